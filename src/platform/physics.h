@@ -1,0 +1,295 @@
+#pragma once
+// Rigid-body physics of a world: bodies, box and sphere colliders (solid or trigger), named layers,
+// ray, line and box queries, and the contact and trigger notifications sent to components.
+//
+// Conventions are the world's: left-handed, y up, metres and seconds. Collider sizes are in the
+// object's local units and follow its world scale (a sphere takes the largest scale axis).
+//
+// Everything a game script writes (collider fields, body fields, the object's layer) takes effect at
+// the start of the next physics step, except the queries of this file, which always read the live
+// fields and the transforms as they were at the end of the last step (or when the collider entered
+// the world). Colliders and bodies take part only while their object is active and the component
+// is enabled; re-enabling a collider that was touching something reports a new entry.
+//
+// Notifications: after each step, every pair of colliders that has begun to touch is reported once,
+// to both sides, to every component of each object: OnTriggerEnter(other collider) when either side
+// is a trigger, otherwise OnCollisionEnter(collision). A pair is reported only when at least one side
+// has a Rigidbody (a kinematic one counts), as in a component engine. The pair is reported again
+// only after it has separated (or one side has left the world) and then touched again.
+
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine.h"
+
+/// A half line: origin plus a direction (not necessarily normalised; queries normalise it).
+struct Ray {
+  Vector3 origin{0.0f};
+  Vector3 direction{0.0f, 0.0f, 1.0f};
+  Ray() = default;
+  Ray(const Vector3& o, const Vector3& d) : origin(o), direction(d) {}
+  /// The point `distance` units along the normalised direction.
+  Vector3 GetPoint(float distance) const;
+};
+
+/// What a ray or line query hit. `distance` is measured from the query's start along the ray.
+struct RaycastHit {
+  Vector3 point{0.0f};
+  Vector3 normal{0.0f};
+  float distance = 0.0f;
+  Collider* collider = nullptr;
+  Transform* transform = nullptr;   // the collider's object's transform
+  Rigidbody* rigidbody = nullptr;   // the body of the collider's object, if any
+};
+
+/// How AddForce changes a body's motion (the usual component-engine meanings).
+enum class ForceMode {
+  Force,           // newtons, applied over the next step: dv = F * dt / mass
+  Acceleration,    // m/s^2 over the next step, mass ignored: dv = a * dt
+  Impulse,         // N*s, at once: dv = J / mass
+  VelocityChange,  // m/s, at once, mass ignored: dv = v
+};
+
+enum class CollisionDetectionMode {
+  Discrete,
+  /// Swept motion for fast, small bodies (bullets): they cannot pass through solid colliders
+  /// within one step. Costs a shape sweep per step while the body moves fast.
+  Continuous,
+};
+
+/// Whether a query reports trigger colliders.
+enum class QueryTriggerInteraction {
+  UseGlobal,  // Physics::queriesHitTriggers() of the world (true unless changed)
+  Ignore,
+  Collide,
+};
+
+/// How two colliders' bounciness or friction combine. When the two sides ask for different modes the
+/// one listed later wins (Average < Minimum < Multiply < Maximum).
+enum class PhysicMaterialCombine { Average, Minimum, Multiply, Maximum };
+
+/// Bits of Rigidbody::constraints.
+struct RigidbodyConstraints {
+  static constexpr uint32_t None = 0;
+  static constexpr uint32_t FreezePositionX = 1u << 1;
+  static constexpr uint32_t FreezePositionY = 1u << 2;
+  static constexpr uint32_t FreezePositionZ = 1u << 3;
+  static constexpr uint32_t FreezeRotationX = 1u << 4;
+  static constexpr uint32_t FreezeRotationY = 1u << 5;
+  static constexpr uint32_t FreezeRotationZ = 1u << 6;
+  static constexpr uint32_t FreezePosition = FreezePositionX | FreezePositionY | FreezePositionZ;
+  static constexpr uint32_t FreezeRotation = FreezeRotationX | FreezeRotationY | FreezeRotationZ;
+  static constexpr uint32_t FreezeAll = FreezePosition | FreezeRotation;
+};
+
+class PhysicsSystem;
+
+/// A physics body for the collider on the same object. Dynamic bodies are moved by the simulation
+/// and write their pose into the Transform after each step; kinematic bodies follow their Transform
+/// (moved by scripts or tweens) and push others without being pushed. A body without a collider on
+/// its object takes no part in the simulation. Changing the Transform of a dynamic body teleports it.
+class Rigidbody : public Component {
+ public:
+  float mass = 1.0f;             // kg, > 0
+  float drag = 0.0f;             // linear damping per second, >= 0
+  float angularDrag = 0.05f;     // angular damping per second, >= 0
+  bool useGravity = true;
+  bool isKinematic = false;
+  uint32_t constraints = RigidbodyConstraints::None;
+  CollisionDetectionMode collisionDetectionMode = CollisionDetectionMode::Discrete;
+
+  /// World velocity in m/s (zero while the body is outside the world).
+  Vector3 velocity() const;
+  void SetVelocity(const Vector3& v);
+  /// World angular velocity in radians per second.
+  Vector3 angularVelocity() const;
+  void SetAngularVelocity(const Vector3& w);
+  /// Force modes as in ForceMode. Wakes the body. Ignored by kinematic bodies.
+  void AddForce(const Vector3& force, ForceMode mode = ForceMode::Force);
+  /// Stops simulating the body until something wakes it (AddForce, SetVelocity, WakeUp, a contact).
+  void Sleep();
+  void WakeUp();
+  bool IsSleeping() const;
+  /// Teleports the body and its Transform at once.
+  void MovePosition(const Vector3& p);
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+  ~Rigidbody() override;
+
+ private:
+  friend class PhysicsSystem;
+  PhysicsSystem* system_ = nullptr;  // set while registered
+  int slot_ = -1;                    // the system's record of the body's collider, -1 when none
+  Vector3 pendingVelocity_{0.0f};     // kept while outside the world
+  Vector3 pendingAngular_{0.0f};
+};
+
+/// Base of the collider shapes. `enabled` is the component's enabled flag (SetEnabled).
+class Collider : public Component {
+ public:
+  /// Offset of the shape from the object's origin, in local units.
+  Vector3 center{0.0f};
+  /// A trigger reports entries but lets everything pass. May be switched at any time.
+  bool isTrigger = false;
+  float bounciness = 0.0f;  // 0..1
+  float friction = 0.6f;    // >= 0
+  PhysicMaterialCombine bounceCombine = PhysicMaterialCombine::Average;
+  PhysicMaterialCombine frictionCombine = PhysicMaterialCombine::Average;
+
+  /// The body on the same object, if any.
+  Rigidbody* attachedRigidbody() const;
+  /// World-space axis-aligned bounds as of the last step (zero size when outside the world).
+  void GetBounds(Vector3& min, Vector3& max) const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+  ~Collider() override;
+
+  enum class Shape { Box, Sphere };
+  virtual Shape shape() const = 0;
+
+ private:
+  friend class PhysicsSystem;
+  friend class Rigidbody;
+  PhysicsSystem* system_ = nullptr;  // set while the system keeps a record of this collider
+  int slot_ = -1;
+};
+
+class BoxCollider : public Collider {
+ public:
+  /// Full edge lengths, in local units.
+  Vector3 size{1.0f};
+  Shape shape() const override { return Shape::Box; }
+};
+
+class SphereCollider : public Collider {
+ public:
+  float radius = 0.5f;
+  Shape shape() const override { return Shape::Sphere; }
+};
+
+/// Named layers, shared by every world of the process (like a project's layer settings).
+/// Layers 0 "Default", 1 "TransparentFX", 2 "Ignore Raycast", 4 "Water" and 5 "UI" are preset;
+/// the scene registers its own ("Ray", "Enemy", "BigEnemy", "GrowEnemy", ...).
+struct LayerMask {
+  static constexpr int kLayerCount = 32;
+  /// Index of the named layer, or -1 when no layer has that name.
+  static int NameToLayer(std::string_view name);
+  /// Name of the layer, or "" when it has none or is out of range.
+  static std::string_view LayerToName(int layer);
+  /// Union of the masks of the named layers; unknown names add nothing.
+  static int GetMask(std::initializer_list<std::string_view> names);
+  /// Gives the layer a name and returns its index: `layer` when given (0..31), else the index of
+  /// the name when already registered, else the lowest free index from 8 up. -1 (and an error in the
+  /// log) when the index is taken by another name or no index is free.
+  static int Register(std::string_view name, int layer = -1);
+};
+
+/// Queries and settings of the current world's physics (World::Current()).
+struct Physics {
+  static constexpr int AllLayers = ~0;
+  static constexpr int DefaultRaycastLayers = ~(1 << 2);  // everything but "Ignore Raycast"
+  static constexpr float Infinity = std::numeric_limits<float>::infinity();
+
+  static Vector3 gravity();
+  static void SetGravity(const Vector3& g);
+  static bool queriesHitTriggers();
+  static void SetQueriesHitTriggers(bool hit);
+
+  /// Pairs of these layers neither touch nor report each other (queries are not affected).
+  static void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
+  static bool GetIgnoreLayerCollision(int layer1, int layer2);
+
+  /// Nearest collider hit by the ray within maxDistance, on a layer of layerMask.
+  /// A ray starting inside a collider does not hit that collider.
+  static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = Infinity,
+                      int layerMask = DefaultRaycastLayers,
+                      QueryTriggerInteraction queryTriggers = QueryTriggerInteraction::UseGlobal);
+  static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
+                      float maxDistance = Infinity, int layerMask = DefaultRaycastLayers,
+                      QueryTriggerInteraction queryTriggers = QueryTriggerInteraction::UseGlobal);
+  static bool Raycast(const Ray& ray, float maxDistance = Infinity, int layerMask = DefaultRaycastLayers,
+                      QueryTriggerInteraction queryTriggers = QueryTriggerInteraction::UseGlobal);
+  /// Nearest collider on the segment from start to end.
+  static bool Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit,
+                       int layerMask = DefaultRaycastLayers,
+                       QueryTriggerInteraction queryTriggers = QueryTriggerInteraction::UseGlobal);
+  static bool Linecast(const Vector3& start, const Vector3& end, int layerMask = DefaultRaycastLayers,
+                       QueryTriggerInteraction queryTriggers = QueryTriggerInteraction::UseGlobal);
+  /// True when any collider on a layer of layerMask overlaps the box (touching counts).
+  static bool CheckBox(const Vector3& center, const Vector3& halfExtents,
+                       const Quaternion& orientation = Quaternion(1.0f, 0.0f, 0.0f, 0.0f),
+                       int layerMask = AllLayers,
+                       QueryTriggerInteraction queryTriggers = QueryTriggerInteraction::UseGlobal);
+  /// Clears `results` and fills it with every collider overlapping the box; returns the count.
+  /// Reuse the vector between calls: its capacity is kept.
+  static int OverlapBox(const Vector3& center, const Vector3& halfExtents, std::vector<Collider*>& results,
+                        const Quaternion& orientation = Quaternion(1.0f, 0.0f, 0.0f, 0.0f),
+                        int layerMask = AllLayers,
+                        QueryTriggerInteraction queryTriggers = QueryTriggerInteraction::UseGlobal);
+  static bool CheckSphere(const Vector3& position, float radius, int layerMask = AllLayers,
+                          QueryTriggerInteraction queryTriggers = QueryTriggerInteraction::UseGlobal);
+};
+
+/// The world's physics service (created by world.System<PhysicsSystem>(); colliders and bodies
+/// create it on first use). Runs one simulation step per fixed step of the world.
+class PhysicsSystem : public WorldSystem {
+ public:
+  PhysicsSystem();
+  ~PhysicsSystem() override;
+
+  /// Push poses from transforms, step, pull dynamic poses, report new contacts and trigger entries.
+  void OnFixedStep(float fixedDt) override;
+  void OnComponentDestroyed(Component* c) override;
+
+  Vector3 gravity() const { return gravity_; }
+  void SetGravity(const Vector3& g) { gravity_ = g; }
+  bool queriesHitTriggers = true;
+  void IgnoreLayerCollision(int layer1, int layer2, bool ignore);
+  bool GetIgnoreLayerCollision(int layer1, int layer2) const;
+  /// Bit b of collisionMask(a) is set when layers a and b may touch.
+  uint32_t collisionMask(int layer) const;
+
+  bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+               int layerMask, QueryTriggerInteraction queryTriggers) const;
+  bool Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit, int layerMask,
+                QueryTriggerInteraction queryTriggers) const;
+  int OverlapBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation,
+                 int layerMask, QueryTriggerInteraction queryTriggers, std::vector<Collider*>* results,
+                 bool stopAtFirst) const;
+  int OverlapSphere(const Vector3& center, float radius, int layerMask, QueryTriggerInteraction queryTriggers,
+                    std::vector<Collider*>* results, bool stopAtFirst) const;
+
+  /// Colliders currently in the simulation (active, enabled).
+  int colliderCount() const;
+  /// Pairs touching at the end of the last step.
+  int touchingPairCount() const;
+
+  // Registration, called by the components' hooks.
+  void Register(Collider* c);
+  void Unregister(Collider* c);
+  void Forget(Collider* c);
+  void Register(Rigidbody* rb);
+  void Unregister(Rigidbody* rb);
+  void Forget(Rigidbody* rb);
+
+  struct Impl;
+
+ private:
+  friend class Rigidbody;
+  friend class Collider;
+  bool QueryTriggers(QueryTriggerInteraction q) const {
+    return q == QueryTriggerInteraction::Collide ||
+           (q == QueryTriggerInteraction::UseGlobal && queriesHitTriggers);
+  }
+  Vector3 gravity_{0.0f, -9.81f, 0.0f};
+  uint32_t layerMatrix_[LayerMask::kLayerCount];
+  Impl* impl_;
+};
