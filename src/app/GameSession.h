@@ -1,0 +1,75 @@
+#pragma once
+// One running game: the scene data, the save store and the current scene's world. Every mode of the
+// executable (play, headless, script, sim, screenshot) drives the game through this.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "scene/SceneData.h"
+
+class Camera;
+class SaveStore;
+
+class GameSession {
+ public:
+  struct Options {
+    std::string assetsDir;
+    std::string saveDir;
+    uint64_t seed = 1;
+    /// "auto" probes the machine; "online" / "offline" force the answer.
+    std::string network = "auto";
+    std::string ads = "sim";
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+    /// With a window the loading scene comes first; headless modes start in the play scene.
+    bool withLoadingScene = false;
+  };
+
+  /// Loads the scene data (throws SceneDataError) and opens the save store.
+  explicit GameSession(Options options);
+  ~GameSession();
+
+  /// Builds the first scene (loading or play).
+  void Start();
+  /// One frame of `dt` real seconds; switches scenes when one asked for it.
+  void Frame(float dt);
+  /// Runs frames of 1/60 s until `seconds` of game time have passed or the game asked to quit.
+  void RunFor(float seconds);
+
+  World& world() { return *world_; }
+  const SceneData& data() const { return data_; }
+  const Options& options() const { return options_; }
+  /// Touches fed by scripts, tests and the bot (also active in play mode, beside the real pointer).
+  ScriptedInput& scripted() { return scripted_; }
+  Camera* camera() const;
+  bool inPlayScene() const { return inPlay_; }
+  bool quitRequested() const { return world_ && world_->quitRequested; }
+  /// Sets the screen size seen by the game (the window's drawable size in play mode).
+  void SetScreenSize(int w, int h);
+  /// Input backend of a window; null returns to scripted input only.
+  void SetInputBackend(InputBackend* backend);
+
+ private:
+  void BuildWorld(bool play);
+  Options options_;
+  SceneData data_;
+  std::unique_ptr<SaveStore> store_;
+  std::unique_ptr<World> world_;
+  ScriptedInput scripted_;
+  /// Feeds the window's pointer and the scripted touches into one input state.
+  class CombinedInput : public InputBackend {
+   public:
+    explicit CombinedInput(ScriptedInput& s) : scripted(s) {}
+    void Poll(InputSystem& input) override {
+      if (window) window->Poll(input);
+      scripted.Poll(input);
+    }
+    ScriptedInput& scripted;
+    InputBackend* window = nullptr;
+  };
+  CombinedInput combined_{scripted_};
+  bool inPlay_ = false;
+};

@@ -1,0 +1,258 @@
+// mergelanes: the game and its tools. See README.md for every mode and flag.
+
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "app/GameSession.h"
+#include "app/SaveCommand.h"
+#include "platform/display.h"
+#include "platform/savestore.h"
+#include "scene/SceneData.h"
+
+#if __has_include("app/ScriptRunner.h")
+#include "app/ScriptRunner.h"
+#define ML_HAS_SCRIPT 1
+#endif
+#if __has_include("app/Bot.h")
+#include "app/Bot.h"
+#define ML_HAS_BOT 1
+#endif
+#if __has_include("effects/art/Gallery.h")
+#include "effects/art/Gallery.h"
+#define ML_HAS_GALLERY 1
+#endif
+#if __has_include("effects/art/UIGallery.h")
+#include "effects/art/UIGallery.h"
+#define ML_HAS_UI_GALLERY 1
+#endif
+
+namespace {
+
+struct Flags {
+  std::string saveDir;
+  uint64_t seed = 1;
+  std::string network = "auto";
+  std::string ads = "sim";
+  std::string size = "540x960";
+  bool headless = false;
+  double seconds = -1;
+  std::string script;
+  std::string screenshot;
+  double at = 3.0;
+  bool bot = false;
+  std::string gallery;
+  std::string report;
+  bool yes = false;
+  int frames = 0;
+};
+
+bool ParseSize(const std::string& s, int& w, int& h) {
+  int a = 0, b = 0;
+  char x = 0;
+  if (std::sscanf(s.c_str(), "%d%c%d", &a, &x, &b) != 3 || (x != 'x' && x != 'X') || a < 90 || b < 160 ||
+      a > 8192 || b > 8192)
+    return false;
+  w = a;
+  h = b;
+  return true;
+}
+
+std::string AssetsOrDie(const char* argv0) {
+  const std::string dir = FindAssetsDir(argv0);
+  if (dir.empty()) {
+    std::cerr << "mergelanes: cannot find the game's assets (play.json); set MERGELANES_ASSETS to the assets folder\n";
+    std::exit(2);
+  }
+  return dir;
+}
+
+GameSession::Options SessionOptions(const Flags& f, const std::string& assets, int w, int h) {
+  GameSession::Options o;
+  o.assetsDir = assets;
+  o.saveDir = f.saveDir.empty() ? DefaultSaveDir() : f.saveDir;
+  o.seed = f.seed;
+  o.network = f.network;
+  o.ads = f.ads;
+  o.screenWidth = w;
+  o.screenHeight = h;
+  return o;
+}
+
+int RunHeadless(GameSession& session, const Flags& f) {
+  session.Start();
+#ifdef ML_HAS_SCRIPT
+  if (!f.script.empty()) return RunScript(session, f.script, std::cout, std::cerr);
+#endif
+  if (!f.script.empty()) {
+    std::cerr << "mergelanes: script mode is not available in this build\n";
+    return 2;
+  }
+  session.RunFor(static_cast<float>(f.seconds < 0 ? 10.0 : f.seconds));
+  session.world().SendQuit();
+  return 0;
+}
+
+int RunWindow(GameSession& session, const Flags& f, int w, int h) {
+  auto display = OpenDisplay(w, h, "Merge Lanes", !f.screenshot.empty());
+  if (!display) {
+    std::cerr << "mergelanes: no display could be opened (run under xvfb-run, or use --headless)\n";
+    return 1;
+  }
+  session.SetInputBackend(display->input());
+  const bool shooting = !f.screenshot.empty();
+  if (shooting) display->SetVsync(false);
+
+#ifdef ML_HAS_GALLERY
+  if (!f.gallery.empty()) {
+    World world;
+    world.screenWidth = display->screenWidth();
+    world.screenHeight = display->screenHeight();
+#ifdef ML_HAS_UI_GALLERY
+    if (f.gallery == "ui")
+      BuildUIGallery(world, session.data());
+    else
+#endif
+      BuildGallery(world, f.gallery);
+    for (int i = 0; i < 3; ++i) {
+      display->PumpEvents(world);
+      world.Tick(1.0f / 60.0f);
+      display->Render(world);
+    }
+    return display->SaveScreenshot(f.screenshot) ? 0 : 1;
+  }
+#endif
+
+  session.Start();
+  int scriptRc = -1;
+  (void)scriptRc;
+  auto last = std::chrono::steady_clock::now();
+  int frames = 0;
+  bool shotTaken = false;
+  while (true) {
+    if (!display->PumpEvents(session.world())) {
+      session.world().SendQuit();
+      break;
+    }
+    session.SetScreenSize(display->screenWidth(), display->screenHeight());
+    float dt;
+    if (shooting) {
+      dt = 1.0f / 60.0f;  // screenshots step game time exactly, whatever the machine's speed
+    } else {
+      const auto now = std::chrono::steady_clock::now();
+      dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
+      last = now;
+    }
+    session.Frame(dt);
+    if (session.quitRequested()) {
+      session.world().SendQuit();
+      break;
+    }
+    const bool due = shooting && session.inPlayScene() && session.world().time + 1e-6 >= f.at;
+    // Between shots the frame is simulated but not drawn, to reach the moment quickly.
+    if (!shooting || due) display->Render(session.world());
+    ++frames;
+    if (due && !shotTaken) {
+      shotTaken = true;
+      return display->SaveScreenshot(f.screenshot) ? 0 : 1;
+    }
+    if (f.frames > 0 && frames >= f.frames) {
+      std::cout << "fps " << display->fps() << " last_frame_ms " << display->lastFrameMs() << "\n";
+      session.world().SendQuit();
+      break;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Merge Lanes: buy, merge and place towers; hold the eight lanes."};
+  app.set_help_all_flag("--help-all", "Every subcommand's help");
+  Flags f;
+  auto common = [&f](CLI::App* a) {
+    a->add_option("--save-dir", f.saveDir, "Folder of the save store and log (default: $XDG_DATA_HOME/mergelanes)");
+    a->add_option("--seed", f.seed, "Seed of the game's random numbers");
+    a->add_option("--network", f.network, "auto | online | offline")->check(CLI::IsMember({"auto", "online", "offline"}));
+    a->add_option("--ads", f.ads, "sim | always | never")->check(CLI::IsMember({"sim", "always", "never"}));
+  };
+  common(&app);
+  app.add_option("--size", f.size, "Window size WxH (default 540x960)");
+  app.add_flag("--headless", f.headless, "Run without a window, as fast as the CPU allows");
+  app.add_option("--seconds", f.seconds, "Game seconds to run headless, then quit");
+  app.add_option("--script", f.script, "Run a file of timed touches against the game");
+  app.add_option("--screenshot", f.screenshot, "Write the frame at --at seconds of game time to this PNG");
+  app.add_option("--at", f.at, "Game time of the screenshot, in seconds");
+  app.add_flag("--bot", f.bot, "Let the bot play (screenshot mode)");
+  app.add_option("--gallery", f.gallery, "Render a review sheet: towers | enemies | effects | ui")
+      ->check(CLI::IsMember({"towers", "enemies", "effects", "ui"}));
+  app.add_option("--frames", f.frames, "Quit after this many drawn frames and print the frame rate");
+
+  CLI::App* sim = app.add_subcommand("sim", "Headless game played by the bot through touches");
+  common(sim);
+  sim->add_option("--seconds", f.seconds, "Game seconds to play")->required();
+  sim->add_option("--report", f.report, "Write the JSON report here")->required();
+
+  CLI::App* save = app.add_subcommand("save", "Inspect or wipe the save store");
+  save->require_subcommand(1);
+  CLI::App* show = save->add_subcommand("show", "Print every stored key as KEY TYPE VALUE");
+  show->add_option("--save-dir", f.saveDir, "Folder of the save store");
+  CLI::App* reset = save->add_subcommand("reset", "Delete the save store");
+  reset->add_option("--save-dir", f.saveDir, "Folder of the save store");
+  reset->add_flag("--yes", f.yes, "Do not ask for confirmation");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "mergelanes: " << e.what() << "\n\n" << app.help();
+    return 2;
+  }
+
+  const std::string saveDir = f.saveDir.empty() ? DefaultSaveDir() : f.saveDir;
+  if (*show) return RunSaveShow(saveDir, std::cout, std::cerr);
+  if (*reset) return RunSaveReset(saveDir, f.yes, std::cin, std::cout);
+
+  int w = 540, h = 960;
+  if (!ParseSize(f.size, w, h)) {
+    std::cerr << "mergelanes: --size wants WxH, e.g. 540x960\n\n" << app.help();
+    return 2;
+  }
+  if (f.headless && !f.screenshot.empty()) {
+    std::cerr << "mergelanes: --screenshot needs a display; drop --headless (Xvfb works)\n";
+    return 2;
+  }
+
+  const std::string assets = AssetsOrDie(argv[0]);
+  try {
+    if (*sim) {
+#ifdef ML_HAS_BOT
+      GameSession session(SessionOptions(f, assets, 1080, 1920));
+      session.Start();
+      return RunSim(session, static_cast<float>(f.seconds), f.report);
+#else
+      std::cerr << "mergelanes: the bot is not available in this build\n";
+      return 2;
+#endif
+    }
+    if (f.headless) {
+      GameSession session(SessionOptions(f, assets, 1080, 1920));
+      return RunHeadless(session, f);
+    }
+    GameSession::Options o = SessionOptions(f, assets, w, h);
+    o.withLoadingScene = true;
+    GameSession session(o);
+    return RunWindow(session, f, w, h);
+  } catch (const SceneDataError& e) {
+    std::cerr << "mergelanes: bad scene data: " << e.what() << "\n";
+    return 2;
+  }
+}

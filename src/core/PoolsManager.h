@@ -1,0 +1,20 @@
+#pragma once
+// Finds the one object pool at start of play and publishes it for every spawner.
+
+#include "platform/engine.h"
+#include "platform/pool.h"
+
+class PoolsManager : public Component {
+ public:
+  static inline PoolsManager* _instance = nullptr;
+  static inline Pool* POOL_OBJS = nullptr;
+
+  void Awake() override { _instance = this; }
+  void OnDestroy() override {
+    if (_instance == this) {
+      _instance = nullptr;
+      POOL_OBJS = nullptr;
+    }
+  }
+  void InitPool();
+};

@@ -1,0 +1,15 @@
+#pragma once
+// Shared scene references: the point where flying money ends its path at the collector.
+
+#include "platform/engine.h"
+
+class PublicObjsManager : public Component {
+ public:
+  static inline PublicObjsManager* _instance = nullptr;
+  Transform* tranMoneyCheck = nullptr;
+
+  void Awake() override { _instance = this; }
+  void OnDestroy() override {
+    if (_instance == this) _instance = nullptr;
+  }
+};

@@ -1,0 +1,435 @@
+#pragma once
+// The component engine that every game script runs on: game objects with transforms and components,
+// the frame loop, scaled time, named delayed calls, application notifications and the debug log.
+//
+// World conventions: left-handed, y up, enemies walk towards smaller z. Euler angles are in degrees and
+// are applied Z, then X, then Y. `forward` is +z of the object's rotation. The GL backend converts to
+// its own right-handed clip space at the view matrix; nothing above this layer ever does.
+//
+// One World is current at a time (World::Current()); the static facades (Time, Application, Pools,
+// Physics, Input ...) speak to it. Tests build and destroy many worlds, one after another.
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+using Vector2 = glm::vec2;
+using Vector3 = glm::vec3;
+using Vector4 = glm::vec4;
+using Quaternion = glm::quat;
+using Matrix4x4 = glm::mat4;
+/// Linear RGBA, each channel 0..1.
+using Color = glm::vec4;
+
+class World;
+class GameObject;
+class Component;
+class Collider;
+class Rigidbody;
+
+namespace Quat {
+/// Rotation from Euler angles in degrees, applied Z, then X, then Y.
+Quaternion Euler(const Vector3& degrees);
+inline Quaternion Euler(float x, float y, float z) { return Euler(Vector3(x, y, z)); }
+/// Euler angles in degrees (each in [0, 360)) that Euler() turns back into `q`.
+Vector3 ToEuler(const Quaternion& q);
+/// Rotation whose forward (+z) is `forward` and whose up is as close to `up` as possible.
+Quaternion LookRotation(const Vector3& forward, const Vector3& up = Vector3(0, 1, 0));
+Quaternion Identity();
+}  // namespace Quat
+
+enum class Space { Self, World };
+
+/// Position, rotation and scale of a game object, relative to its parent.
+class Transform {
+ public:
+  explicit Transform(GameObject* owner) : gameObject(owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  GameObject* const gameObject;
+
+  const Vector3& localPosition() const { return localPosition_; }
+  const Quaternion& localRotation() const { return localRotation_; }
+  const Vector3& localScale() const { return localScale_; }
+  void SetLocalPosition(const Vector3& p);
+  void SetLocalRotation(const Quaternion& q);
+  void SetLocalScale(const Vector3& s);
+  Vector3 localEulerAngles() const { return Quat::ToEuler(localRotation_); }
+  void SetLocalEulerAngles(const Vector3& e) { SetLocalRotation(Quat::Euler(e)); }
+
+  Vector3 position() const;
+  Quaternion rotation() const;
+  Vector3 eulerAngles() const { return Quat::ToEuler(rotation()); }
+  /// World scale, ignoring rotation skew.
+  Vector3 lossyScale() const;
+  void SetPosition(const Vector3& p);
+  void SetRotation(const Quaternion& q);
+  void SetEulerAngles(const Vector3& e) { SetRotation(Quat::Euler(e)); }
+  void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
+
+  Vector3 forward() const;
+  Vector3 right() const;
+  Vector3 up() const;
+  void LookAt(const Vector3& worldTarget, const Vector3& worldUp = Vector3(0, 1, 0));
+  void Rotate(const Vector3& eulerDegrees, Space relativeTo = Space::Self);
+  void Translate(const Vector3& delta, Space relativeTo = Space::Self);
+
+  Vector3 TransformPoint(const Vector3& local) const;
+  Vector3 InverseTransformPoint(const Vector3& world) const;
+  Vector3 TransformDirection(const Vector3& local) const;
+  Matrix4x4 localToWorldMatrix() const;
+
+  Transform* parent() const { return parent_; }
+  /// Re-parents; with worldPositionStays the world pose is kept, else the local values are.
+  void SetParent(Transform* newParent, bool worldPositionStays = true);
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform* GetChild(int i) const { return children_[static_cast<size_t>(i)]; }
+  const std::vector<Transform*>& children() const { return children_; }
+  /// Direct child with this name, or a path "a/b/c" of names; null when absent.
+  Transform* Find(std::string_view path) const;
+  bool IsChildOf(const Transform* ancestor) const;
+  int GetSiblingIndex() const;
+
+  /// Bumped on every change of this transform or any ancestor's; lets systems skip unchanged poses.
+  uint64_t version() const;
+
+ private:
+  friend class GameObject;
+  friend class World;
+  void Touch() { ++localVersion_; }
+  Vector3 localPosition_{0.0f};
+  Quaternion localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  Vector3 localScale_{1.0f};
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  uint64_t localVersion_ = 1;
+};
+
+/// One contact point of a collision, in world space.
+struct ContactPoint {
+  Vector3 point{0.0f};
+  Vector3 normal{0.0f};
+};
+
+/// What a component receives in OnCollisionEnter: the other side of a new solid contact.
+struct Collision {
+  Collider* collider = nullptr;      // the other collider
+  GameObject* gameObject = nullptr;  // the other collider's object
+  Rigidbody* rigidbody = nullptr;    // the other side's body, if any
+  Vector3 relativeVelocity{0.0f};
+  ContactPoint contact;              // the first contact point
+};
+
+/// Base of every script and engine component. Hooks follow the usual component-engine lifecycle:
+/// Awake when the object first becomes active, OnEnable/OnDisable on every activation change,
+/// Start before the first Update, then FixedUpdate/Update/LateUpdate while active and enabled.
+class Component {
+ public:
+  Component() = default;
+  virtual ~Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  GameObject* gameObject = nullptr;
+  Transform* transform = nullptr;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool e);
+  /// Enabled, and its object is active in the hierarchy.
+  bool isActiveAndEnabled() const;
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void FixedUpdate() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnCollisionEnter(const Collision&) {}
+  virtual void OnTriggerEnter(Collider*) {}
+  virtual void OnApplicationPause(bool) {}
+  virtual void OnApplicationFocus(bool) {}
+  virtual void OnApplicationQuit() {}
+
+  // Named delayed calls on scaled time. The name must have been registered with RegisterCall;
+  // an unknown name is logged as an error and ignored. Calls keep running while the object is
+  // inactive and end when the component is destroyed.
+  void RegisterCall(std::string name, std::function<void()> fn);
+  void Invoke(std::string_view name, float seconds);
+  void InvokeRepeating(std::string_view name, float firstDelay, float interval);
+  void CancelInvoke(std::string_view name);
+  void CancelInvoke();
+  bool IsInvoking(std::string_view name) const;
+  bool IsInvoking() const;
+  /// Runs a registered call right now (as a message send from scene data would).
+  bool SendMessage(std::string_view name);
+
+ private:
+  friend class GameObject;
+  friend class World;
+  int FindCall(std::string_view name) const;
+  struct NamedCall {
+    std::string name;
+    std::function<void()> fn;
+  };
+  std::vector<NamedCall> calls_;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
+  bool destroyed_ = false;
+};
+
+/// A named object in the scene with a transform and components.
+class GameObject {
+ public:
+  GameObject(World* world, std::string name);
+  ~GameObject();
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+
+  std::string name;
+  std::string tag = "Untagged";
+  int layer = 0;
+
+  Transform* transform() { return &transform_; }
+  const Transform* transform() const { return &transform_; }
+  World* world() const { return world_; }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const;
+  void SetActive(bool active);
+  bool CompareTag(std::string_view t) const { return tag == t; }
+
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    AttachComponent(std::move(c));
+    return raw;
+  }
+  template <class T>
+  T* GetComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  void GetComponents(std::vector<T*>& out) const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  }
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy()) return nullptr;
+    if (T* t = GetComponent<T>()) return t;
+    for (Transform* ch : transform_.children())
+      if (T* t = ch->gameObject->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+  template <class T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy()) return;
+    GetComponents<T>(out);
+    for (Transform* ch : transform_.children())
+      ch->gameObject->GetComponentsInChildren<T>(out, includeInactive);
+  }
+  template <class T>
+  T* GetComponentInParent() const {
+    for (const GameObject* g = this; g; g = g->transform_.parent() ? g->transform_.parent()->gameObject : nullptr)
+      if (T* t = g->GetComponent<T>()) return t;
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  /// Pool bookkeeping (owned by Pool; game code asks the pool, not these).
+  void* poolOwner = nullptr;
+  int poolTemplate = -1;
+  bool poolSpawned = false;
+
+ private:
+  friend class World;
+  friend class Transform;
+  void AttachComponent(std::unique_ptr<Component> c);
+  void PropagateActive(bool wasActive);
+  World* world_;
+  Transform transform_;
+  std::vector<std::unique_ptr<Component>> components_;
+  bool activeSelf_ = true;
+  bool destroyed_ = false;
+};
+
+/// A service attached to a world (physics, tweens, pools, input, renderer ...). The world calls its
+/// hooks at fixed points of the frame (see World::Tick).
+class WorldSystem {
+ public:
+  virtual ~WorldSystem() = default;
+  /// Start of the frame: gather platform events (input, pause, focus, quit).
+  virtual void OnPlatformEvents(float /*realDt*/) {}
+  /// After FixedUpdate of every component, once per fixed step: physics step and contact callbacks.
+  virtual void OnFixedStep(float /*fixedDt*/) {}
+  /// Tween phase: after Update and the due named calls, before LateUpdate.
+  virtual void OnTweens(float /*dt*/, float /*unscaledDt*/) {}
+  /// After LateUpdate: delayed pool returns and other end-of-frame work.
+  virtual void OnEndOfFrame(float /*dt*/) {}
+  /// Draw phase (play mode only).
+  virtual void OnDraw() {}
+  /// An object or component is about to go away: drop every reference to it.
+  virtual void OnObjectDestroyed(GameObject*) {}
+  virtual void OnComponentDestroyed(Component*) {}
+};
+
+/// Application-level facts and notifications.
+enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
+
+/// The scene: owns every game object, runs the frame, keeps time and the delayed calls.
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  static World* Current();
+
+  GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
+  /// Destroys at the end of the frame (at once when called outside a frame).
+  void Destroy(GameObject* obj);
+  void DestroyImmediate(GameObject* obj);
+  /// Root objects with this name; a path "a/b" descends. Only for set-up code and tests.
+  GameObject* Find(std::string_view path) const;
+  const std::vector<GameObject*>& roots() const { return roots_; }
+  void ForEachObject(const std::function<void(GameObject*)>& fn) const;
+
+  /// One frame of `realDt` seconds of real time; see the frame order in the implementation.
+  void Tick(float realDt);
+  /// Runs frames of 1/60 s until `seconds` of scaled game time have passed.
+  void RunFor(float seconds, float frameDt = 1.0f / 60.0f);
+  uint64_t frameCount() const { return frameCount_; }
+
+  // Time.
+  double time = 0.0;                 // scaled seconds since the world began
+  double unscaledTime = 0.0;         // real seconds as fed to Tick
+  float deltaTime = 0.0f;            // scaled seconds of this frame (fixedDeltaTime inside FixedUpdate)
+  float unscaledDeltaTime = 0.0f;
+  float fixedDeltaTime = 0.02f;
+  float timeScale = 1.0f;
+  float maximumDeltaTime = 1.0f / 3.0f;  // longest scaled step one frame may take
+  bool inFixedStep = false;
+
+  // Application.
+  int screenWidth = 1080;
+  int screenHeight = 1920;
+  NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+  bool quitRequested = false;
+  void SendPause(bool paused);
+  void SendFocus(bool focused);
+  void SendQuit();
+
+  // Systems.
+  template <class T>
+  T* GetSystem() const {
+    auto it = systems_.find(std::type_index(typeid(T)));
+    return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
+  template <class T, class... Args>
+  T* AddSystem(Args&&... args) {
+    auto s = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = s.get();
+    systemOrder_.push_back(raw);
+    systems_[std::type_index(typeid(T))] = std::move(s);
+    return raw;
+  }
+  /// The system of type T, created with its default constructor if absent.
+  template <class T>
+  T& System() {
+    if (T* s = GetSystem<T>()) return *s;
+    return *AddSystem<T>();
+  }
+
+  // Internal: component bookkeeping used by GameObject/Component.
+  void RegisterComponent(Component* c);
+  void ScheduleCall(Component* c, int callIndex, double due, float interval, bool repeating);
+  void CancelCalls(Component* c, int callIndex);  // -1: every call of c
+  bool HasCall(const Component* c, int callIndex) const;
+
+ private:
+  friend class GameObject;
+  friend class Transform;
+  void RunDueCalls();
+  void FlushDestroyed();
+  void DestroyNow(GameObject* obj);
+  void StartPending();
+  template <class F>
+  void ForEachLive(F&& f);
+
+  struct ScheduledCall {
+    Component* component;
+    int callIndex;
+    double due;
+    float interval;
+    bool repeating;
+    bool alive;
+    uint64_t order;
+  };
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<GameObject*> roots_;
+  std::vector<Component*> components_;  // every live component, in creation order
+  std::vector<Component*> pendingStart_;
+  std::vector<GameObject*> pendingDestroy_;
+  std::vector<ScheduledCall> calls_;
+  std::vector<ScheduledCall> dueScratch_;
+  uint64_t callOrder_ = 0;
+  bool componentsDirty_ = false;
+  bool inFrame_ = false;
+  double fixedAccumulator_ = 0.0;
+  uint64_t frameCount_ = 0;
+  std::unordered_map<std::type_index, std::unique_ptr<WorldSystem>> systems_;
+  std::vector<WorldSystem*> systemOrder_;
+  World* previous_ = nullptr;
+};
+
+/// Time of the current world.
+struct Time {
+  static float time();
+  static float deltaTime();
+  static float unscaledDeltaTime();
+  static float fixedDeltaTime();
+  static float timeScale();
+  static void SetTimeScale(float s);
+  /// Real seconds since the program started.
+  static float realtimeSinceStartup();
+  static uint64_t frameCount();
+};
+
+struct Application {
+  static void Quit();
+  static int ScreenWidth();
+  static int ScreenHeight();
+  static NetworkReachability internetReachability();
+  /// Real check of the machine: any non-loopback network interface up.
+  static NetworkReachability ProbeMachineNetwork();
+};
+
+/// The debug log: stderr and log.txt in the save dir; tests can capture the lines.
+struct Debug {
+  static void Log(std::string_view msg);
+  static void LogWarning(std::string_view msg);
+  static void LogError(std::string_view msg);
+  /// Opens (appends to) the log file; empty path closes it.
+  static void SetLogFile(const std::string& path);
+  /// While set, every line is also appended here (tests). Pass null to stop.
+  static void SetCapture(std::vector<std::string>* lines);
+  /// When false, nothing is written to stderr (tests that expect errors).
+  static void SetEchoToStderr(bool echo);
+};

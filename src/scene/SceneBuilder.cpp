@@ -1,0 +1,81 @@
+#include "scene/SceneBuilder.h"
+
+#include "core/GameRunManager.h"
+#include "core/PlayDatas.h"
+#include "core/PoolNames.h"
+#include "core/PoolsManager.h"
+#include "core/PublicObjsManager.h"
+#include "platform/pool.h"
+#include "platform/render.h"
+#include "save/MyDataManager.h"
+#include "screens/MenuUI.h"
+
+#if __has_include("scene/BoardScene.h")
+#include "scene/BoardScene.h"
+#define ML_HAS_BOARD_SCENE 1
+#endif
+#if __has_include("scene/CombatScene.h")
+#include "scene/CombatScene.h"
+#define ML_HAS_COMBAT_SCENE 1
+#endif
+#if __has_include("scene/AudioScene.h")
+#include "scene/AudioScene.h"
+#define ML_HAS_AUDIO_SCENE 1
+#endif
+#if __has_include("scene/ShellScene.h")
+#include "scene/ShellScene.h"
+#define ML_HAS_SHELL_SCENE 1
+#endif
+
+namespace {
+void BuildCamera(World& world, const SceneData& data) {
+  const SceneNode cam = data["camera"];
+  GameObject* go = world.CreateGameObject("Main Camera");
+  go->tag = "MainCamera";
+  go->transform()->SetPosition(cam.Vec3("position"));
+  go->transform()->SetEulerAngles(cam.Vec3("euler"));
+  auto* c = go->AddComponent<Camera>();
+  c->fieldOfView = cam.Float("fieldOfView", 10.0f, 120.0f);
+  c->nearClipPlane = cam.Float("near", 0.01f, 10.0f);
+  c->farClipPlane = cam.Float("far", 10.0f, 1000.0f);
+  c->skyTopColor = cam.Col("skyTop");
+  c->skyHorizonColor = cam.Col("skyHorizon");
+}
+
+void BuildCoreManagers(World& world) {
+  GameObject* managers = world.CreateGameObject("Managers");
+  Transform* root = managers->transform();
+  world.CreateGameObject("PoolsManager", root)->AddComponent<PoolsManager>();
+  world.CreateGameObject("MyDataManager", root)->AddComponent<MyDataManager>();
+  world.CreateGameObject("PlayDatas", root)->AddComponent<PlayDatas>();
+  world.CreateGameObject("PublicObjsManager", root)->AddComponent<PublicObjsManager>();
+  world.CreateGameObject("MenuUI", root)->AddComponent<MenuUI>();
+}
+}  // namespace
+
+void BuildPlayScene(World& world, const SceneData& data) {
+  Pools::Create(PoolNames::POOL);
+  BuildCamera(world, data);
+  BuildCoreManagers(world);
+#ifdef ML_HAS_SHELL_SCENE
+  BuildShellScene(world, data);
+#endif
+#ifdef ML_HAS_AUDIO_SCENE
+  BuildAudioScene(world, data);
+#endif
+#ifdef ML_HAS_COMBAT_SCENE
+  BuildCombatScene(world, data);
+#endif
+#ifdef ML_HAS_BOARD_SCENE
+  BuildBoardScene(world, data);
+#endif
+  // Last: its first frame runs the start-up sequence over everything above.
+  world.CreateGameObject("GameRunManager")->AddComponent<GameRunManager>();
+}
+
+void BuildLoadingSceneObjects(World& world, const SceneData& data) {
+  BuildCamera(world, data);
+#ifdef ML_HAS_SHELL_SCENE
+  BuildLoadingScene(world, data);
+#endif
+}

@@ -1,0 +1,252 @@
+#include "scene/SceneData.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+SceneDataError::SceneDataError(const std::string& f, const std::string& p, const std::string& pr)
+    : std::runtime_error(f + ": " + (p.empty() ? "/" : p) + ": " + pr), file(f), path(p), problem(pr) {}
+
+SceneNode::SceneNode(std::shared_ptr<const json> root, const json* value, std::string file, std::string path)
+    : root_(std::move(root)), value_(value), file_(std::move(file)), path_(std::move(path)) {}
+
+void SceneNode::Fail(const std::string& problem) const { throw SceneDataError(file_, path_, problem); }
+
+namespace {
+const char* TypeName(const json& j) {
+  switch (j.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::object: return "an object";
+    case json::value_t::array: return "an array";
+    case json::value_t::string: return "a string";
+    case json::value_t::boolean: return "a boolean";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned: return "an integer";
+    case json::value_t::number_float: return "a number";
+    default: return "an unsupported value";
+  }
+}
+}  // namespace
+
+bool SceneNode::Has(const std::string& key) const { return value_->is_object() && value_->contains(key); }
+
+SceneNode SceneNode::operator[](const std::string& key) const {
+  if (!value_->is_object()) Fail(std::string("expected an object, found ") + TypeName(*value_));
+  auto it = value_->find(key);
+  if (it == value_->end()) SceneNode(root_, value_, file_, path_ + "/" + key).Fail("missing required key");
+  return SceneNode(root_, &*it, file_, path_ + "/" + key);
+}
+
+SceneNode SceneNode::operator[](size_t index) const {
+  if (!value_->is_array()) Fail(std::string("expected an array, found ") + TypeName(*value_));
+  if (index >= value_->size())
+    Fail("needs at least " + std::to_string(index + 1) + " elements, has " + std::to_string(value_->size()));
+  return SceneNode(root_, &(*value_)[index], file_, path_ + "/" + std::to_string(index));
+}
+
+size_t SceneNode::size() const {
+  if (!value_->is_array()) Fail(std::string("expected an array, found ") + TypeName(*value_));
+  return value_->size();
+}
+
+std::vector<std::string> SceneNode::Keys() const {
+  if (!value_->is_object()) Fail(std::string("expected an object, found ") + TypeName(*value_));
+  std::vector<std::string> k;
+  for (auto it = value_->begin(); it != value_->end(); ++it) k.push_back(it.key());
+  return k;
+}
+
+float SceneNode::Float() const {
+  if (!value_->is_number()) Fail(std::string("expected a number, found ") + TypeName(*value_));
+  const double d = value_->get<double>();
+  if (!std::isfinite(d)) Fail("expected a finite number");
+  return static_cast<float>(d);
+}
+
+float SceneNode::Float(const std::string& key, float min, float max) const {
+  SceneNode n = (*this)[key];
+  const float v = n.Float();
+  if (v < min || v > max) {
+    std::ostringstream s;
+    s << "value " << v << " is outside " << min << " .. " << max;
+    n.Fail(s.str());
+  }
+  return v;
+}
+
+int SceneNode::Int() const {
+  if (!value_->is_number_integer()) Fail(std::string("expected an integer, found ") + TypeName(*value_));
+  const int64_t v = value_->get<int64_t>();
+  if (v < INT32_MIN || v > INT32_MAX) Fail("integer out of 32-bit range");
+  return static_cast<int>(v);
+}
+
+int SceneNode::Int(const std::string& key, int min, int max) const {
+  SceneNode n = (*this)[key];
+  const int v = n.Int();
+  if (v < min || v > max)
+    n.Fail("value " + std::to_string(v) + " is outside " + std::to_string(min) + " .. " + std::to_string(max));
+  return v;
+}
+
+int64_t SceneNode::Long(const std::string& key) const {
+  SceneNode n = (*this)[key];
+  if (!n.value_->is_number_integer()) n.Fail(std::string("expected an integer, found ") + TypeName(*n.value_));
+  return n.value_->get<int64_t>();
+}
+
+bool SceneNode::Bool(const std::string& key) const {
+  SceneNode n = (*this)[key];
+  if (!n.value_->is_boolean()) n.Fail(std::string("expected true or false, found ") + TypeName(*n.value_));
+  return n.value_->get<bool>();
+}
+
+std::string SceneNode::Str() const {
+  if (!value_->is_string()) Fail(std::string("expected a string, found ") + TypeName(*value_));
+  return value_->get<std::string>();
+}
+
+Vector3 SceneNode::Vec3() const {
+  if (!value_->is_array() || value_->size() != 3) Fail("expected [x, y, z]");
+  return Vector3((*this)[0].Float(), (*this)[1].Float(), (*this)[2].Float());
+}
+
+Vector2 SceneNode::Vec2(const std::string& key) const {
+  SceneNode n = (*this)[key];
+  if (!n.value_->is_array() || n.value_->size() != 2) n.Fail("expected [x, y]");
+  return Vector2(n[0].Float(), n[1].Float());
+}
+
+Color SceneNode::Col() const {
+  if (value_->is_string()) {
+    const std::string s = value_->get<std::string>();
+    auto hex = [&](size_t i) -> float {
+      const std::string byte = s.substr(i, 2);
+      char* end = nullptr;
+      const long v = std::strtol(byte.c_str(), &end, 16);
+      if (!end || *end != '\0') Fail("bad colour \"" + s + "\": expected #rrggbb or #rrggbbaa");
+      return static_cast<float>(v) / 255.0f;
+    };
+    if (s.size() != 7 && s.size() != 9) Fail("bad colour \"" + s + "\": expected #rrggbb or #rrggbbaa");
+    if (s[0] != '#') Fail("bad colour \"" + s + "\": expected #rrggbb or #rrggbbaa");
+    return Color(hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f);
+  }
+  if (value_->is_array() && (value_->size() == 3 || value_->size() == 4)) {
+    Color c((*this)[0].Float(), (*this)[1].Float(), (*this)[2].Float(), value_->size() == 4 ? (*this)[3].Float() : 1.0f);
+    for (int i = 0; i < 4; ++i)
+      if (c[i] < 0.0f || c[i] > 1.0f) Fail("colour channels must lie in 0 .. 1");
+    return c;
+  }
+  Fail("expected a colour (\"#rrggbb\" or [r, g, b, a])");
+}
+
+std::vector<float> SceneNode::Floats(const std::string& key) const {
+  SceneNode n = (*this)[key];
+  std::vector<float> out;
+  for (size_t i = 0; i < n.size(); ++i) out.push_back(n[i].Float());
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+std::shared_ptr<const json> ParseFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) throw SceneDataError(p.string(), "", "cannot open the file");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  try {
+    auto doc = std::make_shared<json>(json::parse(ss.str()));
+    if (!doc->is_object()) throw SceneDataError(p.string(), "", "the top level must be an object");
+    return doc;
+  } catch (const json::parse_error& e) {
+    throw SceneDataError(p.string(), "", std::string("not valid JSON: ") + e.what());
+  }
+}
+}  // namespace
+
+SceneData SceneData::FromText(const std::string& text, const std::string& file) {
+  SceneData d;
+  std::shared_ptr<const json> doc;
+  try {
+    doc = std::make_shared<json>(json::parse(text));
+  } catch (const json::parse_error& e) {
+    throw SceneDataError(file, "", std::string("not valid JSON: ") + e.what());
+  }
+  if (!doc->is_object()) throw SceneDataError(file, "", "the top level must be an object");
+  for (auto it = doc->begin(); it != doc->end(); ++it)
+    if (it.key() != "include" && it.key()[0] != '_') d.sections_.push_back({it.key(), {file, doc}});
+  return d;
+}
+
+SceneData SceneData::Load(const std::string& assetsDir) {
+  SceneData d;
+  d.assetsDir_ = assetsDir;
+  const fs::path rootPath = fs::path(assetsDir) / "play.json";
+  auto root = ParseFile(rootPath);
+  auto add = [&](const std::shared_ptr<const json>& doc, const std::string& file) {
+    for (auto it = doc->begin(); it != doc->end(); ++it) {
+      const std::string& k = it.key();
+      if (k == "include" || k[0] == '_') continue;  // "_why" notes are for people
+      for (auto& s : d.sections_)
+        if (s.first == k)
+          throw SceneDataError(file, "/" + k, "section already defined in " + s.second.file);
+      d.sections_.push_back({k, {file, doc}});
+    }
+  };
+  add(root, rootPath.string());
+  if (root->contains("include")) {
+    const json& inc = (*root)["include"];
+    if (!inc.is_array()) throw SceneDataError(rootPath.string(), "/include", "expected an array of file names");
+    for (size_t i = 0; i < inc.size(); ++i) {
+      if (!inc[i].is_string())
+        throw SceneDataError(rootPath.string(), "/include/" + std::to_string(i), "expected a file name");
+      const std::string name = inc[i].get<std::string>();
+      if (name.find("..") != std::string::npos || fs::path(name).is_absolute())
+        throw SceneDataError(rootPath.string(), "/include/" + std::to_string(i),
+                             "included files must lie inside the assets folder");
+      const fs::path p = fs::path(assetsDir) / name;
+      add(ParseFile(p), p.string());
+    }
+  }
+  return d;
+}
+
+bool SceneData::Has(const std::string& section) const {
+  for (auto& s : sections_)
+    if (s.first == section) return true;
+  return false;
+}
+
+SceneNode SceneData::operator[](const std::string& section) const {
+  for (auto& s : sections_)
+    if (s.first == section)
+      return SceneNode(s.second.doc, &(*s.second.doc)[section], s.second.file, "/" + section);
+  throw SceneDataError(assetsDir_.empty() ? "play.json" : (fs::path(assetsDir_) / "play.json").string(),
+                       "/" + section, "missing section (in play.json or one of its includes)");
+}
+
+std::string FindAssetsDir(const std::string& executablePath) {
+  auto ok = [](const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(p / "play.json", ec);
+  };
+  if (const char* env = std::getenv("MERGELANES_ASSETS"); env && *env && ok(env)) return env;
+  std::error_code ec;
+  fs::path exe = fs::canonical(fs::path(executablePath), ec);
+  if (ec) exe = fs::canonical("/proc/self/exe", ec);
+  if (!ec) {
+    const fs::path dir = exe.parent_path();
+    for (const fs::path& c : {dir / "assets", dir / ".." / "share" / "mergelanes", dir / ".." / "assets"})
+      if (ok(c)) return fs::weakly_canonical(c).string();
+  }
+#ifdef ML_SOURCE_ASSETS
+  if (ok(ML_SOURCE_ASSETS)) return ML_SOURCE_ASSETS;
+#endif
+  return {};
+}

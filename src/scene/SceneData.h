@@ -1,0 +1,87 @@
+#pragma once
+// Scene data: the values the game leaves to the scene, read from assets/play.json and the files it
+// includes. Every read names what it wants; a missing key, a wrong type or a value out of its range
+// throws SceneDataError naming the file, the JSON path and the problem, and the program exits 2.
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+
+class SceneDataError : public std::runtime_error {
+ public:
+  SceneDataError(const std::string& file, const std::string& path, const std::string& problem);
+  std::string file, path, problem;
+};
+
+/// A view of one JSON value, remembering where it came from for error messages.
+class SceneNode {
+ public:
+  SceneNode(std::shared_ptr<const nlohmann::json> root, const nlohmann::json* value, std::string file,
+            std::string path);
+
+  bool Has(const std::string& key) const;
+  SceneNode operator[](const std::string& key) const;  // required member
+  SceneNode operator[](size_t index) const;            // required element
+  size_t size() const;                                 // array length (an error if not an array)
+  std::vector<std::string> Keys() const;               // object member names
+
+  float Float() const;
+  float Float(const std::string& key) const { return (*this)[key].Float(); }
+  float Float(const std::string& key, float min, float max) const;
+  int Int() const;
+  int Int(const std::string& key) const { return (*this)[key].Int(); }
+  int Int(const std::string& key, int min, int max) const;
+  int64_t Long(const std::string& key) const;
+  bool Bool(const std::string& key) const;
+  std::string Str() const;
+  std::string Str(const std::string& key) const { return (*this)[key].Str(); }
+  Vector3 Vec3() const;  // [x, y, z]
+  Vector3 Vec3(const std::string& key) const { return (*this)[key].Vec3(); }
+  Vector2 Vec2(const std::string& key) const;
+  /// "#rrggbb", "#rrggbbaa" or [r, g, b(, a)] with channels 0..1.
+  Color Col() const;
+  Color Col(const std::string& key) const { return (*this)[key].Col(); }
+  std::vector<float> Floats(const std::string& key) const;
+
+  const nlohmann::json& json() const { return *value_; }
+  const std::string& file() const { return file_; }
+  const std::string& path() const { return path_; }
+  [[noreturn]] void Fail(const std::string& problem) const;
+
+ private:
+  std::shared_ptr<const nlohmann::json> root_;
+  const nlohmann::json* value_;
+  std::string file_;
+  std::string path_;
+};
+
+/// assets/play.json and its includes. The root file's "include" lists further files (relative to it)
+/// whose top-level members become members of the root; a member defined twice is an error.
+class SceneData {
+ public:
+  static SceneData Load(const std::string& assetsDir);
+  /// From JSON text, for tests (`file` names it in errors).
+  static SceneData FromText(const std::string& text, const std::string& file = "play.json");
+
+  /// A top-level section (e.g. "board", "combat", "camera").
+  SceneNode operator[](const std::string& section) const;
+  bool Has(const std::string& section) const;
+  const std::string& assetsDir() const { return assetsDir_; }
+
+ private:
+  struct Section {
+    std::string file;
+    std::shared_ptr<const nlohmann::json> doc;
+  };
+  std::vector<std::pair<std::string, Section>> sections_;
+  std::string assetsDir_;
+};
+
+/// Finds the assets folder: $MERGELANES_ASSETS, beside the executable, under the install prefix
+/// (../share/mergelanes), or the source tree the program was built from. Empty when none has play.json.
+std::string FindAssetsDir(const std::string& executablePath);
