@@ -126,6 +126,7 @@ class AudioSource : public Component {
 
  private:
   int voice_ = -1;
+  uint32_t epoch_ = 0;  // the backend the voice belongs to (Audio::SetBackend bumps it)
   bool paused_ = false;
   float sentVolume_ = -1.0f;
 };
