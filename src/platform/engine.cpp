@@ -42,17 +42,17 @@ Quaternion Quat::Euler(const Vector3& d) {
 
 Vector3 Quat::ToEuler(const Quaternion& qIn) {
   const Quaternion q = glm::normalize(qIn);
-  // R = Ry * Rx * Rz; the third row/column entries give the angles.
+  // R = Ry * Rx * Rz gives R12 = -sin x, R02 / R22 = tan y and R10 / R11 = tan z (row, column).
   const glm::mat3 m = glm::mat3_cast(q);  // column-major: m[col][row]
-  const float r21 = m[1][2];              // row 2, col 1
-  float x = std::asin(std::clamp(-r21, -1.0f, 1.0f));
+  const float r12 = m[2][1];
+  float x = std::asin(std::clamp(-r12, -1.0f, 1.0f));
   float y, z;
-  if (std::fabs(r21) < 0.9999f) {
-    y = std::atan2(m[0][2], m[2][2]);  // r20, r22
-    z = std::atan2(m[1][0], m[1][1]);  // r01, r11
+  if (std::fabs(r12) < 0.9999f) {
+    y = std::atan2(m[2][0], m[2][2]);
+    z = std::atan2(m[0][1], m[1][1]);
   } else {
-    // Gimbal lock: fold z into y.
-    y = std::atan2(-m[2][0], m[0][0]);
+    // Gimbal lock (pitch of +-90): fold the roll into the yaw.
+    y = std::atan2(-m[0][2], m[0][0]);
     z = 0.0f;
   }
   return Vector3(Wrap360(x / kDeg), Wrap360(y / kDeg), Wrap360(z / kDeg));

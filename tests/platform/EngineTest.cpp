@@ -1,0 +1,368 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/pool.h"
+#include "platform/random.h"
+
+namespace {
+
+/// Records every hook it receives, with its object's name, into a shared log.
+class Recorder : public Component {
+ public:
+  explicit Recorder(std::vector<std::string>* log) : log_(log) {}
+  void Awake() override { Add("Awake"); }
+  void OnEnable() override { Add("OnEnable"); }
+  void Start() override { Add("Start"); }
+  void Update() override {
+    ++updates;
+    if (logUpdates) Add("Update");
+  }
+  void FixedUpdate() override { ++fixedUpdates; }
+  void LateUpdate() override {
+    if (logUpdates) Add("LateUpdate");
+  }
+  void OnDisable() override { Add("OnDisable"); }
+  void OnDestroy() override { Add("OnDestroy"); }
+  void OnApplicationPause(bool p) override { Add(p ? "Pause(true)" : "Pause(false)"); }
+  void OnApplicationQuit() override { Add("Quit"); }
+  int updates = 0;
+  int fixedUpdates = 0;
+  bool logUpdates = false;
+
+ private:
+  void Add(const char* what) { log_->push_back(gameObject->name + "." + what); }
+  std::vector<std::string>* log_;
+};
+
+class Counter : public Component {
+ public:
+  void Awake() override {
+    RegisterCall("Tick", [this] { ++ticks; });
+    RegisterCall("Once", [this] { ++once; });
+    RegisterCall("CancelTick", [this] { CancelInvoke("Tick"); });
+    RegisterCall("Again", [this] {
+      ++again;
+      if (again < 3) Invoke("Again", 0.5f);
+    });
+  }
+  int ticks = 0, once = 0, again = 0;
+};
+
+}  // namespace
+
+TEST(Engine, HookOrderOverALifetime) {
+  std::vector<std::string> log;
+  {
+    World w;
+    GameObject* a = w.CreateGameObject("a");
+    auto* r = a->AddComponent<Recorder>(&log);
+    EXPECT_EQ(log, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+    r->logUpdates = true;
+    w.Tick(1.0f / 60.0f);
+    EXPECT_EQ(log, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.Update", "a.LateUpdate"}));
+    log.clear();
+    r->logUpdates = false;
+    a->SetActive(false);
+    w.Tick(1.0f / 60.0f);
+    a->SetActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"a.OnDisable", "a.OnEnable"}));
+    log.clear();
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"a.OnDisable", "a.OnDestroy"}));
+}
+
+TEST(Engine, InactiveObjectWakesOnFirstActivationAndCascadesToChildren) {
+  std::vector<std::string> log;
+  World w;
+  GameObject* parent = w.CreateGameObject("p");
+  parent->SetActive(false);
+  GameObject* child = w.CreateGameObject("c", parent->transform());
+  auto* rc = child->AddComponent<Recorder>(&log);
+  EXPECT_TRUE(log.empty());  // no Awake while the hierarchy is inactive
+  EXPECT_TRUE(child->activeSelf());
+  EXPECT_FALSE(child->activeInHierarchy());
+  w.Tick(0.02f);
+  EXPECT_EQ(rc->updates, 0);
+  parent->SetActive(true);
+  EXPECT_EQ(log, (std::vector<std::string>{"c.Awake", "c.OnEnable"}));
+  w.Tick(0.02f);
+  EXPECT_EQ(rc->updates, 1);
+  // A child switched off itself stays off when the parent cycles.
+  child->SetActive(false);
+  parent->SetActive(false);
+  parent->SetActive(true);
+  EXPECT_FALSE(child->activeInHierarchy());
+}
+
+TEST(Engine, ComponentAddedDuringUpdateStartsNextFrame) {
+  std::vector<std::string> log;
+  World w;
+  struct Spawner : Component {
+    std::vector<std::string>* log;
+    Recorder* made = nullptr;
+    void Update() override {
+      if (!made) made = gameObject->world()->CreateGameObject("late")->AddComponent<Recorder>(log);
+    }
+  };
+  auto* s = w.CreateGameObject("s")->AddComponent<Spawner>();
+  s->log = &log;
+  w.Tick(0.02f);
+  ASSERT_NE(s->made, nullptr);
+  EXPECT_EQ(s->made->updates, 0);
+  w.Tick(0.02f);
+  EXPECT_EQ(s->made->updates, 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"late.Awake", "late.OnEnable", "late.Start"}));
+}
+
+TEST(Engine, DeactivatedMidFrameGetsNoLaterHooks) {
+  std::vector<std::string> log;
+  World w;
+  struct Killer : Component {
+    GameObject* victim = nullptr;
+    void Update() override { victim->SetActive(false); }
+  };
+  auto* k = w.CreateGameObject("k")->AddComponent<Killer>();
+  GameObject* v = w.CreateGameObject("v");
+  auto* r = v->AddComponent<Recorder>(&log);
+  k->victim = v;
+  w.Tick(0.02f);  // Start of both, then Killer's Update turns v off before v's Update
+  EXPECT_EQ(r->updates, 0);
+}
+
+TEST(Engine, FixedStepsFollowScaledTime) {
+  std::vector<std::string> log;
+  World w;
+  auto* r = w.CreateGameObject("r")->AddComponent<Recorder>(&log);
+  w.Tick(0.0f);  // Start
+  w.Tick(0.1f);
+  EXPECT_EQ(r->fixedUpdates, 5);
+  w.timeScale = 0.5f;
+  w.Tick(0.1f);
+  EXPECT_EQ(r->fixedUpdates, 7);  // 0.05 s of game time: two more steps and a half carried over
+  EXPECT_NEAR(w.time, 0.15, 1e-6);
+  w.timeScale = 0.0f;
+  w.Tick(0.1f);
+  EXPECT_EQ(r->fixedUpdates, 7);
+}
+
+TEST(Engine, NamedCallsRunOnScaledTimeAndCancelByName) {
+  World w;
+  auto* c = w.CreateGameObject("c")->AddComponent<Counter>();
+  c->Invoke("Once", 1.0f);
+  c->InvokeRepeating("Tick", 0.5f, 0.5f);
+  EXPECT_TRUE(c->IsInvoking("Once"));
+  w.RunFor(0.95f);
+  EXPECT_EQ(c->once, 0);
+  EXPECT_EQ(c->ticks, 1);
+  w.RunFor(0.05f);
+  EXPECT_EQ(c->once, 1);
+  EXPECT_EQ(c->ticks, 2);
+  EXPECT_FALSE(c->IsInvoking("Once"));
+  w.timeScale = 0.5f;
+  w.RunFor(1.0f);  // RunFor counts game time: two more ticks
+  EXPECT_EQ(c->ticks, 4);
+  c->CancelInvoke("Tick");
+  EXPECT_FALSE(c->IsInvoking("Tick"));
+  w.RunFor(2.0f);
+  EXPECT_EQ(c->ticks, 4);
+}
+
+TEST(Engine, CallMayReinvokeItselfAndOneCallMayCancelAnother) {
+  World w;
+  auto* c = w.CreateGameObject("c")->AddComponent<Counter>();
+  c->Invoke("Again", 0.5f);
+  w.RunFor(3.0f);
+  EXPECT_EQ(c->again, 3);
+  c->InvokeRepeating("Tick", 1.0f, 1.0f);
+  c->Invoke("CancelTick", 1.0f);  // due together; scheduled later, so it runs after the first tick
+  w.RunFor(3.0f);
+  EXPECT_EQ(c->ticks, 1);
+}
+
+TEST(Engine, CallsOutliveDeactivationButNotDestruction) {
+  World w;
+  GameObject* g = w.CreateGameObject("g");
+  auto* c = g->AddComponent<Counter>();
+  c->Invoke("Once", 0.1f);
+  g->SetActive(false);
+  w.RunFor(0.2f);
+  EXPECT_EQ(c->once, 1);
+  c->Invoke("Once", 0.1f);
+  w.Destroy(g);
+  w.RunFor(0.2f);  // must not touch the freed component
+  SUCCEED();
+}
+
+TEST(Engine, UnknownCallIsLoggedAndIgnored) {
+  std::vector<std::string> lines;
+  Debug::SetCapture(&lines);
+  Debug::SetEchoToStderr(false);
+  World w;
+  auto* c = w.CreateGameObject("c")->AddComponent<Counter>();
+  c->Invoke("NoSuchCall", 0.1f);
+  Debug::SetCapture(nullptr);
+  Debug::SetEchoToStderr(true);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("NoSuchCall"), std::string::npos);
+  EXPECT_FALSE(c->IsInvoking());
+}
+
+TEST(Engine, ApplicationNotificationsReachActiveComponents) {
+  std::vector<std::string> log;
+  World w;
+  w.CreateGameObject("on")->AddComponent<Recorder>(&log);
+  GameObject* off = w.CreateGameObject("off");
+  off->AddComponent<Recorder>(&log);
+  off->SetActive(false);
+  log.clear();
+  w.SendPause(true);
+  w.SendQuit();
+  EXPECT_EQ(log, (std::vector<std::string>{"on.Pause(true)", "on.Quit"}));
+}
+
+TEST(Transform, EulerOrderAndForwardFollowTheWorldConvention) {
+  World w;
+  Transform* t = w.CreateGameObject("t")->transform();
+  t->SetEulerAngles({0, 90, 0});  // yaw right: forward +z turns to +x
+  EXPECT_NEAR(t->forward().x, 1.0f, 1e-5f);
+  EXPECT_NEAR(t->forward().z, 0.0f, 1e-5f);
+  t->SetEulerAngles({90, 0, 0});  // pitch down: forward turns to -y
+  EXPECT_NEAR(t->forward().y, -1.0f, 1e-5f);
+  // Z, then X, then Y: rolling first leaves the forward of a (30, 40) pitch/yaw unchanged.
+  t->SetEulerAngles({30, 40, 0});
+  const Vector3 f = t->forward();
+  t->SetEulerAngles({30, 40, 70});
+  EXPECT_NEAR(glm::length(t->forward() - f), 0.0f, 1e-5f);
+  const Vector3 e = t->eulerAngles();
+  EXPECT_NEAR(e.x, 30.0f, 1e-3f);
+  EXPECT_NEAR(e.y, 40.0f, 1e-3f);
+  EXPECT_NEAR(e.z, 70.0f, 1e-3f);
+}
+
+TEST(Transform, ParentingKeepsWorldPoseAndLookAtAims) {
+  World w;
+  Transform* p = w.CreateGameObject("p")->transform();
+  Transform* c = w.CreateGameObject("c")->transform();
+  p->SetPosition({10, 0, 0});
+  p->SetEulerAngles({0, 90, 0});
+  p->SetLocalScale(Vector3(2.0f));
+  c->SetPosition({10, 0, 4});
+  c->SetParent(p);
+  EXPECT_NEAR(glm::length(c->position() - Vector3(10, 0, 4)), 0.0f, 1e-4f);
+  EXPECT_NEAR(c->localScale().x, 0.5f, 1e-5f);
+  p->SetPosition({0, 0, 0});
+  EXPECT_NEAR(glm::length(c->position() - Vector3(0, 0, 4)), 0.0f, 1e-4f);
+  c->SetParent(nullptr, false);  // local values kept: now at its local position in world space
+  EXPECT_NEAR(glm::length(c->position() - c->localPosition()), 0.0f, 1e-6f);
+  c->SetPosition({0, 0, 0});
+  c->LookAt({3, 0, 3});
+  EXPECT_NEAR(glm::length(c->forward() - glm::normalize(Vector3(1, 0, 1))), 0.0f, 1e-5f);
+  EXPECT_NEAR(c->eulerAngles().y, 45.0f, 1e-3f);
+}
+
+TEST(Pool, ReusesReturnedInstancesAndRunsDeactivationHooks) {
+  std::vector<std::string> log;
+  World w;
+  Pool& pool = Pools::Create("objs");
+  EXPECT_EQ(Pools::Find("objs"), &pool);
+  int built = 0;
+  pool.RegisterTemplate("thing", [&](World& world) {
+    ++built;
+    GameObject* g = world.CreateGameObject("thing");
+    g->AddComponent<Recorder>(&log);
+    return g;
+  });
+  GameObject* a = pool.Spawn("thing", {1, 2, 3}, Quat::Identity());
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(a->activeSelf());
+  EXPECT_TRUE(pool.IsSpawned(a));
+  EXPECT_EQ(a->transform()->position(), Vector3(1, 2, 3));
+  log.clear();
+  pool.Despawn(a);
+  EXPECT_EQ(log, (std::vector<std::string>{"thing.OnDisable"}));
+  EXPECT_FALSE(pool.IsSpawned(a));
+  pool.Despawn(a);  // a second return of the same instance is ignored
+  EXPECT_EQ(pool.Spawn("thing"), a);
+  EXPECT_NE(pool.Spawn("thing"), a);
+  EXPECT_EQ(built, 2);
+  EXPECT_EQ(pool.SpawnedCount("thing"), 2);
+}
+
+TEST(Pool, DelayedReturnRunsOnScaledTimeAndASpawnCancelsIt) {
+  World w;
+  Pool& pool = Pools::Create("objs");
+  pool.RegisterTemplate("fx", [](World& world) { return world.CreateGameObject("fx"); }, 1);
+  EXPECT_EQ(pool.TotalCount("fx"), 1);
+  GameObject* a = pool.Spawn("fx");
+  pool.Despawn(a, 1.0f);
+  w.RunFor(0.9f);
+  EXPECT_TRUE(pool.IsSpawned(a));
+  w.RunFor(0.2f);
+  EXPECT_FALSE(pool.IsSpawned(a));
+  // Returned early by another path, then taken again: the stale delayed return must not fire.
+  GameObject* b = pool.Spawn("fx");
+  pool.Despawn(b, 0.5f);
+  pool.Despawn(b);
+  GameObject* c = pool.Spawn("fx");
+  EXPECT_EQ(c, b);
+  w.RunFor(1.0f);
+  EXPECT_TRUE(pool.IsSpawned(c));
+}
+
+TEST(Pool, UnknownNameIsAnErrorNotACrash) {
+  std::vector<std::string> lines;
+  Debug::SetCapture(&lines);
+  Debug::SetEchoToStderr(false);
+  World w;
+  Pool& pool = Pools::Create("objs");
+  EXPECT_EQ(pool.Spawn("nothing"), nullptr);
+  Debug::SetCapture(nullptr);
+  Debug::SetEchoToStderr(true);
+  EXPECT_EQ(lines.size(), 1u);
+}
+
+TEST(Random, RangesHonourTheirBoundsAndSeedsReplay) {
+  Random::InitState(42);
+  bool sawLow = false, sawHigh = false;
+  for (int i = 0; i < 20000; ++i) {
+    const int v = Random::Range(300, 700);
+    ASSERT_GE(v, 300);
+    ASSERT_LT(v, 700);
+    sawLow |= v == 300;
+    sawHigh |= v == 699;
+    const float f = Random::Range(-1.0f, 1.0f);
+    ASSERT_GE(f, -1.0f);
+    ASSERT_LE(f, 1.0f);
+  }
+  EXPECT_TRUE(sawLow && sawHigh);
+  EXPECT_EQ(Random::Range(5, 5), 5);
+  Random::InitState(7);
+  const int a = Random::Range(0, 1000000), b = Random::Range(0, 1000000);
+  Random::InitState(7);
+  EXPECT_EQ(Random::Range(0, 1000000), a);
+  EXPECT_EQ(Random::Range(0, 1000000), b);
+}
+
+TEST(Input, ScriptedTouchesArriveOneEventPerFrame) {
+  World w;
+  ScriptedInput touches;
+  w.System<InputSystem>().SetBackend(&touches);
+  struct Watch : Component {
+    std::vector<std::string> seen;
+    void Update() override {
+      if (Input::GetMouseButtonDown(0)) seen.push_back("down");
+      if (Input::GetMouseButtonUp(0)) seen.push_back("up");
+      if (Input::GetKeyDown(KeyCode::Escape)) seen.push_back("back");
+    }
+  };
+  auto* watch = w.CreateGameObject("w")->AddComponent<Watch>();
+  touches.Tap({100, 200});
+  touches.Back();
+  for (int i = 0; i < 4; ++i) w.Tick(1.0f / 60.0f);
+  EXPECT_EQ(watch->seen, (std::vector<std::string>{"down", "up", "back"}));
+  EXPECT_EQ(Input::mousePosition(), Vector3(100, 200, 0));
+}
