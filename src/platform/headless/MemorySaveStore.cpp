@@ -1,0 +1,36 @@
+#include "platform/headless/MemorySaveStore.h"
+
+#include "platform/engine.h"
+
+void MemorySaveStore::BeginBatch() { ++batchDepth_; }
+
+void MemorySaveStore::CommitBatch() {
+  if (batchDepth_ == 0) {
+    Debug::LogError("Save store: CommitBatch without BeginBatch");
+    return;
+  }
+  if (--batchDepth_ == 0) ++batches_;
+}
+
+std::vector<SaveEntry> MemorySaveStore::Entries() const {
+  std::vector<SaveEntry> out;
+  out.reserve(values_.size());
+  for (const auto& [key, value] : values_) out.push_back(SaveEntry{key, value});
+  return out;
+}
+
+std::optional<SaveValue> MemorySaveStore::Read(std::string_view key) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
+void MemorySaveStore::Write(std::string_view key, const SaveValue& value) {
+  ++writes_;
+  written_.emplace_back(key);
+  auto it = values_.find(key);
+  if (it == values_.end())
+    values_.emplace(std::string(key), value);
+  else
+    it->second = value;
+}

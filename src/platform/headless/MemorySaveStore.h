@@ -1,0 +1,33 @@
+#pragma once
+// A save store that lives only in memory: tests, and the fallback when no save file can be opened.
+// It records the writes it receives so tests can tell "wrote the same value again" from "wrote nothing".
+
+#include <cstddef>
+#include <map>
+#include <string>
+
+#include "platform/savestore.h"
+
+class MemorySaveStore : public SaveStore {
+ public:
+  void BeginBatch() override;
+  void CommitBatch() override;
+  std::vector<SaveEntry> Entries() const override;
+  std::optional<SaveValue> Read(std::string_view key) const override;
+  void Write(std::string_view key, const SaveValue& value) override;
+
+  /// Removes every key (does not count as a write).
+  void Clear() { values_.clear(); }
+  /// Single saves plus batched saves received so far.
+  size_t writeCount() const { return writes_; }
+  /// Outermost batches committed so far.
+  size_t batchCount() const { return batches_; }
+  /// Every key written so far, in the order of the writes.
+  const std::vector<std::string>& writtenKeys() const { return written_; }
+
+ private:
+  std::map<std::string, SaveValue, std::less<>> values_;
+  std::vector<std::string> written_;
+  size_t writes_ = 0;
+  size_t batches_ = 0;
+};

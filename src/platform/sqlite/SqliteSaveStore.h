@@ -1,0 +1,58 @@
+#pragma once
+// The on-disk save store: one SQLite file, `save.db`, in the save dir.
+//
+// Durability: WAL journal with synchronous=FULL, so every save outside a batch, and every batch, is on
+// disk when the call returns; a crash mid-batch leaves none of that batch. Keys and values only ever
+// travel as bound parameters.
+//
+// Damage: a file that SQLite cannot open, that fails its quick check or that is not laid out as a save
+// store is renamed to `save.db.corrupt-<UTC time>` (its -wal and -shm files follow it, so the old file
+// can still be opened with its journal), one log line says so and where it went, and a fresh store is
+// started in its place.
+
+#include <memory>
+#include <string>
+
+#include "platform/savestore.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class SqliteSaveStore : public SaveStore {
+ public:
+  /// Opens `<saveDir>/save.db`, creating the dir and the file as needed and setting a damaged file
+  /// aside. Null only when no store can be had at all (unwritable dir ...); the reason is logged.
+  static std::unique_ptr<SqliteSaveStore> Open(const std::string& saveDir);
+  /// Opens an existing store as it is: never creates, repairs or moves anything. Null when there is
+  /// no store or it cannot be read; `error` (if given) then says why.
+  static std::unique_ptr<SqliteSaveStore> OpenExisting(const std::string& saveDir, std::string* error = nullptr);
+  /// Deletes the store (the file and its -wal and -shm). False with `error` set when a file could not be
+  /// removed; true also when there was nothing to delete.
+  static bool Delete(const std::string& saveDir, std::string* error = nullptr);
+  /// `<saveDir>/save.db`.
+  static std::string FilePath(const std::string& saveDir);
+  /// Whether `<saveDir>/save.db` exists.
+  static bool Exists(const std::string& saveDir);
+
+  ~SqliteSaveStore() override;
+
+  void BeginBatch() override;
+  void CommitBatch() override;
+  std::vector<SaveEntry> Entries() const override;
+  std::optional<SaveValue> Read(std::string_view key) const override;
+  void Write(std::string_view key, const SaveValue& value) override;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  SqliteSaveStore(sqlite3* db, std::string path, bool hasTable);
+  bool Prepare();
+  bool Exec(const char* sql);
+
+  sqlite3* db_ = nullptr;
+  std::string path_;
+  bool hasTable_ = false;
+  bool batchFailed_ = false;
+  sqlite3_stmt* readStmt_ = nullptr;
+  sqlite3_stmt* writeStmt_ = nullptr;
+};
