@@ -51,17 +51,25 @@ void ParticleSystem::Awake() {
 }
 
 void ParticleSystem::OnEnable() {
-  if (main.playOnAwake) {
-    count_ = 0;
-    playing_ = false;
-    paused_ = false;
-    Play(false);
-  }
+  // The start waits for the next simulation step, so that code building the effect right after
+  // AddComponent (which runs this hook) can still switch playOnAwake off or change the settings.
+  count_ = 0;
+  playing_ = emitting_ = paused_ = false;
+  awakePlayPending_ = true;
 }
 
 void ParticleSystem::OnDisable() {
   count_ = 0;
   playing_ = emitting_ = paused_ = false;
+  awakePlayPending_ = false;
+}
+
+bool ParticleSystem::TakeAwakePlay() {
+  if (!awakePlayPending_) return false;
+  awakePlayPending_ = false;
+  if (!main.playOnAwake) return false;
+  Play(false);
+  return true;
 }
 
 void ParticleSystem::OnDestroy() {
@@ -92,13 +100,14 @@ void ParticleSystem::ForSelfAndChildren(bool withChildren, F&& f) const {
 
 void ParticleSystem::EnsureCapacity() {
   size_t want = static_cast<size_t>(std::max(1, main.maxParticles));
-  if (particles_.size() < want) particles_.resize(want);
+  if (particles_.size() != want) particles_.resize(want);
   if (count_ > static_cast<int>(want)) count_ = static_cast<int>(want);
 }
 
 void ParticleSystem::Play(bool withChildren) {
   ForSelfAndChildren(withChildren, [](ParticleSystem* ps) {
     ps->paused_ = false;
+    ps->awakePlayPending_ = false;
     if (ps->playing_ && ps->emitting_) return;
     ps->EnsureCapacity();
     ps->playing_ = true;
@@ -113,6 +122,7 @@ void ParticleSystem::Play(bool withChildren) {
 void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior b) {
   ForSelfAndChildren(withChildren, [b](ParticleSystem* ps) {
     ps->playing_ = ps->emitting_ = ps->paused_ = false;
+    ps->awakePlayPending_ = false;
     if (b == ParticleSystemStopBehavior::StopEmittingAndClear) ps->count_ = 0;
   });
 }
@@ -124,7 +134,10 @@ void ParticleSystem::Pause(bool withChildren) {
 }
 
 void ParticleSystem::Clear(bool withChildren) {
-  ForSelfAndChildren(withChildren, [](ParticleSystem* ps) { ps->count_ = 0; });
+  ForSelfAndChildren(withChildren, [](ParticleSystem* ps) {
+    ps->count_ = 0;
+    if (!ps->emitting_) ps->playing_ = false;  // a finished one-shot has nothing left to wait for
+  });
 }
 
 bool ParticleSystem::IsAlive(bool withChildren) const {
@@ -132,7 +145,7 @@ bool ParticleSystem::IsAlive(bool withChildren) const {
   ForSelfAndChildren(withChildren, [&alive](const ParticleSystem* ps) {
     if (alive) return;
     if (!ps->gameObject || !ps->gameObject->activeInHierarchy()) return;
-    if (ps->playing_ || ps->count_ > 0) alive = true;
+    if ((ps->playing_ && ps->emitting_) || ps->count_ > 0 || (ps->awakePlayPending_ && ps->main.playOnAwake)) alive = true;
   });
   return alive;
 }
@@ -239,6 +252,7 @@ void ParticleSystem::EmitOne() {
 }
 
 void ParticleSystem::Simulate(float dt) {
+  TakeAwakePlay();
   if (paused_ || dt < 0.0f) return;  // a zero step still fires the bursts due at a cycle's start
   dt *= std::max(0.0f, main.simulationSpeed);
 
@@ -347,7 +361,7 @@ void ParticleSimulator::OnComponentDestroyed(Component* c) {
 
 void ParticleSimulator::OnTweens(float dt, float /*unscaledDt*/) {
   for (ParticleSystem* ps : systems_) {
-    if (!ps->playing_ && ps->count_ == 0) continue;
+    if (!ps->playing_ && ps->count_ == 0 && !ps->awakePlayPending_) continue;
     if (!ps->enabled() || !ps->gameObject->activeInHierarchy()) continue;
     ps->Simulate(dt);
   }

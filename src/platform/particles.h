@@ -9,8 +9,9 @@
 //   psMain->startColor = Color(1, 0, 0, 1);
 //   psMain->startSizeY = 3.0f;                           // with startSize3D
 //
-// Lifecycle: an object's activation restarts the effect when main.playOnAwake is set; deactivation
-// clears it. Inactive systems are not simulated and are never alive.
+// Lifecycle: an object's activation restarts the effect when main.playOnAwake is set (at the next
+// simulation step, so set-up code after AddComponent still counts; IsAlive is already true meanwhile);
+// deactivation clears it. Inactive systems are not simulated and are never alive.
 // Simulation: once a frame, in the tween phase (after Update, before LateUpdate), so LateUpdate sees
 // this frame's particles. Particles come from a fixed array of main.maxParticles reserved at the first
 // Play: no allocation per frame. Randomness comes from each system's own generator (seeded in creation
@@ -216,12 +217,14 @@ class ParticleSystem : public Component {
   void EnsureCapacity();
   void EmitOne();
   float Rand01();
+  bool TakeAwakePlay();
 
   std::vector<Particle> particles_;
   int count_ = 0;
   bool playing_ = false;
   bool emitting_ = false;
   bool paused_ = false;
+  bool awakePlayPending_ = false;  // activated with playOnAwake: starts at the next simulation step
   float time_ = 0.0f;        // seconds into the current cycle (after the start delay)
   float delayLeft_ = 0.0f;
   float emitAccumulator_ = 0.0f;

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include "platform/engine.h"
+#include "platform/particles.h"
+
+namespace {
+
+constexpr float kDt = 1.0f / 64.0f;
+
+void Seconds(World& w, float s) {
+  int n = static_cast<int>(s / kDt + 0.5f);
+  for (int i = 0; i < n; ++i) w.Tick(kDt);
+}
+
+/// A one-shot burst: `count` particles at the start, each living `life` seconds.
+ParticleSystem* AddBurst(GameObject* go, int count, float life, bool playOnAwake = false) {
+  auto* ps = go->AddComponent<ParticleSystem>();
+  ps->main.loop = false;
+  ps->main.duration = 0.5f;
+  ps->main.playOnAwake = playOnAwake;
+  ps->main.startLifetime = life;
+  ps->main.startSpeed = 0.0f;
+  ps->emission.rateOverTime = 0.0f;
+  ps->emission.bursts.push_back({0.0f, static_cast<float>(count), 1, 0.01f, 1.0f});
+  return ps;
+}
+
+struct ParticleFixture : ::testing::Test {
+  World w;
+  GameObject* root = w.CreateGameObject("efx");
+};
+
+}  // namespace
+
+TEST_F(ParticleFixture, OneShotBurstLivesItsLifetimeThenTheSystemStops) {
+  ParticleSystem* ps = AddBurst(root, 12, 1.0f);
+  EXPECT_FALSE(ps->IsAlive());
+  ps->Play();
+  Seconds(w, kDt);
+  EXPECT_EQ(ps->particleCount(), 12);
+  EXPECT_TRUE(ps->isPlaying());
+  Seconds(w, 0.75f);
+  EXPECT_TRUE(ps->IsAlive());
+  Seconds(w, 0.5f);
+  EXPECT_EQ(ps->particleCount(), 0);
+  EXPECT_FALSE(ps->IsAlive());
+  EXPECT_FALSE(ps->isPlaying());
+}
+
+TEST_F(ParticleFixture, StopEndsEmissionButParticlesLiveOutClearRemovesThem) {
+  auto* ps = root->AddComponent<ParticleSystem>();
+  ps->main.playOnAwake = false;
+  ps->main.startLifetime = 1.0f;
+  ps->emission.rateOverTime = 40.0f;
+  ps->Play();
+  Seconds(w, 0.5f);
+  const int out = ps->particleCount();
+  EXPECT_NEAR(out, 20, 1);
+  ps->Stop();
+  EXPECT_FALSE(ps->isPlaying());
+  Seconds(w, 0.25f);
+  EXPECT_LE(ps->particleCount(), out);  // no new ones
+  EXPECT_GT(ps->particleCount(), 0);
+  EXPECT_TRUE(ps->IsAlive());
+  ps->Clear();
+  EXPECT_EQ(ps->particleCount(), 0);
+  EXPECT_FALSE(ps->IsAlive());
+}
+
+TEST_F(ParticleFixture, ClearKeepsALoopingSystemPlaying) {
+  auto* ps = root->AddComponent<ParticleSystem>();
+  ps->main.playOnAwake = false;
+  ps->emission.rateOverTime = 20.0f;
+  ps->Play();
+  Seconds(w, 0.5f);
+  ps->Clear();
+  EXPECT_EQ(ps->particleCount(), 0);
+  EXPECT_TRUE(ps->isPlaying());
+  Seconds(w, 0.5f);
+  EXPECT_NEAR(ps->particleCount(), 10, 1);
+}
+
+TEST_F(ParticleFixture, ChildSystemsFollowTheWithChildrenForms) {
+  ParticleSystem* parent = AddBurst(root, 2, 0.25f);
+  GameObject* child = w.CreateGameObject("child", root->transform());
+  ParticleSystem* kid = AddBurst(child, 3, 2.0f);
+  // A grandchild under a plain object in between still counts as a child system.
+  GameObject* plain = w.CreateGameObject("plain", root->transform());
+  ParticleSystem* grandkid = AddBurst(w.CreateGameObject("grand", plain->transform()), 4, 2.0f);
+
+  parent->Play(false);
+  Seconds(w, kDt);
+  EXPECT_EQ(kid->particleCount(), 0);
+
+  parent->Stop(true);
+  parent->Clear(true);
+  parent->Play(true);
+  Seconds(w, 0.5f);
+  EXPECT_EQ(parent->particleCount(), 0);
+  EXPECT_EQ(kid->particleCount(), 3);
+  EXPECT_EQ(grandkid->particleCount(), 4);
+  EXPECT_FALSE(parent->IsAlive(false));
+  EXPECT_TRUE(parent->IsAlive(true));
+
+  // An inactive child is never alive, whatever it held.
+  child->SetActive(false);
+  EXPECT_TRUE(parent->IsAlive(true));  // the grandchild still is
+  parent->Clear(true);
+  EXPECT_FALSE(parent->IsAlive(true));
+}
+
+TEST_F(ParticleFixture, ActivationRestartsAPlayOnAwakeEffectAndDeactivationClearsIt) {
+  root->SetActive(false);
+  ParticleSystem* ps = AddBurst(root, 5, 1.0f, /*playOnAwake=*/true);
+  root->SetActive(true);
+  Seconds(w, kDt);
+  EXPECT_EQ(ps->particleCount(), 5);
+  root->SetActive(false);
+  EXPECT_FALSE(ps->IsAlive());
+  EXPECT_EQ(ps->particleCount(), 0);
+  root->SetActive(true);  // as a pool does on reuse
+  Seconds(w, kDt);
+  EXPECT_EQ(ps->particleCount(), 5);
+}
+
+TEST_F(ParticleFixture, LoopingBurstsRepeatEveryCycleAndTheCapHolds) {
+  ParticleSystem* ps = AddBurst(root, 30, 10.0f);
+  ps->main.loop = true;
+  ps->main.duration = 0.25f;
+  ps->main.maxParticles = 100;
+  ps->Play();
+  Seconds(w, 0.5f);  // cycles starting at 0, 0.25 and 0.5
+  EXPECT_EQ(ps->particleCount(), 90);
+  Seconds(w, 0.5f);
+  EXPECT_EQ(ps->particleCount(), 100);
+}
+
+TEST_F(ParticleFixture, StartValuesAndOverLifetimeModulesShapeEachParticle) {
+  ParticleSystem* ps = AddBurst(root, 1, 1.0f);
+  ps->main.startColor = Color(1, 0, 0, 1);
+  ps->main.startSize3D = true;
+  ps->main.startSizeX = 2.0f;
+  ps->main.startSizeY = 3.0f;
+  ps->sizeOverLifetime.enabled = true;
+  ps->sizeOverLifetime.size.keys = {{0.0f, 1.0f}, {1.0f, 0.0f}};
+  ps->colorOverLifetime.enabled = true;
+  ps->colorOverLifetime.color.keys = {{0.0f, Color(1.0f)}, {1.0f, Color(1, 1, 1, 0)}};
+  ps->Play();
+  Seconds(w, 0.5f + kDt);  // born in the first frame, then half its life
+  ASSERT_EQ(ps->particleCount(), 1);
+  const Particle& p = ps->particles()[0];
+  EXPECT_NEAR(p.size.x, 1.0f, 1e-3f);
+  EXPECT_NEAR(p.size.y, 1.5f, 1e-3f);
+  EXPECT_NEAR(p.color.x, 1.0f, 1e-5f);
+  EXPECT_NEAR(p.color.y, 0.0f, 1e-5f);
+  EXPECT_NEAR(p.color.w, 0.5f, 1e-3f);
+}
+
+TEST_F(ParticleFixture, GravityPullsAndWorldSpaceParticlesStayBehind) {
+  ParticleSystem* ps = AddBurst(root, 1, 5.0f);
+  ps->shape.enabled = false;
+  ps->main.gravityModifier = 1.0f;
+  ps->main.simulationSpace = ParticleSystemSimulationSpace::World;
+  root->transform()->SetPosition(Vector3(3, 0, 0));
+  ps->Play();
+  Seconds(w, kDt);
+  root->transform()->SetPosition(Vector3(100, 0, 0));
+  Seconds(w, 1.0f);
+  const Particle& p = ps->particles()[0];
+  EXPECT_NEAR(p.position.x, 3.0f, 1e-4f);
+  EXPECT_NEAR(p.position.y, -0.5f * 9.81f, 0.2f);  // semi-implicit steps land close to g t^2 / 2
+  EXPECT_EQ(ps->simulationToWorld(), Matrix4x4(1.0f));
+}
+
+TEST_F(ParticleFixture, LocalSpaceParticlesRideWithTheObject) {
+  ParticleSystem* ps = AddBurst(root, 1, 5.0f);
+  ps->shape.enabled = false;
+  ps->Play();
+  Seconds(w, kDt);
+  root->transform()->SetPosition(Vector3(0, 0, 7));
+  Vector4 world = ps->simulationToWorld() * Vector4(ps->particles()[0].position, 1.0f);
+  EXPECT_NEAR(world.z, 7.0f, 1e-4f);
+}
+
+TEST_F(ParticleFixture, EffectsRunOnScaledTime) {
+  ParticleSystem* ps = AddBurst(root, 4, 0.5f);
+  ps->Play();
+  Seconds(w, kDt);
+  w.timeScale = 0.0f;
+  Seconds(w, 2.0f);
+  EXPECT_EQ(ps->particleCount(), 4);
+  w.timeScale = 1.0f;
+  Seconds(w, 0.5f);
+  EXPECT_FALSE(ps->IsAlive());
+}
+
+TEST_F(ParticleFixture, TimingIsTheSameWithoutVisualSimulation) {
+  ParticleSimulator::SetVisualSimulation(false);
+  ParticleSystem* ps = AddBurst(root, 6, 0.75f);
+  ps->main.startSpeed = 5.0f;
+  ps->Play();
+  Seconds(w, 0.5f);
+  EXPECT_EQ(ps->particleCount(), 6);
+  Seconds(w, 0.3125f);
+  EXPECT_FALSE(ps->IsAlive());
+  ParticleSimulator::SetVisualSimulation(true);
+}
