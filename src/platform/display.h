@@ -1,0 +1,53 @@
+#pragma once
+// The play-mode window: a portrait game screen in a desktop window (letterboxed with black bars when
+// the window is wider than 9:16), the pointer and back key as the world's input, and the renderer that
+// draws a world's active objects each frame. Implemented by the SDL + OpenGL backend; headless runs
+// never open one.
+//
+//   auto display = OpenDisplay(540, 960, "Merge Lanes", /*hidden=*/false);
+//   if (!display) return 1;                     // the reason is in the log
+//   while (display->PumpEvents(world)) {        // false once the window is closed
+//     world.Tick(dt);
+//     display->Render(world);
+//   }
+//
+// Screen size: PumpEvents sets the world's screenWidth/screenHeight to the game screen in pixels (the
+// window's drawable area less the bars), so Camera and UI code see real pixels, origin bottom left.
+
+#include <memory>
+#include <string>
+
+#include "platform/engine.h"
+
+class InputBackend;
+
+class Display {
+ public:
+  virtual ~Display() = default;
+
+  /// Handles window and input events. Pointer and back key go to the world's InputSystem (the display
+  /// becomes its backend unless another one, e.g. scripted touches, is already set); focus and
+  /// minimise send the world's focus and pause notifications. False when the window was closed.
+  virtual bool PumpEvents(World& world) = 0;
+  /// Draws the world's active objects and presents the frame.
+  virtual void Render(World& world) = 0;
+  /// Writes the last rendered frame (the game screen, without bars) as a PNG. False, logged, on failure.
+  virtual bool SaveScreenshot(const std::string& pngPath) = 0;
+  /// Wall time of the last Render call, presenting included, in milliseconds.
+  virtual double lastFrameMs() const = 0;
+  /// Frames per second over the last second of Render calls (0 before the first second).
+  virtual double fps() const = 0;
+
+  /// Size of the game screen in pixels (the letterboxed area).
+  virtual int screenWidth() const = 0;
+  virtual int screenHeight() const = 0;
+  /// The window's input source (mouse, touch, back key) for worlds that take it explicitly.
+  virtual InputBackend* input() = 0;
+  /// Wait for the display's refresh when presenting (on by default; off for measurements).
+  virtual void SetVsync(bool on) = 0;
+  /// Resizes the window (in window units).
+  virtual void SetWindowSize(int w, int h) = 0;
+};
+
+/// Opens the window and its GL context. Null, with one clear log line, when no display can be had.
+std::unique_ptr<Display> OpenDisplay(int w, int h, const std::string& title, bool hidden);

@@ -1,0 +1,612 @@
+#include "platform/gl/GLRenderer.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "platform/gl/GLLinePass.h"
+#include "platform/gl/GLParticlePass.h"
+#include "platform/gl/GLTextPass.h"
+
+#if __has_include("platform/gl/GLUIPass.h")
+#include "platform/gl/GLUIPass.h"
+#define ML_HAVE_UI_PASS 1
+#endif
+
+namespace {
+
+const char* kMeshVS = R"(#version 330 core
+precision highp float;
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iEmission;
+layout(location = 9) in vec4 iClip;
+layout(location = 10) in vec4 iClipSharpness;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform float uNormalOffset;
+out vec3 vNormal;
+out vec4 vColor;
+out vec4 vEmission;
+out vec4 vShadow;
+out vec4 vClip;
+out vec2 vClipSharpness;
+void main() {
+  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  vec4 world = model * vec4(aPosition, 1.0);
+  // Inverse transpose of a rotation-and-scale matrix: each column divided by its squared length.
+  mat3 nm = mat3(iModel0.xyz / max(dot(iModel0.xyz, iModel0.xyz), 1e-12),
+                 iModel1.xyz / max(dot(iModel1.xyz, iModel1.xyz), 1e-12),
+                 iModel2.xyz / max(dot(iModel2.xyz, iModel2.xyz), 1e-12));
+  vec3 n = normalize(nm * aNormal);
+  vNormal = n;
+  vColor = aColor * iColor;
+  vEmission = iEmission;
+  vShadow = uLightViewProj * vec4(world.xyz + n * uNormalOffset, 1.0);
+  vClip = iClip;
+  vClipSharpness = iClipSharpness.xy;
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* kMeshFS = R"(#version 330 core
+precision highp float;
+precision highp sampler2DShadow;
+in vec3 vNormal;
+in vec4 vColor;
+in vec4 vEmission;
+in vec4 vShadow;
+in vec4 vClip;
+in vec2 vClipSharpness;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowOn;
+uniform float uShadowStrength;
+uniform float uShadowSoft;
+uniform vec2 uShadowTexel;
+uniform vec2 uScreen;
+layout(location = 0) out vec4 fragColor;
+float ShadowAt(vec3 p) {
+  if (uShadowSoft > 0.5) {
+    vec2 o = uShadowTexel * 0.75;
+    return 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z)) +
+                   texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z)) +
+                   texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z)) +
+                   texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z)));
+  }
+  return texture(uShadowMap, p);
+}
+void main() {
+  vec2 rel = (gl_FragCoord.xy / uScreen - vClip.xy) / vClip.zw;
+  vec2 edge = min(rel, vec2(1.0) - rel) * vClipSharpness;
+  float clipAlpha = clamp(min(edge.x, edge.y), 0.0, 1.0);
+  if (clipAlpha <= 0.0) discard;
+  vec3 n = normalize(vNormal);
+  float ndl = max(dot(n, -uLightDir), 0.0);
+  float lit = 1.0;
+  if (uShadowOn > 0.5 && vEmission.w > 0.5 && ndl > 0.0) {
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0)
+      lit = 1.0 - uShadowStrength * (1.0 - ShadowAt(p));
+  }
+  vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+  vec3 rgb = vColor.rgb * (ambient + uLightColor * (ndl * lit)) + vEmission.rgb;
+  fragColor = vec4(rgb, vColor.a * clipAlpha);
+}
+)";
+
+const char* kDepthVS = R"(#version 330 core
+precision highp float;
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+uniform mat4 uViewProj;
+void main() {
+  gl_Position = uViewProj * (mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0));
+}
+)";
+
+const char* kDepthFS = R"(#version 330 core
+precision mediump float;
+layout(location = 0) out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+const char* kSkyVS = R"(#version 330 core
+precision highp float;
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+  vNdc = p;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kSkyFS = R"(#version 330 core
+precision highp float;
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+layout(location = 0) out vec4 fragColor;
+void main() {
+  vec4 w = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(w.xyz / w.w);
+  vec3 c = dir.y >= 0.0 ? mix(uHorizon, uTop, pow(clamp(dir.y * 1.6, 0.0, 1.0), 0.6))
+                        : mix(uHorizon, uGround, clamp(-dir.y * 4.0, 0.0, 1.0));
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+void ModelCorners(const Vector3& mn, const Vector3& mx, Vector3 out[8]) {
+  for (int i = 0; i < 8; ++i) out[i] = Vector3((i & 1) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y, (i & 4) ? mx.z : mn.z);
+}
+
+void Grow(Vector3& mn, Vector3& mx, bool& any, const Vector3& a, const Vector3& b) {
+  if (!any) {
+    mn = a;
+    mx = b;
+    any = true;
+  } else {
+    mn = glm::min(mn, a);
+    mx = glm::max(mx, b);
+  }
+}
+
+Vector3 Rgb(const Color& c) { return Vector3(c.r, c.g, c.b); }
+
+}  // namespace
+
+GLRenderer::GLRenderer() = default;
+
+GLRenderer::~GLRenderer() {
+  for (auto& [key, m] : meshes_) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+  }
+  if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
+  if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+  if (fbo_) glDeleteFramebuffers(1, &fbo_);
+  if (colorRb_) glDeleteRenderbuffers(1, &colorRb_);
+  if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
+  if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+  if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+}
+
+bool GLRenderer::Init(std::string& error) {
+  if (!meshProgram_.Build("mesh", kMeshVS, kMeshFS, error)) return false;
+  if (!depthProgram_.Build("shadow depth", kDepthVS, kDepthFS, error)) return false;
+  if (!skyProgram_.Build("sky", kSkyVS, kSkyFS, error)) return false;
+  const GLProgram& p = meshProgram_;
+  mu_ = {p.Uniform("uViewProj"),      p.Uniform("uLightViewProj"), p.Uniform("uLightDir"),
+         p.Uniform("uLightColor"),    p.Uniform("uSkyAmbient"),    p.Uniform("uGroundAmbient"),
+         p.Uniform("uShadowMap"),     p.Uniform("uShadowOn"),      p.Uniform("uShadowStrength"),
+         p.Uniform("uShadowSoft"),    p.Uniform("uShadowTexel"),   p.Uniform("uScreen"),
+         p.Uniform("uNormalOffset")};
+  depthViewProj_ = depthProgram_.Uniform("uViewProj");
+  su_ = {skyProgram_.Uniform("uInvViewProj"), skyProgram_.Uniform("uTop"), skyProgram_.Uniform("uHorizon"),
+         skyProgram_.Uniform("uGround")};
+
+  glGenVertexArrays(1, &emptyVao_);
+  glGenBuffers(1, &instanceVbo_);
+
+  // The shadow map exists from the start so the sampler always has a valid depth texture.
+  shadowTexSize_ = shadowMapSize;
+  glGenTextures(1, &shadowTex_);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowTexSize_, shadowTexSize_, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadowFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    error = "shadow framebuffer incomplete";
+    return false;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+  lines_ = std::make_unique<GLLinePass>();
+  particles_ = std::make_unique<GLParticlePass>();
+  text_ = std::make_unique<GLTextPass>();
+  if (!lines_->Init(error) || !particles_->Init(error) || !text_->Init(error)) return false;
+  return true;
+}
+
+void GLRenderer::EnsureFramebuffer(int w, int h) {
+  if (fbo_ && w == fbW_ && h == fbH_) return;
+  if (!fbo_) {
+    glGenFramebuffers(1, &fbo_);
+    glGenRenderbuffers(1, &colorRb_);
+    glGenRenderbuffers(1, &depthRb_);
+  }
+  fbW_ = w;
+  fbH_ = h;
+  glBindRenderbuffer(GL_RENDERBUFFER, colorRb_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+}
+
+GLRenderer::MeshGL& GLRenderer::Cache(const MeshPtr& mesh) {
+  MeshGL& m = meshes_[mesh.get()];
+  if (!m.vao) {
+    m.mesh = mesh;
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ibo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, color)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    for (GLuint loc = 3; loc <= 10; ++loc) {
+      glEnableVertexAttribArray(loc);
+      glVertexAttribDivisor(loc, 1);
+    }
+    glBindVertexArray(0);
+  }
+  if (m.version != mesh->version) Upload(m);
+  return m;
+}
+
+void GLRenderer::Upload(MeshGL& m) {
+  const Mesh& mesh = *m.mesh;
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
+               mesh.vertices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
+               mesh.indices.data(), GL_STATIC_DRAW);
+  glBindVertexArray(0);
+  m.indexCount = static_cast<GLsizei>(mesh.indices.size());
+  m.version = mesh.version;
+}
+
+void GLRenderer::Gather(World& world) {
+  for (MeshGL* m : used_) {
+    m->casters.clear();
+    m->others.clear();
+    m->blended.clear();
+  }
+  used_.clear();
+  anyCaster_ = anyReceiver_ = false;
+  const int clipX = Material::PanelSizeXID();
+  for (const MeshRenderer* r : MeshRenderer::All()) {
+    if (!r->mesh || r->mesh->indices.empty() || !r->gameObject || r->gameObject->world() != &world ||
+        !r->isActiveAndEnabled())
+      continue;
+    MeshGL& g = Cache(r->mesh);
+    if (g.lastUsedFrame != frame_) {
+      used_.push_back(&g);
+      g.lastUsedFrame = frame_;
+    }
+    const bool blended = r->material.color.a < 0.999f || r->material.Find(clipX) != nullptr;
+    (blended ? g.blended : r->castShadows ? g.casters : g.others).push_back(r);
+  }
+
+  // Lay the instances out: per mesh its casters, then its other opaque instances; blended ones last.
+  size_t total = 0;
+  for (const MeshGL* g : used_) total += g->casters.size() + g->others.size() + g->blended.size();
+  instances_.resize(total);
+  const int clipY = Material::PanelSizeYID();
+  const int clipO = Material::PanelOffsetAndSharpnessID();
+  const int emissionId = Material::EmissionColorID();
+  size_t n = 0;
+  auto write = [&](const MeshRenderer* r, bool caster) {
+    Instance& in = instances_[n++];
+    const Matrix4x4 m = r->transform->localToWorldMatrix();
+    std::memcpy(in.model, glm::value_ptr(m), sizeof(in.model));
+    const Color& c = r->material.color;
+    in.color[0] = c.r, in.color[1] = c.g, in.color[2] = c.b, in.color[3] = c.a;
+    const Vector4* e = r->material.Find(emissionId);
+    in.emission[0] = e ? e->x : 0.0f, in.emission[1] = e ? e->y : 0.0f, in.emission[2] = e ? e->z : 0.0f;
+    in.emission[3] = r->receiveShadows ? 1.0f : 0.0f;
+    const Vector4* sx = r->material.Find(clipX);
+    if (sx) {
+      const Vector4* sy = r->material.Find(clipY);
+      const Vector4* o = r->material.Find(clipO);
+      in.clip[0] = o ? o->x : 0.0f, in.clip[1] = o ? o->y : 0.0f;
+      in.clip[2] = std::max(sx->x, 1e-6f), in.clip[3] = std::max(sy ? sy->x : 1.0f, 1e-6f);
+      in.clipSharpness[0] = o && o->z > 0.0f ? o->z : 1000.0f;
+      in.clipSharpness[1] = o && o->w > 0.0f ? o->w : 1000.0f;
+    } else {
+      in.clip[0] = in.clip[1] = -100.0f;
+      in.clip[2] = in.clip[3] = 201.0f;
+      in.clipSharpness[0] = in.clipSharpness[1] = 1000.0f;
+    }
+    in.clipSharpness[2] = in.clipSharpness[3] = 0.0f;
+    // World bounds for fitting the shadow map.
+    const Mesh& mesh = *r->mesh;
+    const Vector3 lc = (mesh.boundsMin + mesh.boundsMax) * 0.5f;
+    const Vector3 le = (mesh.boundsMax - mesh.boundsMin) * 0.5f;
+    const Vector3 wc = Vector3(m * Vector4(lc, 1.0f));
+    const Vector3 we = glm::abs(Vector3(m[0])) * le.x + glm::abs(Vector3(m[1])) * le.y + glm::abs(Vector3(m[2])) * le.z;
+    if (caster) Grow(castersMin_, castersMax_, anyCaster_, wc - we, wc + we);
+    if (r->receiveShadows) Grow(receiversMin_, receiversMax_, anyReceiver_, wc - we, wc + we);
+  };
+  for (MeshGL* g : used_) {
+    g->first = static_cast<int>(n);
+    for (const MeshRenderer* r : g->casters) write(r, true);
+    for (const MeshRenderer* r : g->others) write(r, false);
+    g->casterCount = static_cast<int>(g->casters.size());
+    g->opaqueCount = static_cast<int>(g->casters.size() + g->others.size());
+  }
+  for (MeshGL* g : used_) {
+    g->blendedFirst = static_cast<int>(n);
+    for (const MeshRenderer* r : g->blended) write(r, false);
+  }
+
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  const size_t bytes = instances_.size() * sizeof(Instance);
+  if (bytes > instanceCapacity_) {
+    instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+  } else {
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);  // orphan
+  }
+  if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
+  stats_.meshInstances = static_cast<int>(instances_.size());
+
+  // Drop GPU copies of meshes nobody has drawn for a while.
+  if (frame_ % 300 == 0) {
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+      if (it->second.lastUsedFrame + 600 < frame_) {
+        glDeleteVertexArrays(1, &it->second.vao);
+        glDeleteBuffers(1, &it->second.vbo);
+        glDeleteBuffers(1, &it->second.ibo);
+        it = meshes_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+}
+
+void GLRenderer::DrawInstances(const MeshGL& m, int first, int count) {
+  if (count <= 0) return;
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  const size_t base = static_cast<size_t>(first) * sizeof(Instance);
+  const GLsizei stride = sizeof(Instance);
+  for (GLuint i = 0; i < 4; ++i)
+    glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(base + offsetof(Instance, model) + i * 16));
+  glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + offsetof(Instance, color)));
+  glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + offsetof(Instance, emission)));
+  glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + offsetof(Instance, clip)));
+  glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(base + offsetof(Instance, clipSharpness)));
+  glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, count);
+  ++stats_.drawCalls;
+}
+
+void GLRenderer::FitShadow(const Light& sun, const GLFrame& f, Matrix4x4& lightViewProj) {
+  const Vector3 d = glm::normalize(sun.transform->forward());
+  const Vector3 up = std::fabs(d.y) < 0.99f ? Vector3(0, 1, 0) : Vector3(1, 0, 0);
+  const Matrix4x4 lightView = glm::lookAt(Vector3(0.0f), d, up);
+
+  // Region that needs shadows: the receivers within the camera's view up to shadowDistance.
+  Vector3 regionMin = receiversMin_, regionMax = receiversMax_;
+  if (const Camera* cam = Camera::MainOf(*f.world)) {
+    const float w = static_cast<float>(f.width), h = static_cast<float>(f.height);
+    const float depths[2] = {cam->nearClipPlane, std::min(cam->farClipPlane, shadowDistance)};
+    Vector3 fmn(0.0f), fmx(0.0f);
+    bool any = false;
+    for (float z : depths)
+      for (int c = 0; c < 4; ++c) {
+        const Vector3 p = cam->ScreenToWorldPoint(Vector3((c & 1) ? w : 0.0f, (c & 2) ? h : 0.0f, z));
+        Grow(fmn, fmx, any, p, p);
+      }
+    regionMin = glm::max(regionMin, fmn);
+    regionMax = glm::min(regionMax, fmx);
+    regionMax = glm::max(regionMax, regionMin);
+  }
+  Vector3 corners[8];
+  Vector3 lmn(0.0f), lmx(0.0f);
+  bool any = false;
+  ModelCorners(regionMin, regionMax, corners);
+  for (const Vector3& c : corners) {
+    const Vector3 p = Vector3(lightView * Vector4(c, 1.0f));
+    Grow(lmn, lmx, any, p, p);
+  }
+  // Casters between the light and the region must land in the depth range too.
+  float nearZ = lmx.z;
+  ModelCorners(castersMin_, castersMax_, corners);
+  for (const Vector3& c : corners) nearZ = std::max(nearZ, (lightView * Vector4(c, 1.0f)).z);
+  const float margin = 1.0f;
+  // Snap the box to whole texels so that a still scene's shadow edges stay still.
+  const float size = static_cast<float>(shadowTexSize_);
+  const float texX = std::max((lmx.x - lmn.x) / size, 1e-4f), texY = std::max((lmx.y - lmn.y) / size, 1e-4f);
+  lmn.x = std::floor(lmn.x / texX) * texX, lmn.y = std::floor(lmn.y / texY) * texY;
+  lmx.x = lmn.x + texX * size, lmx.y = lmn.y + texY * size;
+  const Matrix4x4 proj = glm::ortho(lmn.x, lmx.x, lmn.y, lmx.y, -nearZ - margin, -lmn.z + margin);
+  lightViewProj = proj * lightView;
+}
+
+void GLRenderer::DrawSky(const GLFrame& f, const Camera* cam) {
+  const Color top = cam ? cam->skyTopColor : Color(0.33f, 0.62f, 0.93f, 1.0f);
+  const Color horizon = cam ? cam->skyHorizonColor : Color(0.80f, 0.91f, 0.98f, 1.0f);
+  const Matrix4x4 rotOnly = Matrix4x4(glm::mat3(f.view));
+  const Matrix4x4 inv = glm::inverse(f.proj * rotOnly);
+  skyProgram_.Use();
+  glUniformMatrix4fv(su_.invViewProj, 1, GL_FALSE, glm::value_ptr(inv));
+  glUniform3fv(su_.top, 1, glm::value_ptr(Rgb(top)));
+  glUniform3fv(su_.horizon, 1, glm::value_ptr(Rgb(horizon)));
+  const Vector3 ground = Rgb(horizon) * 0.8f + Vector3(0.05f, 0.07f, 0.02f);
+  glUniform3fv(su_.ground, 1, glm::value_ptr(ground));
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_BLEND);
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats_.drawCalls;
+}
+
+void GLRenderer::RenderFrame(World& world, int width, int height) {
+  ++frame_;
+  stats_ = {};
+  width = std::max(1, width);
+  height = std::max(1, height);
+  EnsureFramebuffer(width, height);
+
+  GLFrame f;
+  f.world = &world;
+  f.width = width;
+  f.height = height;
+  const Camera* cam = Camera::MainOf(world);
+  if (cam) {
+    f.view = cam->worldToCameraMatrix();
+    f.proj = cam->projectionMatrix();
+    f.cameraPosition = cam->transform->position();
+    const Quaternion q = cam->transform->rotation();
+    f.cameraRight = q * Vector3(1, 0, 0);
+    f.cameraUp = q * Vector3(0, 1, 0);
+    f.cameraForward = q * Vector3(0, 0, 1);
+  } else {
+    f.view = glm::scale(Matrix4x4(1.0f), Vector3(1, 1, -1));
+    f.proj = glm::perspective(glm::radians(60.0f), static_cast<float>(width) / static_cast<float>(height), 0.3f, 1000.0f);
+  }
+  f.viewProj = f.proj * f.view;
+
+  Gather(world);
+
+  const Light* sun = Light::Sun(world);
+  const bool shadows = sun && sun->shadows != LightShadows::None && anyCaster_ && anyReceiver_;
+  Matrix4x4 lightViewProj(1.0f);
+  float normalOffset = 0.0f;
+  stats_.shadows = shadows;
+  if (shadows) {
+    FitShadow(*sun, f, lightViewProj);
+    const float texelWorld = 2.0f / std::min(lightViewProj[0][0] * static_cast<float>(shadowTexSize_),
+                                             lightViewProj[1][1] * static_cast<float>(shadowTexSize_));
+    normalOffset = texelWorld * 1.5f;
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, shadowTexSize_, shadowTexSize_);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    depthProgram_.Use();
+    glUniformMatrix4fv(depthViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    for (const MeshGL* g : used_) {
+      DrawInstances(*g, g->first, g->casterCount);
+      stats_.shadowCasters += g->casterCount;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+  }
+
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glViewport(0, 0, width, height);
+  glDepthMask(GL_TRUE);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  DrawSky(f, cam);
+
+  // Opaque meshes.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);  // clockwise in the left-handed world turns counter-clockwise at the z flip
+  meshProgram_.Use();
+  glUniformMatrix4fv(mu_.viewProj, 1, GL_FALSE, glm::value_ptr(f.viewProj));
+  glUniformMatrix4fv(mu_.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+  const Vector3 lightDir = sun ? glm::normalize(sun->transform->forward()) : glm::normalize(Vector3(0.3f, -1.0f, 0.5f));
+  const Vector3 lightColor = sun ? Rgb(sun->color) * sun->intensity * 0.75f : Vector3(0.0f);
+  glUniform3fv(mu_.lightDir, 1, glm::value_ptr(lightDir));
+  glUniform3fv(mu_.lightColor, 1, glm::value_ptr(lightColor));
+  glUniform3f(mu_.skyAmbient, 0.52f, 0.55f, 0.62f);
+  glUniform3f(mu_.groundAmbient, 0.36f, 0.34f, 0.33f);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  glUniform1i(mu_.shadowMap, 0);
+  glUniform1f(mu_.shadowOn, shadows ? 1.0f : 0.0f);
+  glUniform1f(mu_.shadowStrength, sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0.0f);
+  glUniform1f(mu_.shadowSoft, sun && sun->shadows == LightShadows::Soft ? 1.0f : 0.0f);
+  glUniform2f(mu_.shadowTexel, 1.0f / static_cast<float>(shadowTexSize_), 1.0f / static_cast<float>(shadowTexSize_));
+  glUniform2f(mu_.screen, static_cast<float>(width), static_cast<float>(height));
+  glUniform1f(mu_.normalOffset, normalOffset);
+  glDisable(GL_BLEND);
+  for (const MeshGL* g : used_) DrawInstances(*g, g->first, g->opaqueCount);
+
+  // Blended meshes, after everything opaque; they test depth but do not write it.
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  for (const MeshGL* g : used_) DrawInstances(*g, g->blendedFirst, static_cast<int>(g->blended.size()));
+  glDisable(GL_CULL_FACE);
+
+  stats_.drawCalls += lines_->Draw(f);
+  stats_.drawCalls += particles_->Draw(f);
+  stats_.drawCalls += text_->Draw(f);
+
+#ifdef ML_HAVE_UI_PASS
+  glBindVertexArray(0);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glViewport(0, 0, width, height);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  DrawUIPass(world, width, height);
+#endif
+
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+bool GLRenderer::ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) const {
+  if (!fbo_) return false;
+  width = fbW_;
+  height = fbH_;
+  const size_t row = static_cast<size_t>(width) * 4;
+  std::vector<uint8_t> raw(row * static_cast<size_t>(height));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  rgba.resize(raw.size());
+  for (int y = 0; y < height; ++y)
+    std::memcpy(&rgba[static_cast<size_t>(y) * row], &raw[static_cast<size_t>(height - 1 - y) * row], row);
+  return glGetError() == GL_NO_ERROR;
+}

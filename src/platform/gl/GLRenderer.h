@@ -1,0 +1,113 @@
+#pragma once
+// Draws one world into an offscreen game-screen framebuffer: sky, shadow map of the sun, lit meshes
+// (instanced, one draw per mesh and pass), lines and trails, particles, 3D text, then the UI pass.
+// The display blits the result into its window and reads it back for screenshots.
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/gl/GLFrame.h"
+#include "platform/gl/GLProgram.h"
+#include "platform/mesh.h"
+#include "platform/render.h"
+
+class GLLinePass;
+class GLParticlePass;
+class GLTextPass;
+
+class GLRenderer {
+ public:
+  struct Stats {
+    int drawCalls = 0;
+    int meshInstances = 0;
+    int shadowCasters = 0;
+    bool shadows = false;
+  };
+
+  GLRenderer();
+  ~GLRenderer();
+  GLRenderer(const GLRenderer&) = delete;
+  GLRenderer& operator=(const GLRenderer&) = delete;
+
+  /// Needs a current GL context. False with the reason in `error`.
+  bool Init(std::string& error);
+  /// Renders `world` into the game-screen framebuffer of `width` x `height` pixels.
+  void RenderFrame(World& world, int width, int height);
+  /// The framebuffer holding the last frame (colour attachment 0).
+  GLuint framebuffer() const { return fbo_; }
+  int frameWidth() const { return fbW_; }
+  int frameHeight() const { return fbH_; }
+  /// Last frame as tightly packed RGBA rows, top row first.
+  bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) const;
+  const Stats& stats() const { return stats_; }
+
+  /// Side of the square shadow map in texels.
+  int shadowMapSize = 2048;
+  /// Shadows are cast only within this distance of the camera.
+  float shadowDistance = 140.0f;
+
+ private:
+  struct Instance {
+    float model[16];
+    float color[4];
+    float emission[4];  // rgb added unlit; w: receives shadows
+    float clip[4];      // screen rectangle (left, bottom, width, height) in fractions
+    float clipSharpness[4];
+  };
+  struct MeshGL {
+    MeshPtr mesh;  // keeps the address from being reused while cached
+    uint64_t version = 0;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    uint64_t lastUsedFrame = 0;
+    // This frame's renderers, by pass.
+    std::vector<const MeshRenderer*> casters, others, blended;
+    // Ranges in the instance buffer.
+    int first = 0, casterCount = 0, opaqueCount = 0, blendedFirst = 0;
+  };
+
+  void EnsureFramebuffer(int width, int height);
+  MeshGL& Cache(const MeshPtr& mesh);
+  void Upload(MeshGL& m);
+  void Gather(World& world);
+  void FitShadow(const Light& sun, const GLFrame& f, Matrix4x4& lightViewProj);
+  void DrawInstances(const MeshGL& m, int first, int count);
+  void DrawSky(const GLFrame& f, const Camera* cam);
+
+  GLProgram meshProgram_, depthProgram_, skyProgram_;
+  struct {
+    GLint viewProj, lightViewProj, lightDir, lightColor, skyAmbient, groundAmbient, shadowMap, shadowOn,
+        shadowStrength, shadowSoft, shadowTexel, screen, normalOffset;
+  } mu_{};
+  GLint depthViewProj_ = -1;
+  struct {
+    GLint invViewProj, top, horizon, ground;
+  } su_{};
+
+  GLuint fbo_ = 0, colorRb_ = 0, depthRb_ = 0;
+  int fbW_ = 0, fbH_ = 0;
+  GLuint shadowFbo_ = 0, shadowTex_ = 0;
+  int shadowTexSize_ = 0;
+  GLuint instanceVbo_ = 0;
+  size_t instanceCapacity_ = 0;
+  GLuint emptyVao_ = 0;
+
+  std::unordered_map<const Mesh*, MeshGL> meshes_;
+  std::vector<MeshGL*> used_;
+  std::vector<Instance> instances_;
+  std::vector<const MeshRenderer*> visible_;
+  Vector3 castersMin_{0.0f}, castersMax_{0.0f}, receiversMin_{0.0f}, receiversMax_{0.0f};
+  bool anyCaster_ = false, anyReceiver_ = false;
+  uint64_t frame_ = 0;
+  Stats stats_;
+
+  std::unique_ptr<GLLinePass> lines_;
+  std::unique_ptr<GLParticlePass> particles_;
+  std::unique_ptr<GLTextPass> text_;
+};

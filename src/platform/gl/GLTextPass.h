@@ -1,0 +1,46 @@
+#pragma once
+// TextMesh labels: glyph quads from the shared distance-field font atlas, with an outline, in one
+// draw (two when some labels are drawn on top of everything).
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/FontAtlas.h"
+#include "platform/gl/GLFrame.h"
+#include "platform/gl/GLProgram.h"
+
+class TextMesh;
+
+class GLTextPass {
+ public:
+  GLTextPass() = default;
+  ~GLTextPass();
+  GLTextPass(const GLTextPass&) = delete;
+  GLTextPass& operator=(const GLTextPass&) = delete;
+
+  bool Init(std::string& error);
+  /// Returns the draw calls made.
+  int Draw(const GLFrame& f);
+
+ private:
+  struct Vertex {
+    float x, y, z;
+    float u, v;
+    float r, g, b, a;
+    float or_, og, ob, oa;
+    float outlineEdge;
+  };
+  void Append(const GLFrame& f, const TextMesh& t, std::vector<Vertex>& out);
+  bool EnsureTexture();
+
+  GLProgram program_;
+  GLint viewProj_ = -1, font_ = -1;
+  GLuint vao_ = 0, vbo_ = 0, texture_ = 0;
+  bool textureTried_ = false;
+  size_t capacity_ = 0;
+  std::vector<GlyphQuad> quads_;
+  std::vector<Vertex> depthTested_, onTop_;
+};

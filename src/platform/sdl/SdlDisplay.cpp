@@ -1,0 +1,186 @@
+#include "platform/sdl/SdlDisplay.h"
+
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+std::unique_ptr<Display> OpenDisplay(int w, int h, const std::string& title, bool hidden) {
+  std::string error;
+  auto d = SdlDisplay::Open(w, h, title, hidden, error);
+  if (!d) {
+    Debug::LogError("display: " + error);
+    return nullptr;
+  }
+  return d;
+}
+
+std::unique_ptr<SdlDisplay> SdlDisplay::Open(int w, int h, const std::string& title, bool hidden, std::string& error) {
+  // A click is one press: no synthetic mouse events from touches, nor touches from the mouse.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = std::string("no display can be opened (") + SDL_GetError() + ")";
+    return nullptr;
+  }
+  std::unique_ptr<SdlDisplay> d(new SdlDisplay());
+  d->hidden_ = hidden;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the scene draws into its own framebuffer
+  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                       (hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+  d->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, w),
+                                std::max(1, h), flags);
+  if (!d->window_) {
+    error = std::string("cannot create the window (") + SDL_GetError() + ")";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return nullptr;
+  }
+  d->context_ = SDL_GL_CreateContext(d->window_);
+  if (!d->context_) {
+    error = std::string("cannot create an OpenGL 3.3 core context (") + SDL_GetError() + ")";
+    return nullptr;  // the destructor closes the window
+  }
+  SDL_GL_MakeCurrent(d->window_, d->context_);
+  d->SetVsync(!hidden);
+  d->renderer_ = std::make_unique<GLRenderer>();
+  if (!d->renderer_->Init(error)) {
+    error = "renderer: " + error;
+    return nullptr;
+  }
+  d->UpdateViewport();
+  d->fpsWindowStart_ = std::chrono::steady_clock::now();
+  return d;
+}
+
+SdlDisplay::~SdlDisplay() {
+  if (context_) {
+    SDL_GL_MakeCurrent(window_, context_);
+    renderer_.reset();  // GL objects go while their context is current
+    SDL_GL_DeleteContext(context_);
+  }
+  if (window_) {
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+}
+
+void SdlDisplay::SetVsync(bool on) { SDL_GL_SetSwapInterval(on ? 1 : 0); }
+
+void SdlDisplay::SetWindowSize(int w, int h) {
+  SDL_SetWindowSize(window_, std::max(1, w), std::max(1, h));
+  UpdateViewport();
+}
+
+void SdlDisplay::UpdateViewport() {
+  SdlViewport v;
+  SDL_GetWindowSize(window_, &v.windowW, &v.windowH);
+  SDL_GL_GetDrawableSize(window_, &v.drawableW, &v.drawableH);
+  v.windowW = std::max(1, v.windowW), v.windowH = std::max(1, v.windowH);
+  v.drawableW = std::max(1, v.drawableW), v.drawableH = std::max(1, v.drawableH);
+  v.w = v.drawableW, v.h = v.drawableH, v.x = 0, v.y = 0;
+  if (static_cast<float>(v.drawableW) > static_cast<float>(v.drawableH) * kMaxAspect) {
+    v.w = std::max(1, static_cast<int>(std::lround(static_cast<float>(v.drawableH) * kMaxAspect)));
+    v.x = (v.drawableW - v.w) / 2;
+  }
+  viewport_ = v;
+}
+
+void SdlDisplay::ApplyScreenSize(World& world) const {
+  world.screenWidth = viewport_.w;
+  world.screenHeight = viewport_.h;
+}
+
+bool SdlDisplay::PumpEvents(World& world) {
+  InputSystem& in = world.System<InputSystem>();
+  if (!in.backend()) in.SetBackend(&input_);
+  bool open = true;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (input_.HandleEvent(e, viewport_)) continue;
+    switch (e.type) {
+      case SDL_QUIT: open = false; break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        if (!paused_) paused_ = true, world.SendPause(true);
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        if (paused_) paused_ = false, world.SendPause(false);
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE: open = false; break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_RESIZED: UpdateViewport(); break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: world.SendFocus(false); break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: world.SendFocus(true); break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            if (!paused_) paused_ = true, world.SendPause(true);
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+            if (paused_) paused_ = false, world.SendPause(false);
+            break;
+          default: break;
+        }
+        break;
+      default: break;
+    }
+  }
+  ApplyScreenSize(world);
+  return open;
+}
+
+void SdlDisplay::Render(World& world) {
+  const auto start = std::chrono::steady_clock::now();
+  SDL_GL_MakeCurrent(window_, context_);
+  UpdateViewport();
+  ApplyScreenSize(world);
+  renderer_->RenderFrame(world, viewport_.w, viewport_.h);
+
+  // Present: black bars, the game screen blitted into the middle.
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glViewport(0, 0, viewport_.drawableW, viewport_.drawableH);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, renderer_->framebuffer());
+  const int y0 = viewport_.drawableH - viewport_.y - viewport_.h;  // GL counts rows from the bottom
+  glBlitFramebuffer(0, 0, viewport_.w, viewport_.h, viewport_.x, y0, viewport_.x + viewport_.w, y0 + viewport_.h,
+                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  SDL_GL_SwapWindow(window_);
+  if (hidden_) glFinish();  // nothing throttles an unseen window: keep the frame time honest
+
+  const auto end = std::chrono::steady_clock::now();
+  lastFrameMs_ = std::chrono::duration<double, std::milli>(end - start).count();
+  ++framesInWindow_;
+  const double windowSeconds = std::chrono::duration<double>(end - fpsWindowStart_).count();
+  if (windowSeconds >= 1.0) {
+    fps_ = framesInWindow_ / windowSeconds;
+    framesInWindow_ = 0;
+    fpsWindowStart_ = end;
+  }
+}
+
+bool SdlDisplay::SaveScreenshot(const std::string& pngPath) {
+  SDL_GL_MakeCurrent(window_, context_);
+  std::vector<uint8_t> rgba;
+  int w = 0, h = 0;
+  if (!renderer_->ReadFrame(rgba, w, h) || w <= 0 || h <= 0) {
+    Debug::LogError("screenshot: nothing has been rendered yet, or the frame cannot be read back");
+    return false;
+  }
+  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the screen is opaque
+  if (!stbi_write_png(pngPath.c_str(), w, h, 4, rgba.data(), w * 4)) {
+    Debug::LogError("screenshot: cannot write " + pngPath);
+    return false;
+  }
+  return true;
+}

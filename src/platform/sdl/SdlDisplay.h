@@ -1,0 +1,53 @@
+#pragma once
+// The desktop window: SDL2 window with an OpenGL 3.3 core context, the GL renderer and the SDL input.
+
+#include <SDL.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "platform/display.h"
+#include "platform/gl/GLRenderer.h"
+#include "platform/sdl/SdlInput.h"
+
+class SdlDisplay : public Display {
+ public:
+  /// Portrait screens are at most this wide for their height; wider windows get black bars.
+  static constexpr float kMaxAspect = 9.0f / 16.0f;
+
+  /// Null with the reason in `error` when no window or context can be had.
+  static std::unique_ptr<SdlDisplay> Open(int w, int h, const std::string& title, bool hidden, std::string& error);
+  ~SdlDisplay() override;
+
+  bool PumpEvents(World& world) override;
+  void Render(World& world) override;
+  bool SaveScreenshot(const std::string& pngPath) override;
+  double lastFrameMs() const override { return lastFrameMs_; }
+  double fps() const override { return fps_; }
+  int screenWidth() const override { return viewport_.w; }
+  int screenHeight() const override { return viewport_.h; }
+  InputBackend* input() override { return &input_; }
+  void SetVsync(bool on) override;
+  void SetWindowSize(int w, int h) override;
+
+  const SdlViewport& viewport() const { return viewport_; }
+  const GLRenderer::Stats& stats() const { return renderer_->stats(); }
+
+ private:
+  SdlDisplay() = default;
+  void UpdateViewport();
+  void ApplyScreenSize(World& world) const;
+
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  bool hidden_ = false;
+  bool paused_ = false;
+  std::unique_ptr<GLRenderer> renderer_;
+  SdlInput input_;
+  SdlViewport viewport_;
+  double lastFrameMs_ = 0.0;
+  double fps_ = 0.0;
+  int framesInWindow_ = 0;
+  std::chrono::steady_clock::time_point fpsWindowStart_{};
+};
