@@ -1,0 +1,37 @@
+#pragma once
+// Running tallies of the fight for reports, script dumps and benchmarks. Game rules never read them.
+// Reset when a spawner wakes up (each play scene starts from zero).
+
+#include <array>
+#include <cstdint>
+
+struct CombatStats {
+  static inline int64_t kills = 0;
+  /// Kills per enemy kind, indexed by the kind's value.
+  static inline std::array<int64_t, 8> killsByKind{};
+  /// Waves sent (each wave sends its marker, even when no lane passed the roll).
+  static inline int64_t waves = 0;
+  static inline int64_t enemiesSpawned = 0;
+  /// Money that enemy drops delivered to the collector.
+  static inline int64_t moneyEarned = 0;
+  static inline int64_t coinsEarned = 0;
+  /// Times an enemy reached the end of the lane (each clears every lane).
+  static inline int64_t enemiesReachedEnd = 0;
+  /// Enemies removed unpaid by those clears.
+  static inline int64_t enemiesCleared = 0;
+  static inline int64_t bulletsFired = 0;
+  static inline int64_t fiveMoneyStarts = 0;
+
+  static void Reset() {
+    kills = 0;
+    killsByKind.fill(0);
+    waves = 0;
+    enemiesSpawned = 0;
+    moneyEarned = 0;
+    coinsEarned = 0;
+    enemiesReachedEnd = 0;
+    enemiesCleared = 0;
+    bulletsFired = 0;
+    fiveMoneyStarts = 0;
+  }
+};

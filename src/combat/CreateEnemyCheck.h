@@ -1,0 +1,10 @@
+#pragma once
+// Trigger volume across the lanes: when a wave marker walks into it, the next wave is sent and the
+// marker goes back to the pool. Its distance from the marker's start sets the time between waves.
+
+#include "platform/engine.h"
+
+class CreateEnemyCheck : public Component {
+ public:
+  void OnTriggerEnter(Collider* other) override;
+};

@@ -1,0 +1,17 @@
+#include "combat/DelBullet.h"
+
+#include "combat/Bullet.h"
+#include "core/PoolsManager.h"
+#include "platform/physics.h"
+#include "platform/pool.h"
+
+void DelBullet::OnTriggerEnter(Collider* other) {
+  if (!other || !other->gameObject->CompareTag("Bullet")) return;
+  Pool* pool = PoolsManager::POOL_OBJS;
+  if (!pool || !pool->IsSpawned(other->gameObject)) return;
+  if (Bullet* b = other->gameObject->GetComponent<Bullet>()) {
+    b->bStartRay = false;
+    b->ReSetBullet();
+  }
+  pool->Despawn(other->gameObject);
+}

@@ -1,0 +1,10 @@
+#pragma once
+// Trigger volume at an edge of the play field: bullets that fly into it go back to the pool at once,
+// whatever their counts.
+
+#include "platform/engine.h"
+
+class DelBullet : public Component {
+ public:
+  void OnTriggerEnter(Collider* other) override;
+};

@@ -1,0 +1,11 @@
+#pragma once
+// Trigger volume near the player's end of the lanes. The first enemy to reach it clears every lane
+// without reward, stops the towers, sets off the random-deletion hazard and resets the enemies' time
+// scale.
+
+#include "platform/engine.h"
+
+class DelEnemy : public Component {
+ public:
+  void OnTriggerEnter(Collider* other) override;
+};

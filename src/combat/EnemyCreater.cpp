@@ -1,0 +1,163 @@
+#include "combat/EnemyCreater.h"
+
+#include "ads/ADSManager.h"
+#include "board/HebingParent.h"
+#include "combat/CombatMath.h"
+#include "combat/CombatStats.h"
+#include "combat/Enemy.h"
+#include "core/PlayDatas.h"
+#include "core/PoolNames.h"
+#include "core/PoolsManager.h"
+#include "platform/pool.h"
+#include "platform/random.h"
+#include "save/MyDataManager.h"
+
+void EnemyCreater::Awake() {
+  _instance = this;
+  CombatStats::Reset();
+  RegisterCall("CreateEnemy", [this] { CreateEnemy(); });
+}
+
+void EnemyCreater::OnDestroy() {
+  if (_instance == this) _instance = nullptr;
+}
+
+void EnemyCreater::Update() {
+  if (PlayDatas::_instance) PlayDatas::_instance->GetFirstEnemyToEndPosResetMoveSpeed();
+}
+
+void EnemyCreater::InitAll() {
+  if (MyDataManager* data = MyDataManager::_instance) {
+    lLevelUp = data->GetEnemyLevel();
+    lEnemyHealt = data->GetEnemyHealt();
+  }
+  fTowerBoxTime = Time::time();
+  fTowerBoxCreateNeedTime = static_cast<float>(Random::Range(35, 120));
+  ResetCreateSPEnemyChance();
+}
+
+void EnemyCreater::ResetCreateSPEnemyChance() {
+  nCreateBigEnemyChance = PlayDatas::nUnlockMaxTowerIndex + 1;
+  nCreateGrowEnemyChance = (PlayDatas::nUnlockMaxTowerIndex + 1) / 2;
+}
+
+void EnemyCreater::GameStartCreateEnemy() { Invoke("CreateEnemy", 0.5f); }
+
+void EnemyCreater::DrawHealth() {
+  lEHTemp = combat::TruncToLong(Random::Range(1.0f, 3.0f) * static_cast<float>(lEnemyHealt));
+}
+
+void EnemyCreater::Spawn(int lane, const std::string& poolName, int64_t health, const Vector3& at) {
+  Pool* pool = PoolsManager::POOL_OBJS;
+  if (!pool) return;
+  GameObject* obj = pool->Spawn(poolName, at, Quat::Identity());
+  if (!obj) return;
+  tt = obj->transform();
+  if (Enemy* e = obj->GetComponent<Enemy>()) e->SetEnemy(fEnemyMoveSpeed, health, lane);
+  if (PlayDatas::_instance) PlayDatas::_instance->lstTranLine[static_cast<size_t>(lane)].push_back(obj);
+  ++CombatStats::enemiesSpawned;
+}
+
+void EnemyCreater::CreateEnemy() {
+  PlayDatas* play = PlayDatas::_instance;
+  const int lanes = static_cast<int>(tranCreatePos.size());
+  for (int i = 0; i < lanes; ++i) {
+    if (Random::Range(0, 100) >= kLaneChancePercent) continue;
+    const Vector3 at = tranCreatePos[static_cast<size_t>(i)]->position();
+
+    if (PlayDatas::lCoinKillEnemyCount >= PlayDatas::lCoinNeedKillEnemy) {
+      DrawHealth();
+      PlayDatas::lCoinKillEnemyCount = 0;
+      if (play) play->ResetCoinNeedKillEnemy();
+      Spawn(i, PoolNames::CoinEnemy, combat::MulCapped(lEHTemp, 6), at);
+      continue;
+    }
+    if (PlayDatas::lMoneyX5KillEnemyCount >= PlayDatas::lMoneyX5NeedKillEnemy) {
+      DrawHealth();
+      PlayDatas::lMoneyX5KillEnemyCount = 0;
+      if (play) play->ResetMoneyX5NeedKillEnemy();
+      Spawn(i, PoolNames::FiveMoneyEnemy, combat::MulCapped(lEHTemp, 5), at);
+      continue;
+    }
+    const float now = Time::time();
+    if (now - fTowerBoxTime > fTowerBoxCreateNeedTime && HebingParent::_instance &&
+        HebingParent::_instance->HaveHebingPlace()) {
+      fTowerBoxCreateNeedTime = static_cast<float>(Random::Range(35, 120));
+      fTowerBoxTime = now;
+      DrawHealth();
+      if (ADSManager::_instance && ADSManager::_instance->GetVideoReady())
+        Spawn(i, PoolNames::EnemyTowerBox4, combat::MulCapped(lEHTemp, 6), at);
+      else
+        Spawn(i, PoolNames::EnemyTowerBox2, combat::MulCapped(lEHTemp, 3), at);
+      continue;
+    }
+    if (PlayDatas::nUnlockMaxTowerIndex >= nCreateGrowEnemyLevel && Random::Range(0, 100) < nCreateGrowEnemyChance &&
+        play && !play->CheckGrowEnemyRoundHaveBigEnemy(at)) {
+      const int r3 = Random::Range(0, 100);
+      DrawHealth();
+      Spawn(i, r3 >= 50 ? PoolNames::GrowUpEnemy : PoolNames::GrowDownEnemy, combat::MulCapped(lEHTemp, 4), at);
+      continue;
+    }
+    DrawHealth();
+    Spawn(i, PoolNames::Enemy, lEHTemp, at);
+  }
+
+  if (!bCanCreateBigEnemy) {
+    nBigEnemyCreateCount += 1;
+    if (nBigEnemyCreateCount >= 3) bCanCreateBigEnemy = true;
+  }
+
+  if (PlayDatas::nUnlockMaxTowerIndex >= nCreateBigEnemyLevel && bCanCreateBigEnemy && lanes >= 7 &&
+      Random::Range(0, 100) < nCreateBigEnemyChance) {
+    nBigTempPosIndex = Random::Range(1, 7);
+    const Vector3 at = tranCreatePos[static_cast<size_t>(nBigTempPosIndex)]->position();
+    if (!(play && play->CheckBigEnemyRoundHaveGrowEnemy(at))) {
+      bCanCreateBigEnemy = false;
+      nBigEnemyCreateCount = 0;
+      lEHTemp = combat::TruncToLong(Random::Range(3.0f, 5.0f) * static_cast<float>(lEnemyHealt));
+      Spawn(nBigTempPosIndex, PoolNames::BigEnemy, combat::MulCapped(lEHTemp, 5), at);
+    }
+  }
+
+  if (Pool* pool = PoolsManager::POOL_OBJS) {
+    const Vector3 at = tranCheckEnemyPos ? tranCheckEnemyPos->position() : transform->position();
+    if (GameObject* marker = pool->Spawn(PoolNames::CheckEnemy, at, Quat::Identity())) {
+      tt = marker->transform();
+      if (Enemy* e = marker->GetComponent<Enemy>()) e->SetCheckEnemy(fEnemyMoveSpeed);
+    }
+  }
+  ++CombatStats::waves;
+}
+
+void EnemyCreater::LevelUpEnemy() {
+  MyDataManager* data = MyDataManager::_instance;
+  if (!data) return;
+  lLevelUp = data->GetEnemyLevel();
+  int64_t health;
+  if (lLevelUp == 0)
+    health = 2;
+  else if (lLevelUp == 1)
+    health = 20;
+  else
+    health = combat::TruncToLong(static_cast<float>(lEnemyHealt) * 2.55f);
+  lEnemyHealt = health;
+  data->SetEnemyHeatl(lEnemyHealt);
+  data->SetEnemyLevel(lLevelUp);
+  PlayDatas::lEnemyLevel = data->GetEnemyLevel();
+}
+
+void EnemyCreater::LevelDownEnemy() {
+  MyDataManager* data = MyDataManager::_instance;
+  if (!data) return;
+  const int64_t level = data->GetEnemyLevel();
+  lLevelUp = level < 0 ? 0 : level;
+  const int64_t quotient = combat::TruncToLong(static_cast<float>(lEnemyHealt) / 2.55f);
+  lEnemyHealt = quotient;
+  if (lLevelUp == 1)
+    lEnemyHealt = 8;
+  else if (lLevelUp == 0 || quotient <= 0)
+    lEnemyHealt = 1;
+  data->SetEnemyHeatl(lEnemyHealt);
+  data->SetEnemyLevel(lLevelUp);
+  PlayDatas::lEnemyLevel = data->GetEnemyLevel();
+}

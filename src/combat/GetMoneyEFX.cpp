@@ -1,0 +1,7 @@
+#include "combat/GetMoneyEFX.h"
+
+#include "platform/particles.h"
+
+void GetMoneyEFX::PlayEFX() {
+  if (ps) ps->Play();
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The burst where a money drop reaches the collector.
+
+#include "platform/engine.h"
+
+class ParticleSystem;
+
+class GetMoneyEFX : public Component {
+ public:
+  ParticleSystem* ps = nullptr;
+  void PlayEFX();
+};

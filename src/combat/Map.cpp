@@ -1,0 +1,91 @@
+#include "combat/Map.h"
+
+#include <string>
+
+#include "combat/CombatMath.h"
+#include "combat/CombatStats.h"
+#include "core/PlayDatas.h"
+#include "platform/particles.h"
+#include "platform/text3d.h"
+#include "platform/tween.h"
+#include "save/MyDataManager.h"
+#include "screens/PlayUI.h"
+
+namespace {
+void SetLabel(TextMesh* label, const char* prefix, int64_t value) {
+  if (!label) return;
+  label->text.assign(prefix);
+  label->text += PlayDatas::MinifyLong(value);
+}
+}  // namespace
+
+void Map::Awake() {
+  _instance = this;
+  if (tranRandomDelChoose) tranRandomDelChoose->gameObject->SetActive(false);
+  vecDelRandomStartPos = Vector3(0.0f, 0.0f, -0.6f);
+  RegisterCall("StopFiveMoney", [this] { StopFiveMoney(); });
+}
+
+void Map::OnDestroy() {
+  if (_instance == this) _instance = nullptr;
+}
+
+void Map::InitAll() {
+  ShowBuyTowerMoney();
+  ShowMoney();
+}
+
+void Map::ShowMoney() { SetLabel(textMoney, "$", PlayDatas::lAllMoney); }
+
+void Map::ShowBuyTowerMoney() {
+  if (!MyDataManager::_instance) return;
+  SetLabel(textBuyTowerMoney, "$", MyDataManager::_instance->GetLstBuyTowerMoney(PlayDatas::nChooseTowerIndex));
+}
+
+void Map::PlayFiveMoneyEFX() {
+  PlayDatas::bIsFiveMoney = true;
+  ++CombatStats::fiveMoneyStarts;
+  if (psFiveMoney) {
+    psFiveMoney->Stop();
+    psFiveMoney->Clear();
+    psFiveMoney->Play();
+  }
+  if (PlayUI::_instance) PlayUI::_instance->PlayMoneyX5EFX();
+  CancelInvoke("StopFiveMoney");
+  Invoke("StopFiveMoney", fFiveMoneyTime);
+  if (PlayUI::_instance) PlayUI::_instance->ShowMoneyFiveX5UI();
+}
+
+void Map::ResetMoneyX5Time() {
+  CancelInvoke("StopFiveMoney");
+  Invoke("StopFiveMoney", fADSMoneyX5Time);
+}
+
+void Map::StopFiveMoney() {
+  PlayDatas::bIsFiveMoney = false;
+  if (psFiveMoney) {
+    psFiveMoney->Stop();
+    psFiveMoney->Clear();
+  }
+  if (PlayUI::_instance) PlayUI::_instance->StopMoneyX5EFX();
+}
+
+Vector3 Map::GetRandomDelMoneyPos() const {
+  return textMoney ? textMoney->transform->position() : transform->position();
+}
+
+void Map::RndChooseDelMoney() {
+  if (tranRandomDelChoose) tranRandomDelChoose->gameObject->SetActive(true);
+  const int64_t loss = combat::TruncToLong(static_cast<float>(PlayDatas::lAllMoney) * 0.2f);
+  PlayDatas::lAllMoney -= loss;
+  if (PlayDatas::lAllMoney < 0) PlayDatas::lAllMoney = 0;
+  if (tranRandomDelChoose) tranRandomDelChoose->SetLocalPosition(vecDelRandomStartPos);
+  SetLabel(textRandomDelChoose, "-", loss);
+  if (tranRandomDelChoose)
+    DOLocalMoveZ(tranRandomDelChoose, -2.0f, 1.2f).OnComplete([this] { DisableRandomDelChoose(); });
+  ShowMoney();
+}
+
+void Map::DisableRandomDelChoose() {
+  if (tranRandomDelChoose) tranRandomDelChoose->gameObject->SetActive(false);
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The play field's money display: the player's money and the price of the next tower as 3D labels,
+// the five-fold-money boost (while it runs every enemy killed drops five times its money), and the
+// floating label of the money taken by the random-deletion hazard.
+
+#include <cstdint>
+
+#include "platform/engine.h"
+
+class ParticleSystem;
+class TextMesh;
+
+class Map : public Component {
+ public:
+  static inline Map* _instance = nullptr;
+
+  /// Plays on the play field while five-fold money runs.
+  ParticleSystem* psFiveMoney = nullptr;
+  /// Boost length after a five-fold-money enemy is killed, seconds.
+  float fFiveMoneyTime = 15.0f;
+  /// Boost length from the moment the player accepts the five-fold money offer, seconds.
+  float fADSMoneyX5Time = 45.0f;
+  /// Floating label of the money lost; hidden except while it floats.
+  Transform* tranRandomDelChoose = nullptr;
+  TextMesh* textMoney = nullptr;
+  TextMesh* textBuyTowerMoney = nullptr;
+  TextMesh* textRandomDelChoose = nullptr;
+  Vector3 vecDelRandomStartPos{0.0f, 0.0f, -0.6f};
+
+  void Awake() override;
+  void OnDestroy() override;
+
+  void InitAll();
+  void ShowMoney();
+  void ShowBuyTowerMoney();
+  void PlayNoMoneyAudioEFX() {}
+  void PlayFiveMoneyEFX();
+  void ResetMoneyX5Time();
+  void StopFiveMoney();
+  Vector3 GetRandomDelMoneyPos() const;
+  void RndChooseDelMoney();
+  void DisableRandomDelChoose();
+};
