@@ -7,27 +7,27 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
-using nlohmann::json;
+using Json = nlohmann::json;
 
 SceneDataError::SceneDataError(const std::string& f, const std::string& p, const std::string& pr)
     : std::runtime_error(f + ": " + (p.empty() ? "/" : p) + ": " + pr), file(f), path(p), problem(pr) {}
 
-SceneNode::SceneNode(std::shared_ptr<const json> root, const json* value, std::string file, std::string path)
+SceneNode::SceneNode(std::shared_ptr<const Json> root, const Json* value, std::string file, std::string path)
     : root_(std::move(root)), value_(value), file_(std::move(file)), path_(std::move(path)) {}
 
 void SceneNode::Fail(const std::string& problem) const { throw SceneDataError(file_, path_, problem); }
 
 namespace {
-const char* TypeName(const json& j) {
+const char* TypeName(const Json& j) {
   switch (j.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::object: return "an object";
-    case json::value_t::array: return "an array";
-    case json::value_t::string: return "a string";
-    case json::value_t::boolean: return "a boolean";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "an integer";
-    case json::value_t::number_float: return "a number";
+    case Json::value_t::null: return "null";
+    case Json::value_t::object: return "an object";
+    case Json::value_t::array: return "an array";
+    case Json::value_t::string: return "a string";
+    case Json::value_t::boolean: return "a boolean";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "an integer";
+    case Json::value_t::number_float: return "a number";
     default: return "an unsupported value";
   }
 }
@@ -155,16 +155,16 @@ std::vector<float> SceneNode::Floats(const std::string& key) const {
 // ---------------------------------------------------------------------------------------------
 
 namespace {
-std::shared_ptr<const json> ParseFile(const fs::path& p) {
+std::shared_ptr<const Json> ParseFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   if (!in) throw SceneDataError(p.string(), "", "cannot open the file");
   std::stringstream ss;
   ss << in.rdbuf();
   try {
-    auto doc = std::make_shared<json>(json::parse(ss.str()));
+    auto doc = std::make_shared<Json>(Json::parse(ss.str()));
     if (!doc->is_object()) throw SceneDataError(p.string(), "", "the top level must be an object");
     return doc;
-  } catch (const json::parse_error& e) {
+  } catch (const Json::parse_error& e) {
     throw SceneDataError(p.string(), "", std::string("not valid JSON: ") + e.what());
   }
 }
@@ -172,10 +172,10 @@ std::shared_ptr<const json> ParseFile(const fs::path& p) {
 
 SceneData SceneData::FromText(const std::string& text, const std::string& file) {
   SceneData d;
-  std::shared_ptr<const json> doc;
+  std::shared_ptr<const Json> doc;
   try {
-    doc = std::make_shared<json>(json::parse(text));
-  } catch (const json::parse_error& e) {
+    doc = std::make_shared<Json>(Json::parse(text));
+  } catch (const Json::parse_error& e) {
     throw SceneDataError(file, "", std::string("not valid JSON: ") + e.what());
   }
   if (!doc->is_object()) throw SceneDataError(file, "", "the top level must be an object");
@@ -189,7 +189,7 @@ SceneData SceneData::Load(const std::string& assetsDir) {
   d.assetsDir_ = assetsDir;
   const fs::path rootPath = fs::path(assetsDir) / "play.json";
   auto root = ParseFile(rootPath);
-  auto add = [&](const std::shared_ptr<const json>& doc, const std::string& file) {
+  auto add = [&](const std::shared_ptr<const Json>& doc, const std::string& file) {
     for (auto it = doc->begin(); it != doc->end(); ++it) {
       const std::string& k = it.key();
       if (k == "include" || k[0] == '_') continue;  // "_why" notes are for people
@@ -201,7 +201,7 @@ SceneData SceneData::Load(const std::string& assetsDir) {
   };
   add(root, rootPath.string());
   if (root->contains("include")) {
-    const json& inc = (*root)["include"];
+    const Json& inc = (*root)["include"];
     if (!inc.is_array()) throw SceneDataError(rootPath.string(), "/include", "expected an array of file names");
     for (size_t i = 0; i < inc.size(); ++i) {
       if (!inc[i].is_string())
