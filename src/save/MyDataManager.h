@@ -1,0 +1,148 @@
+#pragma once
+// The player's progress between runs: layout of the firing bases and the merge board, money, coins,
+// enemy level and health, the price lists of every tower level, the unlocked levels, the upgrade levels,
+// sound and shadow settings, the tutorial flag and the double-speed bar fill.
+//
+// Two kinds of writes: "at once" operations save to the store before they return (coins, upgrade
+// levels, enemy level and health, level-up price, chosen tower, tutorial flag); "memory" operations
+// change only the fields below, which the save-all writes as one transaction when the application is
+// paused, loses focus or quits. The scalar fields lMoney ... nChooseTowerIndex and bIsGuide mirror the
+// store as of InitAll only; later reads go to the store itself.
+//
+// Values read back from the store are checked once, in InitAll, so that a damaged or hand-edited save
+// cannot crash the game: short layout lists are padded with -1 (empty) and unknown tower indexes in
+// them are emptied, short price lists are completed from the balance tables and negative prices reset
+// to them, a short lock list is padded with "locked", the chosen tower and the upgrade levels are
+// clamped to their ranges, and money and the bar fill to 0 ... lMaxLongValue. Each repair is logged.
+// Indexes out of range passed to the list operations are logged and ignored (getters then return a
+// price nobody can pay).
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/engine.h"
+
+class SaveStore;
+
+class MyDataManager : public Component {
+ public:
+  /// Store keys; the key text is the enumerator's name.
+  enum class DataKey {
+    DizuoTowerIndex,
+    HebingTowerIndex,
+    Money,
+    Coin,
+    EnemyHealt,
+    LevelUpCoin,
+    BuyTowerMoney,
+    EnemyLevel,
+    ChooseTowerIndex,
+    CoinPrg,
+    TowerLockState,
+    PowerUpgradeLevel,
+    SpeedUpgradeLevel,
+    OfferUpgradeLevel,
+    Volume,
+    Shadow,
+    BuyTowerCoin,
+    Guide,
+  };
+  static const char* KeyName(DataKey key);
+
+  static constexpr int kDizuoCount = 5;
+  static constexpr int kHebingCount = 10;
+  static constexpr int kTowerLevels = 50;
+  static constexpr int kMaxUpgradeLevel = 25;
+
+  static inline MyDataManager* _instance = nullptr;
+
+  /// Tower level index on each firing base / merge slot, -1 for empty.
+  std::vector<int32_t> lstNDizuoTowerIndex;
+  std::vector<int32_t> lstNHebingTowerIndex;
+  /// Coin price of each tower level index.
+  std::vector<int32_t> lstNBuyTowerCoin;
+  /// Money price of each tower level index, before the offer factor.
+  std::vector<int64_t> lstLBuyTowerMoney;
+  /// true: the tower level index is unlocked.
+  std::vector<bool> lstBTowerLockState;
+  int64_t lMoney = 0;
+  int64_t lCoin = 0;
+  int64_t lEnemyHealt = 0;
+  int64_t lLevelUpCoin = 0;
+  int64_t lEnemyLevel = 0;
+  /// Double-speed bar fill in destroyed enemies (stored under "CoinPrg").
+  int64_t lCoinPrg = 0;
+  int32_t nChooseTowerIndex = 0;
+  int32_t nPowerUpgradeLevel = 0;
+  int32_t nSpeedUpgradeLevel = 0;
+  int32_t nOfferUpgradeLevel = 0;
+  bool bIsGuide = false;
+  bool bVolume = true;
+  bool bShadow = true;
+
+  void Awake() override;
+  void OnDestroy() override;
+  void OnApplicationPause(bool pause) override;
+  void OnApplicationFocus(bool focus) override;
+  void OnApplicationQuit() override;
+
+  /// Writes the default of every missing key, then loads every key into the fields.
+  void InitAll();
+
+  void SaveGuide();
+  void SetDizuoTowerData(int32_t nDizuoIndex, int32_t nTowerIndex);
+  void SetHebingTowerData(int32_t nHebingIndex, int32_t nTowerIndex);
+  int64_t GetSaveMoney() const;
+  void AddCoin(int64_t lCoin);
+  /// No lower bound: callers check the balance first.
+  void MinusCoin(int64_t lCoin);
+  int64_t GetCoin() const;
+  int64_t GetEnemyHealt() const;
+  void SetEnemyHeatl(int64_t lEnemyBlood);
+  int64_t GetLevelUpNeedCoin() const;
+  void SetLevelUpNeedCoin(int64_t lLevelUpNeedCoin);
+  void SetLstBuyTowerMoney(int32_t nIndex, int64_t lMoney);
+  /// The money price charged and shown: the stored price times fOffer in single precision, truncated,
+  /// capped at lMaxLongValue.
+  int64_t GetLstBuyTowerMoney(int32_t nIndex) const;
+  /// Raises the stored price by a tenth (integer division, so prices below 10 stay), capped.
+  void UpgradeBuyTowerMoney(int32_t nIndex);
+  void SetLstBuyTowerCoin(int32_t nIndex, int32_t nCoin);
+  int32_t GetLstBuyTowerCoin(int32_t nIndex) const;
+  void UpgradeBuyTowerCoin(int32_t nIndex);
+  void SetTowerLockState(int32_t nIndex, bool bState);
+  int64_t GetEnemyLevel() const;
+  void SetEnemyLevel(int64_t lEnemyLevel);
+  void AddEnemyLevel(int64_t lNum);
+  void MinusEnemyLevel(int64_t lNum);
+  int32_t GetChooseTowerIndex() const;
+  void SetChooseTowerIndex(int32_t nIndex);
+  int64_t GetCoinPrg() const;
+  int32_t GetPowerUpgradeLevel();
+  int32_t GetSpeedUpgradeLevel();
+  int32_t GetOfferUpgradeLevel();
+  void AddPowerUpgradeLevel(int32_t nNum);
+  void AddSpeedUpgradeLevel(int32_t nNum);
+  void AddOfferUpgradeLevel(int32_t nNum);
+  void SetVolume(bool bOnOrOff);
+  void SetShadow(bool bOnOrOff);
+
+ private:
+  static SaveStore& Store();
+  void SaveAll();
+  void SaveDizuoTowerData();
+  void SaveHebingTowerData();
+  void SaveMoney(int64_t lMoney);
+  void SaveBuyTowerMoney();
+  void SaveBuyTowerCoin();
+  void SaveTowerLockState();
+  void SaveCoinPrg(int64_t lPrg);
+  void SaveVolumeAndShadow();
+  void RepairLoaded();
+  int32_t LoadUpgradeLevel(DataKey key) const;
+  int32_t AddUpgradeLevel(DataKey key, int32_t nNum);
+
+  /// Set by InitAll: before it the fields hold no progress, and a save-all would overwrite the store
+  /// with empty lists.
+  bool bLoaded_ = false;
+};
