@@ -13,9 +13,12 @@
 //
 // Notifications: after each step, every pair of colliders that has begun to touch is reported once,
 // to both sides, to every component of each object: OnTriggerEnter(other collider) when either side
-// is a trigger, otherwise OnCollisionEnter(collision). A pair is reported only when at least one side
-// has a Rigidbody (a kinematic one counts), as in a component engine. The pair is reported again
-// only after it has separated (or one side has left the world) and then touched again.
+// is a trigger, otherwise OnCollisionEnter(collision). As in a component engine, a trigger pair needs
+// a Rigidbody on at least one side (a kinematic one counts: kinematic enemies meet static trigger
+// volumes), and a pair of solids needs a dynamic body on at least one side (kinematic and static
+// solids pass through each other unreported). The pair is reported again only after it has
+// separated (or one side has left the world or switched between solid and trigger) and then
+// touched again.
 
 #include <cstdint>
 #include <initializer_list>
@@ -236,6 +239,9 @@ struct Physics {
                         QueryTriggerInteraction queryTriggers = QueryTriggerInteraction::UseGlobal);
   static bool CheckSphere(const Vector3& position, float radius, int layerMask = AllLayers,
                           QueryTriggerInteraction queryTriggers = QueryTriggerInteraction::UseGlobal);
+  /// Applies every pending transform, layer and collider change to the simulation now, so that the
+  /// next query sees it (steps do this by themselves).
+  static void SyncTransforms();
 };
 
 /// The world's physics service (created by world.System<PhysicsSystem>(); colliders and bodies
@@ -267,6 +273,8 @@ class PhysicsSystem : public WorldSystem {
   int OverlapSphere(const Vector3& center, float radius, int layerMask, QueryTriggerInteraction queryTriggers,
                     std::vector<Collider*>* results, bool stopAtFirst) const;
 
+  /// See Physics::SyncTransforms.
+  void SyncTransforms();
   /// Colliders currently in the simulation (active, enabled).
   int colliderCount() const;
   /// Pairs touching at the end of the last step.

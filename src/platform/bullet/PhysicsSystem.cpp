@@ -1,0 +1,1129 @@
+// The physics service over Bullet. Each collider component owns one btRigidBody for its whole life
+// (static, kinematic or dynamic, depending on the Rigidbody beside it), which enters and leaves the
+// Bullet world as the component is enabled and disabled, so that pooled objects cycle without
+// building anything anew.
+//
+// Filtering: the broadphase group of a body is the bit of its object's layer and its mask the layer
+// row of the world's collision matrix. On top of that a pair is only considered when at least one
+// side has a Rigidbody (kinematic counts); Bullet by default also drops kinematic-static pairs,
+// which would hide kinematic enemies and markers from trigger volumes, so the pair filter and the
+// dispatcher below replace its rules.
+
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "platform/physics.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Bullet's allocations go through a recycling allocator: every broadphase proxy is allocated when a
+// body enters the world and freed when it leaves, which pooled bullets do many times a second.
+// Freed blocks are kept in size classes and handed out again, so steady play allocates nothing.
+
+constexpr size_t kHeader = 16;  // keeps the returned block 16-aligned; holds the size class
+constexpr int kClassCount = 9;  // 32 .. 8192 bytes
+constexpr size_t kClassSize[kClassCount] = {32, 64, 128, 256, 512, 1024, 2048, 4096, 8192};
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+FreeBlock* g_free[kClassCount] = {};
+std::atomic_flag g_allocLock = ATOMIC_FLAG_INIT;
+
+struct AllocLock {
+  AllocLock() {
+    while (g_allocLock.test_and_set(std::memory_order_acquire)) {
+    }
+  }
+  ~AllocLock() { g_allocLock.clear(std::memory_order_release); }
+};
+
+void* RecyclingAlloc(size_t size) {
+  const size_t total = size + kHeader;
+  int cls = 0;
+  while (cls < kClassCount && kClassSize[cls] < total) ++cls;
+  unsigned char* raw = nullptr;
+  if (cls < kClassCount) {
+    AllocLock lock;
+    if (FreeBlock* b = g_free[cls]) {
+      g_free[cls] = b->next;
+      raw = reinterpret_cast<unsigned char*>(b);
+    }
+  }
+  if (!raw) {
+    raw = static_cast<unsigned char*>(std::malloc(cls < kClassCount ? kClassSize[cls] : total));
+    if (!raw) throw std::bad_alloc();
+  }
+  const int32_t tag = cls;
+  std::memcpy(raw, &tag, sizeof(tag));
+  return raw + kHeader;
+}
+
+void RecyclingFree(void* p) {
+  if (!p) return;
+  unsigned char* raw = static_cast<unsigned char*>(p) - kHeader;
+  int32_t cls;
+  std::memcpy(&cls, raw, sizeof(cls));
+  if (cls < 0 || cls >= kClassCount) {
+    std::free(raw);
+    return;
+  }
+  AllocLock lock;
+  auto* b = reinterpret_cast<FreeBlock*>(raw);
+  b->next = g_free[cls];
+  g_free[cls] = b;
+}
+
+// Installed before main so that no Bullet block is ever freed by another allocator than its own.
+const bool g_allocatorInstalled = [] {
+  btAlignedAllocSetCustom(RecyclingAlloc, RecyclingFree);
+  return true;
+}();
+
+// ---------------------------------------------------------------------------------------------
+// Conversions (both sides are left-handed y-up: only the types differ).
+
+inline btVector3 ToBt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
+inline Vector3 FromBt(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBt(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+
+inline uint32_t LayerBit(int layer) {
+  return (layer >= 0 && layer < LayerMask::kLayerCount) ? (1u << layer) : 0u;
+}
+
+inline Collider* ColliderOf(const btCollisionObject* o) { return static_cast<Collider*>(o->getUserPointer()); }
+
+float Combine(PhysicMaterialCombine mode, float a, float b) {
+  switch (mode) {
+    case PhysicMaterialCombine::Minimum: return std::min(a, b);
+    case PhysicMaterialCombine::Multiply: return a * b;
+    case PhysicMaterialCombine::Maximum: return std::max(a, b);
+    case PhysicMaterialCombine::Average: break;
+  }
+  return 0.5f * (a + b);
+}
+
+btScalar CombinedRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+  const Collider* ca = ColliderOf(a);
+  const Collider* cb = ColliderOf(b);
+  if (!ca || !cb) return a->getRestitution() * b->getRestitution();
+  const auto mode = std::max(ca->bounceCombine, cb->bounceCombine);
+  return std::clamp(Combine(mode, ca->bounciness, cb->bounciness), 0.0f, 1.0f);
+}
+
+btScalar CombinedFriction(const btCollisionObject* a, const btCollisionObject* b) {
+  const Collider* ca = ColliderOf(a);
+  const Collider* cb = ColliderOf(b);
+  if (!ca || !cb) return a->getFriction() * b->getFriction();
+  const auto mode = std::max(ca->frictionCombine, cb->frictionCombine);
+  return std::max(0.0f, Combine(mode, ca->friction, cb->friction));
+}
+
+inline bool LayersMeet(const btBroadphaseProxy* a, const btBroadphaseProxy* b) {
+  return (a->m_collisionFilterGroup & b->m_collisionFilterMask) != 0 &&
+         (b->m_collisionFilterGroup & a->m_collisionFilterMask) != 0;
+}
+
+/// Pairs enter the pair cache when their layers meet and one side has a body.
+struct PairFilter : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    if (!LayersMeet(p0, p1)) return false;
+    const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    return !(a->isStaticObject() && b->isStaticObject());
+  }
+};
+
+/// The same rule each step for pairs already cached (a layer or a trigger flag may have changed
+/// meanwhile). Two solids of which neither is dynamic neither push nor report each other, as in a
+/// component engine; a trigger meets anything with a body. Pairs of which neither side is awake
+/// are skipped, as Bullet does (kinematic bodies never sleep).
+class Dispatcher : public btCollisionDispatcher {
+ public:
+  using btCollisionDispatcher::btCollisionDispatcher;
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+    if (!a->isActive() && !b->isActive()) return false;
+    if (a->isStaticObject() && b->isStaticObject()) return false;
+    if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject() && a->hasContactResponse() &&
+        b->hasContactResponse())
+      return false;
+    return LayersMeet(a->getBroadphaseHandle(), b->getBroadphaseHandle());
+  }
+};
+
+/// Bullet's predictive contacts for fast bodies carry no restitution, so a continuous bullet would
+/// stop dead on a wall instead of bouncing. Motion clamping alone (in integrateTransforms) already
+/// keeps it from passing through; the real contact of the next step then bounces it.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+ protected:
+  void createPredictiveContacts(btScalar) override { releasePredictiveContacts(); }
+};
+
+enum class Mode : uint8_t { Static, Kinematic, Dynamic };
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+struct PhysicsSystem::Impl {
+  struct Entry {
+    Collider* collider = nullptr;  // null: free slot
+    Rigidbody* body = nullptr;
+    btRigidBody* rigid = nullptr;
+    btConvexInternalShape* shape = nullptr;
+    uint32_t generation = 1;
+    int activeIndex = -1;  // index in active, -1 when outside the world
+    Mode mode = Mode::Static;
+    bool trigger = false;
+    bool pendingSync = false;
+    int layer = 0;
+    uint64_t poseVersion = 0;
+    Vector3 scale{1.0f};
+    Vector3 centerOffset{0.0f};  // center in world units, in the object's frame
+    Vector3 center{0.0f};
+    Vector3 size{0.0f};
+    float radius = -1.0f;
+    // Body settings as applied.
+    float mass = -1.0f, drag = -1.0f, angularDrag = -1.0f, dampingDt = -1.0f;
+    bool useGravity = true;
+    Vector3 appliedGravity{0.0f};
+    uint32_t constraints = ~0u;
+    CollisionDetectionMode ccd = CollisionDetectionMode::Discrete;
+    Vector3 preVelocity{0.0f};
+    uint32_t queryStamp = 0;
+  };
+
+  struct Touch {
+    uint64_t key;
+    int manifold;
+    int point;
+    bool operator<(const Touch& o) const { return key < o.key; }
+  };
+
+  struct Event {
+    int slotA, slotB;
+    uint32_t genA, genB;
+    bool trigger;
+    Vector3 point, normalOnB, velA, velB;
+  };
+
+  PhysicsSystem* owner;
+  btDefaultCollisionConfiguration config;
+  Dispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  PairFilter pairFilter;
+
+  std::vector<Entry> entries;
+  std::vector<int> freeSlots;
+  std::vector<int> active;   // slots in the world
+  std::vector<int> pending;  // slots that entered the world since the last sync
+  std::vector<Rigidbody*> bodies;  // every registered Rigidbody, for the teardown
+  std::vector<Touch> touching, scratch;
+  std::vector<uint64_t> prevPairs;  // keys touching after the last step, sorted
+  std::vector<uint64_t> nextPairs;
+  std::vector<Event> events;
+  mutable uint32_t queryStamp = 0;
+  float lastDt = 0.02f;
+
+  explicit Impl(PhysicsSystem* o) : owner(o) {
+    (void)g_allocatorInstalled;
+    gCalculateCombinedRestitutionCallback = CombinedRestitution;
+    gCalculateCombinedFrictionCallback = CombinedFriction;
+    world.setGravity(btVector3(0, 0, 0));  // each body gets its own (useGravity)
+    world.setForceUpdateAllAabbs(false);   // static colliders are refreshed when they move
+    world.getPairCache()->setOverlapFilterCallback(&pairFilter);
+    entries.reserve(256);
+    active.reserve(256);
+  }
+
+  ~Impl() {
+    for (Entry& e : entries) {
+      if (!e.collider) continue;
+      if (e.activeIndex >= 0) world.removeRigidBody(e.rigid);
+      e.collider->system_ = nullptr;
+      e.collider->slot_ = -1;
+      delete e.rigid;
+      delete e.shape;
+    }
+    for (Rigidbody* rb : bodies) {
+      rb->system_ = nullptr;
+      rb->slot_ = -1;
+    }
+  }
+
+  static uint64_t PairKey(int a, int b) {
+    const auto lo = static_cast<uint32_t>(std::min(a, b));
+    const auto hi = static_cast<uint32_t>(std::max(a, b));
+    return (static_cast<uint64_t>(lo) << 32) | hi;
+  }
+
+  void DropPairsOf(int slot) {
+    const auto s = static_cast<uint32_t>(slot);
+    prevPairs.erase(std::remove_if(prevPairs.begin(), prevPairs.end(),
+                                   [s](uint64_t k) { return static_cast<uint32_t>(k >> 32) == s ||
+                                                            static_cast<uint32_t>(k) == s; }),
+                    prevPairs.end());
+  }
+
+  // --- set-up of one entry ------------------------------------------------------------------
+
+  int NewEntry(Collider* c) {
+    int slot;
+    if (!freeSlots.empty()) {
+      slot = freeSlots.back();
+      freeSlots.pop_back();
+    } else {
+      slot = static_cast<int>(entries.size());
+      entries.emplace_back();
+    }
+    Entry& e = entries[static_cast<size_t>(slot)];
+    const uint32_t gen = e.generation;
+    e = Entry{};
+    e.generation = gen;
+    e.collider = c;
+    if (c->shape() == Collider::Shape::Box)
+      e.shape = new btBoxShape(btVector3(0.5f, 0.5f, 0.5f));
+    else
+      e.shape = new btSphereShape(0.5f);
+    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, e.shape, btVector3(0, 0, 0));
+    e.rigid = new btRigidBody(info);
+    e.rigid->setUserPointer(c);
+    e.rigid->setUserIndex(slot);
+    e.rigid->setFlags(e.rigid->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    return slot;
+  }
+
+  Rigidbody* FindBodyFor(Collider* c, const Rigidbody* exclude) const {
+    Rigidbody* rb = c->gameObject->GetComponent<Rigidbody>();
+    if (!rb || rb == exclude || !rb->enabled()) return nullptr;
+    // One collider per body: a body already serving another collider of the object stays there.
+    if (rb->slot_ >= 0 && rb->system_ == owner) {
+      const Entry& other = entries[static_cast<size_t>(rb->slot_)];
+      if (other.collider && other.collider != c) return nullptr;
+    }
+    return rb;
+  }
+
+  /// Shape size, centre offset and the body's mass properties from the collider's fields.
+  /// Returns true when anything changed.
+  bool SyncGeometry(Entry& e, const Vector3& scale, bool force) {
+    Collider* c = e.collider;
+    bool changed = force || scale != e.scale || c->center != e.center;
+    if (c->shape() == Collider::Shape::Box) {
+      const Vector3 size = static_cast<BoxCollider*>(c)->size;
+      if (changed || size != e.size) {
+        changed = true;
+        e.size = size;
+        const Vector3 half = glm::max(glm::abs(size) * scale * 0.5f, Vector3(1e-4f));
+        auto* box = static_cast<btBoxShape*>(e.shape);
+        const float minHalf = std::min(half.x, std::min(half.y, half.z));
+        box->setMargin(std::min(0.04f, 0.5f * minHalf));
+        box->setLocalScaling(ToBt(half * 2.0f));
+      }
+    } else {
+      const float radius = static_cast<SphereCollider*>(c)->radius;
+      if (changed || radius != e.radius) {
+        changed = true;
+        e.radius = radius;
+        const float s = std::max(scale.x, std::max(scale.y, scale.z));
+        static_cast<btSphereShape*>(e.shape)->setUnscaledRadius(std::max(std::fabs(radius) * s, 1e-4f));
+      }
+    }
+    if (!changed) return false;
+    e.scale = scale;
+    e.center = c->center;
+    e.centerOffset = c->center * scale;
+    if (e.mode == Mode::Dynamic) ApplyMass(e);
+    ApplyCcd(e);
+    return true;
+  }
+
+  float MinExtent(const Entry& e) const {
+    btVector3 mn, mx;
+    e.shape->getAabb(btTransform::getIdentity(), mn, mx);
+    const btVector3 d = mx - mn;
+    return 0.5f * std::min(d.x(), std::min(d.y(), d.z()));
+  }
+
+  void ApplyCcd(Entry& e) {
+    if (e.mode == Mode::Dynamic && e.ccd == CollisionDetectionMode::Continuous) {
+      const float r = MinExtent(e);
+      e.rigid->setCcdMotionThreshold(0.5f * r);
+      e.rigid->setCcdSweptSphereRadius(0.9f * r);
+    } else {
+      e.rigid->setCcdMotionThreshold(0.0f);
+      e.rigid->setCcdSweptSphereRadius(0.0f);
+    }
+  }
+
+  void ApplyMass(Entry& e) {
+    const float m = std::max(e.body->mass, 1e-6f);
+    e.mass = e.body->mass;
+    btVector3 inertia(0, 0, 0);
+    e.shape->calculateLocalInertia(m, inertia);
+    e.rigid->setMassProps(m, inertia);
+    e.rigid->updateInertiaTensor();
+    // setMassProps sets or clears the static flag; a dynamic body must not keep it.
+    e.rigid->setCollisionFlags(e.rigid->getCollisionFlags() &
+                               ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT));
+  }
+
+  void ApplyDamping(Entry& e, float dt) {
+    // A component engine's drag scales velocity by 1 / (1 + drag * dt) per step; Bullet's damping d
+    // scales it by (1 - d)^dt.
+    auto toBullet = [dt](float drag) {
+      if (drag <= 0.0f || dt <= 0.0f) return 0.0f;
+      const float perStep = 1.0f / (1.0f + drag * dt);
+      return std::clamp(1.0f - std::pow(perStep, 1.0f / dt), 0.0f, 1.0f);
+    };
+    e.drag = e.body->drag;
+    e.angularDrag = e.body->angularDrag;
+    e.dampingDt = dt;
+    e.rigid->setDamping(toBullet(e.drag), toBullet(e.angularDrag));
+  }
+
+  /// Bullet's factors scale forces and impulses only: the velocity along a frozen axis is cleared
+  /// here and on every SetVelocity.
+  void ApplyConstraints(Entry& e) {
+    const uint32_t k = e.body ? e.body->constraints : 0u;
+    e.constraints = k;
+    auto axis = [k](uint32_t bit) { return (k & bit) ? 0.0f : 1.0f; };
+    const btVector3 lin(axis(RigidbodyConstraints::FreezePositionX), axis(RigidbodyConstraints::FreezePositionY),
+                        axis(RigidbodyConstraints::FreezePositionZ));
+    const btVector3 ang(axis(RigidbodyConstraints::FreezeRotationX), axis(RigidbodyConstraints::FreezeRotationY),
+                        axis(RigidbodyConstraints::FreezeRotationZ));
+    e.rigid->setLinearFactor(lin);
+    e.rigid->setAngularFactor(ang);
+    e.rigid->setLinearVelocity(e.rigid->getLinearVelocity() * lin);
+    e.rigid->setAngularVelocity(e.rigid->getAngularVelocity() * ang);
+  }
+
+  void ApplyGravity(Entry& e) {
+    e.useGravity = e.body ? e.body->useGravity : false;
+    e.appliedGravity = owner->gravity_;
+    const bool on = e.mode == Mode::Dynamic && e.useGravity;
+    e.rigid->setGravity(on ? ToBt(owner->gravity_) : btVector3(0, 0, 0));
+  }
+
+  Mode WantedMode(const Entry& e) const {
+    if (!e.body) return Mode::Static;
+    return e.body->isKinematic ? Mode::Kinematic : Mode::Dynamic;
+  }
+
+  /// Puts the body into the mode its components ask for. Outside the world only.
+  void ConfigureMode(Entry& e) {
+    e.mode = WantedMode(e);
+    btRigidBody* r = e.rigid;
+    int flags = r->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT |
+                                           btCollisionObject::CF_KINEMATIC_OBJECT);
+    if (e.mode == Mode::Dynamic) {
+      ApplyMass(e);
+      r->setCollisionFlags(flags);
+      r->forceActivationState(ACTIVE_TAG);
+      r->setDeactivationTime(0.0f);
+    } else {
+      r->setMassProps(0.0f, btVector3(0, 0, 0));
+      r->updateInertiaTensor();
+      e.mass = -1.0f;
+      if (e.mode == Mode::Kinematic) {
+        r->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+        r->forceActivationState(DISABLE_DEACTIVATION);
+      } else {
+        r->setCollisionFlags(flags | btCollisionObject::CF_STATIC_OBJECT);
+        r->forceActivationState(ACTIVE_TAG);
+      }
+      r->setLinearVelocity(btVector3(0, 0, 0));
+      r->setAngularVelocity(btVector3(0, 0, 0));
+    }
+    e.ccd = e.body ? e.body->collisionDetectionMode : CollisionDetectionMode::Discrete;
+    ApplyCcd(e);
+    ApplyConstraints(e);
+    if (e.body) ApplyDamping(e, lastDt);
+  }
+
+  void SetTrigger(Entry& e, bool trigger) {
+    e.trigger = trigger;
+    int flags = e.rigid->getCollisionFlags();
+    if (trigger)
+      flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    else
+      flags &= ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    e.rigid->setCollisionFlags(flags);
+  }
+
+  void ApplyLayer(Entry& e) {
+    e.layer = e.collider->gameObject->layer;
+    if (btBroadphaseProxy* p = e.rigid->getBroadphaseHandle()) {
+      p->m_collisionFilterGroup = static_cast<int>(LayerBit(e.layer));
+      p->m_collisionFilterMask = static_cast<int>(owner->collisionMask(e.layer));
+    }
+  }
+
+  btTransform PoseOf(const Entry& e) const {
+    const Transform* t = e.collider->transform;
+    const Quaternion rot = t->rotation();
+    btTransform tr;
+    tr.setRotation(ToBt(rot));
+    tr.setOrigin(ToBt(t->position() + rot * e.centerOffset));
+    return tr;
+  }
+
+  /// Moves the Bullet body to the Transform. Kinematic bodies keep their previous pose as the
+  /// interpolation start so that Bullet derives their velocity from the move (a teleport does not).
+  void PushPose(Entry& e, bool teleport) {
+    const btTransform tr = PoseOf(e);
+    btRigidBody* r = e.rigid;
+    r->setWorldTransform(tr);
+    if (teleport || e.mode != Mode::Kinematic) r->setInterpolationWorldTransform(tr);
+    if (e.mode == Mode::Dynamic) {
+      r->activate(true);
+    }
+    if (e.activeIndex >= 0) world.updateSingleAabb(r);
+  }
+
+  void AddToWorld(int slot, const Rigidbody* exclude = nullptr) {
+    Entry& e = entries[static_cast<size_t>(slot)];
+    Collider* c = e.collider;
+    Transform* t = c->transform;
+    e.body = FindBodyFor(c, exclude);
+    if (e.body) {
+      e.body->slot_ = slot;
+    }
+    ConfigureMode(e);
+    SetTrigger(e, c->isTrigger);
+    Vector3 scale = glm::abs(t->lossyScale());
+    SyncGeometry(e, scale, true);
+    e.poseVersion = t->version();
+    PushPose(e, true);
+    if (e.mode == Mode::Dynamic && e.body) {
+      e.rigid->setLinearVelocity(ToBt(e.body->pendingVelocity_));
+      e.rigid->setAngularVelocity(ToBt(e.body->pendingAngular_));
+    }
+    e.layer = c->gameObject->layer;
+    world.addRigidBody(e.rigid, static_cast<int>(LayerBit(e.layer)), static_cast<int>(owner->collisionMask(e.layer)));
+    ApplyGravity(e);  // after addRigidBody, which would set the world's gravity
+    e.rigid->setRestitution(c->bounciness);
+    e.rigid->setFriction(c->friction);
+    e.activeIndex = static_cast<int>(active.size());
+    active.push_back(slot);
+    e.pendingSync = true;
+    pending.push_back(slot);
+  }
+
+  void RemoveFromWorld(int slot) {
+    Entry& e = entries[static_cast<size_t>(slot)];
+    if (e.activeIndex < 0) return;
+    if (e.body && e.mode == Mode::Dynamic) {
+      e.body->pendingVelocity_ = FromBt(e.rigid->getLinearVelocity());
+      e.body->pendingAngular_ = FromBt(e.rigid->getAngularVelocity());
+    }
+    world.removeRigidBody(e.rigid);
+    const int last = active.back();
+    active[static_cast<size_t>(e.activeIndex)] = last;
+    entries[static_cast<size_t>(last)].activeIndex = e.activeIndex;
+    active.pop_back();
+    e.activeIndex = -1;
+    if (e.pendingSync) {
+      pending.erase(std::remove(pending.begin(), pending.end(), slot), pending.end());
+      e.pendingSync = false;
+    }
+    DropPairsOf(slot);
+  }
+
+  /// Re-enters the world after a change of mode (a body added, removed, made kinematic).
+  void Rebuild(int slot) {
+    Entry& e = entries[static_cast<size_t>(slot)];
+    if (e.activeIndex < 0) return;
+    RemoveFromWorld(slot);
+    AddToWorld(slot);
+  }
+
+  // --- per step ------------------------------------------------------------------------------
+
+  /// Applies the components' fields and transforms to one entry in the world.
+  void SyncEntry(int slot) {
+    Entry& e = entries[static_cast<size_t>(slot)];
+    Collider* c = e.collider;
+    if (e.body) {
+      Rigidbody* rb = e.body;
+      if (WantedMode(e) != e.mode || rb->collisionDetectionMode != e.ccd) {
+        Rebuild(slot);
+        return;
+      }
+      if (e.mode == Mode::Dynamic && rb->mass != e.mass) ApplyMass(e);
+      if (rb->drag != e.drag || rb->angularDrag != e.angularDrag || lastDt != e.dampingDt) ApplyDamping(e, lastDt);
+      if (rb->constraints != e.constraints) ApplyConstraints(e);
+      if (rb->useGravity != e.useGravity || owner->gravity_ != e.appliedGravity) ApplyGravity(e);
+    }
+    if (c->isTrigger != e.trigger) {
+      SetTrigger(e, c->isTrigger);
+      DropPairsOf(slot);  // a collider switched between solid and trigger meets its partners anew
+    }
+    if (c->gameObject->layer != e.layer) ApplyLayer(e);
+    e.rigid->setRestitution(c->bounciness);
+    e.rigid->setFriction(c->friction);
+
+    Transform* t = c->transform;
+    const uint64_t v = t->version();
+    const bool moved = v != e.poseVersion;
+    const Vector3 scale = moved ? glm::abs(t->lossyScale()) : e.scale;
+    const bool reshaped = SyncGeometry(e, scale, false);
+    if (moved || reshaped) {
+      e.poseVersion = v;
+      PushPose(e, e.mode != Mode::Kinematic);
+    }
+  }
+
+  void SyncPending() {
+    if (pending.empty()) return;
+    for (size_t i = 0; i < pending.size(); ++i) {
+      const int slot = pending[i];
+      Entry& e = entries[static_cast<size_t>(slot)];
+      e.pendingSync = false;
+      if (e.activeIndex >= 0) SyncEntry(slot);
+    }
+    pending.clear();
+  }
+
+  void SyncAll() {
+    for (size_t i = 0; i < pending.size(); ++i) entries[static_cast<size_t>(pending[i])].pendingSync = false;
+    pending.clear();
+    // SyncEntry may rebuild an entry, which moves it to the end of `active`: walk by index, and
+    // let a rebuilt entry (already synced by AddToWorld) be visited again harmlessly.
+    for (size_t i = 0; i < active.size(); ++i) SyncEntry(active[i]);
+    for (size_t i = 0; i < pending.size(); ++i) entries[static_cast<size_t>(pending[i])].pendingSync = false;
+    pending.clear();
+  }
+
+  void Step(float dt) {
+    lastDt = dt;
+    SyncAll();
+    for (int slot : active) {
+      Entry& e = entries[static_cast<size_t>(slot)];
+      e.preVelocity = e.mode == Mode::Static ? Vector3(0.0f) : FromBt(e.rigid->getLinearVelocity());
+    }
+    world.stepSimulation(dt, 0, dt);
+    // Dynamic bodies write their poses back.
+    for (int slot : active) {
+      Entry& e = entries[static_cast<size_t>(slot)];
+      if (e.mode != Mode::Dynamic || !e.rigid->isActive()) continue;
+      const btTransform& tr = e.rigid->getWorldTransform();
+      const Quaternion rot = FromBt(tr.getRotation());
+      Transform* t = e.collider->transform;
+      t->SetPositionAndRotation(FromBt(tr.getOrigin()) - rot * e.centerOffset, rot);
+      e.poseVersion = t->version();
+    }
+    Report();
+  }
+
+  /// A pair touches when a point penetrates or the solver pushed the bodies apart (a bounce can
+  /// start from a point a hair outside); a pair that touched keeps touching while its manifold
+  /// holds points, so that resting contacts do not flicker in and out.
+  void Report() {
+    touching.clear();
+    const int n = dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+      btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+      const int np = m->getNumContacts();
+      if (np == 0) continue;
+      const int a = m->getBody0()->getUserIndex();
+      const int b = m->getBody1()->getUserIndex();
+      if (a < 0 || b < 0 || a == b) continue;
+      const uint64_t key = PairKey(a, b);
+      int best = -1;
+      for (int p = 0; p < np; ++p) {
+        const btManifoldPoint& pt = m->getContactPoint(p);
+        if (pt.getDistance() <= 0.0f || pt.getAppliedImpulse() > 0.0f) {
+          best = p;
+          break;
+        }
+      }
+      if (best < 0) {
+        if (!std::binary_search(prevPairs.begin(), prevPairs.end(), key)) continue;
+        best = 0;
+      }
+      touching.push_back(Touch{key, i, best});
+    }
+    std::sort(touching.begin(), touching.end());
+
+    events.clear();
+    nextPairs.clear();
+    size_t j = 0;
+    for (size_t i = 0; i < touching.size(); ++i) {
+      const Touch& t = touching[i];
+      if (!nextPairs.empty() && nextPairs.back() == t.key) continue;
+      nextPairs.push_back(t.key);
+      while (j < prevPairs.size() && prevPairs[j] < t.key) ++j;
+      if (j < prevPairs.size() && prevPairs[j] == t.key) continue;
+      btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(t.manifold);
+      const btManifoldPoint& pt = m->getContactPoint(t.point);
+      const btCollisionObject* oa = m->getBody0();
+      const btCollisionObject* ob = m->getBody1();
+      const int sa = oa->getUserIndex();
+      const int sb = ob->getUserIndex();
+      const Entry& ea = entries[static_cast<size_t>(sa)];
+      const Entry& eb = entries[static_cast<size_t>(sb)];
+      Event ev;
+      ev.slotA = sa;
+      ev.slotB = sb;
+      ev.genA = ea.generation;
+      ev.genB = eb.generation;
+      ev.trigger = ea.trigger || eb.trigger;
+      ev.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+      ev.normalOnB = FromBt(pt.m_normalWorldOnB);
+      ev.velA = ea.preVelocity;
+      ev.velB = eb.preVelocity;
+      events.push_back(ev);
+    }
+    prevPairs.swap(nextPairs);
+
+    // Callbacks may deactivate, despawn or destroy either side: every delivery re-checks that the
+    // receiver is still in the world and that the other side still exists.
+    for (size_t i = 0; i < events.size(); ++i) {
+      const Event ev = events[i];
+      Deliver(ev.slotA, ev.genA, ev.slotB, ev.genB, ev, ev.normalOnB, ev.velA - ev.velB);
+      Deliver(ev.slotB, ev.genB, ev.slotA, ev.genA, ev, -ev.normalOnB, ev.velB - ev.velA);
+    }
+    events.clear();
+  }
+
+  bool InWorld(int slot, uint32_t gen) const {
+    const Entry& e = entries[static_cast<size_t>(slot)];
+    return e.collider && e.generation == gen && e.activeIndex >= 0;
+  }
+
+  void Deliver(int self, uint32_t selfGen, int other, uint32_t otherGen, const Event& ev, const Vector3& normal,
+               const Vector3& relVel) {
+    if (!InWorld(self, selfGen)) return;
+    const Entry& eo = entries[static_cast<size_t>(other)];
+    if (!eo.collider || eo.generation != otherGen) return;
+    Collider* otherCollider = eo.collider;
+    Rigidbody* otherBody = eo.body;
+    GameObject* go = entries[static_cast<size_t>(self)].collider->gameObject;
+    Collision col;
+    col.collider = otherCollider;
+    col.gameObject = otherCollider->gameObject;
+    col.rigidbody = otherBody;
+    col.relativeVelocity = relVel;
+    col.contact.point = ev.point;
+    col.contact.normal = normal;
+    for (size_t k = 0; k < go->components().size(); ++k) {
+      Component* comp = go->components()[k].get();
+      if (ev.trigger)
+        comp->OnTriggerEnter(otherCollider);
+      else
+        comp->OnCollisionEnter(col);
+      if (!InWorld(self, selfGen)) return;
+      const Entry& o2 = entries[static_cast<size_t>(other)];
+      if (!o2.collider || o2.generation != otherGen) return;
+    }
+  }
+
+  // --- queries -------------------------------------------------------------------------------
+
+  static bool Accepts(const btBroadphaseProxy* proxy, uint32_t mask, bool triggers) {
+    const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const Collider* c = ColliderOf(obj);
+    if (!c) return false;
+    if ((LayerBit(c->gameObject->layer) & mask) == 0) return false;
+    return triggers || !c->isTrigger;
+  }
+
+  struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
+    uint32_t mask;
+    bool triggers;
+    RayCallback(const btVector3& from, const btVector3& to, uint32_t m, bool t)
+        : ClosestRayResultCallback(from, to), mask(m), triggers(t) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return Accepts(proxy, mask, triggers); }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+      if (r.m_hitFraction <= 0.0f) return m_closestHitFraction;  // started inside that collider
+      return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+  };
+
+  struct OverlapCallback : btCollisionWorld::ContactResultCallback {
+    const Impl* impl;
+    const btCollisionObject* probe;
+    uint32_t mask;
+    bool triggers;
+    uint32_t stamp;
+    std::vector<Collider*>* out;
+    int count = 0;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      if (out == nullptr && count > 0) return false;  // a yes/no question is answered
+      return Accepts(proxy, mask, triggers);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper* w1, int, int) override {
+      if (cp.getDistance() > 1e-5f) return 0;  // near misses are reported too
+      const btCollisionObject* o = w0->getCollisionObject() == probe ? w1->getCollisionObject()
+                                                                      : w0->getCollisionObject();
+      const int slot = o->getUserIndex();
+      if (slot < 0) return 0;
+      Entry& e = const_cast<Entry&>(impl->entries[static_cast<size_t>(slot)]);
+      if (e.queryStamp == stamp) return 0;
+      e.queryStamp = stamp;
+      ++count;
+      if (out) out->push_back(e.collider);
+      return 0;
+    }
+  };
+
+  int Overlap(btConvexShape* shape, const btTransform& tr, uint32_t mask, bool triggers,
+              std::vector<Collider*>* out) const {
+    btCollisionObject probe;
+    probe.setCollisionShape(shape);
+    probe.setWorldTransform(tr);
+    OverlapCallback cb;
+    cb.impl = this;
+    cb.probe = &probe;
+    cb.mask = mask;
+    cb.triggers = triggers;
+    cb.stamp = ++queryStamp;
+    cb.out = out;
+    const_cast<DynamicsWorld&>(world).contactTest(&probe, cb);
+    return cb.count;
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+// PhysicsSystem
+
+PhysicsSystem::PhysicsSystem() {
+  for (int i = 0; i < LayerMask::kLayerCount; ++i) layerMatrix_[i] = ~0u;
+  impl_ = new Impl(this);
+}
+
+PhysicsSystem::~PhysicsSystem() { delete impl_; }
+
+void PhysicsSystem::OnFixedStep(float fixedDt) {
+  if (fixedDt <= 0.0f) return;
+  impl_->Step(fixedDt);
+}
+
+void PhysicsSystem::OnComponentDestroyed(Component* c) {
+  // The components forget themselves in OnDestroy; this catches one that never woke.
+  if (auto* col = dynamic_cast<Collider*>(c)) {
+    if (col->system_ == this) Forget(col);
+  } else if (auto* rb = dynamic_cast<Rigidbody*>(c)) {
+    if (rb->system_ == this) Forget(rb);
+  }
+}
+
+void PhysicsSystem::IgnoreLayerCollision(int a, int b, bool ignore) {
+  if (a < 0 || b < 0 || a >= LayerMask::kLayerCount || b >= LayerMask::kLayerCount) {
+    Debug::LogError("Physics::IgnoreLayerCollision: layers must be 0..31, got " + std::to_string(a) + " and " +
+                    std::to_string(b));
+    return;
+  }
+  if (ignore) {
+    layerMatrix_[a] &= ~(1u << b);
+    layerMatrix_[b] &= ~(1u << a);
+  } else {
+    layerMatrix_[a] |= 1u << b;
+    layerMatrix_[b] |= 1u << a;
+  }
+  for (int slot : impl_->active) impl_->ApplyLayer(impl_->entries[static_cast<size_t>(slot)]);
+}
+
+bool PhysicsSystem::GetIgnoreLayerCollision(int a, int b) const {
+  if (a < 0 || b < 0 || a >= LayerMask::kLayerCount || b >= LayerMask::kLayerCount) return false;
+  return (layerMatrix_[a] & (1u << b)) == 0;
+}
+
+uint32_t PhysicsSystem::collisionMask(int layer) const {
+  if (layer < 0 || layer >= LayerMask::kLayerCount) return 0;
+  return layerMatrix_[layer];
+}
+
+void PhysicsSystem::SyncTransforms() { impl_->SyncAll(); }
+
+int PhysicsSystem::colliderCount() const { return static_cast<int>(impl_->active.size()); }
+
+int PhysicsSystem::touchingPairCount() const { return static_cast<int>(impl_->prevPairs.size()); }
+
+bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                            int layerMask, QueryTriggerInteraction queryTriggers) const {
+  const float len = glm::length(direction);
+  if (!(len > 0.0f) || !(maxDistance > 0.0f) || std::isnan(maxDistance)) return false;
+  impl_->SyncPending();
+  const float dist = std::min(maxDistance, 1.0e5f);
+  const Vector3 dir = direction / len;
+  const btVector3 from = ToBt(origin);
+  const btVector3 to = ToBt(origin + dir * dist);
+  Impl::RayCallback cb(from, to, static_cast<uint32_t>(layerMask), QueryTriggers(queryTriggers));
+  impl_->world.rayTest(from, to, cb);
+  if (!cb.hasHit()) return false;
+  Collider* c = ColliderOf(cb.m_collisionObject);
+  hit.point = FromBt(cb.m_hitPointWorld);
+  hit.normal = FromBt(cb.m_hitNormalWorld.normalized());
+  hit.distance = cb.m_closestHitFraction * dist;
+  hit.collider = c;
+  hit.transform = c->transform;
+  hit.rigidbody = c->attachedRigidbody();
+  return true;
+}
+
+bool PhysicsSystem::Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit, int layerMask,
+                             QueryTriggerInteraction queryTriggers) const {
+  const Vector3 d = end - start;
+  const float len = glm::length(d);
+  if (!(len > 0.0f)) return false;
+  return Raycast(start, d, hit, len, layerMask, queryTriggers);
+}
+
+int PhysicsSystem::OverlapBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation,
+                              int layerMask, QueryTriggerInteraction queryTriggers, std::vector<Collider*>* results,
+                              bool stopAtFirst) const {
+  impl_->SyncPending();
+  const Vector3 half = glm::max(glm::abs(halfExtents), Vector3(1e-4f));
+  btBoxShape box(ToBt(half));
+  const float minHalf = std::min(half.x, std::min(half.y, half.z));
+  box.setMargin(std::min(0.04f, 0.5f * minHalf));
+  box.setImplicitShapeDimensions(ToBt(half) - btVector3(box.getMargin(), box.getMargin(), box.getMargin()));
+  btTransform tr(ToBt(orientation), ToBt(center));
+  return impl_->Overlap(&box, tr, static_cast<uint32_t>(layerMask), QueryTriggers(queryTriggers),
+                        stopAtFirst ? nullptr : results);
+}
+
+int PhysicsSystem::OverlapSphere(const Vector3& center, float radius, int layerMask,
+                                 QueryTriggerInteraction queryTriggers, std::vector<Collider*>* results,
+                                 bool stopAtFirst) const {
+  impl_->SyncPending();
+  btSphereShape sphere(std::max(std::fabs(radius), 1e-4f));
+  btTransform tr(btQuaternion::getIdentity(), ToBt(center));
+  return impl_->Overlap(&sphere, tr, static_cast<uint32_t>(layerMask), QueryTriggers(queryTriggers),
+                        stopAtFirst ? nullptr : results);
+}
+
+void PhysicsSystem::Register(Collider* c) {
+  if (c->system_ && c->system_ != this) c->system_->Forget(c);
+  if (c->system_ != this) {
+    c->slot_ = impl_->NewEntry(c);
+    c->system_ = this;
+  }
+  const int slot = c->slot_;
+  if (impl_->entries[static_cast<size_t>(slot)].activeIndex < 0) impl_->AddToWorld(slot);
+}
+
+void PhysicsSystem::Unregister(Collider* c) {
+  if (c->system_ != this || c->slot_ < 0) return;
+  impl_->RemoveFromWorld(c->slot_);
+}
+
+void PhysicsSystem::Forget(Collider* c) {
+  if (c->system_ != this || c->slot_ < 0) return;
+  const int slot = c->slot_;
+  impl_->RemoveFromWorld(slot);
+  Impl::Entry& e = impl_->entries[static_cast<size_t>(slot)];
+  if (e.body && e.body->slot_ == slot) e.body->slot_ = -1;
+  delete e.rigid;
+  delete e.shape;
+  const uint32_t gen = e.generation + 1;
+  e = Impl::Entry{};
+  e.generation = gen;
+  impl_->freeSlots.push_back(slot);
+  c->system_ = nullptr;
+  c->slot_ = -1;
+}
+
+void PhysicsSystem::Register(Rigidbody* rb) {
+  if (rb->system_ && rb->system_ != this) rb->system_->Forget(rb);
+  if (rb->system_ != this) {
+    rb->system_ = this;
+    impl_->bodies.push_back(rb);
+  }
+  if (rb->slot_ >= 0) return;  // already serving its collider
+  // A collider of the object that is in the world without a body now gets this one.
+  const auto& comps = rb->gameObject->components();
+  for (size_t i = 0; i < comps.size(); ++i) {
+    auto* c = dynamic_cast<Collider*>(comps[i].get());
+    if (!c || c->system_ != this || c->slot_ < 0) continue;
+    Impl::Entry& e = impl_->entries[static_cast<size_t>(c->slot_)];
+    if (e.body && e.body != rb) continue;
+    if (e.activeIndex >= 0) {
+      impl_->Rebuild(c->slot_);
+    }
+    return;
+  }
+}
+
+void PhysicsSystem::Unregister(Rigidbody* rb) {
+  if (rb->system_ != this || rb->slot_ < 0) return;
+  // When the whole object goes inactive its collider leaves too: keep the pairing for its return.
+  if (!rb->gameObject->activeInHierarchy()) return;
+  const int slot = rb->slot_;
+  rb->slot_ = -1;
+  Impl::Entry& e = impl_->entries[static_cast<size_t>(slot)];
+  if (e.activeIndex >= 0) {
+    impl_->RemoveFromWorld(slot);
+    impl_->entries[static_cast<size_t>(slot)].body = nullptr;
+    impl_->AddToWorld(slot, rb);  // the collider stays, without this body
+  } else {
+    e.body = nullptr;
+  }
+}
+
+void PhysicsSystem::Forget(Rigidbody* rb) {
+  if (rb->system_ != this) return;
+  Unregister(rb);
+  if (rb->slot_ >= 0) {
+    Impl::Entry& e = impl_->entries[static_cast<size_t>(rb->slot_)];
+    if (e.body == rb) e.body = nullptr;
+    rb->slot_ = -1;
+  }
+  auto& v = impl_->bodies;
+  v.erase(std::remove(v.begin(), v.end(), rb), v.end());
+  rb->system_ = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Components
+
+namespace {
+PhysicsSystem* SystemOf(Component* c) {
+  if (!c->gameObject || !c->gameObject->world()) return nullptr;
+  return &c->gameObject->world()->System<PhysicsSystem>();
+}
+}  // namespace
+
+void Collider::OnEnable() {
+  if (PhysicsSystem* s = SystemOf(this)) s->Register(this);
+}
+void Collider::OnDisable() {
+  if (system_) system_->Unregister(this);
+}
+void Collider::OnDestroy() {
+  if (system_) system_->Forget(this);
+}
+Collider::~Collider() {
+  if (system_) system_->Forget(this);
+}
+
+Rigidbody* Collider::attachedRigidbody() const {
+  if (system_ && slot_ >= 0) return system_->impl_->entries[static_cast<size_t>(slot_)].body;
+  Rigidbody* rb = gameObject ? gameObject->GetComponent<Rigidbody>() : nullptr;
+  return rb;
+}
+
+void Collider::GetBounds(Vector3& min, Vector3& max) const {
+  if (!system_ || slot_ < 0) {
+    min = max = transform ? transform->position() : Vector3(0.0f);
+    return;
+  }
+  const auto& e = system_->impl_->entries[static_cast<size_t>(slot_)];
+  btVector3 mn, mx;
+  e.rigid->getAabb(mn, mx);
+  min = FromBt(mn);
+  max = FromBt(mx);
+}
+
+void Rigidbody::OnEnable() {
+  if (PhysicsSystem* s = SystemOf(this)) s->Register(this);
+}
+void Rigidbody::OnDisable() {
+  if (system_) system_->Unregister(this);
+}
+void Rigidbody::OnDestroy() {
+  if (system_) system_->Forget(this);
+}
+Rigidbody::~Rigidbody() {
+  if (system_) system_->Forget(this);
+}
+
+namespace {
+btRigidBody* LiveBody(const Rigidbody* rb, PhysicsSystem* s, int slot, PhysicsSystem::Impl* impl) {
+  if (!s || slot < 0) return nullptr;
+  auto& e = impl->entries[static_cast<size_t>(slot)];
+  if (e.body != rb || e.activeIndex < 0) return nullptr;
+  return e.rigid;
+}
+}  // namespace
+
+Vector3 Rigidbody::velocity() const {
+  if (btRigidBody* b = system_ ? LiveBody(this, system_, slot_, system_->impl_) : nullptr)
+    return FromBt(b->getLinearVelocity());
+  return pendingVelocity_;
+}
+
+void Rigidbody::SetVelocity(const Vector3& v) {
+  pendingVelocity_ = v;
+  if (btRigidBody* b = system_ ? LiveBody(this, system_, slot_, system_->impl_) : nullptr) {
+    b->setLinearVelocity(ToBt(v) * b->getLinearFactor());
+    if (!isKinematic && v != Vector3(0.0f)) b->activate(true);
+  }
+}
+
+Vector3 Rigidbody::angularVelocity() const {
+  if (btRigidBody* b = system_ ? LiveBody(this, system_, slot_, system_->impl_) : nullptr)
+    return FromBt(b->getAngularVelocity());
+  return pendingAngular_;
+}
+
+void Rigidbody::SetAngularVelocity(const Vector3& w) {
+  pendingAngular_ = w;
+  if (btRigidBody* b = system_ ? LiveBody(this, system_, slot_, system_->impl_) : nullptr) {
+    b->setAngularVelocity(ToBt(w) * b->getAngularFactor());
+    if (!isKinematic && w != Vector3(0.0f)) b->activate(true);
+  }
+}
+
+void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
+  if (isKinematic) return;
+  btRigidBody* b = system_ ? LiveBody(this, system_, slot_, system_->impl_) : nullptr;
+  if (!b) {
+    // Outside the world only the immediate modes mean anything: they change the kept velocity.
+    if (mode == ForceMode::Impulse) pendingVelocity_ += force / std::max(mass, 1e-6f);
+    if (mode == ForceMode::VelocityChange) pendingVelocity_ += force;
+    return;
+  }
+  const float m = std::max(mass, 1e-6f);
+  switch (mode) {
+    case ForceMode::Force: b->applyCentralForce(ToBt(force)); break;
+    case ForceMode::Acceleration: b->applyCentralForce(ToBt(force * m)); break;
+    case ForceMode::Impulse: b->applyCentralImpulse(ToBt(force)); break;
+    case ForceMode::VelocityChange:
+      b->setLinearVelocity(b->getLinearVelocity() + ToBt(force) * b->getLinearFactor());
+      break;
+  }
+  b->activate(true);
+}
+
+void Rigidbody::Sleep() {
+  btRigidBody* b = system_ ? LiveBody(this, system_, slot_, system_->impl_) : nullptr;
+  if (!b || isKinematic) return;
+  b->setActivationState(ISLAND_SLEEPING);
+}
+
+void Rigidbody::WakeUp() {
+  btRigidBody* b = system_ ? LiveBody(this, system_, slot_, system_->impl_) : nullptr;
+  if (b && !isKinematic) b->activate(true);
+}
+
+bool Rigidbody::IsSleeping() const {
+  btRigidBody* b = system_ ? LiveBody(this, system_, slot_, system_->impl_) : nullptr;
+  return b && !isKinematic && b->getActivationState() == ISLAND_SLEEPING;
+}
+
+void Rigidbody::MovePosition(const Vector3& p) {
+  transform->SetPosition(p);
+  if (!system_ || slot_ < 0) return;
+  auto& e = system_->impl_->entries[static_cast<size_t>(slot_)];
+  if (e.activeIndex < 0) return;
+  e.poseVersion = transform->version();
+  system_->impl_->PushPose(e, true);
+}

@@ -1,0 +1,538 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/physics.h"
+
+namespace {
+
+/// Records contact and trigger notifications by the other object's name.
+class ContactLog : public Component {
+ public:
+  std::vector<std::string> collisions;
+  std::vector<std::string> triggers;
+  Collision last;
+  std::function<void(const Collision&)> onCollision;
+  std::function<void(Collider*)> onTrigger;
+  void OnCollisionEnter(const Collision& c) override {
+    collisions.push_back(c.gameObject->name);
+    last = c;
+    if (onCollision) onCollision(c);
+  }
+  void OnTriggerEnter(Collider* other) override {
+    triggers.push_back(other->gameObject->name);
+    if (onTrigger) onTrigger(other);
+  }
+};
+
+/// Small worlds: every object gets a ContactLog.
+class PhysicsWorld : public ::testing::Test {
+ protected:
+  World world;
+
+  GameObject* Box(const std::string& name, const Vector3& pos, const Vector3& size, bool trigger = false) {
+    GameObject* g = world.CreateGameObject(name);
+    g->transform()->SetPosition(pos);
+    auto* c = g->AddComponent<BoxCollider>();
+    c->size = size;
+    c->isTrigger = trigger;
+    g->AddComponent<ContactLog>();
+    return g;
+  }
+
+  GameObject* Ball(const std::string& name, const Vector3& pos, float radius, const Vector3& velocity) {
+    GameObject* g = world.CreateGameObject(name);
+    g->transform()->SetPosition(pos);
+    auto* c = g->AddComponent<SphereCollider>();
+    c->radius = radius;
+    auto* rb = g->AddComponent<Rigidbody>();
+    rb->useGravity = false;
+    rb->SetVelocity(velocity);
+    g->AddComponent<ContactLog>();
+    return g;
+  }
+
+  static ContactLog* Log(GameObject* g) { return g->GetComponent<ContactLog>(); }
+  static Rigidbody* Body(GameObject* g) { return g->GetComponent<Rigidbody>(); }
+  void Steps(int n) {
+    for (int i = 0; i < n; ++i) world.System<PhysicsSystem>().OnFixedStep(0.02f);
+  }
+};
+
+// --- bounces and material combination --------------------------------------------------------
+
+struct BounceCase {
+  const char* name;
+  float ballBounce;
+  float wallBounce;
+  PhysicMaterialCombine ballCombine;
+  float expectedSpeedBack;  // of 10 m/s
+};
+
+class PhysicsBounce : public PhysicsWorld, public ::testing::WithParamInterface<BounceCase> {};
+
+TEST_P(PhysicsBounce, SpeedAfterHittingAWall) {
+  const BounceCase& k = GetParam();
+  GameObject* wall = Box("wall", Vector3(5, 0, 0), Vector3(1, 4, 4));
+  auto* wc = wall->GetComponent<BoxCollider>();
+  wc->bounciness = k.wallBounce;
+  wc->friction = 0.0f;
+  GameObject* ball = Ball("ball", Vector3(0, 0, 0), 0.25f, Vector3(10, 0, 0));
+  auto* bc = ball->GetComponent<SphereCollider>();
+  bc->bounciness = k.ballBounce;
+  bc->bounceCombine = k.ballCombine;
+  bc->friction = 0.0f;
+
+  Steps(50);
+
+  const Vector3 v = Body(ball)->velocity();
+  EXPECT_NEAR(-v.x, k.expectedSpeedBack, 0.05f * 10.0f) << k.name;
+  EXPECT_NEAR(v.y, 0.0f, 0.05f);
+  EXPECT_LT(ball->transform()->position().x, 4.5f) << "the ball stays on its side of the wall";
+  ASSERT_EQ(Log(ball)->collisions, std::vector<std::string>{"wall"});
+  ASSERT_EQ(Log(wall)->collisions, std::vector<std::string>{"ball"});
+  // Each side learns about the other one, with a normal pointing towards itself.
+  EXPECT_EQ(Log(ball)->last.rigidbody, nullptr);
+  EXPECT_EQ(Log(wall)->last.rigidbody, Body(ball));
+  EXPECT_LT(Log(ball)->last.contact.normal.x, -0.9f);
+  EXPECT_GT(Log(wall)->last.contact.normal.x, 0.9f);
+  EXPECT_NEAR(Log(ball)->last.contact.point.x, 4.5f, 0.1f);
+  EXPECT_NEAR(Log(wall)->last.relativeVelocity.x, -10.0f, 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Combine, PhysicsBounce,
+    ::testing::Values(BounceCase{"both elastic", 1.0f, 1.0f, PhysicMaterialCombine::Average, 10.0f},
+                      BounceCase{"average of 1 and 0", 1.0f, 0.0f, PhysicMaterialCombine::Average, 5.0f},
+                      BounceCase{"maximum wins over average", 1.0f, 0.0f, PhysicMaterialCombine::Maximum, 10.0f},
+                      BounceCase{"multiply", 1.0f, 0.5f, PhysicMaterialCombine::Multiply, 5.0f},
+                      BounceCase{"dead", 0.0f, 0.0f, PhysicMaterialCombine::Average, 0.0f}),
+    [](const auto& info) {
+      std::string n = info.param.name;
+      for (char& ch : n)
+        if (ch == ' ') ch = '_';
+      return n;
+    });
+
+TEST_F(PhysicsWorld, WorldTickRunsStepsAndMovesTheTransform) {
+  GameObject* ball = Ball("ball", Vector3(0, 10, 0), 0.25f, Vector3(3, 0, 0));
+  Body(ball)->useGravity = true;
+  world.RunFor(1.0f);
+  const Vector3 p = ball->transform()->position();
+  EXPECT_NEAR(p.x, 3.0f, 0.1f);
+  EXPECT_NEAR(p.y, 10.0f - 0.5f * 9.81f, 0.3f);
+  EXPECT_NEAR(Body(ball)->velocity().y, -9.81f, 0.3f);
+}
+
+TEST_F(PhysicsWorld, MovingADynamicBodysTransformTeleportsIt) {
+  GameObject* ball = Ball("ball", Vector3(0, 0, 0), 0.25f, Vector3(1, 0, 0));
+  Steps(5);
+  ball->transform()->SetPosition(Vector3(20, 0, 0));
+  Steps(1);
+  EXPECT_NEAR(ball->transform()->position().x, 20.02f, 1e-3f);
+  EXPECT_NEAR(Body(ball)->velocity().x, 1.0f, 1e-4f) << "the velocity survives the teleport";
+}
+
+// --- forces -----------------------------------------------------------------------------------
+
+struct ForceCase {
+  ForceMode mode;
+  float force;
+  float expectedDv;  // for a 1.5 kg body over one 0.02 s step
+};
+
+class PhysicsForce : public PhysicsWorld, public ::testing::WithParamInterface<ForceCase> {};
+
+TEST_P(PhysicsForce, OneStepChangesVelocityByTheMode) {
+  GameObject* ball = Ball("ball", Vector3(0, 0, 0), 0.1f, Vector3(0, 0, 0));
+  Body(ball)->mass = 1.5f;
+  Steps(1);
+  Body(ball)->SetVelocity(Vector3(0.0f));
+  Body(ball)->Sleep();
+  Body(ball)->AddForce(Vector3(0, 0, GetParam().force), GetParam().mode);
+  Steps(1);
+  EXPECT_NEAR(Body(ball)->velocity().z, GetParam().expectedDv, 1e-3f);
+  Steps(1);
+  EXPECT_NEAR(Body(ball)->velocity().z, GetParam().expectedDv, 1e-3f) << "a force acts for one step only";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PhysicsForce,
+                         ::testing::Values(ForceCase{ForceMode::Force, 3000.0f, 40.0f},
+                                           ForceCase{ForceMode::Acceleration, 100.0f, 2.0f},
+                                           ForceCase{ForceMode::Impulse, 3.0f, 2.0f},
+                                           ForceCase{ForceMode::VelocityChange, 7.0f, 7.0f}));
+
+TEST_F(PhysicsWorld, DragSlowsAndFrozenAxesStayPut) {
+  GameObject* a = Ball("a", Vector3(0, 0, 0), 0.1f, Vector3(10, 0, 0));
+  GameObject* b = Ball("b", Vector3(0, 5, 0), 0.1f, Vector3(10, 0, 0));
+  Body(a)->drag = 1.0f;
+  Body(b)->constraints = RigidbodyConstraints::FreezePositionX;
+  Steps(50);
+  // 1 / (1 + 0.02)^50 of the speed is left after one second.
+  EXPECT_NEAR(Body(a)->velocity().x, 10.0f * std::pow(1.0f / 1.02f, 50.0f), 0.1f);
+  EXPECT_NEAR(b->transform()->position().x, 0.0f, 1e-4f);
+}
+
+// --- triggers ---------------------------------------------------------------------------------
+
+TEST_F(PhysicsWorld, KinematicBodyEntersAStaticTriggerOnce) {
+  GameObject* volume = Box("volume", Vector3(0, 0, 0), Vector3(4, 1, 1), /*trigger=*/true);
+  GameObject* enemy = Box("enemy", Vector3(0, 0, 10), Vector3(1, 1, 1));
+  enemy->AddComponent<Rigidbody>()->isKinematic = true;
+  GameObject* prop = Box("prop", Vector3(1, 0, 10), Vector3(1, 1, 1));  // no body: never reported
+
+  for (int i = 0; i < 100; ++i) {
+    enemy->transform()->Translate(Vector3(0, 0, -0.1f), Space::World);
+    prop->transform()->Translate(Vector3(0, 0, -0.1f), Space::World);
+    Steps(1);
+  }
+  ASSERT_LT(enemy->transform()->position().z, 0.5f);
+  EXPECT_EQ(Log(volume)->triggers, std::vector<std::string>{"enemy"});
+  EXPECT_EQ(Log(enemy)->triggers, std::vector<std::string>{"volume"});
+  EXPECT_TRUE(Log(prop)->triggers.empty());
+  EXPECT_TRUE(Log(enemy)->collisions.empty());
+}
+
+TEST_F(PhysicsWorld, KinematicTriggerMeetsAKinematicSolid) {
+  GameObject* marker = Box("marker", Vector3(0, 0, 5), Vector3(1, 1, 1), /*trigger=*/true);
+  marker->AddComponent<Rigidbody>()->isKinematic = true;
+  GameObject* enemy = Box("enemy", Vector3(0, 0, 0), Vector3(1, 1, 1));
+  enemy->AddComponent<Rigidbody>()->isKinematic = true;
+  for (int i = 0; i < 60; ++i) {
+    marker->transform()->Translate(Vector3(0, 0, -0.1f), Space::World);
+    Steps(1);
+  }
+  EXPECT_EQ(Log(enemy)->triggers, std::vector<std::string>{"marker"});
+  EXPECT_EQ(Log(marker)->triggers, std::vector<std::string>{"enemy"});
+}
+
+TEST_F(PhysicsWorld, SolidSwitchedToTriggerLetsTheBodyThrough) {
+  GameObject* enemy = Box("enemy", Vector3(0, 0, 5), Vector3(2, 2, 1));
+  auto* ec = enemy->GetComponent<BoxCollider>();
+  ec->bounciness = 1.0f;
+  GameObject* ball = Ball("ball", Vector3(0, 0, 0), 0.2f, Vector3(0, 0, 20));
+  ball->GetComponent<SphereCollider>()->bounciness = 1.0f;
+
+  Steps(30);
+  EXPECT_LT(Body(ball)->velocity().z, -19.0f) << "solid: the ball bounced";
+  EXPECT_EQ(Log(enemy)->collisions, std::vector<std::string>{"ball"});
+
+  ec->isTrigger = true;
+  ball->transform()->SetPosition(Vector3(0, 0, 0));
+  Body(ball)->SetVelocity(Vector3(0, 0, 20));
+  Steps(30);
+  EXPECT_GT(ball->transform()->position().z, 6.0f) << "trigger: the ball passed";
+  EXPECT_NEAR(Body(ball)->velocity().z, 20.0f, 1e-3f);
+  EXPECT_EQ(Log(enemy)->triggers, std::vector<std::string>{"ball"});
+  EXPECT_EQ(Log(ball)->triggers, std::vector<std::string>{"enemy"});
+  EXPECT_EQ(Log(enemy)->collisions.size(), 1u);
+}
+
+TEST_F(PhysicsWorld, SwitchingWhileTouchingReportsTheNewKind) {
+  // A collider switched while a partner is inside it meets that partner anew.
+  GameObject* enemy = Box("enemy", Vector3(0, 0, 0), Vector3(2, 2, 2), /*trigger=*/true);
+  GameObject* other = Ball("other", Vector3(0, 0, 0), 0.5f, Vector3(0.0f));
+  Body(other)->constraints = RigidbodyConstraints::FreezeAll;  // stays inside when the box turns solid
+  Steps(3);
+  ASSERT_EQ(Log(enemy)->triggers.size(), 1u);
+  enemy->GetComponent<BoxCollider>()->isTrigger = false;
+  Steps(3);
+  EXPECT_EQ(Log(enemy)->collisions, std::vector<std::string>{"other"});
+  enemy->GetComponent<BoxCollider>()->isTrigger = true;
+  Steps(3);
+  EXPECT_EQ(Log(enemy)->triggers.size(), 2u);
+}
+
+// --- once per pair ----------------------------------------------------------------------------
+
+TEST_F(PhysicsWorld, RestingContactIsReportedOnce) {
+  GameObject* floor = Box("floor", Vector3(0, -0.5f, 0), Vector3(10, 1, 10));
+  GameObject* ball = Ball("ball", Vector3(0, 1, 0), 0.25f, Vector3(0, 0, 0));
+  Body(ball)->useGravity = true;
+  Steps(200);
+  EXPECT_NEAR(ball->transform()->position().y, 0.25f, 0.05f);
+  EXPECT_EQ(Log(floor)->collisions, std::vector<std::string>{"ball"});
+  EXPECT_EQ(Log(ball)->collisions, std::vector<std::string>{"floor"});
+  EXPECT_EQ(world.System<PhysicsSystem>().touchingPairCount(), 1);
+}
+
+TEST_F(PhysicsWorld, SeparationThenContactReportsAgain) {
+  GameObject* volume = Box("volume", Vector3(0, 0, 0), Vector3(1, 1, 1), /*trigger=*/true);
+  GameObject* mover = Box("mover", Vector3(0, 0, 0), Vector3(1, 1, 1));
+  mover->AddComponent<Rigidbody>()->isKinematic = true;
+  const float zs[] = {0.0f, 0.2f, 0.4f, 3.0f, 3.0f, 0.3f, 0.0f, 5.0f, 0.5f};
+  for (float z : zs) {
+    mover->transform()->SetPosition(Vector3(0, 0, z));
+    Steps(2);
+  }
+  EXPECT_EQ(Log(volume)->triggers.size(), 3u);
+  EXPECT_EQ(Log(mover)->triggers.size(), 3u);
+}
+
+// --- taking part only while active ------------------------------------------------------------
+
+TEST_F(PhysicsWorld, DeactivationRemovesFromTheWorld) {
+  GameObject* wall = Box("wall", Vector3(5, 0, 0), Vector3(1, 4, 4));
+  PhysicsSystem& ps = world.System<PhysicsSystem>();
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(Ray(Vector3(0, 0, 0), Vector3(1, 0, 0)), hit));
+  EXPECT_EQ(ps.colliderCount(), 1);
+
+  wall->SetActive(false);
+  EXPECT_EQ(ps.colliderCount(), 0);
+  EXPECT_FALSE(Physics::Raycast(Ray(Vector3(0, 0, 0), Vector3(1, 0, 0)), hit));
+  GameObject* ball = Ball("ball", Vector3(0, 0, 0), 0.25f, Vector3(20, 0, 0));
+  Steps(25);
+  EXPECT_GT(ball->transform()->position().x, 6.0f);
+  EXPECT_TRUE(Log(wall)->collisions.empty());
+
+  ball->transform()->SetPosition(Vector3(0, 0, 0));
+  wall->SetActive(true);
+  Steps(25);
+  EXPECT_LT(ball->transform()->position().x, 5.0f);
+  EXPECT_EQ(Log(wall)->collisions.size(), 1u);
+
+  // Disabling the collider component alone does the same.
+  wall->GetComponent<BoxCollider>()->SetEnabled(false);
+  EXPECT_FALSE(Physics::CheckBox(Vector3(5, 0, 0), Vector3(0.1f)));
+  wall->GetComponent<BoxCollider>()->SetEnabled(true);
+  EXPECT_TRUE(Physics::CheckBox(Vector3(5, 0, 0), Vector3(0.1f)));
+}
+
+TEST_F(PhysicsWorld, ReactivatedPoolObjectTouchesAgain) {
+  GameObject* volume = Box("volume", Vector3(0, 0, 0), Vector3(2, 2, 2), /*trigger=*/true);
+  GameObject* drop = Box("drop", Vector3(0, 0, 0), Vector3(0.5f, 0.5f, 0.5f));
+  drop->AddComponent<Rigidbody>()->isKinematic = true;
+  Steps(2);
+  drop->SetActive(false);
+  Steps(2);
+  drop->SetActive(true);
+  Steps(2);
+  EXPECT_EQ(Log(volume)->triggers.size(), 2u);
+}
+
+TEST_F(PhysicsWorld, DisablingTheBodyLeavesAStaticCollider) {
+  GameObject* volume = Box("volume", Vector3(0, 0, 0), Vector3(2, 2, 2), /*trigger=*/true);
+  GameObject* thing = Box("thing", Vector3(0, 0, 5), Vector3(1, 1, 1));
+  auto* rb = thing->AddComponent<Rigidbody>();
+  rb->isKinematic = true;
+  rb->SetEnabled(false);
+  thing->transform()->SetPosition(Vector3(0, 0, 0));
+  Steps(2);
+  EXPECT_TRUE(Log(volume)->triggers.empty()) << "two body-less colliders do not meet";
+  EXPECT_TRUE(Physics::CheckBox(Vector3(0, 0, 0), Vector3(0.1f)));
+  rb->SetEnabled(true);
+  Steps(2);
+  EXPECT_EQ(Log(volume)->triggers, std::vector<std::string>{"thing"});
+}
+
+TEST_F(PhysicsWorld, CallbacksMayDespawnOrDestroyEitherSide) {
+  GameObject* wall = Box("wall", Vector3(5, 0, 0), Vector3(1, 10, 10));
+  std::vector<GameObject*> balls;
+  for (int i = 0; i < 4; ++i) balls.push_back(Ball("b" + std::to_string(i), Vector3(0, 2.0f * i - 3, 0), 0.25f,
+                                                   Vector3(10, 0, 0)));
+  // The wall despawns the first ball it meets and destroys the second; the third despawns the wall.
+  int seen = 0;
+  Log(wall)->onCollision = [&](const Collision& c) {
+    ++seen;
+    if (seen == 1) c.gameObject->SetActive(false);
+    if (seen == 2) world.DestroyImmediate(c.gameObject);
+  };
+  Log(balls[2])->onCollision = [&](const Collision&) { wall->SetActive(false); };
+  Steps(40);
+  EXPECT_GE(seen, 1);
+  EXPECT_FALSE(wall->activeSelf());
+  // Nothing still in the world was told about something that no longer exists.
+  EXPECT_EQ(world.System<PhysicsSystem>().touchingPairCount(), 0);
+}
+
+TEST_F(PhysicsWorld, DestroyedObjectsAndWorldTeardownAreSafe) {
+  GameObject* a = Box("a", Vector3(0, 0, 0), Vector3(1, 1, 1), true);
+  GameObject* b = Ball("b", Vector3(0, 0, 0), 0.3f, Vector3(0, 0, 0));
+  Steps(2);
+  world.Destroy(a);
+  Steps(2);
+  EXPECT_EQ(world.System<PhysicsSystem>().colliderCount(), 1);
+  (void)b;
+}
+
+// --- layers and queries -----------------------------------------------------------------------
+
+TEST(PhysicsLayers, NamesMasksAndRegistration) {
+  EXPECT_EQ(LayerMask::NameToLayer("Default"), 0);
+  EXPECT_EQ(LayerMask::NameToLayer("UI"), 5);
+  EXPECT_EQ(LayerMask::LayerToName(5), "UI");
+  EXPECT_EQ(LayerMask::NameToLayer("no such layer"), -1);
+  EXPECT_EQ(LayerMask::LayerToName(40), "");
+  const int ray = LayerMask::Register("Ray");
+  ASSERT_GE(ray, 8);
+  EXPECT_EQ(LayerMask::Register("Ray"), ray);
+  EXPECT_EQ(LayerMask::NameToLayer("Ray"), ray);
+  EXPECT_EQ(LayerMask::GetMask({"Ray", "UI", "unknown"}), (1 << ray) | (1 << 5));
+  std::vector<std::string> lines;
+  Debug::SetCapture(&lines);
+  Debug::SetEchoToStderr(false);
+  EXPECT_EQ(LayerMask::Register("Other", 5), -1) << "layer 5 is taken";
+  EXPECT_EQ(LayerMask::Register("Ray", 30), -1) << "the name is taken";
+  Debug::SetCapture(nullptr);
+  Debug::SetEchoToStderr(true);
+  EXPECT_EQ(lines.size(), 2u);
+}
+
+TEST_F(PhysicsWorld, RaycastHonoursLayerMaskAndTriggers) {
+  const int rayLayer = LayerMask::Register("Ray");
+  const int enemyLayer = LayerMask::Register("Enemy");
+  GameObject* near = Box("near", Vector3(0, 0, 5), Vector3(2, 2, 1));
+  near->layer = rayLayer;
+  GameObject* trig = Box("trig", Vector3(0, 0, 8), Vector3(2, 2, 1), /*trigger=*/true);
+  trig->layer = enemyLayer;
+  GameObject* far = Box("far", Vector3(0, 0, 12), Vector3(2, 2, 1));
+  far->layer = enemyLayer;
+
+  struct Case {
+    int mask;
+    QueryTriggerInteraction q;
+    const char* expected;  // null: no hit
+    float distance;
+  };
+  const Case cases[] = {
+      {Physics::AllLayers, QueryTriggerInteraction::UseGlobal, "near", 4.5f},
+      {1 << rayLayer, QueryTriggerInteraction::UseGlobal, "near", 4.5f},
+      {LayerMask::GetMask({"Enemy"}), QueryTriggerInteraction::Collide, "trig", 7.5f},
+      {LayerMask::GetMask({"Enemy"}), QueryTriggerInteraction::Ignore, "far", 11.5f},
+      {LayerMask::GetMask({"UI"}), QueryTriggerInteraction::UseGlobal, nullptr, 0.0f},
+  };
+  for (const Case& c : cases) {
+    RaycastHit hit;
+    const bool got = Physics::Raycast(Ray(Vector3(0, 0, 0), Vector3(0, 0, 2)), hit, 200.0f, c.mask, c.q);
+    if (!c.expected) {
+      EXPECT_FALSE(got) << "mask " << c.mask;
+      continue;
+    }
+    ASSERT_TRUE(got) << c.expected;
+    EXPECT_EQ(hit.collider->gameObject->name, c.expected);
+    EXPECT_EQ(hit.transform, hit.collider->transform);
+    EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+    EXPECT_NEAR(hit.point.z, c.distance, 1e-3f);
+    EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
+  }
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::Raycast(Ray(Vector3(0, 0, 0), Vector3(0, 0, 1)), hit, 4.0f)) << "beyond max distance";
+  EXPECT_FALSE(Physics::Raycast(Ray(Vector3(0, 0, 0), Vector3(0, 0, -1)), hit)) << "behind the origin";
+  EXPECT_TRUE(Physics::Linecast(Vector3(0, 0, 9), Vector3(0, 0, 13), hit, 1 << enemyLayer));
+  EXPECT_EQ(hit.collider->gameObject, far);
+  EXPECT_FALSE(Physics::Linecast(Vector3(0, 0, 9), Vector3(0, 0, 11), hit, 1 << enemyLayer));
+  // A ray that starts inside a collider does not report it.
+  ASSERT_TRUE(Physics::Raycast(Ray(Vector3(0, 0, 5), Vector3(0, 0, 1)), hit, 200.0f, 1 << rayLayer | 1 << enemyLayer,
+                               QueryTriggerInteraction::Ignore));
+  EXPECT_EQ(hit.collider->gameObject, far);
+}
+
+TEST_F(PhysicsWorld, CheckBoxAndOverlapBoxHonourLayers) {
+  const int big = LayerMask::Register("BigEnemy");
+  const int grow = LayerMask::Register("GrowEnemy");
+  GameObject* b = Box("big", Vector3(0, 0, 20), Vector3(2, 2, 2));
+  b->layer = big;
+  GameObject* g = Box("grow", Vector3(2.5f, 0, 20), Vector3(1, 1, 1));
+  g->layer = grow;
+
+  EXPECT_TRUE(Physics::CheckBox(Vector3(0, 0, 21.2f), Vector3(0.5f), Quat::Identity(), 1 << big));
+  EXPECT_FALSE(Physics::CheckBox(Vector3(0, 0, 21.6f), Vector3(0.5f), Quat::Identity(), 1 << big))
+      << "0.1 short of the big box";
+  EXPECT_FALSE(Physics::CheckBox(Vector3(0, 0, 20), Vector3(0.5f), Quat::Identity(), 1 << grow))
+      << "the grow enemy is 2 away";
+  EXPECT_TRUE(Physics::CheckBox(Vector3(0, 0, 20), Vector3(3.2f), Quat::Identity(), 1 << grow));
+
+  std::vector<Collider*> found;
+  EXPECT_EQ(Physics::OverlapBox(Vector3(0, 0, 20), Vector3(3.2f), found), 2);
+  EXPECT_EQ(found.size(), 2u);
+  EXPECT_EQ(Physics::OverlapBox(Vector3(0, 0, 20), Vector3(3.2f), found, Quat::Identity(), 1 << big), 1);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0]->gameObject, b);
+  // A rotated box reaches further along its diagonal.
+  EXPECT_FALSE(Physics::CheckBox(Vector3(2.2f, 0, 20), Vector3(0.1f, 0.5f, 1.5f), Quat::Identity(), 1 << big));
+  EXPECT_TRUE(Physics::CheckBox(Vector3(2.2f, 0, 20), Vector3(0.1f, 0.5f, 1.5f), Quat::Euler(0, 90, 0), 1 << big));
+  // A layer changed at run time is honoured by the next query.
+  b->layer = grow;
+  Physics::SyncTransforms();
+  EXPECT_FALSE(Physics::CheckBox(Vector3(0, 0, 20), Vector3(0.5f), Quat::Identity(), 1 << big));
+}
+
+TEST_F(PhysicsWorld, IgnoredLayersNeitherTouchNorReport) {
+  const int a = LayerMask::Register("Bullet");
+  const int b = LayerMask::Register("Wall");
+  Physics::IgnoreLayerCollision(a, b, true);
+  EXPECT_TRUE(Physics::GetIgnoreLayerCollision(b, a));
+  GameObject* wall = Box("wall", Vector3(5, 0, 0), Vector3(1, 4, 4));
+  wall->layer = b;
+  GameObject* ball = Ball("ball", Vector3(0, 0, 0), 0.25f, Vector3(20, 0, 0));
+  ball->layer = a;
+  Steps(25);
+  EXPECT_GT(ball->transform()->position().x, 6.0f);
+  EXPECT_TRUE(Log(wall)->collisions.empty());
+  EXPECT_TRUE(Physics::CheckBox(Vector3(5, 0, 0), Vector3(0.1f), Quat::Identity(), 1 << b)) << "queries unaffected";
+  Physics::IgnoreLayerCollision(a, b, false);
+  ball->transform()->SetPosition(Vector3(0, 0, 0));
+  Steps(25);
+  EXPECT_LT(ball->transform()->position().x, 5.0f);
+}
+
+TEST_F(PhysicsWorld, CollidersFollowScaleCentreAndSizeChanges) {
+  GameObject* g = Box("g", Vector3(0, 0, 0), Vector3(1, 1, 1));
+  auto* c = g->GetComponent<BoxCollider>();
+  EXPECT_FALSE(Physics::CheckBox(Vector3(0, 1.2f, 0), Vector3(0.1f)));
+  g->transform()->SetLocalScale(Vector3(1, 3, 1));
+  Physics::SyncTransforms();
+  EXPECT_TRUE(Physics::CheckBox(Vector3(0, 1.2f, 0), Vector3(0.1f)));
+  c->center = Vector3(0, 0, 10);
+  c->size = Vector3(0.2f);
+  Physics::SyncTransforms();
+  EXPECT_FALSE(Physics::CheckBox(Vector3(0, 0, 0), Vector3(0.2f)));
+  EXPECT_TRUE(Physics::CheckBox(Vector3(0, 0, 10), Vector3(0.05f)));
+}
+
+// --- fast bodies ------------------------------------------------------------------------------
+
+struct FastCase {
+  CollisionDetectionMode mode;
+  bool passes;
+};
+
+class PhysicsFast : public PhysicsWorld, public ::testing::WithParamInterface<FastCase> {};
+
+TEST_P(PhysicsFast, SmallSphereAgainstAThickWall) {
+  // 150 m/s is 3 m per step: three wall thicknesses.
+  GameObject* wall = Box("wall", Vector3(0, 0, 10), Vector3(4, 4, 1));
+  wall->GetComponent<BoxCollider>()->bounciness = 1.0f;
+  GameObject* ball = Ball("ball", Vector3(0, 0, 0), 0.1f, Vector3(0, 0, 150));
+  ball->GetComponent<SphereCollider>()->bounciness = 1.0f;
+  Body(ball)->collisionDetectionMode = GetParam().mode;
+  Steps(10);
+  const float z = ball->transform()->position().z;
+  if (GetParam().passes) {
+    EXPECT_GT(z, 10.5f) << "control: the scene is fast enough to tunnel without sweeping";
+  } else {
+    EXPECT_LT(z, 9.5f);
+    EXPECT_NEAR(Body(ball)->velocity().z, -150.0f, 7.5f) << "and it bounces at full speed";
+    EXPECT_EQ(Log(wall)->collisions.size(), 1u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PhysicsFast,
+                         ::testing::Values(FastCase{CollisionDetectionMode::Discrete, true},
+                                           FastCase{CollisionDetectionMode::Continuous, false}));
+
+TEST_F(PhysicsWorld, QueriesWorkWithoutAnyStep) {
+  GameObject* g = world.CreateGameObject("button");
+  auto* c = g->AddComponent<BoxCollider>();
+  c->size = Vector3(2, 0.2f, 2);
+  g->transform()->SetPosition(Vector3(3, 0, 3));
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(Ray(Vector3(3, 10, 3), Vector3(0, -1, 0)), hit, 200.0f));
+  EXPECT_NEAR(hit.point.y, 0.1f, 1e-3f);
+}
+
+}  // namespace
