@@ -17,4 +17,6 @@ class MenuUI : public Component {
   void ShowShadowSetting() {}
   /// Refreshes the menu's money label.
   void ShowMoney() {}
+  /// Brings every label, bar and button of the menu up to date before it is shown.
+  void SetMenuUIAll() {}
 };
