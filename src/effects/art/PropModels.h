@@ -1,0 +1,37 @@
+#pragma once
+// Models of the board, the field, the pick-ups, the hazard and the simple effect shapes.
+
+#include "platform/mesh.h"
+
+class PropModels {
+ public:
+  static Mesh MoneyDrop();
+  static Mesh TowerBox(int kind);
+  static Mesh Slot();
+  static Mesh Base();
+  static Mesh Bin();
+  static Mesh BinRotor();
+  static Mesh BuyButton();
+  static Mesh Collector();
+  static Mesh Ground();
+  static Mesh Lane();
+  static Mesh Wall();
+  static Mesh BarFrame();
+  static Mesh BarFill();
+  static Mesh BarButton();
+  static Mesh Gate();
+  static Mesh GateCore();
+  static Mesh ArrowMarker();
+  static Mesh Ring();
+  static Mesh Spark();
+  static Mesh Beam();
+  static Mesh Star();
+  static Mesh Cube();
+  static Mesh Sphere();
+
+  static constexpr float kSlotTop = 0.14f;
+  static constexpr float kBaseTop = 0.3f;
+  static constexpr float kBuyButtonTop = 0.35f;
+  static constexpr float kBinRotorX = 0.36f;
+  static constexpr float kBinRotorY = 0.9f;
+};
