@@ -16,15 +16,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Run {
+struct Outcome {
   int code = -1;
   std::string out;
 };
 
 /// Runs the game binary with `args` (shell-quoted by the caller), stdout captured, stderr to a file.
-Run ExecTo(const fs::path& errFile, const std::string& args, const std::string& env) {
+Outcome ExecTo(const fs::path& errFile, const std::string& args, const std::string& env) {
   const std::string cmd = env + " '" ML_MERGELANES_EXE "' " + args + " 2>'" + errFile.string() + "' </dev/null";
-  Run r;
+  Outcome r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
   std::array<char, 4096> buf{};
@@ -46,7 +46,7 @@ class CommandLine : public ::testing::Test {
     fs::create_directories(dir);
   }
   void TearDown() override { fs::remove_all(dir); }
-  Run Exec(const std::string& args, const std::string& env = "") { return ExecTo(dir / "stderr.txt", args, env); }
+  Outcome Exec(const std::string& args, const std::string& env = "") { return ExecTo(dir / "stderr.txt", args, env); }
   std::string Stderr() const {
     std::ifstream in(dir / "stderr.txt");
     std::stringstream s;
@@ -57,7 +57,7 @@ class CommandLine : public ::testing::Test {
 
   /// `save show` as a map from key to "TYPE VALUE".
   std::map<std::string, std::string> Show() {
-    const Run r = Exec("save show " + SaveDir());
+    const Outcome r = Exec("save show " + SaveDir());
     EXPECT_EQ(r.code, 0) << Stderr();
     std::map<std::string, std::string> keys;
     std::istringstream lines(r.out);
@@ -74,7 +74,7 @@ class CommandLine : public ::testing::Test {
 }  // namespace
 
 TEST_F(CommandLine, HeadlessRunWritesEveryDefaultKey) {
-  const Run r = Exec("--headless --seconds 1 " + SaveDir());
+  const Outcome r = Exec("--headless --seconds 1 " + SaveDir());
   ASSERT_EQ(r.code, 0) << Stderr();
   const auto keys = Show();
   EXPECT_EQ(keys.size(), 18u);
@@ -95,7 +95,7 @@ TEST_F(CommandLine, HeadlessRunWritesEveryDefaultKey) {
   for (int i = 0; i < 49; ++i) locks += ",false";
   EXPECT_EQ(keys.at("TowerLockState"), locks + "]");
   // Keys come sorted.
-  const Run again = Exec("save show " + SaveDir());
+  const Outcome again = Exec("save show " + SaveDir());
   EXPECT_EQ(again.out.substr(0, again.out.find(' ')), "BuyTowerCoin");
 }
 
@@ -105,7 +105,7 @@ TEST_F(CommandLine, GarbageSaveIsSetAsideAndTheGameStartsFresh) {
     std::ofstream f(dir / "save" / "save.db", std::ios::binary);
     f << "this is not a database, just some garbage bytes that a crash left behind";
   }
-  const Run r = Exec("--headless --seconds 1 " + SaveDir());
+  const Outcome r = Exec("--headless --seconds 1 " + SaveDir());
   ASSERT_EQ(r.code, 0) << Stderr();
   bool setAside = false;
   for (auto& e : fs::directory_iterator(dir / "save"))
@@ -116,7 +116,7 @@ TEST_F(CommandLine, GarbageSaveIsSetAsideAndTheGameStartsFresh) {
 }
 
 TEST_F(CommandLine, SaveToolsOnAMissingStore) {
-  const Run show = Exec("save show " + SaveDir());
+  const Outcome show = Exec("save show " + SaveDir());
   EXPECT_EQ(show.code, 1);
   EXPECT_FALSE(fs::exists(dir / "save" / "save.db"));
   ASSERT_EQ(Exec("--headless --seconds 0.5 " + SaveDir()).code, 0);
@@ -126,7 +126,7 @@ TEST_F(CommandLine, SaveToolsOnAMissingStore) {
 
 TEST_F(CommandLine, BadFlagsGiveUsageAndExitTwo) {
   for (const char* args : {"--no-such-flag", "--seconds", "--network sideways", "--size 12", "sim --seconds 5"}) {
-    const Run r = Exec(args);
+    const Outcome r = Exec(args);
     EXPECT_EQ(r.code, 2) << args;
     EXPECT_NE(Stderr().find("mergelanes"), std::string::npos) << args;
   }
@@ -139,7 +139,7 @@ TEST_F(CommandLine, BadSceneDataNamesFileKeyAndProblem) {
     std::ofstream f(assets / "play.json");
     f << R"({"camera": {"position": [0, 42.2], "euler": [50, 0, 0]}})";
   }
-  const Run r = Exec("--headless --seconds 1 " + SaveDir(), "MERGELANES_ASSETS='" + assets.string() + "'");
+  const Outcome r = Exec("--headless --seconds 1 " + SaveDir(), "MERGELANES_ASSETS='" + assets.string() + "'");
   EXPECT_EQ(r.code, 2);
   const std::string err = Stderr();
   EXPECT_NE(err.find("play.json"), std::string::npos) << err;
