@@ -1,0 +1,212 @@
+#include "platform/gl/GLUIPass.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/FontAtlas.h"
+#include "platform/UIAtlas.h"
+#include "platform/gl/GLProgram.h"
+#include "platform/ui.h"
+
+namespace {
+
+const char* kVS = R"(#version 330 core
+precision highp float;
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aKindEdge;
+layout(location = 4) in vec4 aClip;
+layout(location = 5) in vec2 aSoft;
+uniform vec2 uHalfCanvas;
+out vec2 vPos;
+out vec2 vUv;
+out vec4 vColor;
+out vec2 vKindEdge;
+out vec4 vClip;
+out vec2 vSoft;
+void main() {
+  vPos = aPos;
+  vUv = aUv;
+  vColor = aColor;
+  vKindEdge = aKindEdge;
+  vClip = aClip;
+  vSoft = aSoft;
+  gl_Position = vec4(aPos / uHalfCanvas, 0.0, 1.0);
+}
+)";
+
+const char* kFS = R"(#version 330 core
+precision highp float;
+in vec2 vPos;
+in vec2 vUv;
+in vec4 vColor;
+in vec2 vKindEdge;
+in vec4 vClip;
+in vec2 vSoft;
+uniform sampler2D uAtlas;
+uniform sampler2D uFont;
+layout(location = 0) out vec4 fragColor;
+void main() {
+  // Clip rectangle with soft edges: 0 outside, 1 inside, a ramp over the soft width.
+  vec2 inside = min(vPos - vClip.xy, vClip.zw - vPos);
+  if (inside.x < 0.0 || inside.y < 0.0) discard;
+  vec2 fade = clamp(inside / max(vSoft, vec2(1e-3)), 0.0, 1.0);
+  float clipA = fade.x * fade.y;
+  vec4 c;
+  if (vKindEdge.x < 0.5) {
+    c = texture(uAtlas, vUv) * vColor;
+  } else {
+    float d = texture(uFont, vUv).r;
+    float w = max(fwidth(d) * 0.75, 1e-4);
+    c = vec4(vColor.rgb, vColor.a * smoothstep(vKindEdge.y - w, vKindEdge.y + w, d));
+  }
+  c.a *= clipA;
+  if (c.a <= 0.002) discard;
+  fragColor = c;
+}
+)";
+
+struct PassState {
+  bool tried = false;
+  bool ok = false;
+  std::unique_ptr<GLProgram> program;
+  GLint halfCanvas = -1, atlas = -1, font = -1;
+  GLuint vao = 0, vbo = 0, ibo = 0, atlasTex = 0, fontTex = 0;
+  size_t vboBytes = 0;
+  size_t indexQuads = 0;
+  UIDrawList list;
+  std::vector<uint32_t> indices;
+};
+
+PassState& State() {
+  // Never destroyed: at exit the GL context is already gone.
+  static PassState* s = new PassState;
+  return *s;
+}
+
+GLuint MakeTexture(GLenum internal, GLenum format, int w, int h, const void* pixels) {
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), w, h, 0, format, GL_UNSIGNED_BYTE, pixels);
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return t;
+}
+
+bool Init(PassState& s) {
+  s.tried = true;
+  std::string error;
+  s.program = std::make_unique<GLProgram>();
+  if (!s.program->Build("ui", kVS, kFS, error)) {
+    Debug::LogError("ui pass: " + error);
+    return false;
+  }
+  s.halfCanvas = s.program->Uniform("uHalfCanvas");
+  s.atlas = s.program->Uniform("uAtlas");
+  s.font = s.program->Uniform("uFont");
+
+  UIAtlas& atlas = UIAtlas::Shared();
+  s.atlasTex = MakeTexture(GL_RGBA8, GL_RGBA, atlas.width(), atlas.height(), atlas.Pixels().data());
+  FontAtlas& font = FontAtlas::Shared();
+  s.fontTex = MakeTexture(GL_R8, GL_RED, font.width(), font.height(), font.Pixels().data());
+  // The distance field must not be averaged across mip levels into mush: linear only.
+  glBindTexture(GL_TEXTURE_2D, s.fontTex);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+
+  glGenVertexArrays(1, &s.vao);
+  glGenBuffers(1, &s.vbo);
+  glGenBuffers(1, &s.ibo);
+  glBindVertexArray(s.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
+  const GLsizei stride = sizeof(UIVertex);
+  auto attr = [&](GLuint loc, GLint n, size_t offset) {
+    glEnableVertexAttribArray(loc);
+    glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+  };
+  attr(0, 2, offsetof(UIVertex, x));
+  attr(1, 2, offsetof(UIVertex, u));
+  attr(2, 4, offsetof(UIVertex, r));
+  attr(3, 2, offsetof(UIVertex, kind));
+  attr(4, 4, offsetof(UIVertex, clipMinX));
+  attr(5, 2, offsetof(UIVertex, softX));
+  glBindVertexArray(0);
+  s.ok = true;
+  return true;
+}
+
+}  // namespace
+
+void DrawUIPass(World& world, int viewportW, int viewportH) {
+  UISystem* ui = world.GetSystem<UISystem>();
+  if (!ui || ui->roots().empty()) return;
+  PassState& s = State();
+  if (!s.tried) Init(s);
+  if (!s.ok) return;
+
+  ui->BuildDrawList(viewportW, viewportH, s.list);
+  const int quads = s.list.quadCount();
+  if (quads == 0) return;
+
+  glBindVertexArray(s.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+  const size_t bytes = s.list.vertices.size() * sizeof(UIVertex);
+  if (bytes > s.vboBytes) {
+    s.vboBytes = bytes * 2;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.vboBytes), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), s.list.vertices.data());
+  if (static_cast<size_t>(quads) > s.indexQuads) {
+    s.indexQuads = static_cast<size_t>(quads) * 2;
+    s.indices.resize(s.indexQuads * 6);
+    for (size_t q = 0; q < s.indexQuads; ++q) {
+      const uint32_t b = static_cast<uint32_t>(q * 4);
+      const uint32_t idx[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
+      for (int k = 0; k < 6; ++k) s.indices[q * 6 + static_cast<size_t>(k)] = idx[k];
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.indices.size() * sizeof(uint32_t)), s.indices.data(),
+                 GL_STATIC_DRAW);
+  }
+
+  s.program->Use();
+  glUniform2f(s.halfCanvas, s.list.canvasSize.x * 0.5f, s.list.canvasSize.y * 0.5f);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, s.atlasTex);
+  glUniform1i(s.atlas, 0);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, s.fontTex);
+  glUniform1i(s.font, 1);
+  glActiveTexture(GL_TEXTURE0);
+
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_INT, nullptr);
+  glBindVertexArray(0);
+}
+
+void ReleaseUIPass() {
+  PassState& s = State();
+  if (s.vbo) glDeleteBuffers(1, &s.vbo);
+  if (s.ibo) glDeleteBuffers(1, &s.ibo);
+  if (s.vao) glDeleteVertexArrays(1, &s.vao);
+  if (s.atlasTex) glDeleteTextures(1, &s.atlasTex);
+  if (s.fontTex) glDeleteTextures(1, &s.fontTex);
+  s.vbo = s.ibo = s.vao = s.atlasTex = s.fontTex = 0;
+  s.vboBytes = s.indexQuads = 0;
+  s.program.reset();
+  s.tried = s.ok = false;
+}
