@@ -20,6 +20,7 @@
 #include "platform/pool.h"
 #include "platform/render.h"
 #include "platform/text3d.h"
+#include "screens/PlayUI.h"
 
 namespace {
 
@@ -333,6 +334,10 @@ void BuildBoardScene(World& world, const SceneData& data) {
   beamMr->castShadows = false;
   beamMr->SetColor(am.Col("markerColor"));
   aimMarker->SetActive(false);
+
+  // The popups keep the unlock bookkeeping; when the scene has none yet, the board brings the plain one
+  // so that merges still unlock their levels.
+  if (!PlayUI::_instance) world.CreateGameObject("PlayUI", rootT)->AddComponent<PlayUI>();
 
   GameObject* input = world.CreateGameObject("PickTower", rootT);
   input->SetActive(false);
