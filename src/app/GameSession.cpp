@@ -30,7 +30,13 @@ GameSession::~GameSession() {
   Debug::SetLogFile("");
 }
 
-void GameSession::Start() { BuildWorld(!options_.withLoadingScene); }
+void GameSession::Start() {
+#ifdef ML_HAS_SCENE_LOADER
+  BuildWorld(!options_.withLoadingScene);
+#else
+  BuildWorld(true);
+#endif
+}
 
 void GameSession::BuildWorld(bool play) {
   world_.reset();
