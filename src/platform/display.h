@@ -21,6 +21,19 @@
 
 class InputBackend;
 
+/// Where the game screen lies in a window's drawable area: a screen wider than 9:16 is narrowed to
+/// 9:16 and centred between black bars; a narrower (taller) one fills the whole area.
+struct Letterbox {
+  static constexpr float kMaxAspect = 9.0f / 16.0f;  // width over height
+  int x = 0, y = 0;  // top-left corner of the game screen in drawable pixels, rows counted from the top
+  int w = 1, h = 1;  // game screen size in pixels
+
+  static Letterbox Fit(int drawableW, int drawableH);
+  /// Game-screen pixels, origin bottom left, of a drawable pixel position counted from the top left.
+  Vector2 ToScreen(Vector2 drawableTopLeft) const;
+  bool Contains(Vector2 screen) const { return screen.x >= 0 && screen.y >= 0 && screen.x <= w && screen.y <= h; }
+};
+
 class Display {
  public:
   virtual ~Display() = default;

@@ -416,7 +416,7 @@ void GLRenderer::DrawInstances(const MeshGL& m, int first, int count) {
   ++stats_.drawCalls;
 }
 
-void GLRenderer::FitShadow(const Light& sun, const GLFrame& f, Matrix4x4& lightViewProj) {
+float GLRenderer::FitShadow(const Light& sun, const GLFrame& f, Matrix4x4& lightViewProj) {
   const Vector3 d = glm::normalize(sun.transform->forward());
   const Vector3 up = std::fabs(d.y) < 0.99f ? Vector3(0, 1, 0) : Vector3(1, 0, 0);
   const Matrix4x4 lightView = glm::lookAt(Vector3(0.0f), d, up);
@@ -457,6 +457,7 @@ void GLRenderer::FitShadow(const Light& sun, const GLFrame& f, Matrix4x4& lightV
   lmx.x = lmn.x + texX * size, lmx.y = lmn.y + texY * size;
   const Matrix4x4 proj = glm::ortho(lmn.x, lmx.x, lmn.y, lmx.y, -nearZ - margin, -lmn.z + margin);
   lightViewProj = proj * lightView;
+  return std::max(texX, texY);
 }
 
 void GLRenderer::DrawSky(const GLFrame& f, const Camera* cam) {
@@ -512,10 +513,8 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
   float normalOffset = 0.0f;
   stats_.shadows = shadows;
   if (shadows) {
-    FitShadow(*sun, f, lightViewProj);
-    const float texelWorld = 2.0f / std::min(lightViewProj[0][0] * static_cast<float>(shadowTexSize_),
-                                             lightViewProj[1][1] * static_cast<float>(shadowTexSize_));
-    normalOffset = texelWorld * 1.5f;
+    // Receivers are looked up a little off their surface, against acne on faces turned from the sun.
+    normalOffset = FitShadow(*sun, f, lightViewProj) * 1.5f;
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, shadowTexSize_, shadowTexSize_);
     glEnable(GL_DEPTH_TEST);
@@ -547,7 +546,8 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
   glDepthMask(GL_TRUE);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
-  glFrontFace(GL_CCW);  // clockwise in the left-handed world turns counter-clockwise at the z flip
+  // Meshes wind clockwise seen from outside; the z flip keeps what the eye sees, so fronts are CW.
+  glFrontFace(GL_CW);
   meshProgram_.Use();
   glUniformMatrix4fv(mu_.viewProj, 1, GL_FALSE, glm::value_ptr(f.viewProj));
   glUniformMatrix4fv(mu_.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));

@@ -76,7 +76,8 @@ class GLRenderer {
   MeshGL& Cache(const MeshPtr& mesh);
   void Upload(MeshGL& m);
   void Gather(World& world);
-  void FitShadow(const Light& sun, const GLFrame& f, Matrix4x4& lightViewProj);
+  /// Sets the sun's view-projection over what the camera sees; returns the world size of a texel.
+  float FitShadow(const Light& sun, const GLFrame& f, Matrix4x4& lightViewProj);
   void DrawInstances(const MeshGL& m, int first, int count);
   void DrawSky(const GLFrame& f, const Camera* cam);
 

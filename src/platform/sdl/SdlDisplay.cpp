@@ -86,17 +86,13 @@ void SdlDisplay::UpdateViewport() {
   SDL_GL_GetDrawableSize(window_, &v.drawableW, &v.drawableH);
   v.windowW = std::max(1, v.windowW), v.windowH = std::max(1, v.windowH);
   v.drawableW = std::max(1, v.drawableW), v.drawableH = std::max(1, v.drawableH);
-  v.w = v.drawableW, v.h = v.drawableH, v.x = 0, v.y = 0;
-  if (static_cast<float>(v.drawableW) > static_cast<float>(v.drawableH) * kMaxAspect) {
-    v.w = std::max(1, static_cast<int>(std::lround(static_cast<float>(v.drawableH) * kMaxAspect)));
-    v.x = (v.drawableW - v.w) / 2;
-  }
+  v.box = Letterbox::Fit(v.drawableW, v.drawableH);
   viewport_ = v;
 }
 
 void SdlDisplay::ApplyScreenSize(World& world) const {
-  world.screenWidth = viewport_.w;
-  world.screenHeight = viewport_.h;
+  world.screenWidth = viewport_.box.w;
+  world.screenHeight = viewport_.box.h;
 }
 
 bool SdlDisplay::PumpEvents(World& world) {
@@ -142,7 +138,7 @@ void SdlDisplay::Render(World& world) {
   SDL_GL_MakeCurrent(window_, context_);
   UpdateViewport();
   ApplyScreenSize(world);
-  renderer_->RenderFrame(world, viewport_.w, viewport_.h);
+  renderer_->RenderFrame(world, viewport_.box.w, viewport_.box.h);
 
   // Present: black bars, the game screen blitted into the middle.
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -151,8 +147,8 @@ void SdlDisplay::Render(World& world) {
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, renderer_->framebuffer());
-  const int y0 = viewport_.drawableH - viewport_.y - viewport_.h;  // GL counts rows from the bottom
-  glBlitFramebuffer(0, 0, viewport_.w, viewport_.h, viewport_.x, y0, viewport_.x + viewport_.w, y0 + viewport_.h,
+  const int y0 = viewport_.drawableH - viewport_.box.y - viewport_.box.h;  // GL counts rows from the bottom
+  glBlitFramebuffer(0, 0, viewport_.box.w, viewport_.box.h, viewport_.box.x, y0, viewport_.box.x + viewport_.box.w, y0 + viewport_.box.h,
                     GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   SDL_GL_SwapWindow(window_);

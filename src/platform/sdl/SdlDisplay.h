@@ -13,9 +13,6 @@
 
 class SdlDisplay : public Display {
  public:
-  /// Portrait screens are at most this wide for their height; wider windows get black bars.
-  static constexpr float kMaxAspect = 9.0f / 16.0f;
-
   /// Null with the reason in `error` when no window or context can be had.
   static std::unique_ptr<SdlDisplay> Open(int w, int h, const std::string& title, bool hidden, std::string& error);
   ~SdlDisplay() override;
@@ -25,8 +22,8 @@ class SdlDisplay : public Display {
   bool SaveScreenshot(const std::string& pngPath) override;
   double lastFrameMs() const override { return lastFrameMs_; }
   double fps() const override { return fps_; }
-  int screenWidth() const override { return viewport_.w; }
-  int screenHeight() const override { return viewport_.h; }
+  int screenWidth() const override { return viewport_.box.w; }
+  int screenHeight() const override { return viewport_.box.h; }
   InputBackend* input() override { return &input_; }
   void SetVsync(bool on) override;
   void SetWindowSize(int w, int h) override;

@@ -9,15 +9,12 @@ constexpr float kEchoPixels = 12.0f;
 }  // namespace
 
 Vector2 SdlViewport::FromWindow(float wx, float wy) const {
-  const float px = wx * static_cast<float>(drawableW) / static_cast<float>(windowW);
-  const float py = wy * static_cast<float>(drawableH) / static_cast<float>(windowH);
-  return Vector2(px - static_cast<float>(x), static_cast<float>(y + h) - py);
+  return box.ToScreen(Vector2(wx * static_cast<float>(drawableW) / static_cast<float>(windowW),
+                              wy * static_cast<float>(drawableH) / static_cast<float>(windowH)));
 }
 
 Vector2 SdlViewport::FromNormalized(float nx, float ny) const {
-  const float px = nx * static_cast<float>(drawableW);
-  const float py = ny * static_cast<float>(drawableH);
-  return Vector2(px - static_cast<float>(x), static_cast<float>(y + h) - py);
+  return box.ToScreen(Vector2(nx * static_cast<float>(drawableW), ny * static_cast<float>(drawableH)));
 }
 
 SdlInput::SdlInput() { queue_.reserve(256); }

@@ -13,18 +13,19 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/display.h"
 #include "platform/input.h"
 
 /// Where the game screen lies in the window.
 struct SdlViewport {
-  int windowW = 1, windowH = 1;        // window units (mouse coordinates)
-  int drawableW = 1, drawableH = 1;    // pixels
-  int x = 0, y = 0, w = 1, h = 1;      // game screen in drawable pixels, y from the top
+  int windowW = 1, windowH = 1;      // window units (mouse coordinates)
+  int drawableW = 1, drawableH = 1;  // pixels
+  Letterbox box;                     // game screen in drawable pixels
   /// Game-screen pixels (origin bottom left) of a point in window units.
   Vector2 FromWindow(float wx, float wy) const;
   /// The same for a point in 0..1 fractions of the window (touch fingers).
   Vector2 FromNormalized(float nx, float ny) const;
-  bool Contains(Vector2 game) const { return game.x >= 0 && game.y >= 0 && game.x <= w && game.y <= h; }
+  bool Contains(Vector2 screen) const { return box.Contains(screen); }
 };
 
 class SdlInput : public InputBackend {

@@ -1,0 +1,197 @@
+#include "platform/sdl/SdlAudio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kChannels = 64;
+constexpr int kChannelBits = 8;  // voice id: channel in the low bits, the channel's play count above
+
+class SdlAudio final : public AudioBackend {
+ public:
+  SdlAudio() : slots_(kChannels) {}
+  ~SdlAudio() override {
+    Mix_HaltChannel(-1);
+    for (Mix_Chunk* c : owned_) Mix_FreeChunk(c);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+
+  const char* name() const override { return "sdl_mixer"; }
+  bool needsSamples() const override { return true; }
+
+  int Play(const AudioClip& clip, float volume, float pitch, bool loop) override {
+    if (clip.length() <= 0.0f || pitch <= 0.0f) return -1;
+    Mix_Chunk* chunk = ChunkFor(clip, pitch);
+    if (!chunk) return -1;
+    const int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    if (ch < 0 || ch >= kChannels) return -1;
+    Slot& s = slots_[static_cast<size_t>(ch)];
+    ++s.generation;
+    s.loop = loop;
+    s.paused = false;
+    s.t = 0.0f;
+    s.length = clip.length();
+    s.pitch = pitch;
+    Mix_Volume(ch, ToMix(volume));
+    return ch | static_cast<int>((s.generation & 0x3fffffu) << kChannelBits);
+  }
+
+  void Stop(int voice) override {
+    if (int ch = Channel(voice); ch >= 0) Mix_HaltChannel(ch);
+  }
+  void Pause(int voice) override {
+    if (int ch = Channel(voice); ch >= 0) {
+      Mix_Pause(ch);
+      slots_[static_cast<size_t>(ch)].paused = true;
+    }
+  }
+  void Resume(int voice) override {
+    if (int ch = Channel(voice); ch >= 0) {
+      Mix_Resume(ch);
+      slots_[static_cast<size_t>(ch)].paused = false;
+    }
+  }
+  void SetVolume(int voice, float volume) override {
+    if (int ch = Channel(voice); ch >= 0) Mix_Volume(ch, ToMix(volume));
+  }
+  bool IsPlaying(int voice) const override {
+    int ch = Channel(voice);
+    return ch >= 0 && Mix_Playing(ch) != 0;
+  }
+  float Time(int voice) const override {
+    int ch = Channel(voice);
+    if (ch < 0) return 0.0f;
+    const Slot& s = slots_[static_cast<size_t>(ch)];
+    return s.loop ? std::fmod(s.t, s.length) : std::min(s.t, s.length);
+  }
+  void SetMasterVolume(float v) override { Mix_MasterVolume(ToMix(v)); }
+  void Update(float realDt) override {
+    for (Slot& s : slots_)
+      if (!s.paused) s.t += realDt * s.pitch;
+  }
+  int PlayingCount() const override { return Mix_Playing(-1); }
+
+  void ReleaseClip(const AudioClip& clip) override {
+    // A chunk may only be freed while no channel plays it.
+    for (int ch = 0; ch < kChannels; ++ch) {
+      Mix_Chunk* playing = Mix_GetChunk(ch);
+      if (!playing || !Mix_Playing(ch)) continue;
+      if (playing == clip.backendData) Mix_HaltChannel(ch);
+      for (auto& [key, c] : pitched_)
+        if (key.first == &clip && c == playing) Mix_HaltChannel(ch);
+    }
+    if (clip.backendData) Free(static_cast<Mix_Chunk*>(clip.backendData));
+    clip.backendData = nullptr;
+    for (auto it = pitched_.begin(); it != pitched_.end();) {
+      if (it->first.first == &clip) {
+        Free(it->second);
+        it = pitched_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+ private:
+  struct Slot {
+    uint32_t generation = 0;
+    bool loop = false;
+    bool paused = false;
+    float t = 0.0f;
+    float length = 0.0f;
+    float pitch = 1.0f;
+  };
+
+  static int ToMix(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+
+  int Channel(int voice) const {
+    if (voice < 0) return -1;
+    int ch = voice & ((1 << kChannelBits) - 1);
+    if (ch >= kChannels) return -1;
+    uint32_t gen = static_cast<uint32_t>(voice) >> kChannelBits;
+    return (slots_[static_cast<size_t>(ch)].generation & 0x3fffffu) == gen ? ch : -1;
+  }
+
+  Mix_Chunk* Load(const AudioClip& clip) {
+    std::vector<uint8_t> wav = EncodeWav(clip);
+    SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
+    Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    if (!c) {
+      Debug::LogError(std::string("sound: cannot load clip \"") + clip.name + "\": " + Mix_GetError());
+      return nullptr;
+    }
+    owned_.push_back(c);
+    return c;
+  }
+
+  void Free(Mix_Chunk* c) {
+    auto it = std::find(owned_.begin(), owned_.end(), c);
+    if (it != owned_.end()) owned_.erase(it);
+    Mix_FreeChunk(c);
+  }
+
+  // A clip made without samples (for a headless run) plays as silence of its length.
+  static AudioClip WithSamples(const AudioClip& clip) {
+    if (clip.hasSamples()) return AudioClip(clip.name, clip.frequency, clip.channels, clip.samples);
+    return AudioClip(clip.name, clip.frequency, 1, std::vector<int16_t>(static_cast<size_t>(clip.sampleFrames()), 0));
+  }
+
+  Mix_Chunk* ChunkFor(const AudioClip& clip, float pitch) {
+    if (std::fabs(pitch - 1.0f) < 0.005f) {
+      if (!clip.backendData) clip.backendData = Load(clip.hasSamples() ? clip : WithSamples(clip));
+      return static_cast<Mix_Chunk*>(clip.backendData);
+    }
+    const int key = static_cast<int>(std::lround(pitch * 1000.0f));
+    auto it = pitched_.find({&clip, key});
+    if (it != pitched_.end()) return it->second;
+    // Resample linearly to 1/pitch of the length: played at the device rate it sounds `pitch` higher.
+    AudioClip src = WithSamples(clip);
+    const int ch = src.channels;
+    const int inFrames = src.sampleFrames();
+    const int outFrames = std::max(1, static_cast<int>(static_cast<double>(inFrames) / pitch));
+    std::vector<int16_t> out(static_cast<size_t>(outFrames * ch));
+    for (int i = 0; i < outFrames; ++i) {
+      double pos = i * static_cast<double>(pitch);
+      int i0 = std::min(inFrames - 1, static_cast<int>(pos));
+      int i1 = std::min(inFrames - 1, i0 + 1);
+      double f = pos - i0;
+      for (int c = 0; c < ch; ++c) {
+        double a = src.samples[static_cast<size_t>(i0 * ch + c)];
+        double b = src.samples[static_cast<size_t>(i1 * ch + c)];
+        out[static_cast<size_t>(i * ch + c)] = static_cast<int16_t>(std::lround(a + (b - a) * f));
+      }
+    }
+    Mix_Chunk* c = Load(AudioClip(clip.name, clip.frequency, ch, std::move(out)));
+    if (c) pitched_[{&clip, key}] = c;
+    return c;
+  }
+
+  std::vector<Slot> slots_;
+  std::vector<Mix_Chunk*> owned_;
+  std::map<std::pair<const AudioClip*, int>, Mix_Chunk*> pitched_;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioBackend> CreateSdlAudioBackend(std::string* error) {
+  auto fail = [error](const std::string& why) -> std::unique_ptr<AudioBackend> {
+    if (error) *error = why;
+    return nullptr;
+  };
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(std::string("SDL audio: ") + SDL_GetError());
+  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    std::string why = std::string("SDL_mixer: ") + Mix_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return fail(why);
+  }
+  Mix_AllocateChannels(kChannels);
+  return std::make_unique<SdlAudio>();
+}

@@ -1,0 +1,213 @@
+// The GL renderer through a hidden window: the frame lands where the camera math says, lights and
+// shadows change it, lines, trails, labels and particles show, and wide windows get bars.
+#include <gtest/gtest.h>
+
+#include <stb/stb_image.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/particles.h"
+#include "platform/render.h"
+#include "platform/text3d.h"
+#include "RenderTestDisplay.h"
+#include "RenderTestScene.h"
+
+namespace {
+
+struct Image {
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgb;
+  /// Pixel at game-screen coordinates (origin bottom left).
+  Vector3 At(float sx, float sy) const {
+    const int x = std::clamp(static_cast<int>(sx), 0, w - 1);
+    const int y = std::clamp(h - 1 - static_cast<int>(sy), 0, h - 1);
+    const uint8_t* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+    return Vector3(p[0], p[1], p[2]);
+  }
+};
+
+class Screenshot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    display_ = render_test::OpenTestDisplay(540, 960, why);
+    if (!display_) GTEST_SKIP() << "no display for the renderer tests: " << why;
+    dir_ = std::filesystem::temp_directory_path() / ("render-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    // RENDER_TEST_KEEP=1 keeps the pictures for a look.
+    if (!dir_.empty() && !std::getenv("RENDER_TEST_KEEP")) std::filesystem::remove_all(dir_);
+  }
+
+  /// Runs a frame of `world`, renders it and reads the screenshot back.
+  Image Shoot(World& world, const std::string& name) {
+    EXPECT_TRUE(display_->PumpEvents(world));
+    world.Tick(1.0f / 60.0f);
+    display_->Render(world);
+    const std::string path = (dir_ / (name + ".png")).string();
+    Image img;
+    if (!display_->SaveScreenshot(path)) {
+      ADD_FAILURE() << "screenshot not written";
+      return img;
+    }
+    int n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &img.w, &img.h, &n, 3);
+    if (!data) {
+      ADD_FAILURE() << "screenshot not readable as PNG";
+      return img;
+    }
+    img.rgb.assign(data, data + static_cast<size_t>(img.w) * img.h * 3);
+    stbi_image_free(data);
+    return img;
+  }
+
+  std::unique_ptr<Display> display_;
+  std::filesystem::path dir_;
+};
+
+TEST_F(Screenshot, DrawsTheSceneWhereTheCameraProjectsIt) {
+  World w;
+  const MeshPtr cube = render_test::UnitCube();
+  render_test::Scene s = render_test::BasicScene(w, cube, Vector3(60, 20, 0));
+  render_test::AddBox(w, "red", Vector3(-3, 0.5f, 0), Vector3(1), Color(1, 0.1f, 0.1f, 1), cube);
+  render_test::AddBox(w, "blue", Vector3(3, 0.5f, 0), Vector3(1), Color(0.1f, 0.2f, 1, 1), cube);
+
+  const Image img = Shoot(w, "scene");
+  ASSERT_EQ(img.w, 540);
+  ASSERT_EQ(img.h, 960);
+  EXPECT_EQ(w.screenWidth, 540);
+  EXPECT_EQ(w.screenHeight, 960);
+
+  // The top face centres of the two cubes, where the camera says they are on the screen.
+  const Vector3 redAt = s.camera->WorldToScreenPoint(Vector3(-3, 1, 0));
+  const Vector3 blueAt = s.camera->WorldToScreenPoint(Vector3(3, 1, 0));
+  ASSERT_LT(redAt.x, 270.0f);  // left-handed: -x is on the left
+  const Vector3 red = img.At(redAt.x, redAt.y), blue = img.At(blueAt.x, blueAt.y);
+  EXPECT_GT(red.r, red.g + 60) << "red cube pixel " << red.r << "," << red.g << "," << red.b;
+  EXPECT_GT(red.r, red.b + 60);
+  EXPECT_GT(blue.b, blue.r + 60) << "blue cube pixel " << blue.r << "," << blue.g << "," << blue.b;
+  const Vector3 ground = img.At(270, 300);
+  EXPECT_NEAR(ground.r, ground.g, 12.0f) << "the ground is grey";
+
+  // The faces seen are the outer ones, lit by the sun: without its light they are darker.
+  s.sun->intensity = 0.0f;
+  const Image dark = Shoot(w, "unlit");
+  EXPECT_GT(red.r, dark.At(redAt.x, redAt.y).r + 25);
+}
+
+TEST_F(Screenshot, HardShadowsDarkenTheGroundBehindACasterAndNoneLeavesIt) {
+  World w;
+  const MeshPtr cube = render_test::UnitCube();
+  // Light travels along (0.707, -0.707, 0): a pillar's shadow falls towards +x.
+  render_test::Scene s = render_test::BasicScene(w, cube, Vector3(45, 90, 0));
+  render_test::AddBox(w, "pillar", Vector3(0, 2, 0), Vector3(1, 4, 1), Color(0.9f, 0.8f, 0.3f, 1), cube);
+
+  const Image hard = Shoot(w, "hard");
+  s.sun->shadows = LightShadows::None;
+  const Image none = Shoot(w, "none");
+  ASSERT_EQ(hard.w, none.w);
+  // Projected once the window has set the screen size.
+  const Vector3 shadowed = s.camera->WorldToScreenPoint(Vector3(3, 0, 0));  // in the shade of (0, 3, 0)
+  const Vector3 open = s.camera->WorldToScreenPoint(Vector3(-3, 0, 0));
+
+  const Vector3 inHard = hard.At(shadowed.x, shadowed.y), inNone = none.At(shadowed.x, shadowed.y);
+  EXPECT_LT(inHard.r + inHard.g + inHard.b + 60.0f, inNone.r + inNone.g + inNone.b)
+      << "shadowed ground " << inHard.r << " vs unshadowed " << inNone.r;
+  const Vector3 openHard = hard.At(open.x, open.y), openNone = none.At(open.x, open.y);
+  EXPECT_NEAR(openHard.r, openNone.r, 3.0f) << "ground out of the shadow is the same either way";
+}
+
+TEST_F(Screenshot, DrawsLinesTrailsLabelsAndParticles) {
+  World w;
+  const MeshPtr cube = render_test::UnitCube();
+  render_test::Scene s = render_test::BasicScene(w, cube, Vector3(60, 20, 0));
+  s.ground->SetColor(Color(0.2f, 0.2f, 0.2f, 1));
+
+  auto* line = w.CreateGameObject("line")->AddComponent<LineRenderer>();
+  line->SetPositions({Vector3(-6, 0.1f, -2), Vector3(6, 0.1f, -2)});
+  line->SetWidth(0.5f, 0.5f);
+  line->SetColors(Color(1, 0, 1, 1), Color(1, 0, 1, 1));
+
+  GameObject* mover = w.CreateGameObject("mover");
+  auto* trail = mover->AddComponent<TrailRenderer>();
+  trail->time = 5.0f;
+  trail->startWidth = trail->endWidth = 0.6f;
+  trail->startColor = trail->endColor = Color(0, 1, 0, 1);
+  trail->minVertexDistance = 0.01f;
+  for (int i = 0; i <= 6; ++i) trail->Sample(Vector3(-3 + i, 0.1f, 3), 0.0);
+  mover->transform()->SetPosition(Vector3(3, 0.1f, 3));
+
+  GameObject* label = w.CreateGameObject("label");
+  label->transform()->SetPosition(Vector3(0, 1, -6));
+  auto* text = label->AddComponent<TextMesh>();
+  text->text = "88";
+  text->characterSize = 2.0f;
+  text->color = Color(1, 1, 0, 1);
+
+  GameObject* fx = w.CreateGameObject("fx");
+  fx->transform()->SetPosition(Vector3(-4, 2, 6));
+  auto* ps = fx->AddComponent<ParticleSystem>();
+  ps->main.startSize = 2.0f;
+  ps->main.startSpeed = 0.0f;
+  ps->main.startLifetime = 100.0f;
+  ps->main.startColor = Color(0, 1, 1, 1);
+  ps->renderer.shape = ParticleShape::Square;
+  ps->renderer.additive = false;
+  ps->Emit(1);
+  w.RunFor(0.1f);
+
+  const Image img = Shoot(w, "overlay");
+  const Vector3 onLine = s.camera->WorldToScreenPoint(Vector3(0, 0.1f, -2));
+  const Vector3 l = img.At(onLine.x, onLine.y);
+  EXPECT_GT(l.r, 180) << "line";
+  EXPECT_GT(l.b, 180) << "line";
+  EXPECT_LT(l.g, 80) << "line";
+  const Vector3 onTrail = s.camera->WorldToScreenPoint(Vector3(0, 0.1f, 3));
+  const Vector3 t = img.At(onTrail.x, onTrail.y);
+  EXPECT_GT(t.g, 180) << "trail";
+  EXPECT_LT(t.r, 80) << "trail";
+  const Vector3 onFx = s.camera->WorldToScreenPoint(Vector3(-4, 2, 6));
+  const Vector3 p = img.At(onFx.x, onFx.y);
+  EXPECT_GT(p.g, 180) << "particle";
+  EXPECT_GT(p.b, 180) << "particle";
+  EXPECT_LT(p.r, 80) << "particle";
+  // Yellow glyph pixels around the label's anchor.
+  const Vector3 c = s.camera->WorldToScreenPoint(Vector3(0, 1, -6));
+  int yellow = 0;
+  for (int dy = -40; dy <= 40; ++dy)
+    for (int dx = -60; dx <= 60; ++dx) {
+      const Vector3 q = img.At(c.x + dx, c.y + dy);
+      if (q.r > 200 && q.g > 200 && q.b < 90) ++yellow;
+    }
+  EXPECT_GT(yellow, 200) << "label glyph pixels";
+}
+
+TEST_F(Screenshot, WideWindowsShowAPortraitScreenBetweenBars) {
+  World w;
+  const MeshPtr cube = render_test::UnitCube();
+  render_test::BasicScene(w, cube, Vector3(60, 20, 0));
+  display_->SetWindowSize(960, 960);
+  const Image img = Shoot(w, "wide");
+  EXPECT_EQ(display_->screenWidth(), 540);
+  EXPECT_EQ(display_->screenHeight(), 960);
+  EXPECT_EQ(w.screenWidth, 540);
+  EXPECT_EQ(img.w, 540);
+  EXPECT_EQ(img.h, 960);
+}
+
+TEST(ScreenshotWithoutFrame, FailsCleanlyBeforeAnythingIsRendered) {
+  std::string why;
+  auto d = render_test::OpenTestDisplay(270, 480, why);
+  if (!d) GTEST_SKIP() << "no display for the renderer tests: " << why;
+  const auto path = std::filesystem::temp_directory_path() / ("render-none-" + std::to_string(getpid()) + ".png");
+  EXPECT_FALSE(d->SaveScreenshot(path.string()));
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+}  // namespace
