@@ -1,0 +1,213 @@
+#include "app/ScriptRunner.h"
+
+#include <cmath>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include "app/GameSession.h"
+#include "board/BoardTargets.h"
+#include "core/GameRunManager.h"
+#include "core/PlayDatas.h"
+#include "platform/render.h"
+#include "save/MyDataManager.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kDragSteps = 8;
+/// Frames to let a release or a key settle after the last queued touch was seen.
+constexpr int kSettleFrames = 1;
+
+struct Contributor {
+  std::string name;
+  DumpContributor fn;
+};
+std::vector<Contributor>& Contributors() {
+  static std::vector<Contributor> list;
+  return list;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> w;
+  std::string s;
+  while (in >> s) w.push_back(s);
+  return w;
+}
+
+bool ParseSeconds(const std::string& s, double& v) {
+  char* end = nullptr;
+  v = std::strtod(s.c_str(), &end);
+  return end == s.c_str() + s.size() && std::isfinite(v) && v >= 0.0;
+}
+
+}  // namespace
+
+void RegisterDumpContributor(const std::string& name, DumpContributor fn) {
+  for (Contributor& c : Contributors())
+    if (c.name == name) {
+      c.fn = std::move(fn);
+      return;
+    }
+  Contributors().push_back({name, std::move(fn)});
+}
+
+nlohmann::ordered_json DumpState(GameSession& session) {
+  World& world = session.world();
+  nlohmann::ordered_json j;
+  j["time"] = world.time;
+  j["money"] = PlayDatas::lAllMoney;
+  MyDataManager* data = MyDataManager::_instance;
+  j["coins"] = data ? data->GetCoin() : 0;
+  j["chosen"] = PlayDatas::nChooseTowerIndex;
+  j["price"] = data ? data->GetLstBuyTowerMoney(PlayDatas::nChooseTowerIndex) : 0;
+  nlohmann::ordered_json slots = nlohmann::ordered_json::array(), bases = nlohmann::ordered_json::array();
+  for (int i = 0; i < 10; ++i) slots.push_back(BoardTargets::Content(BoardTargets::Slot(i)));
+  for (int i = 0; i < 5; ++i) bases.push_back(BoardTargets::Content(BoardTargets::Base(i)));
+  j["slots"] = slots;
+  j["bases"] = bases;
+  j["unlockedMax"] = PlayDatas::nUnlockMaxTowerIndex;
+  j["openUI"] = PlayDatas::bIsOpenUI;
+  const Camera* cam = session.camera();
+  const Vector3 c = cam ? cam->transform->position() : Vector3(0.0f);
+  auto r3 = [](float v) { return std::round(static_cast<double>(v) * 1000.0) / 1000.0; };
+  j["camera"] = {r3(c.x), r3(c.y), r3(c.z)};
+  for (const Contributor& k : Contributors())
+    if (k.fn) k.fn(session, j);
+  return j;
+}
+
+ScriptRunner::ScriptRunner(GameSession& session, std::ostream& out, std::ostream& err)
+    : session_(session), out_(out), err_(err) {}
+
+bool ScriptRunner::Load(const std::string& path) {
+  path_ = path;
+  std::ifstream in(path);
+  if (!in) {
+    err_ << "mergelanes: cannot read the script " << path << "\n";
+    status_ = Status::Failed;
+    exitCode_ = 2;
+    return false;
+  }
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines_.push_back(line);
+  }
+  return true;
+}
+
+bool ScriptRunner::Fail(const std::string& problem) {
+  err_ << path_ << ":" << next_ + 1 << ": " << problem << "\n";
+  status_ = Status::Failed;
+  exitCode_ = 2;
+  return false;
+}
+
+bool ScriptRunner::Resolve(const std::string& target, Vector2& out) {
+  std::string why;
+  if (BoardTargets::ScreenPoint(session_.world(), session_.camera(), target, out, &why)) return true;
+  return Fail("cannot reach " + target + ": " + why);
+}
+
+ScriptRunner::Status ScriptRunner::Step() {
+  if (status_ != Status::Running) return status_;
+  if (!started_) {
+    // Commands begin once the start-up sequence has run and physics has placed every hit volume.
+    GameRunManager* g = GameRunManager::_instance;
+    if (!g || !g->started() || session_.world().frameCount() < 2) return status_;
+    started_ = true;
+  }
+  for (;;) {
+    if (wait_ == Wait::Time) {
+      if (session_.world().time + 1e-6 < waitUntil_) return status_;
+      wait_ = Wait::None;
+    } else if (wait_ == Wait::Input) {
+      if (!session_.scripted().idle()) return status_;
+      if (settleFrames_ > 0) {
+        --settleFrames_;
+        return status_;
+      }
+      wait_ = Wait::None;
+    }
+    if (next_ >= lines_.size()) {
+      status_ = Status::Finished;
+      return status_;
+    }
+    if (!Execute(lines_[next_])) return status_;
+    if (status_ != Status::Running) return status_;
+    ++next_;
+  }
+}
+
+bool ScriptRunner::Execute(const std::string& raw) {
+  std::string line = raw;
+  if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+  const std::vector<std::string> w = Words(line);
+  if (w.empty()) return true;
+  const std::string& cmd = w[0];
+  auto args = [&](size_t n) {
+    if (w.size() == n + 1) return true;
+    return Fail(cmd + " takes " + std::to_string(n) + (n == 1 ? " argument" : " arguments") + ", got " +
+                std::to_string(w.size() - 1));
+  };
+  ScriptedInput& input = session_.scripted();
+  if (cmd == "wait") {
+    if (!args(1)) return false;
+    double s = 0;
+    if (!ParseSeconds(w[1], s)) return Fail("wait wants a number of seconds >= 0, got \"" + w[1] + "\"");
+    wait_ = Wait::Time;
+    waitUntil_ = session_.world().time + s;
+    return true;
+  }
+  if (cmd == "tap") {
+    if (!args(1)) return false;
+    Vector2 p;
+    if (!Resolve(w[1], p)) return false;
+    input.Tap(p);
+    wait_ = Wait::Input;
+    settleFrames_ = kSettleFrames;
+    return true;
+  }
+  if (cmd == "drag") {
+    if (!args(2)) return false;
+    Vector2 a, b;
+    if (!Resolve(w[1], a) || !Resolve(w[2], b)) return false;
+    input.Drag(a, b, kDragSteps);
+    wait_ = Wait::Input;
+    settleFrames_ = kSettleFrames;
+    return true;
+  }
+  if (cmd == "back") {
+    if (!args(0)) return false;
+    input.Back();
+    wait_ = Wait::Input;
+    settleFrames_ = kSettleFrames;
+    return true;
+  }
+  if (cmd == "dump") {
+    if (!args(0)) return false;
+    out_ << DumpState(session_).dump() << std::endl;
+    return true;
+  }
+  if (cmd == "quit") {
+    if (!args(0)) return false;
+    session_.world().SendQuit();
+    status_ = Status::Finished;
+    exitCode_ = 0;
+    return true;
+  }
+  return Fail("unknown command \"" + cmd + "\" (wait, tap, drag, back, dump, quit)");
+}
+
+int RunScript(GameSession& session, const std::string& path, std::ostream& out, std::ostream& err) {
+  ScriptRunner runner(session, out, err);
+  if (!runner.Load(path)) return runner.exitCode();
+  for (;;) {
+    const ScriptRunner::Status s = runner.Step();
+    if (s != ScriptRunner::Status::Running) return runner.exitCode();
+    if (session.quitRequested()) return 0;
+    session.Frame(kFrame);
+  }
+}
