@@ -1,6 +1,7 @@
 // Cost of one physics step at the game's peak load: 500 bullets bouncing in the lanes' arena and
 // 64 kinematic enemy boxes walking towards the player, with the side walls and the trigger volumes
-// of the play field.
+// of the play field. Arguments: bullets, enemies, continuous collision (0/1), bullets collide with
+// each other (0/1). The walls are 2 units thick, which discrete bullets at 40 units/s cannot pass.
 
 #include <benchmark/benchmark.h>
 
@@ -38,14 +39,16 @@ struct Arena {
     return g;
   }
 
-  Arena(int bulletCount, int enemyCount) {
+  Arena(int bulletCount, int enemyCount, bool continuous, bool bulletsCollide) {
     physics = &world->System<PhysicsSystem>();
     enemyLayer = LayerMask::Register("Enemy");
+    const int bulletLayer = LayerMask::Register("Bullet");
+    physics->IgnoreLayerCollision(bulletLayer, bulletLayer, !bulletsCollide);
     // Side walls, back wall and the volumes that remove bullets and enemies.
-    StaticBox("wallL", Vector3(-9.0f, 0.5f, 37.0f), Vector3(1.0f, 3.0f, 60.0f), false);
-    StaticBox("wallR", Vector3(9.0f, 0.5f, 37.0f), Vector3(1.0f, 3.0f, 60.0f), false);
-    StaticBox("wallFar", Vector3(0.0f, 0.5f, 67.5f), Vector3(20.0f, 3.0f, 1.0f), false);
-    StaticBox("wallNear", Vector3(0.0f, 0.5f, 6.5f), Vector3(20.0f, 3.0f, 1.0f), false);
+    StaticBox("wallL", Vector3(-9.5f, 0.5f, 37.0f), Vector3(2.0f, 3.0f, 62.0f), false);
+    StaticBox("wallR", Vector3(9.5f, 0.5f, 37.0f), Vector3(2.0f, 3.0f, 62.0f), false);
+    StaticBox("wallFar", Vector3(0.0f, 0.5f, 68.0f), Vector3(21.0f, 3.0f, 2.0f), false);
+    StaticBox("wallNear", Vector3(0.0f, 0.5f, 6.0f), Vector3(21.0f, 3.0f, 2.0f), false);
     StaticBox("delEnemy", Vector3(0.0f, 0.5f, 9.0f), Vector3(16.0f, 3.0f, 1.0f), true);
     StaticBox("check", Vector3(0.0f, 0.5f, 55.0f), Vector3(16.0f, 3.0f, 0.5f), true);
 
@@ -63,8 +66,10 @@ struct Arena {
     }
     for (int i = 0; i < bulletCount; ++i) {
       GameObject* g = world->CreateGameObject("bullet");
-      const float x = -7.5f + 15.0f * static_cast<float>((i * 37) % 100) / 100.0f;
-      const float z = 10.0f + 50.0f * static_cast<float>((i * 61) % 100) / 100.0f;
+      g->layer = bulletLayer;
+      // A grid of 20 columns, 0.75 apart, and rows 0.5 apart from z = 12: no two bullets overlap.
+      const float x = -7.1f + 0.75f * static_cast<float>(i % 20);
+      const float z = 12.0f + 0.5f * static_cast<float>(i / 20);
       g->transform()->SetPosition(Vector3(x, 0.5f, z));
       auto* c = g->AddComponent<SphereCollider>();
       c->radius = 0.15f;
@@ -75,12 +80,23 @@ struct Arena {
       rb->useGravity = false;
       rb->drag = 0.0f;
       rb->constraints = RigidbodyConstraints::FreezePositionY;
+      if (continuous) rb->collisionDetectionMode = CollisionDetectionMode::Continuous;
       const float a = 0.7f * static_cast<float>(i);
       rb->SetVelocity(Vector3(std::sin(a), 0.0f, std::cos(a)) * 40.0f);
       bullets.push_back(rb);
     }
     // Warm up: pair caches, manifolds and event buffers reach their working size.
     for (int i = 0; i < 100; ++i) Step();
+  }
+
+  /// Bullets that left the walled arena (a benchmark of tunnelling bullets would measure nothing).
+  int Escaped() const {
+    int n = 0;
+    for (const Rigidbody* rb : bullets) {
+      const Vector3 p = rb->transform->position();
+      if (std::fabs(p.x) > 10.5f || p.z < 5.0f || p.z > 69.0f) ++n;
+    }
+    return n;
   }
 
   void Step() {
@@ -95,17 +111,30 @@ struct Arena {
   }
 };
 
+Arena MakeArena(const benchmark::State& state) {
+  return Arena(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0,
+               state.range(3) != 0);
+}
+
 void BM_PhysicsStep(benchmark::State& state) {
-  Arena arena(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  Arena arena = MakeArena(state);
   for (auto _ : state) arena.Step();
   state.counters["contacts/step"] =
       benchmark::Counter(static_cast<double>(arena.hits), benchmark::Counter::kAvgIterations);
+  state.counters["escaped"] = arena.Escaped();
 }
-BENCHMARK(BM_PhysicsStep)->Args({500, 64})->Args({60, 40})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsStep)
+    ->ArgNames({"bullets", "enemies", "ccd", "bb"})
+    ->Args({500, 64, 0, 0})
+    ->Args({500, 64, 1, 0})
+    ->Args({500, 64, 0, 1})
+    ->Args({60, 40, 0, 0})
+    ->Args({60, 40, 1, 0})
+    ->Unit(benchmark::kMillisecond);
 
 // The same with each bullet's look-ahead line cast against the enemy layer, as the game does.
 void BM_PhysicsStepWithLookAhead(benchmark::State& state) {
-  Arena arena(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  Arena arena = MakeArena(state);
   const int mask = 1 << arena.enemyLayer;
   RaycastHit hit;
   int seen = 0;
@@ -118,10 +147,14 @@ void BM_PhysicsStepWithLookAhead(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(seen);
 }
-BENCHMARK(BM_PhysicsStepWithLookAhead)->Args({500, 64})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsStepWithLookAhead)
+    ->ArgNames({"bullets", "enemies", "ccd", "bb"})
+    ->Args({500, 64, 0, 0})
+    ->Args({500, 64, 1, 0})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PhysicsCheckBox(benchmark::State& state) {
-  Arena arena(0, 64);
+  Arena arena(0, 64, false, false);
   const int mask = 1 << arena.enemyLayer;
   int seen = 0;
   for (auto _ : state) {

@@ -58,9 +58,14 @@ enum class ForceMode {
 };
 
 enum class CollisionDetectionMode {
+  /// Positions are tested once per step: a body moving more than about half the thickness of a
+  /// solid in one step may pass through it (a 0.15 sphere at 40 units/s needs walls 2 thick), and
+  /// a trigger thinner than the step may be missed.
   Discrete,
-  /// Swept motion for fast, small bodies (bullets): they cannot pass through solid colliders
-  /// within one step. Costs a shape sweep per step while the body moves fast.
+  /// For fast, small bodies (bullets): while the body moves more than its own radius in a step,
+  /// its centre line is cast ahead; it stops at the first static or kinematic solid (and bounces
+  /// off it on the next step at full restitution) and reports the triggers it crosses. Other
+  /// dynamic bodies are met by the ordinary step only. About 1.5 us per fast body per step.
   Continuous,
 };
 
@@ -91,10 +96,13 @@ struct RigidbodyConstraints {
 
 class PhysicsSystem;
 
-/// A physics body for the collider on the same object. Dynamic bodies are moved by the simulation
-/// and write their pose into the Transform after each step; kinematic bodies follow their Transform
-/// (moved by scripts or tweens) and push others without being pushed. A body without a collider on
-/// its object takes no part in the simulation. Changing the Transform of a dynamic body teleports it.
+/// A physics body for the collider on the same object (one collider per body; further colliders
+/// of the object stay body-less). Dynamic bodies are moved by the simulation and write their pose
+/// into the Transform after each step; kinematic bodies follow their Transform (moved by scripts or
+/// tweens) and push dynamic bodies without being pushed. Every Transform change is a teleport: a
+/// dynamic body keeps its velocity, a kinematic body has none. A body without a collider on its
+/// object takes no part in the simulation. Bodies that should not hit each other (bullets) belong
+/// on a layer that ignores itself (Physics::IgnoreLayerCollision): it is also much cheaper.
 class Rigidbody : public Component {
  public:
   float mass = 1.0f;             // kg, > 0
@@ -105,7 +113,7 @@ class Rigidbody : public Component {
   uint32_t constraints = RigidbodyConstraints::None;
   CollisionDetectionMode collisionDetectionMode = CollisionDetectionMode::Discrete;
 
-  /// World velocity in m/s (zero while the body is outside the world).
+  /// World velocity in m/s (the last value set or kept while the body is outside the world).
   Vector3 velocity() const;
   void SetVelocity(const Vector3& v);
   /// World angular velocity in radians per second.

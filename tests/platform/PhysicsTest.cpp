@@ -521,6 +521,22 @@ TEST_P(PhysicsFast, SmallSphereAgainstAThickWall) {
   }
 }
 
+TEST_P(PhysicsFast, SmallSphereCrossingAThinTrigger) {
+  // 40 m/s is 0.8 m per step: the 0.05 m volume lies between two positions of the ball.
+  GameObject* volume = Box("volume", Vector3(0, 0, 1.1f), Vector3(4, 4, 0.05f), /*trigger=*/true);
+  GameObject* ball = Ball("ball", Vector3(0, 0, 0), 0.1f, Vector3(0, 0, 40));
+  Body(ball)->collisionDetectionMode = GetParam().mode;
+  Steps(5);
+  EXPECT_GT(ball->transform()->position().z, 3.0f) << "a trigger never stops the ball";
+  EXPECT_NEAR(Body(ball)->velocity().z, 40.0f, 1e-3f);
+  if (GetParam().passes) {
+    EXPECT_TRUE(Log(volume)->triggers.empty()) << "control: stepping alone misses the volume";
+  } else {
+    EXPECT_EQ(Log(volume)->triggers, std::vector<std::string>{"ball"});
+    EXPECT_EQ(Log(ball)->triggers, std::vector<std::string>{"volume"});
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, PhysicsFast,
                          ::testing::Values(FastCase{CollisionDetectionMode::Discrete, true},
                                            FastCase{CollisionDetectionMode::Continuous, false}));

@@ -160,15 +160,111 @@ class Dispatcher : public btCollisionDispatcher {
   }
 };
 
-/// Bullet's predictive contacts for fast bodies carry no restitution, so a continuous bullet would
-/// stop dead on a wall instead of bouncing. Motion clamping alone (in integrateTransforms) already
-/// keeps it from passing through; the real contact of the next step then bounces it.
+/// A trigger crossed by a continuous body within one step.
+struct SweptTouch {
+  const btCollisionObject* body;
+  const btCollisionObject* trigger;
+  btVector3 point;
+  btVector3 normal;  // on the trigger, against the motion
+};
+
+/// The centre line of a fast body's motion: the nearest static or kinematic solid, and the
+/// triggers on the way (up to kMaxTriggers). Other dynamic bodies are not swept against.
+struct SweepCallback : btCollisionWorld::RayResultCallback {
+  static constexpr int kMaxTriggers = 8;
+  const btCollisionObject* me;
+  btVector3 solidNormal{0, 0, 0};
+  int triggerCount = 0;
+  const btCollisionObject* triggers[kMaxTriggers];
+  btScalar triggerFraction[kMaxTriggers];
+  btVector3 triggerNormal[kMaxTriggers];
+
+  explicit SweepCallback(const btCollisionObject* body) : me(body) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o == me || !LayersMeet(me->getBroadphaseHandle(), proxy)) return false;
+    return !o->hasContactResponse() || o->isStaticOrKinematicObject();
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    if (r.m_hitFraction <= 0.0f) return m_closestHitFraction;  // already inside: the step's own detection sees it
+    const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                           : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (!r.m_collisionObject->hasContactResponse()) {
+      if (triggerCount < kMaxTriggers) {
+        triggers[triggerCount] = r.m_collisionObject;
+        triggerFraction[triggerCount] = r.m_hitFraction;
+        triggerNormal[triggerCount] = n;
+        ++triggerCount;
+      }
+      return m_closestHitFraction;  // a trigger does not end the sweep
+    }
+    if (r.m_hitFraction < m_closestHitFraction) {
+      m_closestHitFraction = r.m_hitFraction;
+      m_collisionObject = r.m_collisionObject;
+      solidNormal = n;
+    }
+    return m_closestHitFraction;
+  }
+};
+
+/// Continuous bodies: Bullet's own motion clamping sweeps the body's sphere against every body
+/// with contact response (other bullets included, about 18 us a body) and adds predictive contacts
+/// without restitution, so that a bullet stops dead on a wall. Here a fast body's centre line is
+/// cast against static and kinematic solids instead; its motion stops just inside the first one,
+/// so the next step's contact bounces it with the full restitution. Triggers crossed on the way are
+/// handed to the contact report, which would miss a volume passed within one step.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  std::vector<SweptTouch>* swept = nullptr;
 
  protected:
   void createPredictiveContacts(btScalar) override { releasePredictiveContacts(); }
+
+  void integrateTransforms(btScalar timeStep) override {
+    btTransform predicted;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      body->setHitFraction(1.0f);
+      if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
+      body->predictIntegratedTransform(timeStep, predicted);
+      const btScalar threshold2 = body->getCcdSquareMotionThreshold();
+      if (threshold2 > 0.0f && body->hasContactResponse()) {
+        const btVector3 from = body->getWorldTransform().getOrigin();
+        const btVector3 motion = predicted.getOrigin() - from;
+        const btScalar len2 = motion.length2();
+        if (len2 > threshold2) Sweep(body, from, motion, btSqrt(len2), predicted);
+      }
+      body->proceedToTransform(predicted);
+    }
+  }
+
+ private:
+  void Sweep(btRigidBody* body, const btVector3& from, const btVector3& motion, btScalar len,
+             btTransform& predicted) {
+    const btVector3 dir = motion / len;
+    const btScalar r = body->getCcdSweptSphereRadius();
+    const btScalar reach = len + r;
+    SweepCallback cb(body);
+    const btVector3 to = from + dir * reach;
+    rayTest(from, to, cb);
+    btScalar travel = len;
+    if (cb.m_collisionObject) {
+      // Stop with the sphere (swept radius) touching the surface along the hit normal.
+      const btScalar cosine = btMax(btScalar(0.2f), -dir.dot(cb.solidNormal));
+      const btScalar hit = cb.m_closestHitFraction * reach;
+      travel = btMax(btScalar(0.0f), btMin(len, hit - r / cosine));
+      predicted.setOrigin(from + dir * travel);
+      body->setHitFraction(travel / len);
+    }
+    if (!swept) return;
+    for (int k = 0; k < cb.triggerCount; ++k) {
+      const btScalar at = cb.triggerFraction[k] * reach;
+      if (at > travel + r) continue;  // beyond where the body stopped
+      swept->push_back(SweptTouch{body, cb.triggers[k], from + dir * at, cb.triggerNormal[k]});
+    }
+  }
 };
 
 enum class Mode : uint8_t { Static, Kinematic, Dynamic };
@@ -207,7 +303,7 @@ struct PhysicsSystem::Impl {
 
   struct Touch {
     uint64_t key;
-    int manifold;
+    int manifold;  // -1: a trigger crossed by a sweep (swept[point])
     int point;
     bool operator<(const Touch& o) const { return key < o.key; }
   };
@@ -232,7 +328,8 @@ struct PhysicsSystem::Impl {
   std::vector<int> active;   // slots in the world
   std::vector<int> pending;  // slots that entered the world since the last sync
   std::vector<Rigidbody*> bodies;  // every registered Rigidbody, for the teardown
-  std::vector<Touch> touching, scratch;
+  std::vector<Touch> touching;
+  std::vector<SweptTouch> swept;
   std::vector<uint64_t> prevPairs;  // keys touching after the last step, sorted
   std::vector<uint64_t> nextPairs;
   std::vector<Event> events;
@@ -246,6 +343,12 @@ struct PhysicsSystem::Impl {
     world.setGravity(btVector3(0, 0, 0));  // each body gets its own (useGravity)
     world.setForceUpdateAllAabbs(false);   // static colliders are refreshed when they move
     world.getPairCache()->setOverlapFilterCallback(&pairFilter);
+    world.swept = &swept;
+    // Every penetration is resolved by moving the bodies apart, never by adding to their speed:
+    // with Bullet's default only deep ones are, and each elastic bounce from a shallow one comes
+    // out a little faster than it went in.
+    world.getSolverInfo().m_splitImpulse = 1;
+    world.getSolverInfo().m_splitImpulsePenetrationThreshold = 0.0f;
     entries.reserve(256);
     active.reserve(256);
   }
@@ -361,8 +464,9 @@ struct PhysicsSystem::Impl {
 
   void ApplyCcd(Entry& e) {
     if (e.mode == Mode::Dynamic && e.ccd == CollisionDetectionMode::Continuous) {
+      // Sweep once the body moves more than its own radius in a step; stop it 10 % inside.
       const float r = MinExtent(e);
-      e.rigid->setCcdMotionThreshold(0.5f * r);
+      e.rigid->setCcdMotionThreshold(r);
       e.rigid->setCcdSweptSphereRadius(0.9f * r);
     } else {
       e.rigid->setCcdMotionThreshold(0.0f);
@@ -482,16 +586,15 @@ struct PhysicsSystem::Impl {
     return tr;
   }
 
-  /// Moves the Bullet body to the Transform. Kinematic bodies keep their previous pose as the
-  /// interpolation start so that Bullet derives their velocity from the move (a teleport does not).
-  void PushPose(Entry& e, bool teleport) {
+  /// Moves the Bullet body to the Transform. Every move is a teleport, kinematic bodies included:
+  /// Bullet would otherwise derive a kinematic body's velocity from the move, and an enemy put back
+  /// at the far end of its lane would hit whatever is there at thousands of units per second.
+  void PushPose(Entry& e) {
     const btTransform tr = PoseOf(e);
     btRigidBody* r = e.rigid;
     r->setWorldTransform(tr);
-    if (teleport || e.mode != Mode::Kinematic) r->setInterpolationWorldTransform(tr);
-    if (e.mode == Mode::Dynamic) {
-      r->activate(true);
-    }
+    r->setInterpolationWorldTransform(tr);
+    if (e.mode == Mode::Dynamic) r->activate(true);
     if (e.activeIndex >= 0) world.updateSingleAabb(r);
   }
 
@@ -508,7 +611,7 @@ struct PhysicsSystem::Impl {
     Vector3 scale = glm::abs(t->lossyScale());
     SyncGeometry(e, scale, true);
     e.poseVersion = t->version();
-    PushPose(e, true);
+    PushPose(e);
     if (e.mode == Mode::Dynamic && e.body) {
       e.rigid->setLinearVelocity(ToBt(e.body->pendingVelocity_));
       e.rigid->setAngularVelocity(ToBt(e.body->pendingAngular_));
@@ -584,7 +687,7 @@ struct PhysicsSystem::Impl {
     const bool reshaped = SyncGeometry(e, scale, false);
     if (moved || reshaped) {
       e.poseVersion = v;
-      PushPose(e, e.mode != Mode::Kinematic);
+      PushPose(e);
     }
   }
 
@@ -616,6 +719,7 @@ struct PhysicsSystem::Impl {
       Entry& e = entries[static_cast<size_t>(slot)];
       e.preVelocity = e.mode == Mode::Static ? Vector3(0.0f) : FromBt(e.rigid->getLinearVelocity());
     }
+    swept.clear();
     world.stepSimulation(dt, 0, dt);
     // Dynamic bodies write their poses back.
     for (int slot : active) {
@@ -658,6 +762,12 @@ struct PhysicsSystem::Impl {
       }
       touching.push_back(Touch{key, i, best});
     }
+    for (size_t i = 0; i < swept.size(); ++i) {
+      const int a = swept[i].body->getUserIndex();
+      const int b = swept[i].trigger->getUserIndex();
+      if (a < 0 || b < 0 || a == b) continue;
+      touching.push_back(Touch{PairKey(a, b), -1, static_cast<int>(i)});
+    }
     std::sort(touching.begin(), touching.end());
 
     events.clear();
@@ -669,22 +779,32 @@ struct PhysicsSystem::Impl {
       nextPairs.push_back(t.key);
       while (j < prevPairs.size() && prevPairs[j] < t.key) ++j;
       if (j < prevPairs.size() && prevPairs[j] == t.key) continue;
-      btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(t.manifold);
-      const btManifoldPoint& pt = m->getContactPoint(t.point);
-      const btCollisionObject* oa = m->getBody0();
-      const btCollisionObject* ob = m->getBody1();
+      const btCollisionObject* oa;
+      const btCollisionObject* ob;
+      Event ev;
+      if (t.manifold >= 0) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(t.manifold);
+        const btManifoldPoint& pt = m->getContactPoint(t.point);
+        oa = m->getBody0();
+        ob = m->getBody1();
+        ev.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+        ev.normalOnB = FromBt(pt.m_normalWorldOnB);
+      } else {
+        const SweptTouch& st = swept[static_cast<size_t>(t.point)];
+        oa = st.body;
+        ob = st.trigger;
+        ev.point = FromBt(st.point);
+        ev.normalOnB = FromBt(st.normal);
+      }
       const int sa = oa->getUserIndex();
       const int sb = ob->getUserIndex();
       const Entry& ea = entries[static_cast<size_t>(sa)];
       const Entry& eb = entries[static_cast<size_t>(sb)];
-      Event ev;
       ev.slotA = sa;
       ev.slotB = sb;
       ev.genA = ea.generation;
       ev.genB = eb.generation;
       ev.trigger = ea.trigger || eb.trigger;
-      ev.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
-      ev.normalOnB = FromBt(pt.m_normalWorldOnB);
       ev.velA = ea.preVelocity;
       ev.velB = eb.preVelocity;
       events.push_back(ev);
@@ -1125,5 +1245,5 @@ void Rigidbody::MovePosition(const Vector3& p) {
   auto& e = system_->impl_->entries[static_cast<size_t>(slot_)];
   if (e.activeIndex < 0) return;
   e.poseVersion = transform->version();
-  system_->impl_->PushPose(e, true);
+  system_->impl_->PushPose(e);
 }
