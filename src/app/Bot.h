@@ -1,0 +1,68 @@
+#pragma once
+// The simulation bot: plays headless through touches only. It buys when it can afford the chosen
+// level, merges equal towers, keeps the highest towers on the firing bases, opens boxes, and discards
+// the weakest tower when the board is full of towers that cannot merge. Each action is counted once
+// the board shows that it took effect.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine.h"
+
+class GameSession;
+
+/// Adds fields to the sim report (e.g. from a static registrar in an src/app file).
+using ReportContributor = std::function<void(GameSession&, nlohmann::ordered_json&)>;
+void RegisterReportContributor(const std::string& name, ReportContributor fn);
+
+class Bot {
+ public:
+  struct Counts {
+    int64_t towers_bought = 0;
+    int64_t merges = 0;
+    int64_t moves = 0;
+    int64_t swaps = 0;
+    int64_t discards = 0;
+    int highest_level = 0;
+  };
+
+  explicit Bot(GameSession& session);
+  /// Call once before every frame: checks the last action's outcome and starts the next one.
+  void Think();
+  const Counts& counts() const { return counts_; }
+  /// seconds, frames, money, the counts, slots, bases, then every registered contributor's fields.
+  nlohmann::ordered_json Report(float seconds);
+
+ private:
+  enum class Action { None, Buy, Merge, Move, Swap, Discard, OpenBox };
+  // Places 0..9 are the merge slots, 10..14 the firing bases.
+  static constexpr int kPlaces = 15;
+  using Board = std::array<int, kPlaces>;
+  Board Snapshot() const;
+  bool Busy(int place) const;
+  std::string Target(int place) const;
+  bool Drag(int from, int to, Action a);
+  bool Tap(const std::string& target, Action a);
+  void Score(const Board& now);
+  bool TryMerge(const Board& b);
+  bool TryKeepBasesStrong(const Board& b);
+  bool TryBuy(const Board& b);
+  bool TryDiscard(const Board& b);
+  bool TryOpenBox(const Board& b);
+
+  GameSession& session_;
+  Counts counts_;
+  Action pending_ = Action::None;
+  int from_ = -1, to_ = -1;
+  Board before_{};
+  int settle_ = 0;
+  double nextThink_ = 0.0;
+};
+
+/// Headless simulation of `seconds` of game time; writes the report JSON to reportPath (stdout when
+/// empty). Returns the exit code.
+int RunSim(GameSession& session, float seconds, const std::string& reportPath);
