@@ -1,12 +1,22 @@
 #pragma once
-// The game's sound manager: its clips and the one-shot operations the rest of the game calls
-// (minimal declaration; the audio code extends it and gives the operations their sound).
+// The game's sound manager: holds the clips, plays every one-shot sound through a pooled sound player
+// and plays the background music. Nothing is played while the player has switched sound off
+// (bVolume of MyDataManager).
+//
+// One-shot sounds: a player is taken from the pool at the origin, given the clip and played once; its
+// return component puts it back clip length + 0.1 s later. Shots, enemy hits and destroyed enemies
+// can come many times a second, so each has a cap on players out at once (10, 15 and 7); a sound over
+// the cap is dropped, not queued. Their counters rise at the spawn and fall when the player is
+// deactivated (its return to the pool).
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/audio.h"
 #include "platform/engine.h"
+
+class Pool;
 
 class MyAudioManager : public Component {
  public:
@@ -32,16 +42,41 @@ class MyAudioManager : public Component {
   AudioClip* audioWarning = nullptr;
   AudioClip* audioRandomDelStart = nullptr;
   AudioClip* audioRandomDelHit = nullptr;
+  std::vector<AudioClip*> audioCarsStart;
+  std::vector<AudioClip*> audioBGMClip;
+  /// The music player.
+  AudioSource* audioBGM = nullptr;
+  /// Sound players of each counted kind currently out of the pool.
+  int32_t nBulletAuidoNum = 0;
+  int32_t nEnemyBehitNum = 0;
+  int32_t nEnemyDestoryNum = 0;
 
-  void Awake() override { _instance = this; }
-  void OnDestroy() override {
-    if (_instance == this) _instance = nullptr;
-  }
+  void Awake() override;
+  void OnDestroy() override;
 
-  void Spawn2DAudioNoloop(const std::string& /*strPoolname*/, AudioClip* /*audioC*/) {}
-  void Spawn2DAudioNoloopOfVolume(const std::string& /*strPoolname*/, AudioClip* /*audioC*/, float /*fVolume*/) {}
-  void Spawn2DAudioNoloopAutoMute(const std::string& /*strPoolname*/, AudioClip* /*audioC*/) {}
-  void SpawnBulletAudio(const std::string& /*strPoolname*/) {}
-  void SpawnEnemyBehitAudio(const std::string& /*strPoolname*/) {}
-  void SpawnEnemyDestoryAudio(const std::string& /*strPoolname*/) {}
+  // One-shot sounds; strPoolname is the pool item of the player (PoolNames::AudioNoLoop etc.).
+  void Spawn2DAudioNoloop(const std::string& strPoolname, AudioClip* audioC);
+  void Spawn2DAudioNoloopOfVolume(const std::string& strPoolname, AudioClip* audioC, float fVolume);
+  /// Full volume, then a fade to silence over the clip's last fifth.
+  void Spawn2DAudioNoloopAutoMute(const std::string& strPoolname, AudioClip* audioC);
+  void SpawnBulletAudio(const std::string& strPoolname);
+  /// audioEnemyBehit 75 times in 100, audioBulletBiu otherwise.
+  void SpawnEnemyBehitAudio(const std::string& strPoolname);
+  void SpawnEnemyDestoryAudio(const std::string& strPoolname);
+
+  // Music (also registered as named calls of the same names, for the scene).
+  void StartPlayMainBGM();
+  /// A random piece, faded in over 1 s; the next random piece follows when it ends.
+  void PlayMainBGM();
+  void StopMainBGM();
+  /// Fades the music out over 2 s, then StopMainBGM.
+  void MuteMainBGM();
+
+  /// Sound switched on in the save store (false when there is no store).
+  static bool IsVolumeOn();
+  /// The pool the sound players come from.
+  static Pool* SoundPool();
+  /// Takes a player out at the origin and plays `clip` once on it; the caller names the volume
+  /// (negative: keep the template's). Null when nothing was played.
+  static AudioSource* PlayOneShot(const std::string& strPoolname, AudioClip* clip, float volume);
 };
