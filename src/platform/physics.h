@@ -287,6 +287,9 @@ class PhysicsSystem : public WorldSystem {
   int colliderCount() const;
   /// Pairs touching at the end of the last step.
   int touchingPairCount() const;
+  /// Blocks the physics engine has taken from the heap so far, in all worlds (freed blocks are
+  /// reused, so this stops growing once play reaches a steady state).
+  static uint64_t engineHeapAllocations();
 
   // Registration, called by the components' hooks.
   void Register(Collider* c);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -134,6 +135,71 @@ TEST_F(PhysicsWorld, MovingADynamicBodysTransformTeleportsIt) {
   Steps(1);
   EXPECT_NEAR(ball->transform()->position().x, 20.02f, 1e-3f);
   EXPECT_NEAR(Body(ball)->velocity().x, 1.0f, 1e-4f) << "the velocity survives the teleport";
+}
+
+TEST_F(PhysicsWorld, KinematicTeleportDoesNotFlingWhatItLandsOn) {
+  GameObject* ball = Ball("ball", Vector3(0, 0, 0), 0.25f, Vector3(0.0f));
+  GameObject* enemy = Box("enemy", Vector3(0, 0, 50), Vector3(1, 1, 1));
+  enemy->AddComponent<Rigidbody>()->isKinematic = true;
+  Steps(2);
+  enemy->transform()->SetPosition(Vector3(0, 0, 0.6f));  // back to the far end of a lane
+  Steps(3);
+  EXPECT_LT(glm::length(Body(ball)->velocity()), 20.0f);
+  EXPECT_EQ(glm::length(Body(enemy)->velocity()), 0.0f);
+}
+
+struct RallyCase {
+  CollisionDetectionMode mode;
+  float speed;
+};
+
+class PhysicsRally : public PhysicsWorld, public ::testing::WithParamInterface<RallyCase> {};
+
+TEST_P(PhysicsRally, ElasticBouncesKeepTheirSpeed) {
+  // Two walls 6 apart: dozens of bounces; each one would add or lose speed if penetration were
+  // resolved through the velocity.
+  for (float x : {-4.0f, 4.0f}) {
+    GameObject* w = Box(x < 0 ? "left" : "right", Vector3(x, 0, 0), Vector3(2, 4, 4));
+    w->GetComponent<BoxCollider>()->bounciness = 1.0f;
+  }
+  GameObject* ball = Ball("ball", Vector3(0, 0, 0), 0.15f, Vector3(GetParam().speed, 0, 0));
+  ball->GetComponent<SphereCollider>()->bounciness = 1.0f;
+  Body(ball)->collisionDetectionMode = GetParam().mode;
+  Steps(250);
+  EXPECT_GT(Log(ball)->collisions.size(), 20u);
+  EXPECT_NEAR(std::fabs(Body(ball)->velocity().x), GetParam().speed, 0.01f * GetParam().speed);
+  EXPECT_LT(std::fabs(ball->transform()->position().x), 3.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PhysicsRally,
+                         ::testing::Values(RallyCase{CollisionDetectionMode::Discrete, 30.0f},
+                                           RallyCase{CollisionDetectionMode::Continuous, 30.0f},
+                                           RallyCase{CollisionDetectionMode::Continuous, 120.0f}));
+
+TEST_F(PhysicsWorld, PoolChurnTakesNothingFromTheHeapOnceWarm) {
+  GameObject* wall = Box("wall", Vector3(0, 0, 20), Vector3(20, 4, 2));
+  GameObject* volume = Box("volume", Vector3(0, 0, 10), Vector3(20, 4, 1), /*trigger=*/true);
+  (void)wall;
+  (void)volume;
+  std::vector<GameObject*> balls;
+  for (int i = 0; i < 40; ++i)
+    balls.push_back(Ball("b", Vector3(-8.0f + 0.4f * i, 0, 0), 0.15f, Vector3(0, 0, 30)));
+  std::vector<Collider*> found;
+  RaycastHit hit;
+  auto cycle = [&](int k) {
+    GameObject* b = balls[static_cast<size_t>(k) % balls.size()];
+    b->SetActive(false);
+    b->transform()->SetPosition(Vector3(b->transform()->position().x, 0, 0));
+    b->SetActive(true);
+    Body(b)->SetVelocity(Vector3(0, 0, 30));
+    Physics::Linecast(Vector3(0, 0, 0), Vector3(0, 0, 30), hit);
+    Physics::OverlapBox(Vector3(0, 0, 10), Vector3(3.0f), found);
+    Steps(1);
+  };
+  for (int k = 0; k < 300; ++k) cycle(k);
+  const uint64_t before = PhysicsSystem::engineHeapAllocations();
+  for (int k = 300; k < 600; ++k) cycle(k);
+  EXPECT_EQ(PhysicsSystem::engineHeapAllocations(), before);
 }
 
 // --- forces -----------------------------------------------------------------------------------

@@ -36,6 +36,7 @@ struct FreeBlock {
   FreeBlock* next;
 };
 FreeBlock* g_free[kClassCount] = {};
+std::atomic<uint64_t> g_heapAllocations{0};
 std::atomic_flag g_allocLock = ATOMIC_FLAG_INIT;
 
 struct AllocLock {
@@ -61,6 +62,7 @@ void* RecyclingAlloc(size_t size) {
   if (!raw) {
     raw = static_cast<unsigned char*>(std::malloc(cls < kClassCount ? kClassSize[cls] : total));
     if (!raw) throw std::bad_alloc();
+    g_heapAllocations.fetch_add(1, std::memory_order_relaxed);
   }
   const int32_t tag = cls;
   std::memcpy(raw, &tag, sizeof(tag));
@@ -569,12 +571,13 @@ struct PhysicsSystem::Impl {
     e.rigid->setCollisionFlags(flags);
   }
 
+  /// Re-enters the broadphase with the layer's group and mask, so that partners it already
+  /// overlaps are paired (or unpaired) at once rather than after they separate.
   void ApplyLayer(Entry& e) {
     e.layer = e.collider->gameObject->layer;
-    if (btBroadphaseProxy* p = e.rigid->getBroadphaseHandle()) {
-      p->m_collisionFilterGroup = static_cast<int>(LayerBit(e.layer));
-      p->m_collisionFilterMask = static_cast<int>(owner->collisionMask(e.layer));
-    }
+    if (e.activeIndex < 0) return;
+    world.removeRigidBody(e.rigid);
+    world.addRigidBody(e.rigid, static_cast<int>(LayerBit(e.layer)), static_cast<int>(owner->collisionMask(e.layer)));
   }
 
   btTransform PoseOf(const Entry& e) const {
@@ -971,6 +974,8 @@ uint32_t PhysicsSystem::collisionMask(int layer) const {
 }
 
 void PhysicsSystem::SyncTransforms() { impl_->SyncAll(); }
+
+uint64_t PhysicsSystem::engineHeapAllocations() { return g_heapAllocations.load(std::memory_order_relaxed); }
 
 int PhysicsSystem::colliderCount() const { return static_cast<int>(impl_->active.size()); }
 
