@@ -162,8 +162,11 @@ TEST(EnemyModels, EveryKindIsWellFormedAndFitsItsLane) {
     EXPECT_EQ(m.name, c.name);
     const float width = m.boundsMax.x - m.boundsMin.x;
     EXPECT_GE(width, 1.1f);
-    EXPECT_LE(width, 1.6f) << "a lane is 2 wide";
+    EXPECT_LE(width, c.kind == EnemyKind::BigEnemy ? 1.9f : 1.6f) << "a lane is 2 wide";
     EXPECT_LE(m.boundsMax.z - m.boundsMin.z, 1.6f);
+    if (c.kind == EnemyKind::BigEnemy) {
+      EXPECT_GT(width, ModelFactory::EnemyMesh(EnemyKind::Enemy)->boundsMax.x * 2.5f);
+    }
     EXPECT_NEAR(m.boundsMin.y, 0.0f, 1e-4f);
     EXPECT_GT(ModelFactory::EnemyLabelHeight(c.kind), m.boundsMax.y);
     EXPECT_LE(m.indices.size() / 3, 1500u);

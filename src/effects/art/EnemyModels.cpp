@@ -78,23 +78,25 @@ void FiveMoney(MeshBuilder& b) {
 void Big(MeshBuilder& b) {
   const Color c = EnemyModels::KindColor(EnemyKind::BigEnemy);
   const Color dark = P::Shade(c, 0.55f);
-  Feet(b, 0.38f, dark);
+  b.SetColor(dark);
+  b.Box({0.45f, 0.09f, 0.02f}, {0.4f, 0.18f, 0.55f});
+  b.Box({-0.45f, 0.09f, 0.02f}, {0.4f, 0.18f, 0.55f});
   b.SetColor(c);
-  b.Extrude(Outline::Chamfered(0.7f, 0.62f, 0.2f), 0.14f, 1.4f, 0.82f);
+  b.Extrude(Outline::Chamfered(0.8f, 0.7f, 0.22f), 0.16f, 1.6f, 0.82f);
   b.SetColor(dark);  // shoulder plates
-  b.Box({0.56f, 1.05f, 0}, {0.22f, 0.3f, 0.8f});
-  b.Box({-0.56f, 1.05f, 0}, {0.22f, 0.3f, 0.8f});
-  Eyes(b, 0.98f, -0.57f, 0.24f, 0.2f, P::kRed);
+  b.Box({0.64f, 1.2f, 0}, {0.24f, 0.34f, 0.9f});
+  b.Box({-0.64f, 1.2f, 0}, {0.24f, 0.34f, 0.9f});
+  Eyes(b, 1.12f, -0.66f, 0.27f, 0.22f, P::kRed);
   b.SetColor(P::kWhite);  // teeth
-  for (float x : {-0.24f, -0.08f, 0.08f, 0.24f}) {
-    b.PushTransform(T({x, 0.62f, -0.58f}) * RX(180.0f));
-    b.Cone({0, 0, 0}, 0.06f, 0.14f, 4);
+  for (float x : {-0.27f, -0.09f, 0.09f, 0.27f}) {
+    b.PushTransform(T({x, 0.72f, -0.67f}) * RX(180.0f));
+    b.Cone({0, 0, 0}, 0.07f, 0.16f, 4);
     b.PopTransform();
   }
   b.SetColor(P::kPearl);  // horns
   for (float sx : {-1.0f, 1.0f}) {
-    b.PushTransform(T({0.36f * sx, 1.36f, 0}) * RZ(-sx * 25.0f));
-    b.Cone({0, 0, 0}, 0.12f, 0.42f, 5);
+    b.PushTransform(T({0.42f * sx, 1.56f, 0}) * RZ(-sx * 25.0f));
+    b.Cone({0, 0, 0}, 0.14f, 0.48f, 5);
     b.PopTransform();
   }
 }
@@ -176,7 +178,7 @@ float EnemyModels::LabelHeight(EnemyKind kind) {
     case EnemyKind::FiveMoneyEnemy: return 1.5f;
     case EnemyKind::TowerBox2: return 1.75f;
     case EnemyKind::TowerBox4: return 1.9f;
-    case EnemyKind::BigEnemy: return 1.95f;
+    case EnemyKind::BigEnemy: return 2.25f;
     case EnemyKind::GrowUpEnemy:
     case EnemyKind::GrowDownEnemy: return kGrowBodyHeight + 0.1f;
     case EnemyKind::CheckEnemy: return 1.1f;

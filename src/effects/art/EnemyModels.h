@@ -1,5 +1,6 @@
 #pragma once
 // Enemy models: each kind has its own colour and silhouette. They face -z, the way they walk.
+// Ordinary kinds are about 1.2 to 1.4 wide; the big enemy about 1.8, still inside its lane of 2.
 
 #include "effects/art/ModelFactory.h"
 

@@ -404,6 +404,8 @@ Color TowerModels::BaseColor(int level) {
   level = ClampLevel(level);
   static constexpr float kSat[5] = {0.62f, 0.78f, 0.45f, 0.85f, 0.7f};
   static constexpr float kVal[5] = {0.95f, 0.92f, 1.0f, 0.8f, 1.0f};
+  // The last level is the only white one: the crown of the whole ramp.
+  if (level == 50) return {0.96f, 0.95f, 1.0f, 1.0f};
   const int tier = Tier(level);
   return ArtPalette::Hsv(TierHue(level), kSat[tier], kVal[tier]);
 }
