@@ -357,7 +357,7 @@ Vector3 BuildOrnate(MeshBuilder& b, int d, const Color& main, float hue) {
   }
   if (d >= 6) {
     b.SetColor(P::kGold);
-    for (int k = 0; k < 4; ++k) b.Icosphere(OnCircle(0.62f, 45.0f + 90.0f * static_cast<float>(k), 0.24f), 0.08f, 1);
+    for (int k = 0; k < 4; ++k) b.Icosphere(OnCircle(0.62f, 45.0f + 90.0f * static_cast<float>(k), 0.24f), 0.08f, 0);
   }
   if (d >= 7) {  // star emblem on the back, towards the camera
     b.SetColor(gem);
