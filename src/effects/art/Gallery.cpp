@@ -1,5 +1,6 @@
 #include "effects/art/Gallery.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
