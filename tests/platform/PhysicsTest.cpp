@@ -148,6 +148,32 @@ TEST_F(PhysicsWorld, KinematicTeleportDoesNotFlingWhatItLandsOn) {
   EXPECT_EQ(glm::length(Body(enemy)->velocity()), 0.0f);
 }
 
+TEST_F(PhysicsWorld, BodiesSwitchBetweenKinematicAndDynamic) {
+  GameObject* ball = Ball("ball", Vector3(0, 10, 0), 0.25f, Vector3(0.0f));
+  Body(ball)->useGravity = true;
+  // Kinematic movers synced in the same step as the switch must still follow their transforms.
+  std::vector<GameObject*> movers;
+  for (int i = 0; i < 5; ++i) {
+    GameObject* m = Box("m", Vector3(10.0f + 2.0f * i, 0, 0), Vector3(1, 1, 1));
+    m->AddComponent<Rigidbody>()->isKinematic = true;
+    movers.push_back(m);
+  }
+  Steps(10);
+  const float fallen = ball->transform()->position().y;
+  EXPECT_LT(fallen, 9.9f);
+  Body(ball)->isKinematic = true;
+  for (GameObject* m : movers) m->transform()->Translate(Vector3(0, 0, 5), Space::World);
+  Steps(10);
+  EXPECT_NEAR(ball->transform()->position().y, fallen, 1e-4f) << "kinematic: gravity no longer acts";
+  for (GameObject* m : movers) EXPECT_TRUE(Physics::CheckBox(m->transform()->position(), Vector3(0.1f)));
+  ball->transform()->SetPosition(Vector3(0, 20, 0));
+  Steps(1);
+  EXPECT_NEAR(ball->transform()->position().y, 20.0f, 1e-4f) << "and it follows its transform";
+  Body(ball)->isKinematic = false;
+  Steps(10);
+  EXPECT_LT(ball->transform()->position().y, 19.9f) << "dynamic again: it falls";
+}
+
 struct RallyCase {
   CollisionDetectionMode mode;
   float speed;

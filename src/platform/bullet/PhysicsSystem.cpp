@@ -708,9 +708,14 @@ struct PhysicsSystem::Impl {
   void SyncAll() {
     for (size_t i = 0; i < pending.size(); ++i) entries[static_cast<size_t>(pending[i])].pendingSync = false;
     pending.clear();
-    // SyncEntry may rebuild an entry, which moves it to the end of `active`: walk by index, and
-    // let a rebuilt entry (already synced by AddToWorld) be visited again harmlessly.
-    for (size_t i = 0; i < active.size(); ++i) SyncEntry(active[i]);
+    // SyncEntry may rebuild an entry, which moves it to the end of `active` and the last one into
+    // its place: that one is visited next, and the rebuilt one again at the end, harmlessly.
+    for (size_t i = 0; i < active.size();) {
+      const int slot = active[i];
+      SyncEntry(slot);
+      if (i < active.size() && active[i] != slot) continue;
+      ++i;
+    }
     for (size_t i = 0; i < pending.size(); ++i) entries[static_cast<size_t>(pending[i])].pendingSync = false;
     pending.clear();
   }
@@ -953,6 +958,7 @@ void PhysicsSystem::IgnoreLayerCollision(int a, int b, bool ignore) {
                     std::to_string(b));
     return;
   }
+  if (GetIgnoreLayerCollision(a, b) == ignore) return;
   if (ignore) {
     layerMatrix_[a] &= ~(1u << b);
     layerMatrix_[b] &= ~(1u << a);
@@ -960,7 +966,11 @@ void PhysicsSystem::IgnoreLayerCollision(int a, int b, bool ignore) {
     layerMatrix_[a] |= 1u << b;
     layerMatrix_[b] |= 1u << a;
   }
-  for (int slot : impl_->active) impl_->ApplyLayer(impl_->entries[static_cast<size_t>(slot)]);
+  // Only bodies on the two layers are affected.
+  for (int slot : impl_->active) {
+    Impl::Entry& e = impl_->entries[static_cast<size_t>(slot)];
+    if (e.layer == a || e.layer == b) impl_->ApplyLayer(e);
+  }
 }
 
 bool PhysicsSystem::GetIgnoreLayerCollision(int a, int b) const {
