@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/engine.h"
@@ -84,9 +85,21 @@ T SaveStore::LoadAs(std::string_view key, SaveType type, T def) const {
   return def;
 }
 
-void SaveStore::SaveBool(std::string_view key, bool v) { Write(key, SaveValue(v)); }
-void SaveStore::SaveInt(std::string_view key, int32_t v) { Write(key, SaveValue(v)); }
-void SaveStore::SaveLong(std::string_view key, int64_t v) { Write(key, SaveValue(v)); }
+void SaveStore::SaveBool(std::string_view key, bool v) {
+  SaveValue value;
+  value.value.emplace<bool>(v);
+  Write(key, value);
+}
+void SaveStore::SaveInt(std::string_view key, int32_t v) {
+  SaveValue value;
+  value.value.emplace<int32_t>(v);
+  Write(key, value);
+}
+void SaveStore::SaveLong(std::string_view key, int64_t v) {
+  SaveValue value;
+  value.value.emplace<int64_t>(v);
+  Write(key, value);
+}
 void SaveStore::SaveBoolList(std::string_view key, const std::vector<bool>& v) { Write(key, SaveValue(v)); }
 void SaveStore::SaveIntList(std::string_view key, const std::vector<int32_t>& v) { Write(key, SaveValue(v)); }
 void SaveStore::SaveLongList(std::string_view key, const std::vector<int64_t>& v) { Write(key, SaveValue(v)); }
@@ -117,17 +130,15 @@ SaveStore& SaveStores::Current() {
 void SaveStores::SetCurrent(SaveStore* store) { gCurrent = store; }
 
 std::string DefaultSaveDir() {
+  namespace fs = std::filesystem;
   const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && xdg[0] == '/') return std::string(xdg) + "/mergelanes";
-  std::string home;
-  if (const char* h = std::getenv("HOME"); h && h[0]) {
+  if (xdg && xdg[0] == '/') return (fs::path(xdg) / "mergelanes").string();
+  fs::path home(".");
+  if (const char* h = std::getenv("HOME"); h && h[0])
     home = h;
-  } else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) {
+  else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
     home = pw->pw_dir;
-  } else {
-    home = ".";
-  }
-  return home + "/.local/share/mergelanes";
+  return (home / ".local" / "share" / "mergelanes").string();
 }
 
 void WriteSaveEntries(const std::vector<SaveEntry>& entries, std::ostream& out) {

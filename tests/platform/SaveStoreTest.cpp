@@ -281,7 +281,7 @@ struct Damage {
 void MakeValidStoreWithManyKeys(const fs::path& dir) {
   auto store = SqliteSaveStore::Open(dir.string());
   ASSERT_NE(store, nullptr);
-  for (int i = 0; i < 400; ++i) store->SaveLongList("k" + std::to_string(i), std::vector<int64_t>(20, i));
+  for (int i = 0; i < 400; ++i) store->SaveLongList(std::to_string(i + 1000), std::vector<int64_t>(20, i));
 }
 
 }  // namespace
@@ -308,7 +308,9 @@ TEST_P(SqliteDamage, IsSetAsideWithOneLogLineAndAFreshStoreStarts) {
   EXPECT_EQ(name[16 + 8], 'T');
   EXPECT_EQ(name.back(), 'Z');
   EXPECT_TRUE(ReadAll(backups[0]) == before) << "the damaged file is kept as it was";
-  if (hadWal) EXPECT_TRUE(ReadAll(backups[0].string() + "-wal") == walBefore) << "and so is its journal";
+  if (hadWal) {
+    EXPECT_TRUE(ReadAll(backups[0].string() + "-wal") == walBefore) << "and so is its journal";
+  }
 
   ASSERT_EQ(log.lines.size(), 1u);
   EXPECT_NE(log.lines[0].find(backups[0].string()), std::string::npos) << log.lines[0];
