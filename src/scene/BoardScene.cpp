@@ -320,15 +320,15 @@ void BuildBoardScene(World& world, const SceneData& data) {
   marker->transform()->SetPosition(Vector3(0.0f, 0.2f, -30.0f));
   ParticleSystem* lookHebing = MakeEffect(world, marker->transform(), "LookHebing",
                                           {fx.Col("markerHebingColor"), ParticleShape::Ring, true, 3.0f, 1, 0.8f, 0.0f, 2.6f, 1.0f, 0.1f, 0.0f, true},
-                                          Vector3(0, 0.3f, 0));
+                                          Vector3(0, 0.05f, 0));
   ParticleSystem* lookDizuo = MakeEffect(world, marker->transform(), "LookDizuo",
                                          {fx.Col("markerDizuoColor"), ParticleShape::Ring, true, 3.0f, 1, 0.8f, 0.0f, 3.0f, 1.0f, 0.1f, 0.0f, true},
-                                         Vector3(0, 0.3f, 0));
+                                         Vector3(0, 0.05f, 0));
 
   GameObject* aimMarker = world.CreateGameObject("ShowTarget", rootT);
   aimMarker->transform()->SetPosition(am.Vec3("markerOrigin"));
   GameObject* beam = world.CreateGameObject("Beam", aimMarker->transform());
-  beam->transform()->SetLocalScale(Vector3(1.0f, 1.0f, am.Float("markerLength", 1.0f, 200.0f)));
+  beam->transform()->SetLocalScale(Vector3(2.5f, 2.5f, am.Float("markerLength", 1.0f, 200.0f)));
   auto* beamMr = beam->AddComponent<MeshRenderer>();
   beamMr->mesh = ModelFactory::BeamMesh();
   beamMr->castShadows = false;
