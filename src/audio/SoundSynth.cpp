@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <map>
 #include <numbers>
 
 namespace {
@@ -20,7 +21,7 @@ struct SineTable {
     for (int i = 0; i <= kSize; ++i) v[static_cast<size_t>(i)] = static_cast<float>(std::sin(kTwoPi * i / kSize));
   }
   float operator()(double phase01) const {  // any real phase, in turns
-    double p = phase01 - std::floor(phase01);
+    double p = (phase01 >= 0.0 && phase01 < 1.0) ? phase01 : phase01 - std::floor(phase01);
     double x = p * kSize;
     int i = static_cast<int>(x);
     float f = static_cast<float>(x - i);
@@ -86,12 +87,17 @@ void AddVoice(std::vector<float>& buf, const Voice& v, int rate, Rng& noise) {
   const int attackN = Frames(v.attack, rate);
   const float decayK = v.decay > 0.0f ? std::exp(-invRate / v.decay) : 1.0f;
   float decayEnv = 1.0f;
+  const double vibK = (v.vibratoHz > 0.0f) ? v.vibratoDepth / 12.0 * std::numbers::ln2 : 0.0;
+  const double vibStep = v.vibratoHz * invRate;
   const int end = std::min(n, static_cast<int>(buf.size()) - start);
   for (int i = 0; i < end; ++i) {
     double fi = f;
-    if (v.vibratoHz > 0.0f && v.vibratoDepth != 0.0f) {
-      fi *= std::exp2(v.vibratoDepth / 12.0 * sine(vphase));
-      vphase += v.vibratoHz * invRate;
+    if (vibK != 0.0) {
+      // 2^(depth/12 * sin) to second order: vibrato depths are a fraction of a semitone to one.
+      const double x = vibK * sine(vphase);
+      fi *= 1.0 + x + 0.5 * x * x;
+      vphase += vibStep;
+      if (vphase >= 1.0) vphase -= 1.0;
     }
     const double dt = fi * invRate;
     float x = 0.0f;
@@ -115,9 +121,11 @@ void AddVoice(std::vector<float>& buf, const Voice& v, int rate, Rng& noise) {
         break;
     }
     phase += dt;
-    phase -= std::floor(phase);
-    mphase += dt * v.fmRatio;
-    if (mphase > 1.0) mphase -= std::floor(mphase);
+    if (phase >= 1.0) phase -= std::floor(phase);
+    if (v.fmRatio > 0.0f) {
+      mphase += dt * v.fmRatio;
+      if (mphase >= 1.0) mphase -= std::floor(mphase);
+    }
     if (v.lowpass > 0.0f) {
       lp += lpA * (x - lp);
       x = v.highpass ? x - lp : lp;
@@ -164,6 +172,28 @@ struct Song {
   std::vector<float>& buf;
   Rng noise{0xabcdefu};
   float beat = 0.5f, bar = 2.0f;
+  // A song repeats its chords, drum hits and phrases, so each distinct voice is rendered once and
+  // mixed in wherever it recurs (drum hits then repeat their noise exactly, as a drum machine's do).
+  std::map<std::array<float, 15>, std::vector<float>> rendered;
+
+  void Mix(const Voice& v) {
+    const std::array<float, 15> key{static_cast<float>(v.wave), v.duration, v.f0, v.f1, v.attack, v.decay, v.release,
+                                    v.gain, v.duty, v.vibratoHz, v.vibratoDepth, v.fmRatio, v.fmIndex, v.lowpass,
+                                    v.highpass ? 1.0f : 0.0f};
+    auto it = rendered.find(key);
+    if (it == rendered.end()) {
+      std::vector<float> one(static_cast<size_t>(Frames(v.duration, rate)), 0.0f);
+      Voice at0 = v;
+      at0.start = 0.0f;
+      AddVoice(one, at0, rate, noise);
+      it = rendered.emplace(key, std::move(one)).first;
+    }
+    const std::vector<float>& one = it->second;
+    const size_t start = static_cast<size_t>(Frames(v.start, rate));
+    const size_t n = start < buf.size() ? std::min(one.size(), buf.size() - start) : 0;
+    float* dst = buf.data() + start;
+    for (size_t i = 0; i < n; ++i) dst[i] += one[i];
+  }
 
   int Midi(int degree) const {
     const auto& sc = m.minor ? kMinor : kMajor;
@@ -198,7 +228,7 @@ struct Song {
       v.lowpass = 1400.0f;
       v.vibratoHz = 4.5f;
       v.vibratoDepth = 0.04f;
-      AddVoice(buf, v, rate, noise);
+      Mix(v);
     }
   }
 
@@ -224,7 +254,7 @@ struct Song {
       v.release = 0.05f;
       v.gain = m.bass;
       v.lowpass = 700.0f;
-      AddVoice(buf, v, rate, noise);
+      Mix(v);
     }
   }
 
@@ -240,7 +270,7 @@ struct Song {
         k.attack = 0.002f;
         k.decay = 0.09f;
         k.gain = m.drums;
-        AddVoice(buf, k, rate, noise);
+        Mix(k);
       }
       if (e == 2 || e == 6) {  // snare: noise and a short body tone
         Voice s;
@@ -251,7 +281,7 @@ struct Song {
         s.decay = 0.055f;
         s.gain = m.drums * 0.45f;
         s.lowpass = 4200.0f;
-        AddVoice(buf, s, rate, noise);
+        Mix(s);
         Voice body;
         body.wave = SynthLayer::Wave::Triangle;
         body.start = t;
@@ -260,7 +290,7 @@ struct Song {
         body.f1 = 160.0f;
         body.decay = 0.03f;
         body.gain = m.drums * 0.35f;
-        AddVoice(buf, body, rate, noise);
+        Mix(body);
       }
       Voice h;  // hat on every eighth, softer off the beat
       h.wave = SynthLayer::Wave::Noise;
@@ -271,7 +301,7 @@ struct Song {
       h.gain = m.drums * ((e % 2) ? 0.14f : 0.2f);
       h.lowpass = 7000.0f;
       h.highpass = true;
-      AddVoice(buf, h, rate, noise);
+      Mix(h);
     }
   }
 
@@ -289,7 +319,7 @@ struct Song {
     v.gain = gain;
     v.vibratoHz = 5.0f;
     v.vibratoDepth = 0.06f;
-    AddVoice(buf, v, rate, noise);
+    Mix(v);
   }
 
   // One bar of melody over chord root d. Seeded by the phrase and the bar within it, so a repeated
@@ -438,7 +468,7 @@ AudioClip SoundSynth::Render(const MusicSpec& m, int rate, bool withSamples) {
   const float length = Length(m);
   if (!withSamples) return AudioClip::LengthOnly(m.name, length, rate);
   std::vector<float> buf(static_cast<size_t>(Frames(length, rate)), 0.0f);
-  Song song{m, rate, buf, Rng(0xabcdefu), 0.5f, 2.0f};
+  Song song{m, rate, buf, Rng(0xabcdefu), 0.5f, 2.0f, {}};
   song.beat = 60.0f / std::max(20.0f, m.bpm);
   song.bar = 4.0f * song.beat;
   song.Render();
