@@ -431,9 +431,9 @@ void World::DestroyNow(GameObject* obj) {
     if (c->awoken_) c->OnDestroy();
     c->destroyed_ = true;
     CancelCalls(c.get(), -1);
-    for (WorldSystem* s : systemOrder_) s->OnComponentDestroyed(c.get());
+    for (size_t si = 0; si < systemOrder_.size(); ++si) systemOrder_[si]->OnComponentDestroyed(c.get());
   }
-  for (WorldSystem* s : systemOrder_) s->OnObjectDestroyed(obj);
+  for (size_t si = 0; si < systemOrder_.size(); ++si) systemOrder_[si]->OnObjectDestroyed(obj);
   obj->destroyed_ = true;
   componentsDirty_ = true;
   pendingDestroy_.push_back(obj);
@@ -583,7 +583,7 @@ void World::Tick(float realDt) {
   unscaledDeltaTime = realDt;
   unscaledTime += realDt;
 
-  for (WorldSystem* s : systemOrder_) s->OnPlatformEvents(realDt);
+  for (size_t si = 0; si < systemOrder_.size(); ++si) systemOrder_[si]->OnPlatformEvents(realDt);
 
   const float scaled = std::min(realDt * timeScale, maximumDeltaTime);
   fixedAccumulator_ += scaled;
@@ -593,7 +593,7 @@ void World::Tick(float realDt) {
     fixedAccumulator_ -= fixedDeltaTime;
     deltaTime = fixedDeltaTime;
     ForEachLive([](Component* c) { c->FixedUpdate(); });
-    for (WorldSystem* s : systemOrder_) s->OnFixedStep(fixedDeltaTime);
+    for (size_t si = 0; si < systemOrder_.size(); ++si) systemOrder_[si]->OnFixedStep(fixedDeltaTime);
   }
   inFixedStep = false;
   time = frameStart + scaled;
@@ -602,12 +602,12 @@ void World::Tick(float realDt) {
   StartPending();
   ForEachLive([](Component* c) { c->Update(); });
   RunDueCalls();
-  for (WorldSystem* s : systemOrder_) s->OnTweens(deltaTime, realDt);
+  for (size_t si = 0; si < systemOrder_.size(); ++si) systemOrder_[si]->OnTweens(deltaTime, realDt);
   ForEachLive([](Component* c) { c->LateUpdate(); });
-  for (WorldSystem* s : systemOrder_) s->OnEndOfFrame(deltaTime);
+  for (size_t si = 0; si < systemOrder_.size(); ++si) systemOrder_[si]->OnEndOfFrame(deltaTime);
   inFrame_ = false;
   FlushDestroyed();
-  for (WorldSystem* s : systemOrder_) s->OnDraw();
+  for (size_t si = 0; si < systemOrder_.size(); ++si) systemOrder_[si]->OnDraw();
 }
 
 void World::RunFor(float seconds, float frameDt) {

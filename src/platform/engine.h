@@ -395,7 +395,7 @@ class World {
   double fixedAccumulator_ = 0.0;
   uint64_t frameCount_ = 0;
   std::unordered_map<std::type_index, std::unique_ptr<WorldSystem>> systems_;
-  std::vector<WorldSystem*> systemOrder_;
+  std::vector<WorldSystem*> systemOrder_;  // hooks index it: a system may be added while it runs
   World* previous_ = nullptr;
 };
 
