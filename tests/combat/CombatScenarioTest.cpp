@@ -30,12 +30,13 @@ TEST_F(CombatScenarioTest, TowersOnTheBasesKillEnemiesAndTheirMoneyArrives) {
   PlayWorld w(store);
   const int64_t before = PlayDatas::lAllMoney;
   w.Run(60.0f);
-  printf("kills %lld waves %lld spawned %lld money %lld earned %lld end %lld bullets %lld\n",
-         (long long)CombatStats::kills, (long long)CombatStats::waves, (long long)CombatStats::enemiesSpawned,
-         (long long)PlayDatas::lAllMoney, (long long)CombatStats::moneyEarned, (long long)CombatStats::enemiesReachedEnd,
-         (long long)CombatStats::bulletsFired);
-  EXPECT_GT(CombatStats::kills, 0);
-  EXPECT_GT(PlayDatas::lAllMoney, before);
+  // Three level-10 towers outgun level-0 enemies: nothing reaches the end, and what was killed paid.
+  EXPECT_GT(CombatStats::waves, 25);
+  EXPECT_GT(CombatStats::kills, CombatStats::enemiesSpawned * 8 / 10);
+  EXPECT_EQ(CombatStats::enemiesReachedEnd, 0);
+  EXPECT_GT(CombatStats::bulletsFired, CombatStats::kills / 2);
+  EXPECT_GT(CombatStats::moneyEarned, CombatStats::kills);  // every kill of level 0 is worth 1 to 3
+  EXPECT_EQ(PlayDatas::lAllMoney, before + CombatStats::moneyEarned);
 }
 
 }  // namespace
