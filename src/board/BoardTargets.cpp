@@ -128,6 +128,10 @@ bool BoardTargets::ScreenPoint(World& world, const Camera* camera, std::string_v
   Vector3 p;
   if (!WorldPoint(world, target, p, error)) return false;
   if (!camera) return Fail(error, "the scene has no main camera");
-  if (!Project(world, camera, p, out)) return Fail(error, "\"" + std::string(target) + "\" is not on the screen");
+  if (!Project(world, camera, p, out)) {
+    std::string why(target);
+    why.append(" is not on the screen");
+    return Fail(error, std::move(why));
+  }
   return true;
 }
