@@ -9,10 +9,14 @@
 #include <limits>
 #include <memory>
 
+#include <unistd.h>
+
+#include "combat/Map.h"
 #include "core/PlayDatas.h"
 #include "platform/engine.h"
 #include "platform/headless/MemorySaveStore.h"
 #include "platform/sqlite/SqliteSaveStore.h"
+#include "platform/text3d.h"
 #include "save/MyDataManager.h"
 
 namespace fs = std::filesystem;
@@ -216,6 +220,15 @@ TEST_F(MyDataManagerTest, UpgradeRaisesTheMoneyPriceByATenthUpToTheCap) {
     dm->UpgradeBuyTowerMoney(5);
     EXPECT_EQ(dm->lstLBuyTowerMoney[5], after) << before;
   }
+}
+
+TEST_F(MyDataManagerTest, UpgradeRefreshesThePriceLabelOfThePlayField) {
+  MyDataManager* dm = Start();
+  Map* map = world->CreateGameObject("map")->AddComponent<Map>();
+  map->textBuyTowerMoney = world->CreateGameObject("price")->AddComponent<TextMesh>();
+  PlayDatas::nChooseTowerIndex = 0;
+  dm->UpgradeBuyTowerMoney(0);
+  EXPECT_EQ(map->textBuyTowerMoney->text, "$110");
 }
 
 TEST_F(MyDataManagerTest, SetMoneyPriceIsCappedAndCoinPriceRisesByTwo) {
