@@ -90,7 +90,12 @@ void Tower::SetCanShootTower() {
 void Tower::StartScanTarget() {
   bLookTarget = false;
   bStartScanTarget = true;
-  EventsMgr::GetInstance()->AttachEvent(eEventsKey::StopTower, StopHandler(this));
+  // A tower picked off a base keeps its subscription, and a drop back onto a base subscribes again:
+  // keep exactly one, so that a stale one cannot stop this tower's animations once it is back on the
+  // merge board or reused from the pool.
+  EventsMgr* bus = EventsMgr::GetInstance();
+  if (bus->CheckIsEvent(eEventsKey::StopTower)) bus->DetachEvent(eEventsKey::StopTower, StopHandler(this));
+  bus->AttachEvent(eEventsKey::StopTower, StopHandler(this));
 }
 
 void Tower::PickUpTower() {

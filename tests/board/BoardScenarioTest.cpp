@@ -8,6 +8,7 @@
 #include "board/HebingRect.h"
 #include "board/PickTower.h"
 #include "combat/Tower.h"
+#include "core/EventsMgr.h"
 #include "core/PlayDatas.h"
 #include "core/PoolNames.h"
 #include "core/PoolsManager.h"
@@ -205,6 +206,20 @@ TEST_F(BoardScenarioTest, DropsThatFindNoPlaceSendTheTowerBackAndRecordNothing) 
   EXPECT_TRUE(TowerOn(w.Base(1))->bStartScanTarget);
   EXPECT_FLOAT_EQ(TowerOn(w.Base(1))->transform->localScale().x, 1.2f);
   EXPECT_EQ(PickTower::_instance->tapType, PickTower::TapType::Null);
+}
+
+TEST_F(BoardScenarioTest, PickingABaseTowerUpAndPuttingItBackKeepsOneStopSubscription) {
+  Store(Empty(10), {4, -1, -1, -1, -1});
+  PlayWorld w(store);
+  EventsMgr* bus = EventsMgr::GetInstance();
+  const size_t withTower = bus->HandlerCount(eEventsKey::StopTower);
+  w.Tap("base:0");                                // picked and dropped on its own place
+  w.DragTo("base:0", w.Screen("aim:5,40"));       // sent back
+  w.DragTo("base:0", w.Screen("aim:-5,40"));
+  EXPECT_EQ(bus->HandlerCount(eEventsKey::StopTower), withTower);
+  EXPECT_TRUE(TowerOn(w.Base(0))->bStartScanTarget);
+  w.Drag("base:0", "slot:0");
+  EXPECT_EQ(bus->HandlerCount(eEventsKey::StopTower), withTower - 1);
 }
 
 TEST_F(BoardScenarioTest, ATowerDroppedOnABoxGoesBackAndTheBoxStaysClosed) {
