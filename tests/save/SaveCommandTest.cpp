@@ -11,7 +11,7 @@
 #include "platform/sqlite/SqliteSaveStore.h"
 
 // The commands live in the executable's sources, which the test binary does not link.
-#include "app/SaveCommand.cpp"
+#include "app/SaveCommand.h"
 
 namespace fs = std::filesystem;
 
