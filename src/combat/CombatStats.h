@@ -4,6 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
+
+#include "platform/engine.h"
 
 struct CombatStats {
   static inline int64_t kills = 0;
@@ -21,6 +24,9 @@ struct CombatStats {
   static inline int64_t enemiesCleared = 0;
   static inline int64_t bulletsFired = 0;
   static inline int64_t fiveMoneyStarts = 0;
+  /// The player's money sampled every kMoneySampleSeconds of game time from the start of play.
+  static inline std::vector<int64_t> moneyCurve;
+  static constexpr float kMoneySampleSeconds = 10.0f;
 
   static void Reset() {
     kills = 0;
@@ -33,5 +39,15 @@ struct CombatStats {
     enemiesCleared = 0;
     bulletsFired = 0;
     fiveMoneyStarts = 0;
+    moneyCurve.clear();
   }
+};
+
+/// Samples the money curve of CombatStats. Room for two hours of samples is kept from the start,
+/// so sampling allocates nothing in a normal run.
+class CombatStatsRecorder : public Component {
+ public:
+  void Awake() override;
+  void Start() override;
+  void Sample();
 };

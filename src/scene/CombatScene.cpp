@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "combat/Bullet.h"
+#include "combat/CombatStats.h"
 #include "combat/CreateEnemyCheck.h"
 #include "combat/DelBullet.h"
 #include "combat/DelEnemy.h"
@@ -691,6 +692,7 @@ void BuildCombatScene(World& world, const SceneData& data) {
   creater->tranCheckEnemyPos = markerStart->transform();
   creater->nCreateBigEnemyLevel = waves.Int("nCreateBigEnemyLevel", 0, 50);
   creater->nCreateGrowEnemyLevel = waves.Int("nCreateGrowEnemyLevel", 0, 50);
+  spawner->AddComponent<CombatStatsRecorder>();
   spawner->SetActive(true);
 
   // The popups of the play field come with the screens; the boxes and the five-fold money need the
