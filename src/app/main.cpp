@@ -14,18 +14,9 @@
 #include "platform/savestore.h"
 #include "scene/SceneData.h"
 
-#if __has_include("app/ScriptRunner.h")
-#include "app/ScriptRunner.h"
-#define ML_HAS_SCRIPT 1
-#endif
-#if __has_include("app/Bot.h")
 #include "app/Bot.h"
-#define ML_HAS_BOT 1
-#endif
-#if __has_include("effects/art/Gallery.h")
+#include "app/ScriptRunner.h"
 #include "effects/art/Gallery.h"
-#define ML_HAS_GALLERY 1
-#endif
 #if __has_include("effects/art/UIGallery.h")
 #include "effects/art/UIGallery.h"
 #define ML_HAS_UI_GALLERY 1
@@ -85,13 +76,7 @@ GameSession::Options SessionOptions(const Flags& f, const std::string& assets, i
 
 int RunHeadless(GameSession& session, const Flags& f) {
   session.Start();
-#ifdef ML_HAS_SCRIPT
   if (!f.script.empty()) return RunScript(session, f.script, std::cout, std::cerr);
-#endif
-  if (!f.script.empty()) {
-    std::cerr << "mergelanes: script mode is not available in this build\n";
-    return 2;
-  }
   session.RunFor(static_cast<float>(f.seconds < 0 ? 10.0 : f.seconds));
   session.world().SendQuit();
   return 0;
@@ -107,7 +92,6 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
   const bool shooting = !f.screenshot.empty();
   if (shooting) display->SetVsync(false);
 
-#ifdef ML_HAS_GALLERY
   if (!f.gallery.empty()) {
     World world;
     world.screenWidth = display->screenWidth();
@@ -125,11 +109,15 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
     }
     return display->SaveScreenshot(f.screenshot) ? 0 : 1;
   }
-#endif
 
   session.Start();
-  int scriptRc = -1;
-  (void)scriptRc;
+  // A script or the bot plays through the same touches as in headless mode, visibly.
+  std::unique_ptr<ScriptRunner> script;
+  if (!f.script.empty()) {
+    script = std::make_unique<ScriptRunner>(session, std::cout, std::cerr);
+    if (!script->Load(f.script)) return 2;
+  }
+  std::unique_ptr<Bot> bot;
   auto last = std::chrono::steady_clock::now();
   int frames = 0;
   bool shotTaken = false;
@@ -139,6 +127,9 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
       break;
     }
     session.SetScreenSize(display->screenWidth(), display->screenHeight());
+    if (f.bot && !bot && session.inPlayScene()) bot = std::make_unique<Bot>(session);
+    if (bot) bot->Think();
+    if (script && script->Step() != ScriptRunner::Status::Running) return script->exitCode();
     float dt;
     if (shooting) {
       dt = 1.0f / 60.0f;  // screenshots step game time exactly, whatever the machine's speed
@@ -234,14 +225,9 @@ int main(int argc, char** argv) {
   const std::string assets = AssetsOrDie(argv[0]);
   try {
     if (*sim) {
-#ifdef ML_HAS_BOT
       GameSession session(SessionOptions(f, assets, 1080, 1920));
       session.Start();
       return RunSim(session, static_cast<float>(f.seconds), f.report);
-#else
-      std::cerr << "mergelanes: the bot is not available in this build\n";
-      return 2;
-#endif
     }
     if (f.headless) {
       GameSession session(SessionOptions(f, assets, 1080, 1920));
