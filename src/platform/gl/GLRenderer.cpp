@@ -148,8 +148,10 @@ layout(location = 0) out vec4 fragColor;
 void main() {
   vec4 w = uInvViewProj * vec4(vNdc, 1.0, 1.0);
   vec3 dir = normalize(w.xyz / w.w);
+  // Above the horizon the sky deepens towards the top; below it (all a camera looking down at the
+  // field sees around it) a soft haze deepens towards the viewer's feet.
   vec3 c = dir.y >= 0.0 ? mix(uHorizon, uTop, pow(clamp(dir.y * 1.6, 0.0, 1.0), 0.6))
-                        : mix(uHorizon, uGround, clamp(-dir.y * 4.0, 0.0, 1.0));
+                        : mix(uHorizon, uGround, smoothstep(0.0, 1.0, -dir.y));
   fragColor = vec4(c, 1.0);
 }
 )";
@@ -469,7 +471,7 @@ void GLRenderer::DrawSky(const GLFrame& f, const Camera* cam) {
   glUniformMatrix4fv(su_.invViewProj, 1, GL_FALSE, glm::value_ptr(inv));
   glUniform3fv(su_.top, 1, glm::value_ptr(Rgb(top)));
   glUniform3fv(su_.horizon, 1, glm::value_ptr(Rgb(horizon)));
-  const Vector3 ground = Rgb(horizon) * 0.8f + Vector3(0.05f, 0.07f, 0.02f);
+  const Vector3 ground = glm::mix(Rgb(top), Rgb(horizon), 0.45f) * 0.92f;
   glUniform3fv(su_.ground, 1, glm::value_ptr(ground));
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);

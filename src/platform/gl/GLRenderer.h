@@ -48,7 +48,7 @@ class GLRenderer {
   const Stats& stats() const { return stats_; }
 
   /// Side of the square shadow map in texels.
-  int shadowMapSize = 2048;
+  int shadowMapSize = 1024;
   /// Shadows are cast only within this distance of the camera.
   float shadowDistance = 140.0f;
 
