@@ -8,10 +8,7 @@
 #include "platform/sqlite/SqliteSaveStore.h"
 #include "scene/SceneBuilder.h"
 
-#if __has_include("core/SceneLoader.h")
 #include "core/SceneLoader.h"
-#define ML_HAS_SCENE_LOADER 1
-#endif
 
 
 GameSession::GameSession(Options options) : options_(std::move(options)) {
@@ -31,11 +28,7 @@ GameSession::~GameSession() {
 }
 
 void GameSession::Start() {
-#ifdef ML_HAS_SCENE_LOADER
   BuildWorld(!options_.withLoadingScene);
-#else
-  BuildWorld(true);
-#endif
 }
 
 void GameSession::BuildWorld(bool play) {
@@ -59,10 +52,8 @@ void GameSession::BuildWorld(bool play) {
 
 void GameSession::Frame(float dt) {
   world_->Tick(dt);
-#ifdef ML_HAS_SCENE_LOADER
   std::string next;
   if (SceneLoader::TakeRequest(next) && next == "play") BuildWorld(true);
-#endif
 }
 
 void GameSession::RunFor(float seconds) {

@@ -17,10 +17,7 @@
 #include "app/Bot.h"
 #include "app/ScriptRunner.h"
 #include "effects/art/Gallery.h"
-#if __has_include("effects/art/UIGallery.h")
 #include "effects/art/UIGallery.h"
-#define ML_HAS_UI_GALLERY 1
-#endif
 
 namespace {
 
@@ -96,11 +93,9 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
     World world;
     world.screenWidth = display->screenWidth();
     world.screenHeight = display->screenHeight();
-#ifdef ML_HAS_UI_GALLERY
     if (f.gallery == "ui")
       BuildUIGallery(world, session.data());
     else
-#endif
       BuildGallery(world, f.gallery);
     for (int i = 0; i < 3; ++i) {
       display->PumpEvents(world);

@@ -10,22 +10,10 @@
 #include "save/MyDataManager.h"
 #include "screens/MenuUI.h"
 
-#if __has_include("scene/BoardScene.h")
 #include "scene/BoardScene.h"
-#define ML_HAS_BOARD_SCENE 1
-#endif
-#if __has_include("scene/CombatScene.h")
 #include "scene/CombatScene.h"
-#define ML_HAS_COMBAT_SCENE 1
-#endif
-#if __has_include("scene/AudioScene.h")
 #include "scene/AudioScene.h"
-#define ML_HAS_AUDIO_SCENE 1
-#endif
-#if __has_include("scene/ShellScene.h")
 #include "scene/ShellScene.h"
-#define ML_HAS_SHELL_SCENE 1
-#endif
 
 namespace {
 void BuildCamera(World& world, const SceneData& data) {
@@ -57,25 +45,15 @@ void BuildPlayScene(World& world, const SceneData& data) {
   Pools::Create(PoolNames::POOL);
   BuildCamera(world, data);
   BuildCoreManagers(world);
-#ifdef ML_HAS_SHELL_SCENE
   BuildShellScene(world, data);
-#endif
-#ifdef ML_HAS_AUDIO_SCENE
   BuildAudioScene(world, data);
-#endif
-#ifdef ML_HAS_COMBAT_SCENE
   BuildCombatScene(world, data);
-#endif
-#ifdef ML_HAS_BOARD_SCENE
   BuildBoardScene(world, data);
-#endif
   // Last: its first frame runs the start-up sequence over everything above.
   world.CreateGameObject("GameRunManager")->AddComponent<GameRunManager>();
 }
 
 void BuildLoadingSceneObjects(World& world, const SceneData& data) {
   BuildCamera(world, data);
-#ifdef ML_HAS_SHELL_SCENE
   BuildLoadingScene(world, data);
-#endif
 }
