@@ -19,6 +19,7 @@
 #include "core/PoolNames.h"
 #include "core/PublicObjsManager.h"
 #include "effects/art/ModelFactory.h"
+#include "effects/particleMultipleClear.h"
 #include "platform/particles.h"
 #include "platform/physics.h"
 #include "platform/pool.h"
@@ -26,43 +27,12 @@
 #include "platform/text3d.h"
 #include "screens/PlayUI.h"
 
-#if __has_include("effects/particleMultipleClear.h")
-#include "effects/particleMultipleClear.h"
-#define ML_HAS_PARTICLE_CLEAR 1
-#else
-#include "core/PoolsManager.h"
-#endif
-
 namespace {
 
 using Kind = Enemy::EnemyType;
 
-#ifndef ML_HAS_PARTICLE_CLEAR
-/// Returns a pooled effect once its particles have died out (stands in until the effect components
-/// are built).
-class EffectReturn : public Component {
- public:
-  void LateUpdate() override {
-    std::vector<ParticleSystem*>& list = systems_;
-    if (list.empty()) gameObject->GetComponentsInChildren<ParticleSystem>(list, true);
-    for (ParticleSystem* ps : list)
-      if (ps->IsAlive(false)) return;
-    Pool* pool = PoolsManager::POOL_OBJS;
-    if (pool && pool->IsSpawned(gameObject)) pool->Despawn(gameObject);
-  }
-
- private:
-  std::vector<ParticleSystem*> systems_;
-};
-#endif
-
-void AddEffectReturn(GameObject* g) {
-#ifdef ML_HAS_PARTICLE_CLEAR
-  g->AddComponent<particleMultipleClear>();
-#else
-  g->AddComponent<EffectReturn>();
-#endif
-}
+/// Pooled effects go back to the pool once their particles have died out.
+void AddEffectReturn(GameObject* g) { g->AddComponent<particleMultipleClear>(); }
 
 // --- looks read from the scene data ----------------------------------------------------------------
 

@@ -217,6 +217,10 @@ TEST_P(EnemyPayoutTest, EachKindPaysItsOwnWayAndEveryKillIsCounted) {
   } else {
     EXPECT_EQ(first->tranInTower, nullptr);
   }
+  // Finished effects go back to the pool by themselves.
+  w.Run(2.5f);
+  EXPECT_EQ(w.Out(*p.effect), effectsBefore);
+  EXPECT_EQ(w.Out(PoolNames::EfxHitBox), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
