@@ -188,6 +188,20 @@ TEST_F(Screenshot, DrawsLinesTrailsLabelsAndParticles) {
   EXPECT_GT(yellow, 200) << "label glyph pixels";
 }
 
+TEST_F(Screenshot, TheSkyRunsFromTheHorizonColourToTheTopColour) {
+  World w;
+  GameObject* cam = w.CreateGameObject("Main Camera");
+  cam->transform()->SetEulerAngles(Vector3(-30, 0, 0));  // looking 30° up: 5° to 55° above the horizon
+  auto* c = cam->AddComponent<Camera>();
+  c->fieldOfView = 50.0f;
+  c->skyTopColor = Color(0, 0, 1, 1);
+  c->skyHorizonColor = Color(1, 0, 0, 1);
+  const Image img = Shoot(w, "sky");
+  const Vector3 top = img.At(270, 955), bottom = img.At(270, 5);
+  EXPECT_GT(top.b, top.r + 80) << "top " << top.r << "," << top.b;
+  EXPECT_GT(bottom.r, bottom.b + 80) << "bottom " << bottom.r << "," << bottom.b;
+}
+
 TEST_F(Screenshot, WideWindowsShowAPortraitScreenBetweenBars) {
   World w;
   const MeshPtr cube = render_test::UnitCube();

@@ -133,7 +133,7 @@ out vec2 vNdc;
 void main() {
   vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
   vNdc = p;
-  gl_Position = vec4(p, 0.0, 1.0);
+  gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: only where nothing else was drawn
 }
 )";
 
@@ -178,6 +178,9 @@ Vector3 Rgb(const Color& c) { return Vector3(c.r, c.g, c.b); }
 GLRenderer::GLRenderer() = default;
 
 GLRenderer::~GLRenderer() {
+#ifdef ML_HAVE_UI_PASS
+  ReleaseUIPass();  // its GL objects belong to this context too
+#endif
   for (auto& [key, m] : meshes_) {
     glDeleteVertexArrays(1, &m.vao);
     glDeleteBuffers(1, &m.vbo);
@@ -473,9 +476,11 @@ void GLRenderer::DrawSky(const GLFrame& f, const Camera* cam) {
   glUniform3fv(su_.horizon, 1, glm::value_ptr(Rgb(horizon)));
   const Vector3 ground = glm::mix(Rgb(top), Rgb(horizon), 0.45f) * 0.92f;
   glUniform3fv(su_.ground, 1, glm::value_ptr(ground));
-  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats_.drawCalls;
@@ -540,7 +545,6 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
   glDepthMask(GL_TRUE);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  DrawSky(f, cam);
 
   // Opaque meshes.
   glEnable(GL_DEPTH_TEST);
@@ -570,8 +574,13 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
   glUniform1f(mu_.normalOffset, normalOffset);
   glDisable(GL_BLEND);
   for (const MeshGL* g : used_) DrawInstances(*g, g->first, g->opaqueCount);
+  // The sky after the opaque scene: the depth test skips every pixel already covered, which on a
+  // software rasteriser is most of the screen.
+  DrawSky(f, cam);
+  meshProgram_.Use();
 
   // Blended meshes, after everything opaque; they test depth but do not write it.
+  glEnable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
