@@ -1,11 +1,13 @@
 #pragma once
-// Network reachability as the game sees it.
+// Network reachability as the game sees it: the platform's report (the machine's interfaces, or the
+// --network flag).
 
 #include "platform/engine.h"
 
 class CheckNetwork : public Component {
  public:
-  /// True when the platform reports the internet reachable by any means.
+  /// True when the platform reports the internet reachable by any means (carrier data or local
+  /// network), false when it reports it not reachable.
   static bool IsNetworkReachability() {
     return Application::internetReachability() != NetworkReachability::NotReachable;
   }

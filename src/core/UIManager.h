@@ -1,17 +1,30 @@
 #pragma once
-// The switch between the board, the menu and the dialogs (minimal declaration; the scene shell
-// extends it with its screens).
+// The switch between the board, the menu and the two dialogs that can end the program (exit, and no
+// network). The dialogs do not block the board's touches through the play state; they lie over it.
 
 #include "platform/engine.h"
 
 class UIManager : public Component {
  public:
   static inline UIManager* _instance = nullptr;
-  void Awake() override { _instance = this; }
-  void OnDestroy() override {
-    if (_instance == this) _instance = nullptr;
-  }
+
+  /// The menu screen.
+  GameObject* uiMenu = nullptr;
+  /// The no-network dialog.
+  GameObject* uiNoNetworkInGame = nullptr;
+  /// The exit dialog.
+  GameObject* uiExitGameUI = nullptr;
+
+  void Awake() override;
+  void OnDestroy() override;
+
+  /// Opens the menu (the menu screens give this its body).
   void ShowMenuUI() {}
-  void ShowExitGameUI() {}
-  void ShowNoNetworkInGameUI() {}
+  /// Shows the exit dialog unless it is showing already.
+  void ShowExitGameUI();
+  /// Shows the no-network dialog unless it is showing already.
+  void ShowNoNetworkInGameUI();
+  /// Shows the no-network dialog when the network is unreachable. Registered as the named call
+  /// "StartGameCheckNetwork", so the scene can schedule it.
+  void StartGameCheckNetwork();
 };

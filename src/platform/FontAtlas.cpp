@@ -3,6 +3,9 @@
 #include <stb_truetype.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -14,6 +17,25 @@ constexpr const char* kBoldPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-B
 constexpr int kAtlasWidth = 1024;
 constexpr int kPad = static_cast<int>(FontAtlas::kSpread);  // atlas pixels of field around each glyph
 constexpr int kGap = 1;                                      // empty texels between cells
+
+// Runs fn(i) for i in [0, n) on a few threads and returns when all are done. The pictures are
+// independent and write disjoint texels, so they can be painted side by side.
+void ParallelFor(size_t n, const std::function<void(size_t)>& fn) {
+  const unsigned hw = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+  const size_t workers = std::min<size_t>(hw, n);
+  if (workers <= 1) {
+    for (size_t i = 0; i < n; ++i) fn(i);
+    return;
+  }
+  std::atomic<size_t> next{0};
+  auto run = [&] {
+    for (size_t i = next++; i < n; i = next++) fn(i);
+  };
+  std::vector<std::thread> pool;
+  for (size_t k = 1; k < workers; ++k) pool.emplace_back(run);
+  run();
+  for (std::thread& t : pool) t.join();
+}
 
 // Beyond ASCII: what prices, multipliers and captions use.
 constexpr char32_t kExtras[] = {0x00D7 /* × */, 0x2026 /* … */, 0x00B7 /* · */, 0x2022 /* • */,
@@ -217,10 +239,12 @@ const std::vector<uint8_t>& FontAtlas::Pixels() {
   if (!pixels_.empty()) return pixels_;
   pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0);
   if (!ok_) return pixels_;
+  std::vector<std::pair<const Face*, const Glyph*>> work;
   for (const Glyph& g : regular_.glyphs)
-    if (g.aw > 0) RenderGlyph(regular_, g);
+    if (g.aw > 0) work.emplace_back(&regular_, &g);
   for (const Glyph& g : bold_.glyphs)
-    if (g.aw > 0) RenderGlyph(bold_, g);
+    if (g.aw > 0) work.emplace_back(&bold_, &g);
+  ParallelFor(work.size(), [&](size_t i) { RenderGlyph(*work[i].first, *work[i].second); });
   return pixels_;
 }
 
@@ -254,7 +278,7 @@ void FontAtlas::RenderGlyph(const Face& f, const Glyph& g) {
       const float dFine = 0.25f * (sd(2 * x, 2 * y) + sd(2 * x + 1, 2 * y) + sd(2 * x, 2 * y + 1) + sd(2 * x + 1, 2 * y + 1));
       const float d = dFine * 0.5f;  // atlas pixels
       const float v = std::clamp(0.5f - d / (2.0f * kSpread), 0.0f, 1.0f);
-      pixels_[static_cast<size_t>((g.ay + y) * width_ + g.ax + x)] = static_cast<uint8_t>(std::lround(v * 255.0f));
+      pixels_[static_cast<size_t>((g.ay + y) * width_ + g.ax + x)] = static_cast<uint8_t>(v * 255.0f + 0.5f);
     }
   }
 }

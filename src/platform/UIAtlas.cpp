@@ -1,6 +1,9 @@
 #include "platform/UIAtlas.h"
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
 #include <cmath>
 #include <functional>
 
@@ -10,6 +13,25 @@ namespace {
 
 constexpr int kAtlasWidth = 1024;
 constexpr int kExtrude = 2;  // each picture's edge texels repeated around it, against filtering seams
+
+// Runs fn(i) for i in [0, n) on a few threads and returns when all are done. The pictures are
+// independent and write disjoint texels, so they can be painted side by side.
+void ParallelFor(size_t n, const std::function<void(size_t)>& fn) {
+  const unsigned hw = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+  const size_t workers = std::min<size_t>(hw, n);
+  if (workers <= 1) {
+    for (size_t i = 0; i < n; ++i) fn(i);
+    return;
+  }
+  std::atomic<size_t> next{0};
+  auto run = [&] {
+    for (size_t i = next++; i < n; i = next++) fn(i);
+  };
+  std::vector<std::thread> pool;
+  for (size_t k = 1; k < workers; ++k) pool.emplace_back(run);
+  run();
+  for (std::thread& t : pool) t.join();
+}
 
 // ---- a small painter: signed distances in pixels (negative inside), composited "over" ------------
 
@@ -27,14 +49,32 @@ struct Canvas {
     Color& d = px[static_cast<size_t>(y * w + x)];
     d = Color(c.r * a, c.g * a, c.b * a, a) + d * (1.0f - a);
   }
-  /// Fills where sdf < 0, anti-aliased over one pixel; `color(p)` may vary across the shape.
-  void Fill(const Sdf& sdf, const std::function<Color(V2)>& color) {
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const V2 p(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-        const float d = sdf(p);
-        if (d >= 0.5f) continue;
-        Blend(x, y, color(p), std::clamp(0.5f - d, 0.0f, 1.0f));
+  /// Fills where sdf < 0, anti-aliased over one pixel; `color(p)` may vary across the shape. Blocks
+  /// wholly outside (or inside) are decided from one sample, which needs `sdf` to never overstate
+  /// the distance (true of exact distances and of their min/max); pass exact = false otherwise.
+  void Fill(const Sdf& sdf, const std::function<Color(V2)>& color, bool bounded = true) {
+    constexpr int B = 8;
+    const float reach = B * 0.7072f + 0.6f;
+    for (int by = 0; by < h; by += B)
+      for (int bx = 0; bx < w; bx += B) {
+        const int ex = std::min(bx + B, w), ey = std::min(by + B, h);
+        int mode = 0;  // 0: per pixel, 1: all inside
+        if (bounded) {
+          const float d = sdf(V2(static_cast<float>(bx + ex) * 0.5f, static_cast<float>(by + ey) * 0.5f));
+          if (d > reach) continue;
+          if (d < -reach) mode = 1;
+        }
+        for (int y = by; y < ey; ++y)
+          for (int x = bx; x < ex; ++x) {
+            const V2 p(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+            if (mode == 1) {
+              Blend(x, y, color(p), 1.0f);
+              continue;
+            }
+            const float d = sdf(p);
+            if (d >= 0.5f) continue;
+            Blend(x, y, color(p), std::clamp(0.5f - d, 0.0f, 1.0f));
+          }
       }
   }
   void Fill(const Sdf& sdf, Color c) {
@@ -46,9 +86,9 @@ struct Canvas {
     Fill(sdf, [=](V2 p) { return top + (bottom - top) * (p.y / hh); });
   }
   /// The shape with a dark rim `rim` pixels wide outside it, then the shape itself.
-  void Outlined(const Sdf& sdf, Color fill, Color rim, float width) {
-    Fill([&](V2 p) { return sdf(p) - width; }, rim);
-    Fill(sdf, fill);
+  void Outlined(const Sdf& sdf, Color fill, Color rim, float width, bool bounded = true) {
+    Fill([&](V2 p) { return sdf(p) - width; }, [rim](V2) { return rim; }, bounded);
+    Fill(sdf, [fill](V2) { return fill; }, bounded);
   }
   /// Blends a coverage bitmap (e.g. text) with its top-left corner at (ox, oy).
   void Stamp(const std::vector<uint8_t>& cov, int cw, int ch, int ox, int oy, Color c) {
@@ -82,6 +122,9 @@ float sdPolygon(V2 p, const std::vector<V2>& v) {
     if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
   }
   return s * std::sqrt(d);
+}
+Sdf Poly(std::vector<V2> v) {
+  return [v = std::move(v)](V2 p) { return sdPolygon(p, v); };
 }
 std::vector<V2> RegularPolygon(V2 c, float r, int n, float rotDeg) {
   std::vector<V2> v;
@@ -185,7 +228,7 @@ void TowerIcon(Canvas& c, int level) {
   const float cx = W / 2, cy = W * 0.44f;
   // Base plate shared by every tier.
   const std::vector<V2> base = {{cx - 34, cy + 40}, {cx + 34, cy + 40}, {cx + 26, cy + 22}, {cx - 26, cy + 22}};
-  c.Outlined([&](V2 p) { return sdPolygon(p, base); }, dark, kInk, 3);
+  c.Outlined(Poly(base), dark, kInk, 3);
   switch (tier) {
     case 0:
       c.Outlined([&](V2 p) { return sdSegment(p, V2(cx, cy), V2(cx, cy - 40), 7); }, dark, kInk, 3);
@@ -204,18 +247,18 @@ void TowerIcon(Canvas& c, int level) {
     case 2:
       for (int s = -1; s <= 1; s += 2)
         c.Outlined([&](V2 p) { return sdSegment(p, V2(cx + 9.0f * s, cy), V2(cx + 9.0f * s, cy - 42), 6); }, dark, kInk, 3);
-      c.Outlined([&](V2 p) { return sdPolygon(p, RegularPolygon(V2(cx, cy + 6), 27, 6, 0)); }, body, kInk, 3);
+      c.Outlined(Poly(RegularPolygon(V2(cx, cy + 6), 27, 6, 0)), body, kInk, 3);
       break;
     case 3:
       for (int s = -1; s <= 1; ++s)
         c.Outlined([&](V2 p) { return sdSegment(p, V2(cx, cy), V2(cx + 18.0f * s, cy - 40), 5); }, dark, kInk, 3);
-      c.Outlined([&](V2 p) { return sdPolygon(p, StarPoints(V2(cx, cy + 6), 30, 18, 6)); }, body, kInk, 3);
+      c.Outlined(Poly(StarPoints(V2(cx, cy + 6), 30, 18, 6)), body, kInk, 3);
       break;
     default: {
       const std::vector<V2> crown = {{cx - 30, cy + 22}, {cx + 30, cy + 22}, {cx + 34, cy - 16}, {cx + 16, cy - 2},
                                      {cx, cy - 30},      {cx - 16, cy - 2}, {cx - 34, cy - 16}};
-      c.Outlined([&](V2 p) { return sdPolygon(p, crown); }, body, kInk, 3);
-      c.Outlined([&](V2 p) { return sdPolygon(p, RegularPolygon(V2(cx, cy + 6), 10, 4, 0)); }, Color(0.85f, 0.98f, 1, 1),
+      c.Outlined(Poly(crown), body, kInk, 3);
+      c.Outlined(Poly(RegularPolygon(V2(cx, cy + 6), 10, 4, 0)), Color(0.85f, 0.98f, 1, 1),
                  kInk, 2);
       break;
     }
@@ -227,7 +270,7 @@ void Emblem(Canvas& c, int band) {
   const float W = static_cast<float>(c.w), cx = W / 2;
   const std::vector<V2> shield = {{cx - 58, 22}, {cx + 58, 22}, {cx + 58, 86}, {cx, W - 14}, {cx - 58, 86}};
   c.Fill([&](V2 p) { return sdPolygon(p, shield) - 5; }, kInk);
-  c.FillV([&](V2 p) { return sdPolygon(p, shield); }, Grey(0.98f), Grey(0.72f));
+  c.FillV(Poly(shield), Grey(0.98f), Grey(0.72f));
   const std::vector<V2> inner = {{cx - 46, 34}, {cx + 46, 34}, {cx + 46, 82}, {cx, W - 32}, {cx - 46, 82}};
   c.Fill([&](V2 p) { return std::abs(sdPolygon(p, inner)) - 2; }, Grey(0.55f));
   // One to five stars: the band.
@@ -245,7 +288,7 @@ void Emblem(Canvas& c, int band) {
       x = cx + (static_cast<float>(k) - (inRow - 1) / 2.0f) * 30.0f;
       y = row == 0 ? 58.0f : 88.0f;
     }
-    c.Outlined([&](V2 p) { return sdPolygon(p, StarPoints(V2(x, y), r, r * 0.45f, 5)); }, kGold, kGoldDark, 2);
+    c.Outlined(Poly(StarPoints(V2(x, y), r, r * 0.45f, 5)), kGold, kGoldDark, 2);
   }
   // A chevron under the stars.
   const float y = n <= 3 ? 100.0f : 112.0f;
@@ -254,11 +297,8 @@ void Emblem(Canvas& c, int band) {
 }
 
 Sdf Speaker(float W) {
-  return [W](V2 p) {
-    const std::vector<V2> cone = {{W * 0.18f, W * 0.38f}, {W * 0.32f, W * 0.38f}, {W * 0.52f, W * 0.20f},
-                                  {W * 0.52f, W * 0.80f}, {W * 0.32f, W * 0.62f}, {W * 0.18f, W * 0.62f}};
-    return sdPolygon(p, cone);
-  };
+  return Poly({{W * 0.18f, W * 0.38f}, {W * 0.32f, W * 0.38f}, {W * 0.52f, W * 0.20f}, {W * 0.52f, W * 0.80f},
+               {W * 0.32f, W * 0.62f}, {W * 0.18f, W * 0.62f}});
 }
 
 std::vector<Spec> AllSpecs() {
@@ -320,10 +360,10 @@ std::vector<Spec> AllSpecs() {
   });
   add("ads", 128, 128, 0, [](Canvas& c) {
     c.Outlined([](V2 p) { return sdBox(p, V2(54, 64), V2(38, 28), 8); }, Grey(1), kInk, 4);
-    c.Outlined([](V2 p) { return sdPolygon(p, {{92, 64}, {118, 42}, {118, 86}}); }, Grey(1), kInk, 4);
-    c.Fill([](V2 p) { return sdPolygon(p, {{44, 48}, {68, 64}, {44, 80}}); }, kInk);
+    c.Outlined(Poly({{92, 64}, {118, 42}, {118, 86}}), Grey(1), kInk, 4);
+    c.Fill(Poly({{44, 48}, {68, 64}, {44, 80}}), kInk);
   });
-  add("play", 96, 96, 0, [](Canvas& c) { c.Outlined([](V2 p) { return sdPolygon(p, {{30, 18}, {80, 48}, {30, 78}}); }, Grey(1), kInk, 4); });
+  add("play", 96, 96, 0, [](Canvas& c) { c.Outlined(Poly({{30, 18}, {80, 48}, {30, 78}}), Grey(1), kInk, 4); });
   add("back", 96, 96, 0, [](Canvas& c) {
     auto f = [](V2 p) {
       return std::min({sdSegment(p, V2(22, 48), V2(76, 48), 8), sdSegment(p, V2(22, 48), V2(46, 24), 8),
@@ -366,19 +406,19 @@ std::vector<Spec> AllSpecs() {
       const float r = 40.0f + teeth * 8.0f;
       return std::max(glm::length(d) - r, -(glm::length(d) - 15.0f));
     };
-    c.Outlined(gear, Grey(1), kInk, 4);
+    c.Outlined(gear, Grey(1), kInk, 4, false);
   });
   add("user", 128, 128, 0, [](Canvas& c) {
     c.Outlined([](V2 p) { return sdCircle(p, V2(64, 42), 22); }, Grey(1), kInk, 4);
     c.Outlined([](V2 p) { return std::max(sdCircle(p, V2(64, 120), 46), p.y - 112.0f); }, Grey(1), kInk, 4);
   });
   add("tower", 128, 128, 0, [](Canvas& c) {
-    c.Outlined([](V2 p) { return sdPolygon(p, {{30, 110}, {98, 110}, {86, 84}, {42, 84}}); }, Grey(0.85f), kInk, 4);
+    c.Outlined(Poly({{30, 110}, {98, 110}, {86, 84}, {42, 84}}), Grey(0.85f), kInk, 4);
     c.Outlined([](V2 p) { return sdSegment(p, V2(64, 64), V2(64, 18), 8); }, Grey(0.7f), kInk, 4);
     c.Outlined([](V2 p) { return sdCircle(p, V2(64, 70), 26); }, Grey(1), kInk, 4);
   });
   add("power", 128, 128, 0, [](Canvas& c) {
-    c.Outlined([](V2 p) { return sdPolygon(p, {{74, 10}, {30, 72}, {60, 72}, {50, 118}, {98, 52}, {68, 52}}); },
+    c.Outlined(Poly({{74, 10}, {30, 72}, {60, 72}, {50, 118}, {98, 52}, {68, 52}}),
                Color(1.0f, 0.85f, 0.2f, 1), kInk, 4);
   });
   add("speed", 128, 128, 0, [](Canvas& c) {
@@ -389,7 +429,7 @@ std::vector<Spec> AllSpecs() {
     }
   });
   add("offer", 128, 128, 0, [](Canvas& c) {
-    c.Outlined([](V2 p) { return std::max(sdPolygon(p, {{20, 64}, {52, 26}, {110, 26}, {110, 102}, {52, 102}}), -sdCircle(p, V2(46, 64), 8)); },
+    c.Outlined([tag = Poly({{20, 64}, {52, 26}, {110, 26}, {110, 102}, {52, 102}})](V2 p) { return std::max(tag(p), -sdCircle(p, V2(46, 64), 8)); },
                Color(1.0f, 0.45f, 0.35f, 1), kInk, 4);
     Text(c, "%", 52, 80, 64, Color(1), kInk, 0);
   });
@@ -400,14 +440,14 @@ std::vector<Spec> AllSpecs() {
     c.Outlined([](V2 p) { return std::min(sdCircle(p, V2(50, 26), 10), sdCircle(p, V2(78, 26), 10)); }, kGold, kInk, 3);
   });
   add("star", 128, 128, 0, [](Canvas& c) {
-    c.Outlined([](V2 p) { return sdPolygon(p, StarPoints(V2(64, 68), 56, 24, 5)); }, kGold, kGoldDark, 4);
+    c.Outlined(Poly(StarPoints(V2(64, 68), 56, 24, 5)), kGold, kGoldDark, 4);
   });
   add("arrow_up", 96, 96, 0, [](Canvas& c) {
-    c.Outlined([](V2 p) { return sdPolygon(p, {{48, 10}, {86, 50}, {62, 50}, {62, 86}, {34, 86}, {34, 50}, {10, 50}}); },
+    c.Outlined(Poly({{48, 10}, {86, 50}, {62, 50}, {62, 86}, {34, 86}, {34, 50}, {10, 50}}),
                Color(0.35f, 0.9f, 0.4f, 1), kInk, 4);
   });
   add("arrow_down", 96, 96, 0, [](Canvas& c) {
-    c.Outlined([](V2 p) { return sdPolygon(p, {{48, 86}, {86, 46}, {62, 46}, {62, 10}, {34, 10}, {34, 46}, {10, 46}}); },
+    c.Outlined(Poly({{48, 86}, {86, 46}, {62, 46}, {62, 10}, {34, 10}, {34, 46}, {10, 46}}),
                Color(0.95f, 0.35f, 0.3f, 1), kInk, 4);
   });
   add("hand", 128, 128, 0, [](Canvas& c) {
@@ -433,7 +473,7 @@ std::vector<Spec> AllSpecs() {
     c.Fill([](V2 p) { return sdCircle(p, V2(64), 62); }, kGoldDark);
     c.FillV([](V2 p) { return sdCircle(p, V2(64, 61), 56); }, Color(1.0f, 0.90f, 0.40f, 1), kGold);
     c.Fill([](V2 p) { return std::abs(sdCircle(p, V2(64, 61), 44)) - 2.5f; }, kGoldDark);
-    c.Fill([](V2 p) { return sdPolygon(p, StarPoints(V2(64, 64), 30, 13, 5)); }, Color(1.0f, 0.96f, 0.70f, 1));
+    c.Fill(Poly(StarPoints(V2(64, 64), 30, 13, 5)), Color(1.0f, 0.96f, 0.70f, 1));
   });
   add("money", 128, 128, 0, [](Canvas& c) {
     const Color green{0.30f, 0.78f, 0.40f, 1};
@@ -534,7 +574,8 @@ const std::vector<uint8_t>& UIAtlas::Pixels() {
   if (!pixels_.empty()) return pixels_;
   pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
   const std::vector<Spec>& specs = Specs();
-  for (size_t k = 0; k < specs.size(); ++k) {
+  FontAtlas::Shared();  // made before the painters share it
+  ParallelFor(specs.size(), [&](size_t k) {
     const Spec& sp = specs[k];
     const UISpriteData& d = sprites_[k];
     Canvas c(sp.w, sp.h);
@@ -546,8 +587,8 @@ const std::vector<uint8_t>& UIAtlas::Pixels() {
         const float a = p.a;
         const Color straight = a > 1e-4f ? Color(p.r / a, p.g / a, p.b / a, a) : Color(1, 1, 1, 0);
         uint8_t* o = &pixels_[(static_cast<size_t>(d.y + yy) * static_cast<size_t>(width_) + static_cast<size_t>(d.x + xx)) * 4];
-        for (int ch = 0; ch < 4; ++ch) o[ch] = static_cast<uint8_t>(std::lround(std::clamp(straight[ch], 0.0f, 1.0f) * 255.0f));
+        for (int ch = 0; ch < 4; ++ch) o[ch] = static_cast<uint8_t>(std::clamp(straight[ch], 0.0f, 1.0f) * 255.0f + 0.5f);
       }
-  }
+  });
   return pixels_;
 }

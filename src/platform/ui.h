@@ -254,6 +254,23 @@ class UISprite : public UIWidget {
   bool warned_ = false;
 };
 
+/// Keeps its object at a side or corner of the canvas, whatever the screen's shape: every frame its
+/// local position becomes that point of the canvas plus `offset` (so put it directly under the root,
+/// or under an unmoved, unscaled child of it). With `stretch`, the widget on the object is sized to
+/// the whole canvas plus `stretchMargin` on each side (dim backgrounds, covers).
+class UIAnchor : public Component {
+ public:
+  UIPivot side = UIPivot::Center;
+  Vector2 offset{0.0f};
+  bool stretch = false;
+  float stretchMargin = 0.0f;
+
+  /// Applies the anchor now (it also runs on every frame's LateUpdate).
+  void Apply();
+  void Awake() override { Apply(); }
+  void LateUpdate() override { Apply(); }
+};
+
 // ---------------------------------------------------------------------------------------------------
 // Touch handling
 

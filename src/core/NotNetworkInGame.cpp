@@ -1,0 +1,10 @@
+#include "core/NotNetworkInGame.h"
+
+#include "platform/ui.h"
+
+void NotNetworkInGame::Awake() {
+  if (btnClose) UIButton::Get(btnClose)->AddOnClick([this](GameObject*) { OnClose(); });
+  gameObject->SetActive(false);
+}
+
+void NotNetworkInGame::OnClose() { Application::Quit(); }

@@ -1,0 +1,14 @@
+#pragma once
+// The no-network dialog. Play needs a reachable network, so its only button quits the game. It
+// starts hidden.
+
+#include "platform/engine.h"
+
+class NotNetworkInGame : public Component {
+ public:
+  GameObject* btnClose = nullptr;
+
+  /// Attaches the button and hides the dialog (set the button before the dialog becomes active).
+  void Awake() override;
+  void OnClose();
+};

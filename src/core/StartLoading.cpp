@@ -1,0 +1,10 @@
+#include "core/StartLoading.h"
+
+#include "platform/ui.h"
+
+void StartLoading::Awake() {
+  RegisterCall("DisableThisObj", [this] { DisableThisObj(); });
+  if (twAlpha) twAlpha->PlayForward();
+}
+
+void StartLoading::DisableThisObj() { gameObject->SetActive(false); }

@@ -1,0 +1,24 @@
+#include "core/UIManager.h"
+
+#include "core/CheckNetwork.h"
+
+void UIManager::Awake() {
+  _instance = this;
+  RegisterCall("StartGameCheckNetwork", [this] { StartGameCheckNetwork(); });
+}
+
+void UIManager::OnDestroy() {
+  if (_instance == this) _instance = nullptr;
+}
+
+void UIManager::ShowExitGameUI() {
+  if (uiExitGameUI && !uiExitGameUI->activeSelf()) uiExitGameUI->SetActive(true);
+}
+
+void UIManager::ShowNoNetworkInGameUI() {
+  if (uiNoNetworkInGame && !uiNoNetworkInGame->activeSelf()) uiNoNetworkInGame->SetActive(true);
+}
+
+void UIManager::StartGameCheckNetwork() {
+  if (!CheckNetwork::IsNetworkReachability()) ShowNoNetworkInGameUI();
+}

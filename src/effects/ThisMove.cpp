@@ -1,0 +1,15 @@
+#include "effects/ThisMove.h"
+
+#include "platform/tween.h"
+
+void ThisMove::OnEnable() {
+  if (bStartMove) return;
+  bStartMove = true;
+  DOLocalMove(transform, vecEnd, fMoveSpeedTime).SetEase(Ease::Linear).SetLoops(-1, LoopType::Yoyo);
+}
+
+void ThisMove::OnDisable() {
+  transform->SetLocalPosition(Vector3(0.0f));
+  bStartMove = false;
+  Tweens::Kill(transform);
+}

@@ -1,0 +1,196 @@
+#include "scene/ShellScene.h"
+
+#include "core/CheckScreen.h"
+#include "core/ExitGameUI.h"
+#include "core/LoadRotate.h"
+#include "core/LoadingScene.h"
+#include "core/NotNetworkInGame.h"
+#include "core/StartLoading.h"
+#include "core/UIManager.h"
+#include "effects/BGLight.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+
+namespace {
+
+GameObject* Make(World& w, const std::string& name, Transform* parent, Vector2 pos = {0, 0}) {
+  GameObject* g = w.CreateGameObject(name, parent);
+  g->transform()->SetLocalPosition({pos.x, pos.y, 0.0f});
+  return g;
+}
+
+UILabel* AddLabel(GameObject* g, const SceneNode& n, const std::string& text, int depth) {
+  auto* l = g->AddComponent<UILabel>();
+  l->fontSize = n.Int("size", 8, 400);
+  l->fontStyle = n.Has("bold") && n.Bool("bold") ? FontStyle::Bold : FontStyle::Regular;
+  l->color = n.Col("color");
+  l->depth = depth;
+  if (n.Has("wrapWidth")) {
+    l->overflow = UILabelOverflow::ResizeHeight;
+    l->width = n.Float("wrapWidth", 10.0f, 4000.0f);
+  }
+  if (n.Has("outline")) {
+    l->effect = UILabelEffect::Outline;
+    l->effectColor = n["outline"].Col("color");
+    l->effectDistance = Vector2(n["outline"].Float("width", 0.0f, 40.0f));
+  }
+  l->SetText(text);
+  return l;
+}
+
+UISprite* AddSprite(GameObject* g, const std::string& picture, Vector2 size, const Color& c, int depth,
+                    UISpriteType type = UISpriteType::Sliced) {
+  auto* s = g->AddComponent<UISprite>();
+  s->SetSpriteName(picture);
+  s->type = type;
+  s->SetDimensions(size.x, size.y);
+  s->color = c;
+  s->depth = depth;
+  return s;
+}
+
+/// A full-canvas dim layer that swallows every touch under a dialog.
+void AddBlocker(World& w, Transform* parent, const Color& c) {
+  GameObject* dim = Make(w, "Dim", parent);
+  AddSprite(dim, "white", {1080, 1920}, c, 0, UISpriteType::Simple);
+  auto* a = dim->AddComponent<UIAnchor>();
+  a->stretch = true;
+  a->stretchMargin = 8.0f;
+  a->Apply();
+  dim->AddComponent<UIBoxCollider>();
+}
+
+GameObject* AddButton(World& w, Transform* parent, const std::string& name, const SceneNode& style, const Color& c,
+                      Vector2 pos, const std::string& text, int depth) {
+  GameObject* b = Make(w, name, parent, pos);
+  AddSprite(b, "button", style.Vec2("size"), c, depth);
+  UIButton::Get(b);
+  AddLabel(Make(w, "Label", b->transform(), {0, 4}), style["text"], text, depth + 1);
+  return b;
+}
+
+/// Panel, title and message of a dialog; returns the panel object.
+Transform* DialogBody(World& w, Transform* dialog, const SceneNode& d, const SceneNode& shared, int depth) {
+  GameObject* panel = Make(w, "Panel", dialog, d.Vec2("panelPos"));
+  AddSprite(panel, "panel", d.Vec2("panelSize"), shared.Col("panelColor"), depth);
+  const float top = d.Vec2("panelSize").y * 0.5f;
+  AddLabel(Make(w, "Title", panel->transform(), {0, top - d.Float("titleDrop", 0.0f, 2000.0f)}), shared["title"], d.Str("title"),
+           depth + 1);
+  AddLabel(Make(w, "Message", panel->transform(), d.Vec2("messagePos")), shared["message"], d.Str("message"), depth + 1);
+  return panel->transform();
+}
+
+/// A dialog object under the root, with its own panel on top of the screens.
+GameObject* DialogRoot(World& w, Transform* root, const std::string& name, int depth) {
+  GameObject* g = Make(w, name, root);
+  g->SetActive(false);  // its component wires it up when the scene turns it on
+  auto* p = g->AddComponent<UIPanel>();
+  p->depth = depth;
+  return g;
+}
+
+GameObject* MakeRoot(World& w, const SceneNode& shell) {
+  GameObject* rootObj = w.CreateGameObject(kShellUIRootName);
+  auto* root = rootObj->AddComponent<UIRoot>();
+  root->manualWidth = shell.Int("canvasWidth", 320, 4096);
+  rootObj->AddComponent<UIPanel>();
+  return rootObj;
+}
+
+}  // namespace
+
+UIRoot* FindShellUIRoot(World& world) {
+  GameObject* g = world.Find(kShellUIRootName);
+  return g ? g->GetComponent<UIRoot>() : nullptr;
+}
+
+void BuildLoadingScene(World& world, const SceneData& data) {
+  const SceneNode shell = data["shell"];
+  const SceneNode n = shell["loading"];
+  Transform* root = MakeRoot(world, shell)->transform();
+
+  GameObject* bg = Make(world, "Background", root);
+  AddSprite(bg, "white", {1080, 1920}, n.Col("background"), 0, UISpriteType::Simple);
+  bg->AddComponent<UIAnchor>()->stretch = true;
+  bg->GetComponent<UIAnchor>()->Apply();
+
+  AddLabel(Make(world, "Title", root, n.Vec2("titlePos")), n["title"], n["title"].Str("text"), 2);
+  AddLabel(Make(world, "Hint", root, n.Vec2("hintPos")), n["hint"], n["hint"].Str("text"), 2);
+
+  GameObject* spinner = Make(world, "Spinner", root, n.Vec2("spinnerPos"));
+  spinner->SetActive(false);
+  const float sz = n.Float("spinnerSize", 8.0f, 1000.0f);
+  AddSprite(spinner, "spinner", {sz, sz}, n.Col("spinnerColor"), 3, UISpriteType::Simple);
+  auto* rot = spinner->AddComponent<LoadRotate>();
+  rot->fTime = n.Float("spinnerStepTime", 0.01f, 10.0f);
+  rot->fAngle = n.Float("spinnerStepAngle", -360.0f, 360.0f);
+  spinner->SetActive(true);
+
+  // The cover fades away over the loading screen; its animation's end turns it off.
+  GameObject* cover = Make(world, "Cover", root);
+  cover->SetActive(false);
+  AddSprite(cover, "white", {1080, 1920}, n.Col("cover"), 10, UISpriteType::Simple);
+  auto* a = cover->AddComponent<UIAnchor>();
+  a->stretch = true;
+  a->stretchMargin = 8.0f;
+  auto* tw = cover->AddComponent<TweenAlpha>();
+  tw->from = 1.0f;
+  tw->to = 0.0f;
+  tw->duration = n.Float("coverFade", 0.0f, 10.0f);
+  tw->method = Ease::OutQuad;
+  auto* start = cover->AddComponent<StartLoading>();
+  start->twAlpha = tw;
+  tw->AddOnFinished("DisableThisObj", [start] { start->DisableThisObj(); });
+  cover->SetActive(true);
+
+  world.CreateGameObject("LoadingScene")->AddComponent<LoadingScene>();
+}
+
+void BuildShellScene(World& world, const SceneData& data) {
+  const SceneNode shell = data["shell"];
+  Transform* root = MakeRoot(world, shell)->transform();
+  const SceneNode shared = shell["dialog"];
+
+  // Exit dialog.
+  const SceneNode ex = shell["exitDialog"];
+  GameObject* exit = DialogRoot(world, root, "ExitGameUI", ex.Int("depth", 0, 10000));
+  AddBlocker(world, exit->transform(), shared.Col("dim"));
+  Transform* exitPanel = DialogBody(world, exit->transform(), ex, shared, 1);
+  auto* exitUI = exit->AddComponent<ExitGameUI>();
+  exitUI->btnYes = AddButton(world, exitPanel, "BtnYes", shared["button"], shared.Col("yesColor"), ex.Vec2("yesPos"), ex.Str("yes"), 3);
+  exitUI->btnNo = AddButton(world, exitPanel, "BtnNo", shared["button"], shared.Col("noColor"), ex.Vec2("noPos"), ex.Str("no"), 3);
+
+  // No-network dialog.
+  const SceneNode nn = shell["noNetworkDialog"];
+  GameObject* noNet = DialogRoot(world, root, "NotNetworkInGame", nn.Int("depth", 0, 10000));
+  AddBlocker(world, noNet->transform(), shared.Col("dim"));
+  Transform* nnPanel = DialogBody(world, noNet->transform(), nn, shared, 1);
+  auto* nnUI = noNet->AddComponent<NotNetworkInGame>();
+  nnUI->btnClose = AddButton(world, nnPanel, "BtnClose", shared["button"], shared.Col("closeColor"), nn.Vec2("closePos"),
+                             nn.Str("close"), 3);
+
+  // The switch; the dialogs wire themselves up (and hide) as they become active.
+  GameObject* mgr = world.CreateGameObject("UIManager");
+  auto* ui = mgr->AddComponent<UIManager>();
+  ui->uiExitGameUI = exit;
+  ui->uiNoNetworkInGame = noNet;
+  exit->SetActive(true);
+  noNet->SetActive(true);
+  ui->Invoke("StartGameCheckNetwork", shell.Float("checkNetworkDelay", 0.0f, 60.0f));
+
+  // Camera fit to the screen's shape, on its first frame.
+  world.CreateGameObject("CheckScreen")->AddComponent<CheckScreen>();
+
+  // The scene light and its shadow switch.
+  const SceneNode ln = shell["light"];
+  GameObject* sun = world.CreateGameObject("Directional Light");
+  sun->transform()->SetEulerAngles(ln.Vec3("euler"));
+  auto* light = sun->AddComponent<Light>();
+  light->color = ln.Col("color");
+  light->intensity = ln.Float("intensity", 0.0f, 8.0f);
+  light->shadowStrength = ln.Float("shadowStrength", 0.0f, 1.0f);
+  light->shadows = LightShadows::Hard;
+  sun->SetActive(false);
+  sun->AddComponent<BGLight>()->light = light;
+  sun->SetActive(true);
+}
