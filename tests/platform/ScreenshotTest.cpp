@@ -215,6 +215,44 @@ TEST_F(Screenshot, WideWindowsShowAPortraitScreenBetweenBars) {
   EXPECT_EQ(img.h, 960);
 }
 
+TEST(ScreenshotOnGles, TheSameShadersAndPassesRunOnAnOpenGLES3Context) {
+  std::vector<std::string> log;
+  Debug::SetCapture(&log);
+  setenv("ML_GL_ES", "1", 1);
+  std::string why;
+  auto d = render_test::OpenTestDisplay(270, 480, why);
+  unsetenv("ML_GL_ES");
+  Debug::SetCapture(nullptr);
+  if (!d) GTEST_SKIP() << "no OpenGL ES 3 window here: " << why;
+  bool es = false;
+  for (const std::string& line : log) es = es || line.find("OpenGL ES") != std::string::npos;
+  ASSERT_TRUE(es) << "the display did not report an OpenGL ES context";
+
+  World w;
+  const MeshPtr cube = render_test::UnitCube();
+  render_test::Scene s = render_test::BasicScene(w, cube, Vector3(60, 20, 0));
+  render_test::AddBox(w, "red", Vector3(-3, 0.5f, 0), Vector3(1), Color(1, 0.1f, 0.1f, 1), cube);
+  auto* line = w.CreateGameObject("line")->AddComponent<LineRenderer>();
+  line->SetPositions({Vector3(-6, 0.1f, -2), Vector3(6, 0.1f, -2)});
+  auto* text = w.CreateGameObject("label")->AddComponent<TextMesh>();
+  text->text = "12";
+  auto* ps = w.CreateGameObject("fx")->AddComponent<ParticleSystem>();
+  ps->Emit(5);
+  d->PumpEvents(w);
+  w.Tick(1.0f / 60.0f);
+  d->Render(w);
+  const auto path = std::filesystem::temp_directory_path() / ("render-es-" + std::to_string(getpid()) + ".png");
+  ASSERT_TRUE(d->SaveScreenshot(path.string()));
+  int iw = 0, ih = 0, n = 0;
+  unsigned char* data = stbi_load(path.string().c_str(), &iw, &ih, &n, 3);
+  std::filesystem::remove(path);
+  ASSERT_NE(data, nullptr);
+  const Vector3 at = s.camera->WorldToScreenPoint(Vector3(-3, 1, 0));
+  const unsigned char* p = data + (static_cast<size_t>(ih - 1 - static_cast<int>(at.y)) * iw + static_cast<int>(at.x)) * 3;
+  EXPECT_GT(p[0], p[1] + 60);
+  stbi_image_free(data);
+}
+
 TEST(ScreenshotWithoutFrame, FailsCleanlyBeforeAnythingIsRendered) {
   std::string why;
   auto d = render_test::OpenTestDisplay(270, 480, why);

@@ -1,5 +1,6 @@
 #include "platform/gl/GLProgram.h"
 
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -24,7 +25,16 @@ GLProgram::~GLProgram() {
   if (id_) glDeleteProgram(id_);
 }
 
-bool GLProgram::Build(const char* label, const char* vs, const char* fs, std::string& error) {
+bool GLProgram::Build(const char* label, const char* vsIn, const char* fsIn, std::string& error) {
+  // On a GLES 3 context the same sources compile as GLSL ES 3.00: only the version line differs.
+  std::string vsText = vsIn, fsText = fsIn;
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  if (version && std::string_view(version).starts_with("OpenGL ES")) {
+    for (std::string* src : {&vsText, &fsText})
+      if (src->starts_with("#version 330 core")) src->replace(0, 17, "#version 300 es");
+  }
+  const char* vs = vsText.c_str();
+  const char* fs = fsText.c_str();
   std::string log;
   const GLuint v = Compile(GL_VERTEX_SHADER, vs, log);
   if (!v) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 std::unique_ptr<Display> OpenDisplay(int w, int h, const std::string& title, bool hidden) {
@@ -27,9 +28,13 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(int w, int h, const std::string& ti
   }
   std::unique_ptr<SdlDisplay> d(new SdlDisplay());
   d->hidden_ = hidden;
+  // ML_GL_ES=1 asks for an OpenGL ES 3.0 context instead: the renderer's shaders and calls stay
+  // inside what GLES 3 offers, and this keeps that checked on the desktop.
+  const char* es = std::getenv("ML_GL_ES");
+  const bool wantEs = es && std::string(es) == "1";
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, wantEs ? 0 : 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, wantEs ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -46,7 +51,8 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(int w, int h, const std::string& ti
   }
   d->context_ = SDL_GL_CreateContext(d->window_);
   if (!d->context_) {
-    error = std::string("cannot create an OpenGL 3.3 core context (") + SDL_GetError() + ")";
+    error = std::string(wantEs ? "cannot create an OpenGL ES 3.0 context (" : "cannot create an OpenGL 3.3 core context (") +
+            SDL_GetError() + ")";
     return nullptr;  // the destructor closes the window
   }
   SDL_GL_MakeCurrent(d->window_, d->context_);
@@ -58,6 +64,10 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(int w, int h, const std::string& ti
   }
   d->UpdateViewport();
   d->fpsWindowStart_ = std::chrono::steady_clock::now();
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  Debug::Log("display: " + std::to_string(d->viewport_.box.w) + "x" + std::to_string(d->viewport_.box.h) + " on " +
+             (version ? version : "?") + " (" + (renderer ? renderer : "?") + ")");
   return d;
 }
 
