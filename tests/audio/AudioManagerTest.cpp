@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -122,8 +123,8 @@ TEST_F(SoundScene, AShotPlayerGoesBackClipLengthPlusATenthLater) {
 
 TEST_F(SoundScene, HitAndKillSoundsHaveTheirOwnCaps) {
   struct Case {
-    const std::string* pool;
-    void (MyAudioManager::*spawn)(const std::string&);
+    const std::string* tmpl;
+    std::function<void(MyAudioManager*, const std::string&)> spawn;
     int32_t MyAudioManager::*counter;
     int cap;
   };
@@ -133,15 +134,15 @@ TEST_F(SoundScene, HitAndKillSoundsHaveTheirOwnCaps) {
       {&PoolNames::AudioBullet, &MyAudioManager::SpawnBulletAudio, &MyAudioManager::nBulletAuidoNum, 10},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(*c.pool);
-    for (int i = 0; i < c.cap + 5; ++i) (m->*c.spawn)(*c.pool);
+    SCOPED_TRACE(*c.tmpl);
+    for (int i = 0; i < c.cap + 5; ++i) c.spawn(m, *c.tmpl);
     EXPECT_EQ(m->*c.counter, c.cap);
-    EXPECT_EQ(pool->SpawnedCount(*c.pool), c.cap);
+    EXPECT_EQ(pool->SpawnedCount(*c.tmpl), c.cap);
   }
   Seconds(w, 2.0f);  // every clip is shorter than 1.9 s
   for (const Case& c : cases) {
-    EXPECT_EQ(m->*c.counter, 0) << *c.pool;
-    EXPECT_EQ(pool->SpawnedCount(*c.pool), 0) << *c.pool;
+    EXPECT_EQ(m->*c.counter, 0) << *c.tmpl;
+    EXPECT_EQ(pool->SpawnedCount(*c.tmpl), 0) << *c.tmpl;
   }
 }
 
