@@ -10,7 +10,10 @@
 
 #include "app/GameSession.h"
 #include "app/SaveCommand.h"
+#include "platform/audio.h"
 #include "platform/display.h"
+#include "platform/particles.h"
+#include "platform/sdl/SdlAudio.h"
 #include "platform/savestore.h"
 #include "scene/SceneData.h"
 
@@ -73,6 +76,7 @@ GameSession::Options SessionOptions(const Flags& f, const std::string& assets, i
 
 int RunHeadless(GameSession& session, const Flags& f) {
   session.Start();
+
   if (!f.script.empty()) return RunScript(session, f.script, std::cout, std::cerr);
   session.RunFor(static_cast<float>(f.seconds < 0 ? 10.0 : f.seconds));
   session.world().SendQuit();
@@ -105,6 +109,19 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
     return display->SaveScreenshot(f.screenshot) ? 0 : 1;
   }
 
+  // Sound only with a window; clips are synthesised when the scene is built, so the device comes first.
+  // The device is released before the window closes SDL.
+  struct AudioGuard {
+    ~AudioGuard() { Audio::SetBackend(nullptr); }
+  } audioGuard;
+  if (!shooting) {
+    std::string err;
+    auto device = CreateSdlAudioBackend(&err);
+    if (device)
+      Audio::SetBackend(std::move(device));
+    else
+      Debug::LogWarning("no sound: " + err);
+  }
   session.Start();
   // A script or the bot plays through the same touches as in headless mode, visibly.
   std::unique_ptr<ScriptRunner> script;
@@ -218,6 +235,8 @@ int main(int argc, char** argv) {
   }
 
   const std::string assets = AssetsOrDie(argv[0]);
+  // Without a window nobody sees particles move: keep their births and lifetimes, skip their motion.
+  if (f.headless || *sim) ParticleSimulator::SetVisualSimulation(false);
   try {
     if (*sim) {
       GameSession session(SessionOptions(f, assets, 1080, 1920));
