@@ -188,7 +188,9 @@ TEST_P(BulletTunnelTest, WallsSendEveryBulletBackAtFullSpeed) {
   // (0.8) into the 2-thick collider, never through it.
   EXPECT_LT(maxX, inner + kLaunchSpeed * 0.02f) << "never far into the wall";
   EXPECT_GE(bounces, 1);
-  if (w.pool().IsSpawned(b->gameObject)) EXPECT_NEAR(glm::length(b->rig->velocity()), kLaunchSpeed, 0.05f * kLaunchSpeed);
+  if (w.pool().IsSpawned(b->gameObject)) {
+    EXPECT_NEAR(glm::length(b->rig->velocity()), kLaunchSpeed, 0.05f * kLaunchSpeed);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Angles, BulletTunnelTest, ::testing::Values(90.0f, 60.0f, 30.0f, 15.0f, 120.0f, 160.0f));
