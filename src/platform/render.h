@@ -16,28 +16,33 @@
 #include "platform/mesh.h"
 #include "platform/physics.h"
 
-/// Class-wide list of every live T. Main thread only, like everything in the engine.
+/// Class-wide list of every live T. Main thread only, like everything in the engine. T passes its own
+/// `this` from its constructor, so nothing is cast while the object is only half built or half gone.
 template <class T>
 class RenderList {
  public:
   static const std::vector<T*>& All() { return list_; }
 
  protected:
-  RenderList() {
+  explicit RenderList(T* self) {
     index_ = list_.size();
-    list_.push_back(static_cast<T*>(this));
+    list_.push_back(self);
+    owners_.push_back(this);
   }
   ~RenderList() {
-    T* last = list_.back();
-    list_[index_] = last;
-    static_cast<RenderList*>(last)->index_ = index_;
+    const size_t last = list_.size() - 1;
+    list_[index_] = list_[last];
+    owners_[index_] = owners_[last];
+    owners_[index_]->index_ = index_;
     list_.pop_back();
+    owners_.pop_back();
   }
   RenderList(const RenderList&) = delete;
   RenderList& operator=(const RenderList&) = delete;
 
  private:
   static inline std::vector<T*> list_;
+  static inline std::vector<RenderList*> owners_;
   size_t index_ = 0;
 };
 
@@ -90,6 +95,7 @@ class Material {
 /// opaque scene.
 class MeshRenderer : public Component, public RenderList<MeshRenderer> {
  public:
+  MeshRenderer() : RenderList<MeshRenderer>(this) {}
   MeshPtr mesh;
   Material material;
   bool castShadows = true;
@@ -116,6 +122,7 @@ enum class LightShadows { None, Hard, Soft };
 /// MeshRenderer with castShadows onto those with receiveShadows (Soft filters the edges wider).
 class Light : public Component, public RenderList<Light> {
  public:
+  Light() : RenderList<Light>(this) {}
   LightType type = LightType::Directional;
   Color color{1.0f, 0.97f, 0.92f, 1.0f};
   float intensity = 1.0f;
@@ -131,6 +138,7 @@ class Light : public Component, public RenderList<Light> {
 /// with a vertical field of view; the aspect is the world's screen width over height.
 class Camera : public Component, public RenderList<Camera> {
  public:
+  Camera() : RenderList<Camera>(this) {}
   /// Vertical field of view in degrees.
   float fieldOfView = 60.0f;
   float nearClipPlane = 0.3f;
@@ -165,6 +173,7 @@ class Camera : public Component, public RenderList<Camera> {
 /// A polyline drawn as a camera-facing ribbon, unlit; width and colour run from start to end.
 class LineRenderer : public Component, public RenderList<LineRenderer> {
  public:
+  LineRenderer() : RenderList<LineRenderer>(this) {}
   /// When false, positions are local to the object's transform.
   bool useWorldSpace = true;
   bool loop = false;
@@ -194,6 +203,7 @@ class LineRenderer : public Component, public RenderList<LineRenderer> {
 /// taken out again elsewhere does not draw a streak from its old place.
 class TrailRenderer : public Component, public RenderList<TrailRenderer> {
  public:
+  TrailRenderer() : RenderList<TrailRenderer>(this) {}
   static constexpr int kMaxPoints = 96;
   struct Point {
     Vector3 position;

@@ -19,6 +19,7 @@ enum class TextAlignment { Left, Center, Right };
 /// "\n" breaks lines. Characters the font lacks are drawn as "?".
 class TextMesh : public Component, public RenderList<TextMesh> {
  public:
+  TextMesh() : RenderList<TextMesh>(this) {}
   std::string text;
   Color color{1.0f};
   float characterSize = 1.0f;
