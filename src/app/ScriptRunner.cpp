@@ -15,7 +15,7 @@
 // The app is a static library: a contributor's object file joins the link only when something refers
 // to it, so each registrar file is referred to here.
 extern const bool kCombatFieldsRegistered;
-[[maybe_unused]] static const bool* const kPullCombatFields = &kCombatFieldsRegistered;
+[[gnu::used]] static const bool* const kPullCombatFields = &kCombatFieldsRegistered;
 
 namespace {
 
