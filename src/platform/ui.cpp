@@ -528,7 +528,8 @@ void UIAnchor::Apply() {
 UIRect UIBoxCollider::localRect() const {
   if (size.x > 0 || size.y > 0)
     return {center.x - size.x * 0.5f, center.y - size.y * 0.5f, center.x + size.x * 0.5f, center.y + size.y * 0.5f};
-  if (const auto* w = gameObject->GetComponent<UIWidget>()) {
+  if (auto* w = gameObject->GetComponent<UIWidget>()) {
+    if (auto* label = dynamic_cast<UILabel*>(w)) label->printedSize();  // a self-sizing label's current size
     UIRect r = w->localRect();
     r.xMin += center.x;
     r.xMax += center.x;
