@@ -64,17 +64,20 @@ void Enemy::SetEnemy(float fMoveSpeed, int64_t lInHealt, int32_t nListIndex) {
   if (box_) box_->isTrigger = false;
   nEnemyListRowIndex = nListIndex;
   transform->SetLocalEulerAngles(Vector3(0.0f));
+  isMarker_ = false;
   BeginWalk(tranMove, fMoveSpeed);
 }
 
 void Enemy::SetCheckEnemy(float fMoveSpeed) {
   transform->SetLocalEulerAngles(Vector3(0.0f));
+  isMarker_ = true;
   BeginWalk(tranCheckMove, fMoveSpeed);
 }
 
 void Enemy::ResetSpeedMoveTime() {
-  tranMove.SetTimeScale(PlayDatas::fEnemyMoveSpeedTime);
-  tranCheckMove.SetTimeScale(PlayDatas::fEnemyMoveSpeedTime);
+  // Runs for every walking enemy every frame: only the walk this object is on is touched (the other
+  // handle is dead, and asking a dead handle costs a look-up all the same).
+  (isMarker_ ? tranCheckMove : tranMove).SetTimeScale(PlayDatas::fEnemyMoveSpeedTime);
 }
 
 void Enemy::CheckBlood(int64_t lPower) {

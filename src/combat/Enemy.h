@@ -76,4 +76,6 @@ class Enemy : public Component {
   bool IsPooled() const;
   BoxCollider* box_ = nullptr;
   bool alive_ = false;
+  /// The current walk is the wave marker's (tranCheckMove).
+  bool isMarker_ = false;
 };
