@@ -696,7 +696,7 @@ void UISlider::Apply() {
   }
   if (thumb) {
     const UIRect r = fg->localRect();
-    Vector2 p;
+    Vector2 p(0.0f);
     switch (direction) {
       case UISliderDirection::LeftToRight: p = {r.xMin + r.width() * v, r.center().y}; break;
       case UISliderDirection::RightToLeft: p = {r.xMax - r.width() * v, r.center().y}; break;
