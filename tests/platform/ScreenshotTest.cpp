@@ -188,6 +188,23 @@ TEST_F(Screenshot, DrawsLinesTrailsLabelsAndParticles) {
   EXPECT_GT(yellow, 200) << "label glyph pixels";
 }
 
+TEST_F(Screenshot, PanelClipPropertiesCutAModelToAScreenRectangle) {
+  World w;
+  const MeshPtr cube = render_test::UnitCube();
+  render_test::Scene s = render_test::BasicScene(w, cube, Vector3(60, 20, 0));
+  MeshRenderer* bar = render_test::AddBox(w, "bar", Vector3(0, 0.1f, 0), Vector3(10, 0.2f, 1), Color(1, 0, 0, 1), cube);
+  // The left half of the screen, hard edges.
+  bar->SetFloat("_PanelSizeX", 0.5f);
+  bar->SetFloat("_PanelSizeY", 1.0f);
+  bar->SetVector("_PanelOffsetAndSharpness", Vector4(0.0f, 0.0f, 1000.0f, 1000.0f));
+  const Image img = Shoot(w, "clipped");
+  const Vector3 left = s.camera->WorldToScreenPoint(Vector3(-3, 0.2f, 0));
+  const Vector3 right = s.camera->WorldToScreenPoint(Vector3(3, 0.2f, 0));
+  const Vector3 l = img.At(left.x, left.y), r = img.At(right.x, right.y);
+  EXPECT_GT(l.r, l.g + 80) << "inside the rectangle the model is drawn";
+  EXPECT_NEAR(r.r, r.g, 12.0f) << "outside it the grey ground shows";
+}
+
 TEST_F(Screenshot, TheSkyRunsFromTheHorizonColourToTheTopColour) {
   World w;
   GameObject* cam = w.CreateGameObject("Main Camera");

@@ -4,9 +4,12 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/gl/GLLinePass.h"
 #include "platform/gl/GLParticlePass.h"
@@ -19,8 +22,11 @@
 
 namespace {
 
+// Both mesh shaders come in two variants: "#define CLIPPED 1" (blended pass) cuts models to a
+// screen rectangle; the opaque pass never needs it and skips the work.
 const char* kMeshVS = R"(#version 330 core
 precision highp float;
+#define CLIPPED 0
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -39,8 +45,10 @@ out vec3 vNormal;
 out vec4 vColor;
 out vec4 vEmission;
 out vec4 vShadow;
+#if CLIPPED
 out vec4 vClip;
 out vec2 vClipSharpness;
+#endif
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vec4 world = model * vec4(aPosition, 1.0);
@@ -53,8 +61,10 @@ void main() {
   vColor = aColor * iColor;
   vEmission = iEmission;
   vShadow = uLightViewProj * vec4(world.xyz + n * uNormalOffset, 1.0);
+#if CLIPPED
   vClip = iClip;
   vClipSharpness = iClipSharpness.xy;
+#endif
   gl_Position = uViewProj * world;
 }
 )";
@@ -62,12 +72,15 @@ void main() {
 const char* kMeshFS = R"(#version 330 core
 precision highp float;
 precision highp sampler2DShadow;
+#define CLIPPED 0
 in vec3 vNormal;
 in vec4 vColor;
 in vec4 vEmission;
 in vec4 vShadow;
+#if CLIPPED
 in vec4 vClip;
 in vec2 vClipSharpness;
+#endif
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uSkyAmbient;
@@ -90,10 +103,14 @@ float ShadowAt(vec3 p) {
   return texture(uShadowMap, p);
 }
 void main() {
+#if CLIPPED
   vec2 rel = (gl_FragCoord.xy / uScreen - vClip.xy) / vClip.zw;
   vec2 edge = min(rel, vec2(1.0) - rel) * vClipSharpness;
   float clipAlpha = clamp(min(edge.x, edge.y), 0.0, 1.0);
   if (clipAlpha <= 0.0) discard;
+#else
+  const float clipAlpha = 1.0;
+#endif
   vec3 n = normalize(vNormal);
   float ndl = max(dot(n, -uLightDir), 0.0);
   float lit = 1.0;
@@ -127,34 +144,45 @@ layout(location = 0) out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
 
+// The view direction through a point of the far plane is linear in screen position, so it is
+// worked out per vertex; each pixel only normalises it and picks its colour.
 const char* kSkyVS = R"(#version 330 core
 precision highp float;
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec3 vDir;
 void main() {
   vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
-  vNdc = p;
+  vec4 w = uInvViewProj * vec4(p, 1.0, 1.0);
+  vDir = w.xyz / w.w;
   gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: only where nothing else was drawn
 }
 )";
 
 const char* kSkyFS = R"(#version 330 core
 precision highp float;
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vDir;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 layout(location = 0) out vec4 fragColor;
 void main() {
-  vec4 w = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(w.xyz / w.w);
+  float y = vDir.y * inversesqrt(dot(vDir, vDir));
   // Above the horizon the sky deepens towards the top; below it (all a camera looking down at the
   // field sees around it) a soft haze deepens towards the viewer's feet.
-  vec3 c = dir.y >= 0.0 ? mix(uHorizon, uTop, pow(clamp(dir.y * 1.6, 0.0, 1.0), 0.6))
-                        : mix(uHorizon, uGround, smoothstep(0.0, 1.0, -dir.y));
+  float t = clamp(y * 1.6, 0.0, 1.0);
+  vec3 c = y >= 0.0 ? mix(uHorizon, uTop, t * (2.0 - t))
+                    : mix(uHorizon, uGround, smoothstep(0.0, 1.0, -y));
   fragColor = vec4(c, 1.0);
 }
 )";
+
+std::string WithDefine(const char* source, const char* define) {
+  std::string s = source;
+  const std::string from = "#define CLIPPED 0";
+  const size_t at = s.find(from);
+  if (at != std::string::npos) s.replace(at, from.size(), define);
+  return s;
+}
 
 void ModelCorners(const Vector3& mn, const Vector3& mx, Vector3 out[8]) {
   for (int i = 0; i < 8; ++i) out[i] = Vector3((i & 1) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y, (i & 4) ? mx.z : mn.z);
@@ -196,15 +224,22 @@ GLRenderer::~GLRenderer() {
 }
 
 bool GLRenderer::Init(std::string& error) {
+  const char* profile = std::getenv("ML_RENDER_PROFILE");
+  profile_ = profile && std::string_view(profile) == "1";
   if (!meshProgram_.Build("mesh", kMeshVS, kMeshFS, error)) return false;
+  const std::string clipVS = WithDefine(kMeshVS, "#define CLIPPED 1");
+  const std::string clipFS = WithDefine(kMeshFS, "#define CLIPPED 1");
+  if (!meshClipProgram_.Build("clipped mesh", clipVS.c_str(), clipFS.c_str(), error)) return false;
   if (!depthProgram_.Build("shadow depth", kDepthVS, kDepthFS, error)) return false;
   if (!skyProgram_.Build("sky", kSkyVS, kSkyFS, error)) return false;
-  const GLProgram& p = meshProgram_;
-  mu_ = {p.Uniform("uViewProj"),      p.Uniform("uLightViewProj"), p.Uniform("uLightDir"),
-         p.Uniform("uLightColor"),    p.Uniform("uSkyAmbient"),    p.Uniform("uGroundAmbient"),
-         p.Uniform("uShadowMap"),     p.Uniform("uShadowOn"),      p.Uniform("uShadowStrength"),
-         p.Uniform("uShadowSoft"),    p.Uniform("uShadowTexel"),   p.Uniform("uScreen"),
-         p.Uniform("uNormalOffset")};
+  for (int i = 0; i < 2; ++i) {
+    const GLProgram& p = i == 0 ? meshProgram_ : meshClipProgram_;
+    mu_[i] = {p.Uniform("uViewProj"),   p.Uniform("uLightViewProj"), p.Uniform("uLightDir"),
+              p.Uniform("uLightColor"), p.Uniform("uSkyAmbient"),    p.Uniform("uGroundAmbient"),
+              p.Uniform("uShadowMap"),  p.Uniform("uShadowOn"),      p.Uniform("uShadowStrength"),
+              p.Uniform("uShadowSoft"), p.Uniform("uShadowTexel"),   p.Uniform("uScreen"),
+              p.Uniform("uNormalOffset")};
+  }
   depthViewProj_ = depthProgram_.Uniform("uViewProj");
   su_ = {skyProgram_.Uniform("uInvViewProj"), skyProgram_.Uniform("uTop"), skyProgram_.Uniform("uHorizon"),
          skyProgram_.Uniform("uGround")};
@@ -465,6 +500,24 @@ float GLRenderer::FitShadow(const Light& sun, const GLFrame& f, Matrix4x4& light
   return std::max(texX, texY);
 }
 
+void GLRenderer::UseMeshProgram(int variant, const MeshFrame& m) {
+  const auto& u = mu_[variant];
+  (variant == 0 ? meshProgram_ : meshClipProgram_).Use();
+  glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(m.viewProj));
+  glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, glm::value_ptr(m.lightViewProj));
+  glUniform3fv(u.lightDir, 1, glm::value_ptr(m.lightDir));
+  glUniform3fv(u.lightColor, 1, glm::value_ptr(m.lightColor));
+  glUniform3f(u.skyAmbient, 0.52f, 0.55f, 0.62f);
+  glUniform3f(u.groundAmbient, 0.36f, 0.34f, 0.33f);
+  glUniform1i(u.shadowMap, 0);
+  glUniform1f(u.shadowOn, m.shadows ? 1.0f : 0.0f);
+  glUniform1f(u.shadowStrength, m.shadowStrength);
+  glUniform1f(u.shadowSoft, m.soft ? 1.0f : 0.0f);
+  glUniform2f(u.shadowTexel, 1.0f / static_cast<float>(shadowTexSize_), 1.0f / static_cast<float>(shadowTexSize_));
+  glUniform2f(u.screen, static_cast<float>(m.width), static_cast<float>(m.height));
+  glUniform1f(u.normalOffset, m.normalOffset);
+}
+
 void GLRenderer::DrawSky(const GLFrame& f, const Camera* cam) {
   const Color top = cam ? cam->skyTopColor : Color(0.33f, 0.62f, 0.93f, 1.0f);
   const Color horizon = cam ? cam->skyHorizonColor : Color(0.80f, 0.91f, 0.98f, 1.0f);
@@ -512,7 +565,9 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
   }
   f.viewProj = f.proj * f.view;
 
+  Mark(-1);
   Gather(world);
+  Mark(0);
 
   const Light* sun = Light::Sun(world);
   const bool shadows = sun && sun->shadows != LightShadows::None && anyCaster_ && anyReceiver_;
@@ -540,6 +595,7 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
 
+  Mark(1);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glViewport(0, 0, width, height);
   glDepthMask(GL_TRUE);
@@ -554,30 +610,28 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
   glCullFace(GL_BACK);
   // Meshes wind clockwise seen from outside; the z flip keeps what the eye sees, so fronts are CW.
   glFrontFace(GL_CW);
-  meshProgram_.Use();
-  glUniformMatrix4fv(mu_.viewProj, 1, GL_FALSE, glm::value_ptr(f.viewProj));
-  glUniformMatrix4fv(mu_.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
-  const Vector3 lightDir = sun ? glm::normalize(sun->transform->forward()) : glm::normalize(Vector3(0.3f, -1.0f, 0.5f));
-  const Vector3 lightColor = sun ? Rgb(sun->color) * sun->intensity * 0.75f : Vector3(0.0f);
-  glUniform3fv(mu_.lightDir, 1, glm::value_ptr(lightDir));
-  glUniform3fv(mu_.lightColor, 1, glm::value_ptr(lightColor));
-  glUniform3f(mu_.skyAmbient, 0.52f, 0.55f, 0.62f);
-  glUniform3f(mu_.groundAmbient, 0.36f, 0.34f, 0.33f);
+  MeshFrame mf;
+  mf.viewProj = f.viewProj;
+  mf.lightViewProj = lightViewProj;
+  mf.lightDir = sun ? glm::normalize(sun->transform->forward()) : glm::normalize(Vector3(0.3f, -1.0f, 0.5f));
+  mf.lightColor = sun ? Rgb(sun->color) * sun->intensity * 0.75f : Vector3(0.0f);
+  mf.shadows = shadows;
+  mf.shadowStrength = sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0.0f;
+  mf.soft = sun && sun->shadows == LightShadows::Soft;
+  mf.normalOffset = normalOffset;
+  mf.width = width;
+  mf.height = height;
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
-  glUniform1i(mu_.shadowMap, 0);
-  glUniform1f(mu_.shadowOn, shadows ? 1.0f : 0.0f);
-  glUniform1f(mu_.shadowStrength, sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0.0f);
-  glUniform1f(mu_.shadowSoft, sun && sun->shadows == LightShadows::Soft ? 1.0f : 0.0f);
-  glUniform2f(mu_.shadowTexel, 1.0f / static_cast<float>(shadowTexSize_), 1.0f / static_cast<float>(shadowTexSize_));
-  glUniform2f(mu_.screen, static_cast<float>(width), static_cast<float>(height));
-  glUniform1f(mu_.normalOffset, normalOffset);
+  UseMeshProgram(0, mf);
   glDisable(GL_BLEND);
   for (const MeshGL* g : used_) DrawInstances(*g, g->first, g->opaqueCount);
   // The sky after the opaque scene: the depth test skips every pixel already covered, which on a
   // software rasteriser is most of the screen.
+  Mark(2);
   DrawSky(f, cam);
-  meshProgram_.Use();
+  Mark(3);
+  UseMeshProgram(1, mf);
 
   // Blended meshes, after everything opaque; they test depth but do not write it.
   glEnable(GL_CULL_FACE);
@@ -587,9 +641,12 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
   for (const MeshGL* g : used_) DrawInstances(*g, g->blendedFirst, static_cast<int>(g->blended.size()));
   glDisable(GL_CULL_FACE);
 
+  Mark(4);
   stats_.drawCalls += lines_->Draw(f);
   stats_.drawCalls += particles_->Draw(f);
+  Mark(5);
   stats_.drawCalls += text_->Draw(f);
+  Mark(6);
 
 #ifdef ML_HAVE_UI_PASS
   glBindVertexArray(0);
@@ -599,10 +656,30 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
   glDepthMask(GL_FALSE);
   DrawUIPass(world, width, height);
 #endif
+  Mark(7);
 
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+}
+
+void GLRenderer::Mark(int stage) {
+  if (!profile_) return;
+  glFinish();
+  const auto now = std::chrono::steady_clock::now();
+  if (stage >= 0) profileMs_[stage] += std::chrono::duration<double, std::milli>(now - profileMark_).count();
+  profileMark_ = now;
+  if (stage == kProfileStages - 1 && ++profileFrames_ == 300) {
+    static const char* names[kProfileStages] = {"gather", "shadow", "meshes", "sky", "blended", "lines+particles",
+                                                "text", "ui"};
+    std::string line = "render ms/frame:";
+    for (int i = 0; i < kProfileStages; ++i) {
+      line += std::string(" ") + names[i] + " " + std::to_string(profileMs_[i] / profileFrames_).substr(0, 5);
+      profileMs_[i] = 0.0;
+    }
+    profileFrames_ = 0;
+    Debug::Log(line);
+  }
 }
 
 bool GLRenderer::ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) const {

@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -80,12 +81,27 @@ class GLRenderer {
   float FitShadow(const Light& sun, const GLFrame& f, Matrix4x4& lightViewProj);
   void DrawInstances(const MeshGL& m, int first, int count);
   void DrawSky(const GLFrame& f, const Camera* cam);
+  /// With ML_RENDER_PROFILE=1: finishes the GL work so far and books it to `stage` (-1 starts the
+  /// frame); every 300 frames the averages go to the log. Off, it costs one test.
+  void Mark(int stage);
 
-  GLProgram meshProgram_, depthProgram_, skyProgram_;
-  struct {
+  /// What both mesh program variants are told each frame.
+  struct MeshFrame {
+    Matrix4x4 viewProj{1.0f}, lightViewProj{1.0f};
+    Vector3 lightDir{0.0f, -1.0f, 0.0f}, lightColor{0.0f};
+    bool shadows = false, soft = false;
+    float shadowStrength = 0.0f, normalOffset = 0.0f;
+    int width = 1, height = 1;
+  };
+  /// Binds mesh program 0 (opaque) or 1 (clipped, for the blended pass) and sets its uniforms.
+  void UseMeshProgram(int variant, const MeshFrame& m);
+
+  GLProgram meshProgram_, meshClipProgram_, depthProgram_, skyProgram_;
+  struct MeshUniforms {
     GLint viewProj, lightViewProj, lightDir, lightColor, skyAmbient, groundAmbient, shadowMap, shadowOn,
         shadowStrength, shadowSoft, shadowTexel, screen, normalOffset;
-  } mu_{};
+  };
+  MeshUniforms mu_[2]{};
   GLint depthViewProj_ = -1;
   struct {
     GLint invViewProj, top, horizon, ground;
@@ -107,6 +123,12 @@ class GLRenderer {
   bool anyCaster_ = false, anyReceiver_ = false;
   uint64_t frame_ = 0;
   Stats stats_;
+
+  static constexpr int kProfileStages = 8;
+  bool profile_ = false;
+  double profileMs_[kProfileStages] = {};
+  int profileFrames_ = 0;
+  std::chrono::steady_clock::time_point profileMark_{};
 
   std::unique_ptr<GLLinePass> lines_;
   std::unique_ptr<GLParticlePass> particles_;
