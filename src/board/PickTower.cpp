@@ -19,6 +19,7 @@
 #include "platform/particles.h"
 #include "platform/pool.h"
 #include "platform/render.h"
+#include "platform/ui.h"
 #include "save/MyDataManager.h"
 #include "screens/MenuUI.h"
 #include "screens/PlayUI.h"
@@ -86,6 +87,8 @@ void PickTower::Update() {
   if (Input::GetKeyDown(KeyCode::Escape))
     if (UIManager::_instance) UIManager::_instance->ShowExitGameUI();
   if (PlayDatas::bIsOpenUI || PlayDatas::bIsOpenCantBuyTowerUI || PlayDatas::bIsShowRandomDel) return;
+  // A touch that began on a dialog or button belongs to the UI, not to the board behind it.
+  if (UICamera::pressStartedOverUI()) return;
   if (Input::GetMouseButtonDown(0)) {
     if (!CheckNetwork::IsNetworkReachability()) {
       if (UIManager::_instance) UIManager::_instance->ShowNoNetworkInGameUI();
