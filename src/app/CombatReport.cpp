@@ -39,12 +39,10 @@ void AddReport(GameSession&, nlohmann::ordered_json& j) {
   j["money_curve"] = CombatStats::moneyCurve;
 }
 
-}  // namespace
-
-// Referred to by ScriptRunner.cpp so that this file is linked in from the app library.
-extern const bool kCombatFieldsRegistered;
-const bool kCombatFieldsRegistered = [] {
+const bool kRegistered = [] {
   RegisterDumpContributor("combat", AddDump);
   RegisterReportContributor("combat", AddReport);
   return true;
 }();
+
+}  // namespace

@@ -12,11 +12,6 @@
 #include "platform/render.h"
 #include "save/MyDataManager.h"
 
-// The app is a static library: a contributor's object file joins the link only when something refers
-// to it, so each registrar file is referred to here.
-extern const bool kCombatFieldsRegistered;
-[[gnu::used]] static const bool* const kPullCombatFields = &kCombatFieldsRegistered;
-
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
