@@ -559,17 +559,18 @@ void World::ForEachLive(F&& f) {
 
 void World::StartPending() {
   if (pendingStart_.empty()) return;
-  std::vector<Component*> ready;
-  std::vector<Component*> waiting;
+  // Member scratch lists: pooled objects that never started wait here every frame without allocating.
+  startReady_.clear();
+  startWaiting_.clear();
   for (Component* c : pendingStart_) {
     if (c->destroyed_) continue;
     if (c->enabled_ && c->gameObject->activeInHierarchy())
-      ready.push_back(c);
+      startReady_.push_back(c);
     else
-      waiting.push_back(c);
+      startWaiting_.push_back(c);
   }
-  pendingStart_.swap(waiting);
-  for (Component* c : ready) {
+  pendingStart_.swap(startWaiting_);
+  for (Component* c : startReady_) {
     if (c->destroyed_ || c->started_) continue;
     c->started_ = true;
     c->Start();

@@ -386,6 +386,7 @@ class World {
   std::vector<GameObject*> roots_;
   std::vector<Component*> components_;  // every live component, in creation order
   std::vector<Component*> pendingStart_;
+  std::vector<Component*> startReady_, startWaiting_;
   std::vector<GameObject*> pendingDestroy_;
   std::vector<ScheduledCall> calls_;
   std::vector<ScheduledCall> dueScratch_;
