@@ -197,7 +197,7 @@ void Text(Canvas& c, std::string_view s, float px, float cx, float cy, Color fil
 
 // ---- the pictures ------------------------------------------------------------------------------
 
-struct Spec {
+struct PictureRecipe {
   std::string name;
   int w, h;
   int bl, br, bt, bb;
@@ -301,8 +301,8 @@ Sdf Speaker(float W) {
                {W * 0.32f, W * 0.62f}, {W * 0.18f, W * 0.62f}});
 }
 
-std::vector<Spec> AllSpecs() {
-  std::vector<Spec> s;
+std::vector<PictureRecipe> AllRecipes() {
+  std::vector<PictureRecipe> s;
   auto add = [&](std::string n, int w, int h, int b, std::function<void(Canvas&)> f) {
     s.push_back({std::move(n), w, h, b, b, b, b, std::move(f)});
   };
@@ -497,9 +497,9 @@ std::vector<Spec> AllSpecs() {
   return s;
 }
 
-std::vector<Spec>& Specs() {
-  static std::vector<Spec> specs = AllSpecs();
-  return specs;
+std::vector<PictureRecipe>& Recipes() {
+  static std::vector<PictureRecipe> recipes = AllRecipes();
+  return recipes;
 }
 
 }  // namespace
@@ -526,15 +526,15 @@ UIAtlas& UIAtlas::Shared() {
 }
 
 UIAtlas::UIAtlas() {
-  const std::vector<Spec>& specs = Specs();
+  const std::vector<PictureRecipe>& recipes = Recipes();
   // Shelf packing, tallest first; the order of `sprites_` stays the declaration order.
-  std::vector<size_t> order(specs.size());
+  std::vector<size_t> order(recipes.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return specs[a].h > specs[b].h; });
-  sprites_.resize(specs.size());
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return recipes[a].h > recipes[b].h; });
+  sprites_.resize(recipes.size());
   int x = 0, y = 0, shelf = 0;
   for (size_t k : order) {
-    const Spec& sp = specs[k];
+    const PictureRecipe& sp = recipes[k];
     const int cw = sp.w + 2 * kExtrude, ch = sp.h + 2 * kExtrude;
     if (x + cw > kAtlasWidth) {
       x = 0;
@@ -573,10 +573,10 @@ int UIAtlas::IndexOf(std::string_view name) const {
 const std::vector<uint8_t>& UIAtlas::Pixels() {
   if (!pixels_.empty()) return pixels_;
   pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
-  const std::vector<Spec>& specs = Specs();
+  const std::vector<PictureRecipe>& recipes = Recipes();
   FontAtlas::Shared();  // made before the painters share it
-  ParallelFor(specs.size(), [&](size_t k) {
-    const Spec& sp = specs[k];
+  ParallelFor(recipes.size(), [&](size_t k) {
+    const PictureRecipe& sp = recipes[k];
     const UISpriteData& d = sprites_[k];
     Canvas c(sp.w, sp.h);
     sp.paint(c);

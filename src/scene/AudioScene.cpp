@@ -142,9 +142,9 @@ std::unordered_map<std::string, MadeClip>& Made() {
   return made;
 }
 
-template <class Spec>
+template <class Recipe>
 void Make(const std::string& name, const SceneNode& n, int rate, bool withSamples,
-          const std::function<Spec(const std::string&, const SceneNode&)>& parse) {
+          const std::function<Recipe(const std::string&, const SceneNode&)>& parse) {
   const std::string params = n.json().dump();
   auto& made = Made();
   auto it = made.find(name);
@@ -152,8 +152,8 @@ void Make(const std::string& name, const SceneNode& n, int rate, bool withSample
   if (existing && it != made.end() && it->second.params == params && it->second.rate == rate &&
       (it->second.withSamples || !withSamples))
     return;
-  const Spec spec = parse(name, n);
-  ClipLibrary::Add(SoundSynth::Render(spec, rate, withSamples));
+  const Recipe recipe = parse(name, n);
+  ClipLibrary::Add(SoundSynth::Render(recipe, rate, withSamples));
   made[name] = MadeClip{params, rate, withSamples};
 }
 

@@ -72,14 +72,14 @@ TEST(SoundSynth, NoteNames) {
 }
 
 TEST(SoundSynth, EffectsAreNormalisedToTheirPeakAndStartAndEndSilent) {
-  const SfxSpec spec = Blip(0.6f);
-  AudioClip c = SoundSynth::Render(spec, 22050, true);
+  const SfxSpec recipe = Blip(0.6f);
+  AudioClip c = SoundSynth::Render(recipe, 22050, true);
   const Stats s = Measure(c);
   EXPECT_NEAR(s.peak, 0.6 * 32767, 2.0);
   EXPECT_LT(s.edge, 100);
   // The layers end at 0.2 and 0.25 s.
-  EXPECT_FLOAT_EQ(SoundSynth::Length(spec), 0.25f);
-  EXPECT_EQ(c.length(), SoundSynth::Render(spec, 22050, false).length());
+  EXPECT_FLOAT_EQ(SoundSynth::Length(recipe), 0.25f);
+  EXPECT_EQ(c.length(), SoundSynth::Render(recipe, 22050, false).length());
 }
 
 TEST(SoundSynth, ArpeggioNotesExtendTheLayer) {
