@@ -10,6 +10,9 @@
 #include <fstream>
 #include <iostream>
 
+#include <iterator>
+#include <span>
+
 #include <ifaddrs.h>
 #include <net/if.h>
 
@@ -230,10 +233,10 @@ void Component::SetEnabled(bool e) {
   enabled_ = e;
   if (!gameObject || !gameObject->activeInHierarchy() || !awoken_) return;
   if (e && !enabledCalled_) {
-    enabledCalled_ = true;
+    SetLive(true);
     OnEnable();
   } else if (!e && enabledCalled_) {
-    enabledCalled_ = false;
+    SetLive(false);
     OnDisable();
   }
 }
@@ -289,6 +292,16 @@ bool Component::IsInvoking(std::string_view name) const {
 
 bool Component::IsInvoking() const { return gameObject && gameObject->world()->HasCall(this, -1); }
 
+void Component::SetLive(bool live) {
+  enabledCalled_ = live;
+  if (World* w = gameObject ? gameObject->world() : nullptr) {
+    if (live)
+      w->AddLive(this);
+    else
+      w->RemoveLive(this);
+  }
+}
+
 bool Component::SendMessage(std::string_view name) {
   const int i = FindCall(name);
   if (i < 0) return false;
@@ -331,17 +344,28 @@ void GameObject::PropagateActive(bool wasActive) {
         if (!activeInHierarchy()) return;  // Awake deactivated us
       }
       if (c->enabled_ && !c->enabledCalled_) {
-        c->enabledCalled_ = true;
+        c->SetLive(true);
         c->OnEnable();
       }
     } else if (c->enabledCalled_) {
-      c->enabledCalled_ = false;
+      c->SetLive(false);
       c->OnDisable();
     }
   }
-  // Children change state only if their own flag is set; iterate over a copy, hooks may re-parent.
-  std::vector<Transform*> kids = transform_.children();
-  for (Transform* ch : kids) {
+  // Children change state only if their own flag is set. Hooks may re-parent, so walk a copy: on the
+  // stack for the usual handful of children, since pooled objects pass here on every spawn and return.
+  const std::vector<Transform*>& children = transform_.children();
+  const size_t count = children.size();
+  Transform* onStack[16];
+  std::vector<Transform*> onHeap;
+  Transform** kidsBegin = onStack;
+  if (count > std::size(onStack)) {
+    onHeap = children;
+    kidsBegin = onHeap.data();
+  } else {
+    std::copy(children.begin(), children.end(), onStack);
+  }
+  for (Transform* ch : std::span<Transform*>(kidsBegin, count)) {
     if (ch->parent() != &transform_) continue;
     GameObject* g = ch->gameObject;
     if (!g->activeSelf_) continue;
@@ -359,7 +383,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     raw->awoken_ = true;
     raw->Awake();
     if (raw->enabled_ && !raw->enabledCalled_ && activeInHierarchy() && !raw->destroyed_) {
-      raw->enabledCalled_ = true;
+      raw->SetLive(true);
       raw->OnEnable();
     }
   }
@@ -425,7 +449,7 @@ void World::DestroyNow(GameObject* obj) {
   for (auto& c : obj->components_) {
     if (c->destroyed_) continue;
     if (c->enabledCalled_) {
-      c->enabledCalled_ = false;
+      c->SetLive(false);
       c->OnDisable();
     }
     if (c->awoken_) c->OnDestroy();
@@ -496,6 +520,7 @@ void World::ForEachObject(const std::function<void(GameObject*)>& fn) const {
 }
 
 void World::RegisterComponent(Component* c) {
+  c->serial_ = ++componentSerial_;
   components_.push_back(c);
   pendingStart_.push_back(c);
 }
@@ -546,13 +571,25 @@ void World::RunDueCalls() {
   }
 }
 
+void World::AddLive(Component* c) {
+  auto it = std::lower_bound(live_.begin(), live_.end(), c,
+                             [](const Component* a, const Component* b) { return a->serial_ < b->serial_; });
+  if (it == live_.end() || *it != c) live_.insert(it, c);
+}
+
+void World::RemoveLive(Component* c) {
+  auto it = std::lower_bound(live_.begin(), live_.end(), c,
+                             [](const Component* a, const Component* b) { return a->serial_ < b->serial_; });
+  if (it != live_.end() && *it == c) live_.erase(it);
+}
+
 template <class F>
-void World::ForEachLive(F&& f) {
-  // Components added during the loop wait for their Start; removed ones are skipped.
-  const size_t n = components_.size();
-  for (size_t i = 0; i < n && i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (!c->started_ || c->destroyed_ || !c->enabled_ || !c->gameObject->activeInHierarchy()) continue;
+void World::ForEachLive(uint8_t hook, F&& f) {
+  // Walks a snapshot, so hooks may activate, deactivate or add components: those switched off on the
+  // way are skipped, those switched on or added wait for the next phase.
+  liveScratch_.assign(live_.begin(), live_.end());
+  for (Component* c : liveScratch_) {
+    if (!c->enabledCalled_ || !c->started_ || (c->unusedHooks_ & hook)) continue;
     f(c);
   }
 }
@@ -593,7 +630,7 @@ void World::Tick(float realDt) {
   while (fixedAccumulator_ >= fixedDeltaTime - 1e-7) {
     fixedAccumulator_ -= fixedDeltaTime;
     deltaTime = fixedDeltaTime;
-    ForEachLive([](Component* c) { c->FixedUpdate(); });
+    ForEachLive(Component::kFixedUpdateHook, [](Component* c) { c->FixedUpdate(); });
     for (size_t si = 0; si < systemOrder_.size(); ++si) systemOrder_[si]->OnFixedStep(fixedDeltaTime);
   }
   inFixedStep = false;
@@ -601,10 +638,10 @@ void World::Tick(float realDt) {
   deltaTime = scaled;
 
   StartPending();
-  ForEachLive([](Component* c) { c->Update(); });
+  ForEachLive(Component::kUpdateHook, [](Component* c) { c->Update(); });
   RunDueCalls();
   for (size_t si = 0; si < systemOrder_.size(); ++si) systemOrder_[si]->OnTweens(deltaTime, realDt);
-  ForEachLive([](Component* c) { c->LateUpdate(); });
+  ForEachLive(Component::kLateUpdateHook, [](Component* c) { c->LateUpdate(); });
   for (size_t si = 0; si < systemOrder_.size(); ++si) systemOrder_[si]->OnEndOfFrame(deltaTime);
   inFrame_ = false;
   FlushDestroyed();

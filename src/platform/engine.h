@@ -150,9 +150,10 @@ class Component {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void FixedUpdate() {}
-  virtual void LateUpdate() {}
+  // The base versions mark the hook as unused, so the frame loop stops calling it for this component.
+  virtual void Update() { unusedHooks_ |= kUpdateHook; }
+  virtual void FixedUpdate() { unusedHooks_ |= kFixedUpdateHook; }
+  virtual void LateUpdate() { unusedHooks_ |= kLateUpdateHook; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnCollisionEnter(const Collision&) {}
@@ -178,6 +179,9 @@ class Component {
   friend class GameObject;
   friend class World;
   int FindCall(std::string_view name) const;
+  /// Records that OnEnable ran (true) or OnDisable ran (false); keeps the world's live list in step.
+  void SetLive(bool live);
+  static constexpr uint8_t kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4;
   struct NamedCall {
     std::string name;
     std::function<void()> fn;
@@ -188,6 +192,8 @@ class Component {
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
   bool destroyed_ = false;
+  uint8_t unusedHooks_ = 0;
+  uint64_t serial_ = 0;  // creation order: the frame loop calls components in this order
 };
 
 /// A named object in the scene with a transform and components.
@@ -362,6 +368,8 @@ class World {
   void ScheduleCall(Component* c, int callIndex, double due, float interval, bool repeating);
   void CancelCalls(Component* c, int callIndex);  // -1: every call of c
   bool HasCall(const Component* c, int callIndex) const;
+  void AddLive(Component* c);
+  void RemoveLive(Component* c);
 
  private:
   friend class GameObject;
@@ -371,7 +379,7 @@ class World {
   void DestroyNow(GameObject* obj);
   void StartPending();
   template <class F>
-  void ForEachLive(F&& f);
+  void ForEachLive(uint8_t hook, F&& f);
 
   struct ScheduledCall {
     Component* component;
@@ -384,7 +392,10 @@ class World {
   };
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> roots_;
-  std::vector<Component*> components_;  // every live component, in creation order
+  std::vector<Component*> components_;  // every component not yet destroyed, in creation order
+  std::vector<Component*> live_;        // active and enabled ones, in creation order
+  std::vector<Component*> liveScratch_;  // the snapshot a frame phase walks
+  uint64_t componentSerial_ = 0;
   std::vector<Component*> pendingStart_;
   std::vector<Component*> startReady_, startWaiting_;
   std::vector<GameObject*> pendingDestroy_;
