@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr size_t kPathReserve = 8;
+
 // Process-wide so that a handle can never match a record of another world's system.
 uint64_t NextSerial() {
   static uint64_t serial = 0;
@@ -320,6 +322,10 @@ Tween TweenSystem::Create(Record*& out) {
   } else {
     index = static_cast<uint32_t>(records_.size());
     records_.push_back(std::make_unique<Record>());
+    // Any record may later carry a path: give it room for the game's longest (the six-point money
+    // flight plus its start) now, so reuse never allocates mid-play.
+    records_.back()->path.reserve(kPathReserve);
+    records_.back()->pathDist.reserve(kPathReserve);
   }
   Record* r = records_[index].get();
   r->Reset();
