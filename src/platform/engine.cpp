@@ -522,7 +522,6 @@ void World::ForEachObject(const std::function<void(GameObject*)>& fn) const {
 void World::RegisterComponent(Component* c) {
   c->serial_ = ++componentSerial_;
   components_.push_back(c);
-  pendingStart_.push_back(c);
 }
 
 void World::ScheduleCall(Component* c, int callIndex, double due, float interval, bool repeating) {
@@ -572,6 +571,10 @@ void World::RunDueCalls() {
 }
 
 void World::AddLive(Component* c) {
+  if (!c->started_ && !c->startQueued_) {
+    c->startQueued_ = true;
+    pendingStart_.push_back(c);
+  }
   auto it = std::lower_bound(live_.begin(), live_.end(), c,
                              [](const Component* a, const Component* b) { return a->serial_ < b->serial_; });
   if (it == live_.end() || *it != c) live_.insert(it, c);
@@ -596,22 +599,17 @@ void World::ForEachLive(uint8_t hook, F&& f) {
 
 void World::StartPending() {
   if (pendingStart_.empty()) return;
-  // Member scratch lists: pooled objects that never started wait here every frame without allocating.
-  startReady_.clear();
-  startWaiting_.clear();
-  for (Component* c : pendingStart_) {
-    if (c->destroyed_) continue;
-    if (c->enabled_ && c->gameObject->activeInHierarchy())
-      startReady_.push_back(c);
-    else
-      startWaiting_.push_back(c);
-  }
-  pendingStart_.swap(startWaiting_);
+  // Only components that went live since the last frame are queued (see AddLive), so pooled objects
+  // that wait inactive cost nothing here. One that went live and off again waits for its next turn.
+  startReady_.swap(pendingStart_);
+  pendingStart_.clear();
   for (Component* c : startReady_) {
-    if (c->destroyed_ || c->started_) continue;
+    c->startQueued_ = false;
+    if (c->destroyed_ || c->started_ || !c->enabledCalled_) continue;
     c->started_ = true;
     c->Start();
   }
+  startReady_.clear();
 }
 
 void World::Tick(float realDt) {

@@ -192,6 +192,7 @@ class Component {
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
   bool destroyed_ = false;
+  bool startQueued_ = false;  // waiting in the world's queue for its first frame
   uint8_t unusedHooks_ = 0;
   uint64_t serial_ = 0;  // creation order: the frame loop calls components in this order
 };
@@ -397,7 +398,7 @@ class World {
   std::vector<Component*> liveScratch_;  // the snapshot a frame phase walks
   uint64_t componentSerial_ = 0;
   std::vector<Component*> pendingStart_;
-  std::vector<Component*> startReady_, startWaiting_;
+  std::vector<Component*> startReady_;
   std::vector<GameObject*> pendingDestroy_;
   std::vector<ScheduledCall> calls_;
   std::vector<ScheduledCall> dueScratch_;
