@@ -185,6 +185,9 @@ void Bot::Think() {
     --settle_;
     return;
   }
+  // Between decisions with nothing to score there is nothing to look at: the board is read only when
+  // an action's outcome is due or the next decision is.
+  if (pending_ == Action::None && session_.world().time < nextThink_) return;
   const Board now = Snapshot();
   if (pending_ != Action::None) Score(now);
   for (int v : now) counts_.highest_level = std::max(counts_.highest_level, v);

@@ -344,6 +344,9 @@ struct PhysicsSystem::Impl {
     gCalculateCombinedFrictionCallback = CombinedFriction;
     world.setGravity(btVector3(0, 0, 0));  // each body gets its own (useGravity)
     world.setForceUpdateAllAabbs(false);   // static colliders are refreshed when they move
+    // Moving bounds are stretched ahead of their motion, so that an enemy walking down its lane
+    // re-enters the broadphase tree every few steps instead of every step.
+    broadphase.setVelocityPrediction(2.0f);
     world.getPairCache()->setOverlapFilterCallback(&pairFilter);
     world.swept = &swept;
     // Every penetration is resolved by moving the bodies apart, never by adding to their speed:
