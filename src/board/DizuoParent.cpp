@@ -19,7 +19,12 @@ void DizuoParent::OnDestroy() {
 
 HebingRect* DizuoParent::Base(int i) const {
   if (i < 0 || i >= static_cast<int>(tranDizuo.size()) || !tranDizuo[static_cast<size_t>(i)]) return nullptr;
-  return tranDizuo[static_cast<size_t>(i)]->GetComponent<HebingRect>();
+  if (rectsFor_ != tranDizuo) {
+    rectsFor_ = tranDizuo;
+    rects_.clear();
+    for (GameObject* g : tranDizuo) rects_.push_back(g ? g->GetComponent<HebingRect>() : nullptr);
+  }
+  return rects_[static_cast<size_t>(i)];
 }
 
 void DizuoParent::ResetPower() {

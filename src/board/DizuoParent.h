@@ -26,4 +26,8 @@ class DizuoParent : public Component {
   void DelRandomChooseDizuoTower(GameObject* tIn);
 
   HebingRect* Base(int i) const;
+ private:
+  // The places' slot components, looked up once: the board reads them many times a frame.
+  mutable std::vector<GameObject*> rectsFor_;
+  mutable std::vector<HebingRect*> rects_;
 };

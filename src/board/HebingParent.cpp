@@ -36,7 +36,12 @@ void HebingParent::OnDestroy() {
 
 HebingRect* HebingParent::Slot(int i) const {
   if (i < 0 || i >= static_cast<int>(tranHebingRect.size()) || !tranHebingRect[static_cast<size_t>(i)]) return nullptr;
-  return tranHebingRect[static_cast<size_t>(i)]->GetComponent<HebingRect>();
+  if (rectsFor_ != tranHebingRect) {
+    rectsFor_ = tranHebingRect;
+    rects_.clear();
+    for (GameObject* g : tranHebingRect) rects_.push_back(g ? g->GetComponent<HebingRect>() : nullptr);
+  }
+  return rects_[static_cast<size_t>(i)];
 }
 
 int HebingParent::FirstFreeSlot() const {

@@ -55,4 +55,8 @@ class HebingParent : public Component {
   /// The slot held for a pending chance level-up: nothing else is placed there until the offer is
   /// resolved, so the paid-for tower always finds its slot free.
   int nHeldSlot_ = -1;
+ private:
+  // The places' slot components, looked up once: the board reads them many times a frame.
+  mutable std::vector<GameObject*> rectsFor_;
+  mutable std::vector<HebingRect*> rects_;
 };

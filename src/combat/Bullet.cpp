@@ -2,6 +2,7 @@
 
 #include "combat/CombatStats.h"
 #include "combat/Enemy.h"
+#include "core/PlayDatas.h"
 #include "core/PoolsManager.h"
 #include "platform/particles.h"
 #include "platform/pool.h"
@@ -42,11 +43,34 @@ void Bullet::PlayPs() {
     if (p) p->Play();
 }
 
+namespace {
+/// Farther than this (in the ground plane) from a living enemy's centre, a point is outside every
+/// enemy collider: the largest is the big enemy's, 1.35 half-wide, rounded up with room to spare.
+constexpr float kEnemyReach = 3.0f;
+
+/// Whether any living enemy stands near the segment. Cheaper than the line cast it guards, which
+/// could only ever report one of these enemies.
+bool EnemyNear(const Vector3& a, const Vector3& b) {
+  const PlayDatas* play = PlayDatas::_instance;
+  if (!play) return true;  // no lane lists to go by: let the cast decide
+  const Vector2 mid((a.x + b.x) * 0.5f, (a.z + b.z) * 0.5f);
+  const float reach = glm::length(Vector2(b.x - a.x, b.z - a.z)) * 0.5f + kEnemyReach;
+  for (const auto& lane : play->lstTranLine)
+    for (const GameObject* e : lane) {
+      const Vector3 p = e->transform()->position();
+      const Vector2 d(p.x - mid.x, p.z - mid.y);
+      if (glm::dot(d, d) <= reach * reach) return true;
+    }
+  return false;
+}
+}  // namespace
+
 void Bullet::FixedUpdate() {
   if (!bStartRay || !rig) return;
   vecStart = transform->position();
   vecEnd = vecStart + rig->velocity() * kLookAheadSeconds;
   if (lm < 0) return;
+  if (!EnemyNear(vecStart, vecEnd)) return;
   if (!Physics::Linecast(vecStart, vecEnd, rayHit, 1 << lm)) return;
   if (!rayHit.collider || !rayHit.collider->gameObject->CompareTag("Enemy")) return;
   if (Enemy* e = rayHit.collider->gameObject->GetComponent<Enemy>()) e->CheckBlood(lPower);
