@@ -575,25 +575,36 @@ void World::AddLive(Component* c) {
     c->startQueued_ = true;
     pendingStart_.push_back(c);
   }
-  auto it = std::lower_bound(live_.begin(), live_.end(), c,
-                             [](const Component* a, const Component* b) { return a->serial_ < b->serial_; });
-  if (it == live_.end() || *it != c) live_.insert(it, c);
+  for (size_t h = 0; h < hookLive_.size(); ++h) {
+    if (c->unusedHooks_ & HookBit(h)) continue;
+    auto& list = hookLive_[h];
+    auto it = std::lower_bound(list.begin(), list.end(), c, LessSerial);
+    if (it == list.end() || *it != c) list.insert(it, c);
+  }
 }
 
 void World::RemoveLive(Component* c) {
-  auto it = std::lower_bound(live_.begin(), live_.end(), c,
-                             [](const Component* a, const Component* b) { return a->serial_ < b->serial_; });
-  if (it != live_.end() && *it == c) live_.erase(it);
+  for (auto& list : hookLive_) EraseSorted(list, c);
+}
+
+void World::EraseSorted(std::vector<Component*>& list, Component* c) {
+  auto it = std::lower_bound(list.begin(), list.end(), c, LessSerial);
+  if (it != list.end() && *it == c) list.erase(it);
 }
 
 template <class F>
 void World::ForEachLive(uint8_t hook, F&& f) {
   // Walks a snapshot, so hooks may activate, deactivate or add components: those switched off on the
-  // way are skipped, those switched on or added wait for the next phase.
-  liveScratch_.assign(live_.begin(), live_.end());
+  // way are skipped, those switched on or added wait for the next phase. A component whose hook
+  // turns out to be the empty base version leaves this hook's list for good.
+  size_t h = 0;
+  while (HookBit(h) != hook) ++h;
+  auto& list = hookLive_[h];
+  liveScratch_.assign(list.begin(), list.end());
   for (Component* c : liveScratch_) {
     if (!c->enabledCalled_ || !c->started_ || (c->unusedHooks_ & hook)) continue;
     f(c);
+    if (c->unusedHooks_ & hook) EraseSorted(list, c);
   }
 }
 

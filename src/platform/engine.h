@@ -12,6 +12,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -381,6 +382,9 @@ class World {
   void StartPending();
   template <class F>
   void ForEachLive(uint8_t hook, F&& f);
+  static constexpr uint8_t HookBit(size_t h) { return static_cast<uint8_t>(1u << h); }
+  static bool LessSerial(const Component* a, const Component* b) { return a->serial_ < b->serial_; }
+  static void EraseSorted(std::vector<Component*>& list, Component* c);
 
   struct ScheduledCall {
     Component* component;
@@ -394,7 +398,9 @@ class World {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> roots_;
   std::vector<Component*> components_;  // every component not yet destroyed, in creation order
-  std::vector<Component*> live_;        // active and enabled ones, in creation order
+  // Active, enabled components in creation order, one list per frame hook (FixedUpdate, Update,
+  // LateUpdate); a component whose hook is the empty base version is not in that hook's list.
+  std::array<std::vector<Component*>, 3> hookLive_;
   std::vector<Component*> liveScratch_;  // the snapshot a frame phase walks
   uint64_t componentSerial_ = 0;
   std::vector<Component*> pendingStart_;

@@ -366,3 +366,34 @@ TEST(Input, ScriptedTouchesArriveOneEventPerFrame) {
   EXPECT_EQ(watch->seen, (std::vector<std::string>{"down", "up", "back"}));
   EXPECT_EQ(Input::mousePosition(), Vector3(100, 200, 0));
 }
+
+TEST(Engine, EachHookReachesOnlyTheComponentsThatUseItAcrossReactivation) {
+  World w;
+  struct LateOnly : Component {
+    int late = 0;
+    void LateUpdate() override { ++late; }
+  };
+  struct FixedOnly : Component {
+    int fixed = 0;
+    void FixedUpdate() override { ++fixed; }
+  };
+  GameObject* g = w.CreateGameObject("g");
+  auto* late = g->AddComponent<LateOnly>();
+  auto* fixed = g->AddComponent<FixedOnly>();
+  w.Tick(0.0f);  // Start
+  w.Tick(0.04f);
+  EXPECT_EQ(late->late, 2);
+  EXPECT_EQ(fixed->fixed, 2);
+  g->SetActive(false);
+  w.Tick(0.04f);
+  g->SetActive(true);
+  w.Tick(0.04f);
+  w.Tick(0.04f);
+  EXPECT_EQ(late->late, 4);
+  EXPECT_EQ(fixed->fixed, 6);
+  late->SetEnabled(false);
+  w.Tick(0.04f);
+  late->SetEnabled(true);
+  w.Tick(0.04f);
+  EXPECT_EQ(late->late, 5);
+}
