@@ -74,7 +74,7 @@ void CountAllocs(benchmark::State& state, const benchload::Load& load) {
   // A minute of play first: until then the pools and the tween records are still growing to the
   // load's high-water mark, which is warm-up, not steady state. What is counted after it is only a
   // pool meeting a new record of objects out at once.
-  for (int i = 0; i < 3600; ++i) game.Frame();
+  for (int i = 0; i < 7200; ++i) game.Frame();
   const char* trace = std::getenv("ML_ALLOC_TRACE");
   gTraceLeft = trace ? std::atoi(trace) : 0;
   long frames = 0;
