@@ -1,4 +1,5 @@
 #include "platform/FontAtlas.h"
+#include "platform/ParallelFor.h"
 
 #include <stb_truetype.h>
 
@@ -18,24 +19,6 @@ constexpr int kAtlasWidth = 1024;
 constexpr int kPad = static_cast<int>(FontAtlas::kSpread);  // atlas pixels of field around each glyph
 constexpr int kGap = 1;                                      // empty texels between cells
 
-// Runs fn(i) for i in [0, n) on a few threads and returns when all are done. The pictures are
-// independent and write disjoint texels, so they can be painted side by side.
-void ParallelFor(size_t n, const std::function<void(size_t)>& fn) {
-  const unsigned hw = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-  const size_t workers = std::min<size_t>(hw, n);
-  if (workers <= 1) {
-    for (size_t i = 0; i < n; ++i) fn(i);
-    return;
-  }
-  std::atomic<size_t> next{0};
-  auto run = [&] {
-    for (size_t i = next++; i < n; i = next++) fn(i);
-  };
-  std::vector<std::thread> pool;
-  for (size_t k = 1; k < workers; ++k) pool.emplace_back(run);
-  run();
-  for (std::thread& t : pool) t.join();
-}
 
 // Beyond ASCII: what prices, multipliers and captions use.
 constexpr char32_t kExtras[] = {0x00D7 /* × */, 0x2026 /* … */, 0x00B7 /* · */, 0x2022 /* • */,
