@@ -2,14 +2,12 @@
 
 #include <filesystem>
 
+#include "core/SceneLoader.h"
 #include "platform/random.h"
 #include "platform/render.h"
 #include "platform/savestore.h"
 #include "platform/sqlite/SqliteSaveStore.h"
 #include "scene/SceneBuilder.h"
-
-#include "core/SceneLoader.h"
-
 
 GameSession::GameSession(Options options) : options_(std::move(options)) {
   data_ = SceneData::Load(options_.assetsDir);
@@ -27,9 +25,7 @@ GameSession::~GameSession() {
   Debug::SetLogFile("");
 }
 
-void GameSession::Start() {
-  BuildWorld(!options_.withLoadingScene);
-}
+void GameSession::Start() { BuildWorld(!options_.withLoadingScene); }
 
 void GameSession::BuildWorld(bool play) {
   world_.reset();

@@ -76,7 +76,6 @@ GameSession::Options SessionOptions(const Flags& f, const std::string& assets, i
 
 int RunHeadless(GameSession& session, const Flags& f) {
   session.Start();
-
   if (!f.script.empty()) return RunScript(session, f.script, std::cout, std::cerr);
   session.RunFor(static_cast<float>(f.seconds < 0 ? 10.0 : f.seconds));
   session.world().SendQuit();
@@ -89,7 +88,12 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
     std::cerr << "mergelanes: no display could be opened (run under xvfb-run, or use --headless)\n";
     return 1;
   }
+  // The window feeds the session's input; the link is cut before the window goes.
   session.SetInputBackend(display->input());
+  struct InputGuard {
+    GameSession& s;
+    ~InputGuard() { s.SetInputBackend(nullptr); }
+  } inputGuard{session};
   const bool shooting = !f.screenshot.empty();
   if (shooting) display->SetVsync(false);
 
@@ -132,7 +136,6 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
   std::unique_ptr<Bot> bot;
   auto last = std::chrono::steady_clock::now();
   int frames = 0;
-  bool shotTaken = false;
   while (true) {
     if (!display->PumpEvents(session.world())) {
       session.world().SendQuit();
@@ -159,10 +162,7 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
     // Between shots the frame is simulated but not drawn, to reach the moment quickly.
     if (!shooting || due) display->Render(session.world());
     ++frames;
-    if (due && !shotTaken) {
-      shotTaken = true;
-      return display->SaveScreenshot(f.screenshot) ? 0 : 1;
-    }
+    if (due) return display->SaveScreenshot(f.screenshot) ? 0 : 1;
     if (f.frames > 0 && frames >= f.frames) {
       std::cout << "fps " << display->fps() << " last_frame_ms " << display->lastFrameMs() << "\n";
       session.world().SendQuit();

@@ -1,18 +1,17 @@
 #include "core/GameRunManager.h"
 
+#include "board/BuyTowerPosTowerManager.h"
+#include "board/LoadDizuoTower.h"
+#include "board/LoadHebingTower.h"
+#include "board/PickTower.h"
+#include "boosts/DoubleSpeedPrg.h"
+#include "combat/EnemyCreater.h"
+#include "combat/Map.h"
 #include "core/EventsMgr.h"
 #include "core/PlayDatas.h"
 #include "core/PoolsManager.h"
 #include "save/MyDataManager.h"
-
-#include "combat/EnemyCreater.h"
-#include "boosts/DoubleSpeedPrg.h"
 #include "screens/PlayUI.h"
-#include "combat/Map.h"
-#include "board/PickTower.h"
-#include "board/BuyTowerPosTowerManager.h"
-#include "board/LoadDizuoTower.h"
-#include "board/LoadHebingTower.h"
 
 void GameRunManager::Awake() {
   _instance = this;

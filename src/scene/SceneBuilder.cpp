@@ -8,12 +8,11 @@
 #include "platform/pool.h"
 #include "platform/render.h"
 #include "save/MyDataManager.h"
-#include "screens/MenuUI.h"
-
+#include "scene/AudioScene.h"
 #include "scene/BoardScene.h"
 #include "scene/CombatScene.h"
-#include "scene/AudioScene.h"
 #include "scene/ShellScene.h"
+#include "screens/MenuUI.h"
 
 namespace {
 void BuildCamera(World& world, const SceneData& data) {
