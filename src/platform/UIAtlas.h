@@ -42,6 +42,8 @@ class UIAtlas {
   /// width x height RGBA8 texels, straight (not premultiplied) alpha, row 0 at the top (v = 0).
   const std::vector<uint8_t>& Pixels();
   bool pixelsReady() const { return !pixels_.empty(); }
+  /// Frees the painted pixels (8 MB) once they live in a texture; the next Pixels() paints them anew.
+  void ReleasePixels() { std::vector<uint8_t>().swap(pixels_); }
 
   /// The colour of tower level 1..50 (out-of-range levels are clamped): ten hues repeat in each
   /// block of ten levels, and the block sets the shape and rim of the icon.

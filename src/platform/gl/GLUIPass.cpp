@@ -118,6 +118,7 @@ bool Init(PassState& s) {
 
   UIAtlas& atlas = UIAtlas::Shared();
   s.atlasTex = MakeTexture(GL_RGBA8, GL_RGBA, atlas.width(), atlas.height(), atlas.Pixels().data());
+  atlas.ReleasePixels();  // the texture holds them now
   FontAtlas& font = FontAtlas::Shared();
   s.fontTex = MakeTexture(GL_R8, GL_RED, font.width(), font.height(), font.Pixels().data());
   // The distance field must not be averaged across mip levels into mush: linear only.
