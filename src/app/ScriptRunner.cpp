@@ -9,6 +9,7 @@
 #include "board/BoardTargets.h"
 #include "core/GameRunManager.h"
 #include "core/PlayDatas.h"
+#include "core/UITarget.h"
 #include "platform/render.h"
 #include "save/MyDataManager.h"
 
@@ -106,9 +107,26 @@ bool ScriptRunner::Fail(const std::string& problem) {
 }
 
 bool ScriptRunner::Resolve(const std::string& target, Vector2& out) {
+  if (target.rfind("ui:", 0) == 0) return ResolveUI(target.substr(3), out);
   std::string why;
   if (BoardTargets::ScreenPoint(session_.world(), session_.camera(), target, out, &why)) return true;
   return Fail("cannot reach " + target + ": " + why);
+}
+
+bool ScriptRunner::ResolveUI(const std::string& name, Vector2& out) {
+  const UITarget::Place p = UITarget::Locate(name);
+  switch (p.where) {
+    case UITarget::Where::Visible:
+      out = p.screen;
+      return true;
+    case UITarget::Where::Hidden:
+      return Fail("ui:" + name + " is not shown");
+    case UITarget::Where::Clipped:
+      return Fail("ui:" + name + " lies outside its panel's visible area");
+    case UITarget::Where::Covered:
+      return Fail("ui:" + name + " is covered by " + (p.cover ? p.cover->name : std::string("another widget")));
+  }
+  return Fail("ui:" + name + " cannot be reached");
 }
 
 ScriptRunner::Status ScriptRunner::Step() {

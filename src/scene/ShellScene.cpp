@@ -7,67 +7,15 @@
 #include "core/NotNetworkInGame.h"
 #include "core/StartLoading.h"
 #include "core/UIManager.h"
+#include "core/UITarget.h"
 #include "effects/BGLight.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "scene/UIBuild.h"
 
 namespace {
 
-GameObject* Make(World& w, const std::string& name, Transform* parent, Vector2 pos = {0, 0}) {
-  GameObject* g = w.CreateGameObject(name, parent);
-  g->transform()->SetLocalPosition({pos.x, pos.y, 0.0f});
-  return g;
-}
-
-UILabel* AddLabel(GameObject* g, const SceneNode& n, const std::string& text, int depth) {
-  auto* l = g->AddComponent<UILabel>();
-  l->fontSize = n.Int("size", 8, 400);
-  l->fontStyle = n.Has("bold") && n.Bool("bold") ? FontStyle::Bold : FontStyle::Regular;
-  l->color = n.Col("color");
-  l->depth = depth;
-  if (n.Has("wrapWidth")) {
-    l->overflow = UILabelOverflow::ResizeHeight;
-    l->width = n.Float("wrapWidth", 10.0f, 4000.0f);
-  }
-  if (n.Has("outline")) {
-    l->effect = UILabelEffect::Outline;
-    l->effectColor = n["outline"].Col("color");
-    l->effectDistance = Vector2(n["outline"].Float("width", 0.0f, 40.0f));
-  }
-  l->SetText(text);
-  return l;
-}
-
-UISprite* AddSprite(GameObject* g, const std::string& picture, Vector2 size, const Color& c, int depth,
-                    UISpriteType type = UISpriteType::Sliced) {
-  auto* s = g->AddComponent<UISprite>();
-  s->SetSpriteName(picture);
-  s->type = type;
-  s->SetDimensions(size.x, size.y);
-  s->color = c;
-  s->depth = depth;
-  return s;
-}
-
-/// A full-canvas dim layer that swallows every touch under a dialog.
-void AddBlocker(World& w, Transform* parent, const Color& c) {
-  GameObject* dim = Make(w, "Dim", parent);
-  AddSprite(dim, "white", {1080, 1920}, c, 0, UISpriteType::Simple);
-  auto* a = dim->AddComponent<UIAnchor>();
-  a->stretch = true;
-  a->stretchMargin = 8.0f;
-  a->Apply();
-  dim->AddComponent<UIBoxCollider>();
-}
-
-GameObject* AddButton(World& w, Transform* parent, const std::string& name, const SceneNode& style, const Color& c,
-                      Vector2 pos, const std::string& text, int depth) {
-  GameObject* b = Make(w, name, parent, pos);
-  AddSprite(b, "button", style.Vec2("size"), c, depth);
-  UIButton::Get(b);
-  AddLabel(Make(w, "Label", b->transform(), {0, 4}), style["text"], text, depth + 1);
-  return b;
-}
+using namespace uibuild;
 
 /// Panel, title and message of a dialog; returns the panel object.
 Transform* DialogBody(World& w, Transform* dialog, const SceneNode& d, const SceneNode& shared, int depth) {
@@ -78,15 +26,6 @@ Transform* DialogBody(World& w, Transform* dialog, const SceneNode& d, const Sce
            depth + 1);
   AddLabel(Make(w, "Message", panel->transform(), d.Vec2("messagePos")), shared["message"], d.Str("message"), depth + 1);
   return panel->transform();
-}
-
-/// A dialog object under the root, with its own panel on top of the screens.
-GameObject* DialogRoot(World& w, Transform* root, const std::string& name, int depth) {
-  GameObject* g = Make(w, name, root);
-  g->SetActive(false);  // its component wires it up when the scene turns it on
-  auto* p = g->AddComponent<UIPanel>();
-  p->depth = depth;
-  return g;
 }
 
 GameObject* MakeRoot(World& w, const SceneNode& shell) {
@@ -153,21 +92,24 @@ void BuildShellScene(World& world, const SceneData& data) {
 
   // Exit dialog.
   const SceneNode ex = shell["exitDialog"];
-  GameObject* exit = DialogRoot(world, root, "ExitGameUI", ex.Int("depth", 0, 10000));
+  GameObject* exit = ScreenRoot(world, root, "ExitGameUI", ex.Int("depth", 0, 10000));
   AddBlocker(world, exit->transform(), shared.Col("dim"));
   Transform* exitPanel = DialogBody(world, exit->transform(), ex, shared, 1);
   auto* exitUI = exit->AddComponent<ExitGameUI>();
   exitUI->btnYes = AddButton(world, exitPanel, "BtnYes", shared["button"], shared.Col("yesColor"), ex.Vec2("yesPos"), ex.Str("yes"), 3);
   exitUI->btnNo = AddButton(world, exitPanel, "BtnNo", shared["button"], shared.Col("noColor"), ex.Vec2("noPos"), ex.Str("no"), 3);
+  UITarget::Attach(exitUI->btnYes, "dialog/yes");
+  UITarget::Attach(exitUI->btnNo, "dialog/no");
 
   // No-network dialog.
   const SceneNode nn = shell["noNetworkDialog"];
-  GameObject* noNet = DialogRoot(world, root, "NotNetworkInGame", nn.Int("depth", 0, 10000));
+  GameObject* noNet = ScreenRoot(world, root, "NotNetworkInGame", nn.Int("depth", 0, 10000));
   AddBlocker(world, noNet->transform(), shared.Col("dim"));
   Transform* nnPanel = DialogBody(world, noNet->transform(), nn, shared, 1);
   auto* nnUI = noNet->AddComponent<NotNetworkInGame>();
   nnUI->btnClose = AddButton(world, nnPanel, "BtnClose", shared["button"], shared.Col("closeColor"), nn.Vec2("closePos"),
                              nn.Str("close"), 3);
+  UITarget::Attach(nnUI->btnClose, "nonet/quit");
 
   // The switch; the dialogs wire themselves up (and hide) as they become active.
   GameObject* mgr = world.CreateGameObject("UIManager");

@@ -1,0 +1,69 @@
+#include "scene/UIBuild.h"
+
+namespace uibuild {
+
+GameObject* Make(World& w, const std::string& name, Transform* parent, Vector2 pos) {
+  GameObject* g = w.CreateGameObject(name, parent);
+  g->transform()->SetLocalPosition({pos.x, pos.y, 0.0f});
+  return g;
+}
+
+UILabel* AddLabel(GameObject* g, const SceneNode& n, const std::string& text, int depth) {
+  auto* l = g->AddComponent<UILabel>();
+  l->fontSize = n.Int("size", 8, 400);
+  l->fontStyle = n.Has("bold") && n.Bool("bold") ? FontStyle::Bold : FontStyle::Regular;
+  l->color = n.Col("color");
+  l->depth = depth;
+  if (n.Has("wrapWidth")) {
+    l->overflow = UILabelOverflow::ResizeHeight;
+    l->width = n.Float("wrapWidth", 10.0f, 4000.0f);
+  }
+  if (n.Has("outline")) {
+    l->effect = UILabelEffect::Outline;
+    l->effectColor = n["outline"].Col("color");
+    l->effectDistance = Vector2(n["outline"].Float("width", 0.0f, 40.0f));
+  }
+  l->SetText(text);
+  return l;
+}
+
+UISprite* AddSprite(GameObject* g, const std::string& picture, Vector2 size, const Color& c, int depth,
+                    UISpriteType type) {
+  auto* s = g->AddComponent<UISprite>();
+  s->SetSpriteName(picture);
+  s->type = type;
+  s->SetDimensions(size.x, size.y);
+  s->color = c;
+  s->depth = depth;
+  return s;
+}
+
+GameObject* AddBlocker(World& w, Transform* parent, const Color& c) {
+  GameObject* dim = Make(w, "Dim", parent);
+  AddSprite(dim, "white", {1080, 1920}, c, 0, UISpriteType::Simple);
+  auto* a = dim->AddComponent<UIAnchor>();
+  a->stretch = true;
+  a->stretchMargin = 8.0f;
+  a->Apply();
+  dim->AddComponent<UIBoxCollider>();
+  return dim;
+}
+
+GameObject* AddButton(World& w, Transform* parent, const std::string& name, const SceneNode& style, const Color& c,
+                      Vector2 pos, const std::string& text, int depth) {
+  GameObject* b = Make(w, name, parent, pos);
+  AddSprite(b, "button", style.Vec2("size"), c, depth);
+  UIButton::Get(b);
+  AddLabel(Make(w, "Label", b->transform(), {0, 4}), style["text"], text, depth + 1);
+  return b;
+}
+
+GameObject* ScreenRoot(World& w, Transform* root, const std::string& name, int depth) {
+  GameObject* g = Make(w, name, root);
+  g->SetActive(false);  // its component wires it up when the scene turns it on
+  auto* p = g->AddComponent<UIPanel>();
+  p->depth = depth;
+  return g;
+}
+
+}  // namespace uibuild

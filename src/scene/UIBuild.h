@@ -1,0 +1,33 @@
+#pragma once
+// Small builders for screen-space UI, shared by every scene file that lays out a screen (dialogs,
+// menu, popups, advert card, tutorial). Sizes and positions are in virtual canvas units (1080 wide);
+// styles come from scene-data nodes, so a bad value names its file and key.
+
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/ui.h"
+#include "scene/SceneData.h"
+
+namespace uibuild {
+
+/// A child object at a local canvas position.
+GameObject* Make(World& w, const std::string& name, Transform* parent, Vector2 pos = {0, 0});
+
+/// A label styled by `n`: "size", "color", optional "bold", "wrapWidth" and "outline" {color, width}.
+UILabel* AddLabel(GameObject* g, const SceneNode& n, const std::string& text, int depth);
+
+UISprite* AddSprite(GameObject* g, const std::string& picture, Vector2 size, const Color& c, int depth,
+                    UISpriteType type = UISpriteType::Sliced);
+
+/// A full-canvas dim layer that swallows every touch under a dialog.
+GameObject* AddBlocker(World& w, Transform* parent, const Color& c);
+
+/// A sliced "button" sprite of style's "size" with a label styled by style's "text".
+GameObject* AddButton(World& w, Transform* parent, const std::string& name, const SceneNode& style, const Color& c,
+                      Vector2 pos, const std::string& text, int depth);
+
+/// A screen object under `root`, inactive, with its own panel at `depth` (drawn above lower depths).
+GameObject* ScreenRoot(World& w, Transform* root, const std::string& name, int depth);
+
+}  // namespace uibuild
