@@ -1,12 +1,17 @@
 #pragma once
-// The main menu. Only the refresh hooks the play state calls are here so far; the menu screens
-// (tower choice, upgrades, settings) extend this class.
+// The main menu: tower choice and unlocks, upgrades, enemy level and settings. The play state calls
+// its refresh hooks; the advert manager grants its rewards through nADSBuyTowerIndex and DowngradeLevel.
+
+#include <cstdint>
 
 #include "platform/engine.h"
 
 class MenuUI : public Component {
  public:
   static inline MenuUI* _instance = nullptr;
+  /// The level index of the tower bought by the last advert offer of the tower list.
+  int32_t nADSBuyTowerIndex = 0;
+
   void Awake() override { _instance = this; }
   void OnDestroy() override {
     if (_instance == this) _instance = nullptr;
@@ -19,4 +24,6 @@ class MenuUI : public Component {
   void ShowMoney() {}
   /// Brings every label, bar and button of the menu up to date before it is shown.
   void SetMenuUIAll() {}
+  /// The reward of the level-down advert: lowers the enemy level by one.
+  void DowngradeLevel() {}
 };

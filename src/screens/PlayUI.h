@@ -37,6 +37,8 @@ class PlayUI : public Component {
   void OnGetBox1();
   /// The reward of the box advert: four random towers.
   void GetRandomBox4();
+  /// The reward of the coin popup's advert: twice the coins offered.
+  void GetX2Coin() {}
   /// Five-fold money started / ended: the screen effect.
   void PlayMoneyX5EFX();
   void StopMoneyX5EFX();
