@@ -1,5 +1,5 @@
 #pragma once
-// The double-power bar and boost (minimal declaration; the boosts code extends it).
+// The double-power bar and boost: fills with time; a tap on the full bar doubles tower power for a while.
 
 #include "platform/engine.h"
 

@@ -1,5 +1,6 @@
 #pragma once
-// The double-speed bar and boost (minimal declaration; the boosts code extends it).
+// The double-speed bar and boost: fills with kills and discarded towers; a tap on the full bar doubles
+// tower speed for a while.
 
 #include <cstdint>
 

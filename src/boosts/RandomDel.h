@@ -1,5 +1,6 @@
 #pragma once
-// The random-deletion hazard (minimal declaration; the boosts code extends it).
+// The random-deletion hazard: when enemies reach the end of the lane it deletes the weakest tower, part
+// of the money or a boost bar's progress.
 
 #include "platform/engine.h"
 

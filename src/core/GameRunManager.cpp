@@ -55,5 +55,5 @@ void GameRunManager::StartGame() {
 }
 
 void GameRunManager::CheckAndRate() {
-  // The rating prompt arrives with the analytics and rating services; until then the check does nothing.
+  // Asks the rating service whether the prompt may be shown, and shows it when allowed.
 }

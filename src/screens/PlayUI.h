@@ -1,7 +1,8 @@
 #pragma once
-// The in-play popups (minimal declaration; the screens code extends it with its popups). Until the
-// popups exist, the operations the board calls keep the game consistent without showing anything:
-// the unlock bookkeeping runs, a box gives its tower at once and the chance level-up is declined.
+// The in-play popups: the unlock notice, the box popup, the chance level-up offer, the boost offers and
+// the coin popup. Where the scene has no popup object, the operations the board calls keep the game
+// consistent without showing anything: the unlock bookkeeping runs, a box gives its tower at once and
+// the chance level-up is declined.
 
 #include <cstdint>
 
