@@ -1,6 +1,11 @@
 #include "scene/HudScene.h"
 
+#include "board/HebingParent.h"
+#include "board/PriceLabelFit.h"
+#include "combat/HealthLabelLayout.h"
+#include "combat/Map.h"
 #include "core/CameraFit.h"
+#include "platform/text3d.h"
 #include "platform/ui.h"
 #include "scene/ShellScene.h"
 #include "scene/UIBuild.h"
@@ -63,6 +68,31 @@ void BuildHudScene(World& world, const SceneData& data) {
     top->fPulseScale = tb.Float("pulseScale", 1.0f, 2.0f);
     top->fPulseTime = tb.Float("pulseTime", 0.02f, 2.0f);
     bar->SetActive(true);
+  }
+
+  // --- the enemies' health labels ---------------------------------------------------------------------
+  const SceneNode hl = hud["healthLabels"];
+  auto* labels = world.CreateGameObject("HealthLabels")->AddComponent<HealthLabelLayout>();
+  labels->fEmSize = hl.Float("emSize", 4.0f, 200.0f);
+  labels->fCanvasWidth = static_cast<float>(shell.Int("canvasWidth", 320, 4096));
+  labels->fGap = hl.Float("gap", 0.0f, 100.0f);
+  labels->fTopReserved = banner + barHeight;
+  labels->nRows = hl.Int("rows", 1, 4);
+  labels->fOutline = hl.Float("outline", 0.0f, 0.12f);
+  labels->colOutline = hl.Col("outlineColor");
+
+  // --- the buy button's price label ------------------------------------------------------------------
+  const SceneNode pl = hud["priceLabel"];
+  if (Map::_instance && Map::_instance->textBuyTowerMoney) {
+    auto* price = Map::_instance->textBuyTowerMoney->gameObject->AddComponent<PriceLabelFit>();
+    price->txtPrice = Map::_instance->textBuyTowerMoney;
+    if (HebingParent::_instance)
+      for (GameObject* slot : HebingParent::_instance->tranHebingRect) price->tranSlots.push_back(slot->transform());
+    price->strWidest = pl.Str("widest");
+    price->fMaxEmSize = pl.Float("maxEmSize", 8.0f, 200.0f);
+    price->fSideMargin = pl.Float("sideMargin", 0.0f, 200.0f);
+    price->fSlotGap = pl.Float("slotGap", 0.0f, 200.0f);
+    price->fCanvasWidth = static_cast<float>(shell.Int("canvasWidth", 320, 4096));
   }
 
   // --- the camera fit ------------------------------------------------------------------------------

@@ -42,5 +42,6 @@ class GLTextPass {
   bool textureTried_ = false;
   size_t capacity_ = 0;
   std::vector<GlyphQuad> quads_;
+  std::string broken_;  // a label's text with its spaces turned into line breaks
   std::vector<Vertex> depthTested_, onTop_;
 };
