@@ -7,6 +7,7 @@
 #include "platform/render.h"
 #include "platform/savestore.h"
 #include "platform/sqlite/SqliteSaveStore.h"
+#include "scene/HudScene.h"
 #include "scene/SceneBuilder.h"
 
 GameSession::GameSession(Options options) : options_(std::move(options)) {
@@ -40,13 +41,16 @@ void GameSession::BuildWorld(bool play) {
     world_->reachability = Application::ProbeMachineNetwork();
   world_->System<InputSystem>().SetBackend(&combined_);
   inPlay_ = play;
-  if (play)
+  justBuilt_ = true;
+  if (play) {
     BuildPlayScene(*world_, data_);
-  else
+    if (options_.withLoadingScene) BuildStartFade(*world_, data_);
+  } else
     BuildLoadingSceneObjects(*world_, data_);
 }
 
 void GameSession::Frame(float dt) {
+  justBuilt_ = false;
   world_->Tick(dt);
   std::string next;
   if (SceneLoader::TakeRequest(next) && next == "play") BuildWorld(true);

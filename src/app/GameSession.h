@@ -46,6 +46,9 @@ class GameSession {
   ScriptedInput& scripted() { return scripted_; }
   Camera* camera() const;
   bool inPlayScene() const { return inPlay_; }
+  /// True from the building of a scene until its first frame has run: nothing of it is in place yet
+  /// (no start-up, no labels), so a window keeps showing the previous frame.
+  bool sceneJustBuilt() const { return justBuilt_; }
   bool quitRequested() const { return world_ && world_->quitRequested; }
   /// Sets the screen size seen by the game (the window's drawable size in play mode).
   void SetScreenSize(int w, int h);
@@ -72,4 +75,5 @@ class GameSession {
   };
   CombinedInput combined_{scripted_};
   bool inPlay_ = false;
+  bool justBuilt_ = false;
 };

@@ -40,6 +40,7 @@ struct EffectLook {
   float radius = 0.5f;
   float gravity = 0.0f;
   bool fade = true;
+  bool additive = true;
 };
 
 ParticleSystem* MakeEffect(World& world, Transform* parent, const char* name, const EffectLook& l,
@@ -65,6 +66,9 @@ ParticleSystem* MakeEffect(World& world, Transform* parent, const char* name, co
   ps->shape.shapeType = l.speed > 0.0f ? ParticleSystemShapeType::Sphere : ParticleSystemShapeType::Point;
   ps->shape.radius = l.radius;
   ps->renderer.shape = l.shape;
+  // Added light washes out to white over the pale board and lanes; bursts that must show their
+  // colour are blended instead.
+  ps->renderer.additive = l.additive;
   if (l.fade) {
     ps->colorOverLifetime.enabled = true;
     ps->colorOverLifetime.color.keys = {{0.0f, Color(1.0f)}, {0.7f, Color(1.0f)}, {1.0f, Color(1.0f, 1.0f, 1.0f, 0.0f)}};
@@ -206,7 +210,7 @@ void BuildBoardScene(World& world, const SceneData& data) {
                                {buyColor, ParticleShape::Star, false, 0, 14, 0.6f, 3.0f, 0.35f, 0.6f, 0.4f, 0.0f, true},
                                Vector3(0, 0.4f, 0));
     r->psLevelUpTower = MakeEffect(world, g->transform(), "LevelUp",
-                                   {levelUpColor, ParticleShape::Spark, false, 0, 24, 0.7f, 4.5f, 0.4f, 0.7f, 0.3f, 0.0f, true},
+                                   {levelUpColor, ParticleShape::Spark, false, 0, 24, 0.7f, 4.5f, 0.4f, 0.7f, 0.3f, 0.0f, true, false},
                                    Vector3(0, 0.8f, 0));
     g->SetActive(true);
     slots.push_back(g);
@@ -244,7 +248,7 @@ void BuildBoardScene(World& world, const SceneData& data) {
                                {buyColor, ParticleShape::Star, false, 0, 14, 0.6f, 3.0f, 0.35f, 0.6f, 0.4f, 0.0f, true},
                                Vector3(0, 0.4f, 0));
     r->psLevelUpTower = MakeEffect(world, g->transform(), "LevelUp",
-                                   {levelUpColor, ParticleShape::Spark, false, 0, 24, 0.7f, 4.5f, 0.4f, 0.7f, 0.3f, 0.0f, true},
+                                   {levelUpColor, ParticleShape::Spark, false, 0, 24, 0.7f, 4.5f, 0.4f, 0.7f, 0.3f, 0.0f, true, false},
                                    Vector3(0, 0.8f, 0));
     r->psDoubleSpeed = MakeEffect(world, g->transform(), "DoubleSpeed",
                                   {speedColor, ParticleShape::Spark, true, 14.0f, 0, 0.8f, 2.0f, 0.25f, 1.0f, 0.9f, -0.3f, true},
@@ -275,7 +279,7 @@ void BuildBoardScene(World& world, const SceneData& data) {
   del->tranRRight = rr->transform();
   del->fRotateSpeedTime = bn.Float("fRotateSpeedTime", 0.05f, 60.0f);
   del->psDelTowerEFX = MakeEffect(world, bin->transform(), "DelTowerEFX",
-                                  {fx.Col("binBurstColor"), ParticleShape::Spark, false, 0, 30, 0.8f, 5.0f, 0.45f, 0.8f, 0.6f, 0.6f, true},
+                                  {fx.Col("binBurstColor"), ParticleShape::Spark, false, 0, 30, 0.8f, 5.0f, 0.45f, 0.8f, 0.6f, 0.6f, true, false},
                                   Vector3(0, 1.2f, 0));
   bin->SetActive(true);
 
