@@ -16,8 +16,7 @@ void PlayUI::ResetSpecialEnemyChances() {
 }
 
 void PlayUI::SetRandomBox() {
-  // The popup with its advert button comes with the screens; until then the box opens as its free
-  // button would.
+  // The random box opens as its free button would.
   OnGetBox1();
 }
 
