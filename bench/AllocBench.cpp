@@ -71,7 +71,7 @@ namespace {
 
 void CountAllocs(benchmark::State& state, const benchload::Load& load) {
   benchload::CombatLoad game(load);
-  // A minute of play first: until then the pools and the tween records are still growing to the
+  // A minute of play first: during it the pools and the tween records are still growing to the
   // load's high-water mark, which is warm-up, not steady state. What is counted after it is only a
   // pool meeting a new record of objects out at once.
   for (int i = 0; i < 7200; ++i) game.Frame();
