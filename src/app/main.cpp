@@ -234,8 +234,8 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
 /// --frames N --load NAME: the play scene under a fixed combat load in a window; ten seconds of game
 /// time are simulated undrawn to reach the load's steady state, then N frames are drawn in real time.
 int RunLoadInWindow(const Flags& f, const std::string& assets, int w, int h) {
-  CombatLoad::Spec spec;
-  if (!CombatLoad::ByName(f.load, spec)) {
+  CombatLoad::Shape shape;
+  if (!CombatLoad::ByName(f.load, shape)) {
     std::cerr << "mergelanes: --load wants mid, peak or oneshot\n";
     return 2;
   }
@@ -246,7 +246,7 @@ int RunLoadInWindow(const Flags& f, const std::string& assets, int w, int h) {
   }
   display->SetVsync(false);
   const SceneData data = SceneData::Load(assets);
-  CombatLoad game(data, spec, /*visual=*/true, display->screenWidth(), display->screenHeight());
+  CombatLoad game(data, shape, /*visual=*/true, display->screenWidth(), display->screenHeight());
   for (int i = 0; i < 600; ++i) game.Frame();
   for (int i = 0; i < 30; ++i) {  // shaders compiled, buffers grown: not part of the steady frame rate
     display->PumpEvents(game.world());
