@@ -6,11 +6,13 @@
 #include <sstream>
 
 #include "app/GameSession.h"
+#include "app/UIScrollTo.h"
 #include "board/BoardTargets.h"
 #include "core/GameRunManager.h"
 #include "core/PlayDatas.h"
 #include "core/UITarget.h"
 #include "platform/render.h"
+#include "platform/ui.h"
 #include "save/MyDataManager.h"
 
 namespace {
@@ -19,6 +21,8 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kDragSteps = 8;
 /// Frames to let a release or a key settle after the last queued touch was seen.
 constexpr int kSettleFrames = 1;
+/// Drags a scroll-to may take before the target counts as unreachable (50 rows need about 20).
+constexpr int kMaxScrollDrags = 40;
 
 struct Contributor {
   std::string name;
@@ -122,7 +126,14 @@ bool ScriptRunner::ResolveUI(const std::string& name, Vector2& out) {
     case UITarget::Where::Hidden:
       return Fail("ui:" + name + " is not shown");
     case UITarget::Where::Clipped:
-      return Fail("ui:" + name + " lies outside its panel's visible area");
+      if (scrollDrags_ >= kMaxScrollDrags)
+        return Fail("ui:" + name + " is still outside its panel's visible area after " + std::to_string(scrollDrags_) +
+                    " drags");
+      if (!QueueScrollTowards(session_.scripted(), p)) return Fail("ui:" + name + " lies outside its panel's visible area");
+      ++scrollDrags_;
+      retry_ = true;
+      wait_ = Wait::Scroll;
+      return false;
     case UITarget::Where::Covered:
       return Fail("ui:" + name + " is covered by " + (p.cover ? p.cover->name : std::string("another widget")));
   }
@@ -141,6 +152,11 @@ ScriptRunner::Status ScriptRunner::Step() {
     if (wait_ == Wait::Time) {
       if (session_.world().time + 1e-6 < waitUntil_) return status_;
       wait_ = Wait::None;
+    } else if (wait_ == Wait::Scroll) {
+      // The drag has been played and the contents have stopped coasting: try the line again.
+      const UISystem* ui = UISystem::Current();
+      if (!session_.scripted().idle() || (ui && ui->coastingPanel())) return status_;
+      wait_ = Wait::None;
     } else if (wait_ == Wait::Input) {
       if (!session_.scripted().idle()) return status_;
       if (settleFrames_ > 0) {
@@ -153,8 +169,13 @@ ScriptRunner::Status ScriptRunner::Step() {
       status_ = Status::Finished;
       return status_;
     }
-    if (!Execute(lines_[next_])) return status_;
+    if (!Execute(lines_[next_])) {
+      if (!retry_) return status_;
+      retry_ = false;
+      continue;
+    }
     if (status_ != Status::Running) return status_;
+    scrollDrags_ = 0;
     ++next_;
   }
 }

@@ -26,6 +26,7 @@
 
 #include "app/Bot.h"
 #include "app/CombatLoad.h"
+#include "app/MenuScreenshot.h"
 #include "app/ScriptRunner.h"
 #include "core/LoadingScene.h"
 #include "effects/art/Gallery.h"
@@ -45,6 +46,7 @@ struct Flags {
   std::string screenshot;
   double at = 3.0;
   bool bot = false;
+  std::string menu;
   std::string gallery;
   std::string report;
   bool yes = false;
@@ -177,6 +179,7 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
     if (!script->Load(f.script)) return 2;
   }
   std::unique_ptr<Bot> bot;
+  bool menuOpened = f.menu.empty();
   auto last = std::chrono::steady_clock::now();
   int frames = 0;
   bool firstPlayFrameSeen = false;
@@ -191,6 +194,7 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
     session.SetScreenSize(display->screenWidth(), display->screenHeight());
     if (f.bot && !bot && session.inPlayScene()) bot = std::make_unique<Bot>(session);
     if (bot) bot->Think();
+    if (!menuOpened) menuOpened = OpenMenuForScreenshot(session, f.menu);
     if (script && script->Step() != ScriptRunner::Status::Running) return script->exitCode();
     float dt;
     if (shooting) {
@@ -295,6 +299,8 @@ int main(int argc, char** argv) {
   app.add_option("--screenshot", f.screenshot, "Write the frame at --at seconds of game time to this PNG");
   app.add_option("--at", f.at, "Game time of the screenshot, in seconds");
   app.add_flag("--bot", f.bot, "Let the bot play (screenshot mode)");
+  app.add_option("--menu", f.menu, "Open the main menu on this tab once play has started: tower | user | settings")
+      ->check(CLI::IsMember({"tower", "user", "settings"}));
   app.add_option("--gallery", f.gallery, "Render a review sheet: towers | enemies | effects | ui")
       ->check(CLI::IsMember({"towers", "enemies", "effects", "ui"}));
   app.add_option("--frames", f.frames,

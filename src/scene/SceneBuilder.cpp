@@ -11,8 +11,8 @@
 #include "scene/AudioScene.h"
 #include "scene/BoardScene.h"
 #include "scene/CombatScene.h"
+#include "scene/MenuScene.h"
 #include "scene/ShellScene.h"
-#include "screens/MenuUI.h"
 
 namespace {
 void BuildCamera(World& world, const SceneData& data) {
@@ -36,7 +36,6 @@ void BuildCoreManagers(World& world) {
   world.CreateGameObject("MyDataManager", root)->AddComponent<MyDataManager>();
   world.CreateGameObject("PlayDatas", root)->AddComponent<PlayDatas>();
   world.CreateGameObject("PublicObjsManager", root)->AddComponent<PublicObjsManager>();
-  world.CreateGameObject("MenuUI", root)->AddComponent<MenuUI>();
 }
 }  // namespace
 
@@ -45,6 +44,7 @@ void BuildPlayScene(World& world, const SceneData& data) {
   BuildCamera(world, data);
   BuildCoreManagers(world);
   BuildShellScene(world, data);
+  BuildMenuScene(world, data);
   BuildAudioScene(world, data);
   BuildCombatScene(world, data);
   BuildBoardScene(world, data);
