@@ -243,7 +243,10 @@ void PlayUI::GetX2Coin() {
 void PlayUI::CloseCoinPopup() {
   Close(objGetCoinUIParent);
   if (PlayDatas::_instance) PlayDatas::_instance->StartAddDestoryEnemyNum();
-  if (DoubleSpeedPrg::_instance) DoubleSpeedPrg::_instance->StartDoubleSpeedPrg();
+  if (DoubleSpeedPrg* s = DoubleSpeedPrg::_instance) {
+    s->StartDoubleSpeedPrg();
+    s->SetDoubleSpeedPrg();  // the bar shows the restart at once, not at the next kill
+  }
 }
 
 // --- the chance level-up popup ---------------------------------------------------------------------
