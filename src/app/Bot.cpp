@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/BotBoosts.h"
 #include "app/GameSession.h"
 #include "board/BoardTargets.h"
 #include "board/HebingRect.h"
@@ -192,6 +193,10 @@ void Bot::Think() {
   if (pending_ != Action::None) Score(now);
   for (int v : now) counts_.highest_level = std::max(counts_.highest_level, v);
   if (session_.world().time < nextThink_) return;
+  if (botboosts::Act(session_)) {
+    nextThink_ = session_.world().time + kThinkInterval;
+    return;
+  }
   if (PlayDatas::bIsOpenUI || PlayDatas::bIsOpenCantBuyTowerUI || PlayDatas::bIsShowRandomDel) return;
   before_ = now;
   const bool acted = TryOpenBox(now) || TryMerge(now) || TryKeepBasesStrong(now) || TryBuy(now) || TryDiscard(now);
