@@ -55,6 +55,7 @@ class CombatLoad {
     Random::InitState(11);
     store_.SaveIntList("HebingTowerIndex", std::vector<int32_t>(10, -1));
     store_.SaveIntList("DizuoTowerIndex", load.bases);
+    store_.SaveBool("Guide", true);
     SaveStores::SetCurrent(&store_);
     EventsMgr::ResetForTests();
     ParticleSimulator::SetVisualSimulation(false);

@@ -9,7 +9,7 @@
 //   dump                one JSON line of game state on the output
 //   quit                the quit notification (the save-all runs), then the run ends
 // Targets are those of BoardTargets: buy, menu, bin, slot:N, base:N, bar:power, bar:speed, boxbutton,
-// aim:X,Z, screen:X,Y, and ui:NAME, the centre of a shown UI widget of that name (see core/UITarget.h;
+// aim:X,Z, screen:X,Y, guide (the tutorial's buy button), and ui:NAME, the centre of a shown UI widget of that name (see core/UITarget.h;
 // a hidden, clipped or covered widget is a bad line). Every touch lands at the target's on-screen position through the main camera.
 // The end of the file ends the run at once with no notification, as a killed app would. A line that
 // cannot be read stops the run with "FILE:LINE: problem" on the error stream and exit code 2.

@@ -78,7 +78,7 @@ int RunHeadless(GameSession& session, const Flags& f) {
   session.Start();
   if (!f.script.empty()) return RunScript(session, f.script, std::cout, std::cerr);
   session.RunFor(static_cast<float>(f.seconds < 0 ? 10.0 : f.seconds));
-  session.world().SendQuit();
+  session.Quit();
   return 0;
 }
 
@@ -138,7 +138,7 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
   int frames = 0;
   while (true) {
     if (!display->PumpEvents(session.world())) {
-      session.world().SendQuit();
+      session.Quit();
       break;
     }
     session.SetScreenSize(display->screenWidth(), display->screenHeight());
@@ -155,7 +155,7 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
     }
     session.Frame(dt);
     if (session.quitRequested()) {
-      session.world().SendQuit();
+      session.Quit();
       break;
     }
     const bool due = shooting && session.inPlayScene() && session.world().time + 1e-6 >= f.at;
@@ -165,7 +165,7 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
     if (due) return display->SaveScreenshot(f.screenshot) ? 0 : 1;
     if (f.frames > 0 && frames >= f.frames) {
       std::cout << "fps " << display->fps() << " last_frame_ms " << display->lastFrameMs() << "\n";
-      session.world().SendQuit();
+      session.Quit();
       break;
     }
   }
@@ -185,7 +185,8 @@ int main(int argc, char** argv) {
     a->add_option("--ads", f.ads, "sim | always | never")->check(CLI::IsMember({"sim", "always", "never"}));
   };
   common(&app);
-  app.add_option("--size", f.size, "Window size WxH (default 540x960)");
+  // Headless runs see a screen of this size too, so the camera fit and touch positions match a window's.
+  app.add_option("--size", f.size, "Screen size WxH, of the window or of a headless run (default 540x960)");
   app.add_flag("--headless", f.headless, "Run without a window, as fast as the CPU allows");
   app.add_option("--seconds", f.seconds, "Game seconds to run headless, then quit");
   app.add_option("--script", f.script, "Run a file of timed touches against the game");
@@ -239,12 +240,12 @@ int main(int argc, char** argv) {
   if (f.headless || *sim) ParticleSimulator::SetVisualSimulation(false);
   try {
     if (*sim) {
-      GameSession session(SessionOptions(f, assets, 1080, 1920));
+      GameSession session(SessionOptions(f, assets, w, h));
       session.Start();
       return RunSim(session, static_cast<float>(f.seconds), f.report);
     }
     if (f.headless) {
-      GameSession session(SessionOptions(f, assets, 1080, 1920));
+      GameSession session(SessionOptions(f, assets, w, h));
       return RunHeadless(session, f);
     }
     GameSession::Options o = SessionOptions(f, assets, w, h);
