@@ -146,8 +146,10 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
     if (bot) bot->Think();
     if (script && script->Step() != ScriptRunner::Status::Running) return script->exitCode();
     float dt;
-    if (shooting) {
-      dt = 1.0f / 60.0f;  // screenshots step game time exactly, whatever the machine's speed
+    if (shooting || script) {
+      // Screenshots and scripts step game time exactly, whatever the machine's speed, so a script
+      // plays the same game in a window as headless.
+      dt = 1.0f / 60.0f;
     } else {
       const auto now = std::chrono::steady_clock::now();
       dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
