@@ -232,7 +232,7 @@ bool ScriptRunner::Execute(const std::string& raw) {
   }
   if (cmd == "quit") {
     if (!args(0)) return false;
-    session_.world().SendQuit();
+    session_.Quit();
     status_ = Status::Finished;
     exitCode_ = 0;
     return true;
@@ -246,7 +246,11 @@ int RunScript(GameSession& session, const std::string& path, std::ostream& out, 
   for (;;) {
     const ScriptRunner::Status s = runner.Step();
     if (s != ScriptRunner::Status::Running) return runner.exitCode();
-    if (session.quitRequested()) return 0;
+    // The game asked to quit (a dialog's button): the notification has been sent with that frame.
+    if (session.quitRequested()) {
+      session.Quit();
+      return 0;
+    }
     session.Frame(kFrame);
   }
 }

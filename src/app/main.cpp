@@ -123,7 +123,7 @@ int RunHeadless(GameSession& session, const Flags& f) {
   session.Start();
   if (!f.script.empty()) return RunScript(session, f.script, std::cout, std::cerr);
   session.RunFor(static_cast<float>(f.seconds < 0 ? 10.0 : f.seconds));
-  session.world().SendQuit();
+  session.Quit();
   return 0;
 }
 
@@ -188,7 +188,7 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
   auto frameStart = std::chrono::steady_clock::now();
   while (true) {
     if (!display->PumpEvents(session.world())) {
-      session.world().SendQuit();
+      session.Quit();
       break;
     }
     session.SetScreenSize(display->screenWidth(), display->screenHeight());
@@ -197,8 +197,10 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
     if (!menuOpened) menuOpened = OpenMenuForScreenshot(session, f.menu);
     if (script && script->Step() != ScriptRunner::Status::Running) return script->exitCode();
     float dt;
-    if (shooting) {
-      dt = 1.0f / 60.0f;  // screenshots step game time exactly, whatever the machine's speed
+    if (shooting || script) {
+      // Screenshots and scripts step game time exactly, whatever the machine's speed, so a script
+      // plays the same game in a window as headless.
+      dt = 1.0f / 60.0f;
     } else {
       const auto now = std::chrono::steady_clock::now();
       dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
@@ -206,7 +208,7 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
     }
     session.Frame(dt);
     if (session.quitRequested()) {
-      session.world().SendQuit();
+      session.Quit();
       break;
     }
     const bool due = shooting && session.inPlayScene() && session.world().time + 1e-6 >= f.at;
@@ -227,7 +229,7 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
       }
       if (frames >= f.frames) {
         PrintFrameRate(frameMs);
-        session.world().SendQuit();
+        session.Quit();
         break;
       }
     }
@@ -292,7 +294,8 @@ int main(int argc, char** argv) {
     a->add_option("--ads", f.ads, "sim | always | never")->check(CLI::IsMember({"sim", "always", "never"}));
   };
   common(&app);
-  app.add_option("--size", f.size, "Window size WxH (default 540x960)");
+  // Headless runs see a screen of this size too, so the camera fit and touch positions match a window's.
+  app.add_option("--size", f.size, "Screen size WxH, of the window or of a headless run (default 540x960)");
   app.add_flag("--headless", f.headless, "Run without a window, as fast as the CPU allows");
   app.add_option("--seconds", f.seconds, "Game seconds to run headless, then quit");
   app.add_option("--script", f.script, "Run a file of timed touches against the game");
@@ -356,12 +359,12 @@ int main(int argc, char** argv) {
   if (f.headless || *sim) ParticleSimulator::SetVisualSimulation(false);
   try {
     if (*sim) {
-      GameSession session(SessionOptions(f, assets, 1080, 1920));
+      GameSession session(SessionOptions(f, assets, w, h));
       session.Start();
       return RunSim(session, static_cast<float>(f.seconds), f.report);
     }
     if (f.headless) {
-      GameSession session(SessionOptions(f, assets, 1080, 1920));
+      GameSession session(SessionOptions(f, assets, w, h));
       return RunHeadless(session, f);
     }
     if (!f.load.empty()) return RunLoadInWindow(f, assets, w, h);

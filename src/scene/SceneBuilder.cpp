@@ -12,6 +12,7 @@
 #include "scene/BoardScene.h"
 #include "scene/BoostScene.h"
 #include "scene/CombatScene.h"
+#include "scene/GuideScene.h"
 #include "scene/MenuScene.h"
 #include "scene/PopupScene.h"
 #include "scene/ShellScene.h"
@@ -53,6 +54,7 @@ void BuildPlayScene(World& world, const SceneData& data) {
   BuildPopupScene(world, data);
   BuildCombatScene(world, data);
   BuildBoardScene(world, data);
+  BuildGuideScene(world, data);
   // Last: its first frame runs the start-up sequence over everything above.
   world.CreateGameObject("GameRunManager")->AddComponent<GameRunManager>();
 }
