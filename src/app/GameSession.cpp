@@ -12,6 +12,13 @@
 
 GameSession::GameSession(Options options) : options_(std::move(options)) {
   data_ = SceneData::Load(options_.assetsDir);
+  if (!options_.withLoadingScene) {
+    // Every mode checks the whole scene data: the loading scene's part too, though only a window shows it.
+    World probe;
+    probe.screenWidth = options_.screenWidth;
+    probe.screenHeight = options_.screenHeight;
+    BuildLoadingSceneObjects(probe, data_);
+  }
   std::error_code ec;
   std::filesystem::create_directories(options_.saveDir, ec);
   Debug::SetLogFile((std::filesystem::path(options_.saveDir) / "log.txt").string());

@@ -11,6 +11,7 @@
 #include "scene/AudioScene.h"
 #include "scene/BoardScene.h"
 #include "scene/CombatScene.h"
+#include "scene/SaveNoticeScene.h"
 #include "scene/ShellScene.h"
 #include "screens/MenuUI.h"
 
@@ -48,6 +49,7 @@ void BuildPlayScene(World& world, const SceneData& data) {
   BuildAudioScene(world, data);
   BuildCombatScene(world, data);
   BuildBoardScene(world, data);
+  BuildSaveNotice(world, data);
   // Last: its first frame runs the start-up sequence over everything above.
   world.CreateGameObject("GameRunManager")->AddComponent<GameRunManager>();
 }
