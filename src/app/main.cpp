@@ -355,6 +355,10 @@ int main(int argc, char** argv) {
   }
 
   const std::string assets = AssetsOrDie(argv[0]);
+  // Held until the process ends: a second game on the same folder would overwrite this one's progress.
+  bool busy = false;
+  const std::unique_ptr<SaveFolderLock> folderLock = HoldSaveFolder(saveDir, std::cerr, busy);
+  if (busy) return 1;
   // Without a window nobody sees particles move: keep their births and lifetimes, skip their motion.
   if (f.headless || *sim) ParticleSimulator::SetVisualSimulation(false);
   try {

@@ -15,6 +15,7 @@
 #include "scene/GuideScene.h"
 #include "scene/MenuScene.h"
 #include "scene/PopupScene.h"
+#include "scene/SaveNoticeScene.h"
 #include "scene/ShellScene.h"
 
 namespace {
@@ -55,6 +56,7 @@ void BuildPlayScene(World& world, const SceneData& data) {
   BuildCombatScene(world, data);
   BuildBoardScene(world, data);
   BuildGuideScene(world, data);
+  BuildSaveNotice(world, data);
   // Last: its first frame runs the start-up sequence over everything above.
   world.CreateGameObject("GameRunManager")->AddComponent<GameRunManager>();
 }
