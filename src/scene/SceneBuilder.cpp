@@ -16,6 +16,7 @@
 #include "scene/MenuScene.h"
 #include "scene/PopupScene.h"
 #include "scene/SaveNoticeScene.h"
+#include "scene/HudScene.h"
 #include "scene/ShellScene.h"
 
 namespace {
@@ -57,6 +58,7 @@ void BuildPlayScene(World& world, const SceneData& data) {
   BuildBoardScene(world, data);
   BuildGuideScene(world, data);
   BuildSaveNotice(world, data);
+  BuildHudScene(world, data);
   // Last: its first frame runs the start-up sequence over everything above.
   world.CreateGameObject("GameRunManager")->AddComponent<GameRunManager>();
 }
