@@ -10,7 +10,7 @@
 #include "combat/Map.h"
 #include "combat/MoneyPickupCue.h"
 #include "core/PublicObjsManager.h"
-#include "effects/NewLevelCelebration.h"
+#include "board/NewLevelCelebration.h"
 #include "platform/audio.h"
 #include "platform/particles.h"
 #include "platform/render.h"

@@ -1,4 +1,4 @@
-#include "effects/NewLevelCelebration.h"
+#include "board/NewLevelCelebration.h"
 
 #include <algorithm>
 
