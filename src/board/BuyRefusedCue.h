@@ -29,6 +29,8 @@ class BuyRefusedCue : public Component {
   void Play();
 
   bool playing() const { return age_ < fFlashTime || age_ < fShakeTime; }
+  /// Seconds since the last Play.
+  float age() const { return age_; }
   /// How red the label is (0 .. 1) and the button's sideways offset at `t` seconds after Play.
   float FlashAt(float t) const;
   float ShakeAt(float t) const;
