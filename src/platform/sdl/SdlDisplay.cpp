@@ -101,6 +101,15 @@ void SdlDisplay::SetWindowSize(int w, int h) {
   UpdateViewport();
 }
 
+void SdlDisplay::SetIcon(int w, int h, const std::vector<uint8_t>& rgba) {
+  if (w <= 0 || h <= 0 || rgba.size() < static_cast<size_t>(w) * static_cast<size_t>(h) * 4) return;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), w, h, 32, w * 4,
+                                                         SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return;
+  SDL_SetWindowIcon(window_, icon);  // SDL copies the pixels
+  SDL_FreeSurface(icon);
+}
+
 void SdlDisplay::UpdateViewport() {
   SdlViewport v;
   SDL_GetWindowSize(window_, &v.windowW, &v.windowH);
