@@ -7,6 +7,8 @@
 
 #include "platform/engine.h"
 #include "platform/physics.h"
+#include "support/LogCapture.h"
+#include "support/ParamNames.h"
 
 namespace {
 
@@ -111,12 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BounceCase{"maximum wins over average", 1.0f, 0.0f, PhysicMaterialCombine::Maximum, 10.0f},
                       BounceCase{"multiply", 1.0f, 0.5f, PhysicMaterialCombine::Multiply, 5.0f},
                       BounceCase{"dead", 0.0f, 0.0f, PhysicMaterialCombine::Average, 0.0f}),
-    [](const auto& p) {
-      std::string n = p.param.name;
-      for (char& ch : n)
-        if (ch == ' ') ch = '_';
-      return n;
-    });
+    testsupport::ByNameField());
 
 TEST_F(PhysicsWorld, WorldTickRunsStepsAndMovesTheTransform) {
   GameObject* ball = Ball("ball", Vector3(0, 10, 0), 0.25f, Vector3(3, 0, 0));
@@ -174,6 +171,20 @@ TEST_F(PhysicsWorld, BodiesSwitchBetweenKinematicAndDynamic) {
   EXPECT_LT(ball->transform()->position().y, 19.9f) << "dynamic again: it falls";
 }
 
+std::string DetectionName(CollisionDetectionMode m) {
+  return m == CollisionDetectionMode::Discrete ? "discrete" : "continuous";
+}
+
+std::string ForceName(ForceMode m) {
+  switch (m) {
+    case ForceMode::Force: return "force";
+    case ForceMode::Acceleration: return "acceleration";
+    case ForceMode::Impulse: return "impulse";
+    case ForceMode::VelocityChange: return "velocity change";
+  }
+  return "unknown";
+}
+
 struct RallyCase {
   CollisionDetectionMode mode;
   float speed;
@@ -200,7 +211,10 @@ TEST_P(PhysicsRally, ElasticBouncesKeepTheirSpeed) {
 INSTANTIATE_TEST_SUITE_P(Modes, PhysicsRally,
                          ::testing::Values(RallyCase{CollisionDetectionMode::Discrete, 30.0f},
                                            RallyCase{CollisionDetectionMode::Continuous, 30.0f},
-                                           RallyCase{CollisionDetectionMode::Continuous, 120.0f}));
+                                           RallyCase{CollisionDetectionMode::Continuous, 120.0f}),
+                         testsupport::NamedBy([](const RallyCase& c) {
+                           return DetectionName(c.mode) + " at " + testsupport::Num(c.speed);
+                         }));
 
 TEST_F(PhysicsWorld, PoolChurnTakesNothingFromTheHeapOnceWarm) {
   GameObject* wall = Box("wall", Vector3(0, 0, 20), Vector3(20, 4, 2));
@@ -255,7 +269,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, PhysicsForce,
                          ::testing::Values(ForceCase{ForceMode::Force, 3000.0f, 40.0f},
                                            ForceCase{ForceMode::Acceleration, 100.0f, 2.0f},
                                            ForceCase{ForceMode::Impulse, 3.0f, 2.0f},
-                                           ForceCase{ForceMode::VelocityChange, 7.0f, 7.0f}));
+                                           ForceCase{ForceMode::VelocityChange, 7.0f, 7.0f}),
+                         testsupport::NamedBy([](const ForceCase& c) { return ForceName(c.mode); }));
 
 TEST_F(PhysicsWorld, DragSlowsAndFrozenAxesStayPut) {
   GameObject* a = Ball("a", Vector3(0, 0, 0), 0.1f, Vector3(10, 0, 0));
@@ -464,14 +479,11 @@ TEST(PhysicsLayers, NamesMasksAndRegistration) {
   EXPECT_EQ(LayerMask::Register("Ray"), ray);
   EXPECT_EQ(LayerMask::NameToLayer("Ray"), ray);
   EXPECT_EQ(LayerMask::GetMask({"Ray", "UI", "unknown"}), (1 << ray) | (1 << 5));
-  std::vector<std::string> lines;
-  Debug::SetCapture(&lines);
-  Debug::SetEchoToStderr(false);
+  testsupport::LogCapture log;
   EXPECT_EQ(LayerMask::Register("Other", 5), -1) << "layer 5 is taken";
   EXPECT_EQ(LayerMask::Register("Ray", 30), -1) << "the name is taken";
-  Debug::SetCapture(nullptr);
-  Debug::SetEchoToStderr(true);
-  EXPECT_EQ(lines.size(), 2u);
+  log.Stop();
+  EXPECT_EQ(log.lines.size(), 2u);
 }
 
 TEST_F(PhysicsWorld, RaycastHonoursLayerMaskAndTriggers) {
@@ -631,7 +643,8 @@ TEST_P(PhysicsFast, SmallSphereCrossingAThinTrigger) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, PhysicsFast,
                          ::testing::Values(FastCase{CollisionDetectionMode::Discrete, true},
-                                           FastCase{CollisionDetectionMode::Continuous, false}));
+                                           FastCase{CollisionDetectionMode::Continuous, false}),
+                         testsupport::NamedBy([](const FastCase& c) { return DetectionName(c.mode); }));
 
 TEST_F(PhysicsWorld, QueriesWorkWithoutAnyStep) {
   GameObject* g = world.CreateGameObject("button");

@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "UITestWorld.h"
+#include "support/UITestWorld.h"
 #include "platform/FontAtlas.h"
 #include "platform/UIAtlas.h"
 #include "platform/ui.h"
+#include "support/LogCapture.h"
 
 using uitest::UIWorld;
 
@@ -278,15 +279,12 @@ TEST(UIDraw, SlicedSpriteKeepsItsBordersAndFilledSpriteShowsItsPart) {
 
   s->SetSpriteName("no such picture");
   s->fillAmount = 1.0f;
-  std::vector<std::string> lines;
-  Debug::SetCapture(&lines);
-  Debug::SetEchoToStderr(false);
+  testsupport::LogCapture log;
   u.world->GetSystem<UISystem>()->BuildDrawList(1080, 1920, list);
   u.world->GetSystem<UISystem>()->BuildDrawList(1080, 1920, list);
-  Debug::SetCapture(nullptr);
-  Debug::SetEchoToStderr(true);
+  log.Stop();
   EXPECT_EQ(list.quadCount(), 0);
-  EXPECT_EQ(lines.size(), 1u);  // named once, not every frame
+  EXPECT_EQ(log.lines.size(), 1u);  // named once, not every frame
 }
 
 TEST(UIDraw, ClipWindowTravelsWithEveryQuadAndCutsWhatLiesOutside) {

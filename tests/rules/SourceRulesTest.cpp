@@ -104,6 +104,16 @@ TEST(SourceRules, CommentsSpeakOfTheCode) {
   EXPECT_TRUE(all.empty()) << Describe(all);
 }
 
+TEST(SourceRules, TestFoldersMirrorTheSourceFolders) {
+  // tests/<folder> holds the tests of src/<folder>; tests/support the shared fixtures, tests/rules these.
+  for (const auto& e : fs::directory_iterator(kRoot / "tests")) {
+    if (!e.is_directory()) continue;
+    const std::string name = e.path().filename().string();
+    if (name == "support" || name == "rules") continue;
+    EXPECT_TRUE(fs::is_directory(kRoot / "src" / name)) << "tests/" << name << " has no src/" << name;
+  }
+}
+
 // --- each check on planted snippets ------------------------------------------------------------
 
 struct Planted {
