@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         Planted{"TheSpecification", "board/A.h", "// as the spec says\n// see Part 6.1\n", 0, 0, 0, 2},
         Planted{"WordsOnlyInCodeOrStrings", "board/A.cpp",
                 "const char* k = \"TODO // for now\";\nauto s = R\"(// FIXME)\";\nchar q = '\"'; // The mesh built so far.\n"
-                "int n = 1'000; // Parts of the lane: 3.\n",
+                "int n = 1'000; // Parts of the lane: 3.\n// The load under `spec`.\n",
                 0, 0, 0, 0}),
     [](const ::testing::TestParamInfo<Planted>& p) { return std::string(p.param.name); });
 
