@@ -28,8 +28,8 @@
 #include "app/CombatLoad.h"
 #include "app/ScriptRunner.h"
 #include "core/LoadingScene.h"
-#include "effects/art/Gallery.h"
-#include "effects/art/UIGallery.h"
+#include "app/Gallery.h"
+#include "app/UIGallery.h"
 
 namespace {
 

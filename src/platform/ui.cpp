@@ -383,9 +383,11 @@ void UISprite::SetSpriteName(std::string_view name) {
 }
 
 int UISprite::Resolve() {
-  if (resolvedFor_ != spriteName_) {
+  const UIAtlas& atlas = UIAtlas::Shared();
+  if (resolvedFor_ != spriteName_ || resolvedGeneration_ != atlas.generation()) {
     resolvedFor_ = spriteName_;
-    index_ = UIAtlas::Shared().IndexOf(spriteName_);
+    resolvedGeneration_ = atlas.generation();
+    index_ = atlas.IndexOf(spriteName_);
     if (index_ < 0 && !warned_ && !spriteName_.empty()) {
       warned_ = true;
       Debug::LogWarning("UISprite '" + (gameObject ? gameObject->name : std::string()) + "': no picture named '" +

@@ -5,6 +5,7 @@
 #include "core/PoolNames.h"
 #include "core/PoolsManager.h"
 #include "core/PublicObjsManager.h"
+#include "effects/art/UIPictures.h"
 #include "platform/pool.h"
 #include "platform/render.h"
 #include "save/MyDataManager.h"
@@ -41,6 +42,7 @@ void BuildCoreManagers(World& world) {
 }  // namespace
 
 void BuildPlayScene(World& world, const SceneData& data) {
+  UIPictures::Install();
   Pools::Create(PoolNames::POOL);
   BuildCamera(world, data);
   BuildCoreManagers(world);
@@ -53,6 +55,7 @@ void BuildPlayScene(World& world, const SceneData& data) {
 }
 
 void BuildLoadingSceneObjects(World& world, const SceneData& data) {
+  UIPictures::Install();
   BuildCamera(world, data);
   BuildLoadingScene(world, data);
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/art/Gallery.h"
+#include "app/Gallery.h"
 #include "effects/art/ModelFactory.h"
 #include "platform/render.h"
 #include "platform/text3d.h"
