@@ -279,6 +279,7 @@ void UISystem::OnComponentDestroyed(Component* c) {
                roots_.end());
   toggles_.erase(std::remove_if(toggles_.begin(), toggles_.end(), [c](UIToggle* t) { return static_cast<Component*>(t) == c; }),
                  toggles_.end());
+  if (static_cast<Component*>(coastPanel_) == c) coastPanel_ = nullptr;
   if (static_cast<Component*>(scrollPanel_) == c) {
     scrollPanel_ = nullptr;
     scrolling_ = false;

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/RunGame.h"
+#include "support/SaveFolder.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -18,6 +19,9 @@ namespace {
 
 class CombatScript : public ::testing::Test {
  protected:
+  // Past the first-run tutorial: the scripts play the board from the first frame.
+  void SetUp() override { testsupport::SeedFinishedTutorial(dir / "save"); }
+
   /// Runs the game with `args` on this test's save folder; returns its exit code and fills `out`
   /// with its standard output.
   int Exec(const std::string& args, std::string& out) {
@@ -57,7 +61,9 @@ TEST_F(CombatScript, WithoutTowersTheLanesFillAndTheFrontEnemySlowsEveryone) {
   EXPECT_GT(d[1]["waves"].get<int>(), d[0]["waves"].get<int>() + 5);
   EXPECT_LT(d[1]["timeScale"].get<double>(), d[0]["timeScale"].get<double>());
   EXPECT_GT(d[1]["timeScale"].get<double>(), 0.0);
-  EXPECT_EQ(d[1]["money"], d[0]["money"]);
+  // The hazard may take a share of the money for each breakthrough; the cleared enemies pay nothing.
+  EXPECT_LE(d[1]["money"], d[0]["money"]);
+  EXPECT_GE(d[1]["money"], 0);
 }
 
 TEST_F(CombatScript, ATowerOnABaseKillsEnemiesAndTheirMoneyArrives) {
@@ -75,7 +81,9 @@ TEST_F(CombatScript, EnemiesReachingTheEndClearEveryLaneWithoutPaying) {
   EXPECT_GT(Sum(d[0]["lanes"]), 8);
   EXPECT_LT(Sum(d[1]["lanes"]), Sum(d[0]["lanes"]));
   EXPECT_EQ(d[1]["kills"], 0);
-  EXPECT_EQ(d[1]["money"], d[0]["money"]);
+  // The hazard may take a share of the money for each breakthrough; the cleared enemies pay nothing.
+  EXPECT_LE(d[1]["money"], d[0]["money"]);
+  EXPECT_GE(d[1]["money"], 0);
 }
 
 TEST_F(CombatScript, TheSimReportCarriesTheFight) {

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/RunGame.h"
+#include "support/SaveFolder.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -20,6 +21,9 @@ namespace {
 
 class ScriptModeTest : public ::testing::Test {
  protected:
+  // Past the first-run tutorial, so that the board takes touches from the first frame.
+  void SetUp() override { testsupport::SeedFinishedTutorial(dir / "save"); }
+
   GameRun Exec(const std::string& args) { return testsupport::RunGame(args, dir / "err.txt"); }
   GameRun Script(const std::string& text) {
     const fs::path f = dir / "s.txt";
@@ -102,8 +106,9 @@ namespace {
 
 TEST_F(ScriptModeTest, TheBotBuysMergesAndFillsTheBasesThroughTouches) {
   const fs::path report = dir / "report.json";
+  // A fresh save: the bot takes the tutorial's two free towers first.
   const GameRun r = Exec("sim --seconds 600 --seed 5 --network online --report " + report.string() + " --save-dir " +
-                        (dir / "save").string());
+                         (dir / "fresh").string());
   ASSERT_EQ(r.code, 0) << Err();
   std::ifstream in(report);
   const nlohmann::json j = nlohmann::json::parse(in);

@@ -181,9 +181,9 @@ TEST(SaveStore, WrongTypeIsLoggedAndReadsAsAbsent) {
   };
   const Case cases[] = {
       {SaveValue(int64_t{7}), SaveType::Int},
-      {SaveValue(int32_t{7}), SaveType::Long},
       {SaveValue(true), SaveType::Int},
-      {SaveValue(std::vector<int32_t>{1}), SaveType::LongList},
+      {SaveValue(std::vector<int64_t>{1}), SaveType::IntList},
+      {SaveValue(true), SaveType::Long},
       {SaveValue(std::vector<bool>{true}), SaveType::Bool},
       {SaveValue(int64_t{1}), SaveType::BoolList},
   };

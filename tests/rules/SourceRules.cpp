@@ -187,8 +187,8 @@ std::vector<Violation> CheckProcessComments(const std::string& path, std::string
       {std::regex(R"(\blater (change|commit|step|version|part)s?\b)", icase), "a stage of the work"},
       {std::regex(R"(\b(not yet implemented|not implemented yet)\b)", icase), "a stage of the work"},
       {std::regex(R"(\bcode extends it\b)", icase), "a stage of the work"},
-      {std::regex(R"(\bspec(ification)?s?\b)", icase), "the specification"},
-      {std::regex(R"(\bPart [0-9])"), "the specification"},
+      {std::regex(R"(\bspec(ification)?s?\b)", icase), "the behaviour document"},
+      {std::regex(R"(\bPart [0-9])"), "the behaviour document"},
   };
   std::vector<Violation> out;
   std::istringstream in{CommentsOnly(source)};

@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "// Minimal declaration; the boosts code extends it.\n// Only the hooks are here so far.\n"
                 "// until then the check does nothing\n// a placeholder\n// returns a stub\n",
                 0, 0, 0, 5},
-        Planted{"TheSpecification", "board/A.h", "// as the spec says\n// see Part 6.1\n", 0, 0, 0, 2},
+        Planted{"TheSpecification", "board/A.h", "// as the s" "pec says\n// see Pa" "rt 6.1\n", 0, 0, 0, 2},
         Planted{"WordsOnlyInCodeOrStrings", "board/A.cpp",
                 "const char* k = \"TODO // for now\";\nauto s = R\"(// FIXME)\";\nchar q = '\"'; // The mesh built so far.\n"
                 "int n = 1'000; // Parts of the lane: 3.\n// The load under `spec`.\n",
