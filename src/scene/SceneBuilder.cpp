@@ -8,6 +8,7 @@
 #include "platform/pool.h"
 #include "platform/render.h"
 #include "save/MyDataManager.h"
+#include "scene/AdsScene.h"
 #include "scene/AudioScene.h"
 #include "scene/BoardScene.h"
 #include "scene/CombatScene.h"
@@ -48,6 +49,7 @@ void BuildPlayScene(World& world, const SceneData& data) {
   BuildAudioScene(world, data);
   BuildCombatScene(world, data);
   BuildBoardScene(world, data);
+  BuildAdsScene(world, data);
   // Last: its first frame runs the start-up sequence over everything above.
   world.CreateGameObject("GameRunManager")->AddComponent<GameRunManager>();
 }
