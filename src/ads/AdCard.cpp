@@ -1,5 +1,6 @@
 #include "ads/AdCard.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/ModalScreen.h"
@@ -54,7 +55,12 @@ void AdCard::Hide() {
 
 void AdCard::Refresh(const AdPresentation& p) {
   const float total = p.elapsed + p.secondsLeft;
-  if (sprProgress) sprProgress->fillAmount = total > 0.0f ? std::min(1.0f, p.elapsed / total) : 1.0f;
+  if (sprProgress) {
+    const float done = total > 0.0f ? std::min(1.0f, p.elapsed / total) : 1.0f;
+    // Never narrower than its height, so the rounded ends keep their shape.
+    sprProgress->width = std::max(sprProgress->height, progressWidth * done);
+    sprProgress->SetAlpha(done > 0.0f ? 1.0f : 0.0f);
+  }
   if (btnClose && btnClose->activeSelf() != p.closable) btnClose->SetActive(p.closable);
   const int seconds = static_cast<int>(std::ceil(p.secondsLeft));
   // 0: counting to the reward, 1: reward earned, 2: counting to the close, 3: may be closed.

@@ -38,8 +38,10 @@ class AdCard : public Component {
   /// The disc behind the picture, in the advertiser's accent colour.
   UISprite* sprDisc = nullptr;
   UISprite* sprAction = nullptr;
-  /// Filled sprite: the part of the countdown that has run.
+  /// Sliced bar, pivot at its left end: its width is the part of the countdown that has run, out of
+  /// progressWidth.
   UISprite* sprProgress = nullptr;
+  float progressWidth = 800.0f;
   UILabel* lblSponsor = nullptr;
   UILabel* lblHeadline = nullptr;
   UILabel* lblBody = nullptr;

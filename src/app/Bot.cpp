@@ -38,7 +38,7 @@ void RegisterReportContributor(const std::string& name, ReportContributor fn) {
   Contributors().push_back({name, std::move(fn)});
 }
 
-Bot::Bot(GameSession& session) : session_(session) {}
+Bot::Bot(GameSession& session) : session_(session), ads_(session) {}
 
 Bot::Board Bot::Snapshot() const {
   Board b{};
@@ -192,6 +192,11 @@ void Bot::Think() {
   if (pending_ != Action::None) Score(now);
   for (int v : now) counts_.highest_level = std::max(counts_.highest_level, v);
   if (session_.world().time < nextThink_) return;
+  if (ads_.Think()) {
+    settle_ = 1;
+    nextThink_ = session_.world().time + kThinkInterval;
+    return;
+  }
   if (PlayDatas::bIsOpenUI || PlayDatas::bIsOpenCantBuyTowerUI || PlayDatas::bIsShowRandomDel) return;
   before_ = now;
   const bool acted = TryOpenBox(now) || TryMerge(now) || TryKeepBasesStrong(now) || TryBuy(now) || TryDiscard(now);

@@ -64,10 +64,10 @@ void BuildCard(World& w, Transform* root, Transform* holder, const SceneNode& ad
   GameObject* bar = Make(w, "Progress", p, n.Vec2("progressPos"));
   const Vector2 barSize = n.Vec2("progressSize");
   AddSprite(bar, "bar_bg", barSize, n.Col("progressBack"), 3);
-  UISprite* fill = AddSprite(Make(w, "Fill", bar->transform()), "bar_fill", barSize, Color(1.0f), 4, UISpriteType::Filled);
-  fill->fillDirection = UIFillDirection::Horizontal;
-  fill->fillAmount = 0.0f;
+  UISprite* fill = AddSprite(Make(w, "Fill", bar->transform(), {-barSize.x * 0.5f, 0}), "bar_fill", barSize, Color(1.0f), 4);
+  fill->pivot = UIPivot::Left;
   view->sprProgress = fill;
+  view->progressWidth = barSize.x;
   view->lblCountdown = AddLabel(Make(w, "Countdown", p, n.Vec2("countdownPos")), n["countdown"], "", 3);
 
   view->textSponsor = n.Str("sponsorText");
@@ -102,7 +102,10 @@ void BuildBanner(World& w, Transform* root, Transform* holder, const SceneNode& 
   AddSprite(banner, "white", {1080.0f, height}, n.Col("color"), 0, UISpriteType::Simple);
   banner->AddComponent<UIBoxCollider>();
   Tag(w, banner->transform(), "Tag", n, "tag", 1);
-  AddLabel(Make(w, "Text", banner->transform(), n.Vec2("textPos")), n["text"], n.Str("message"), 1);
+  // The advertiser's name and line start right of the tag, left-aligned.
+  AddLabel(Make(w, "Title", banner->transform(), n.Vec2("titlePos")), n["title"], n.Str("titleText"), 1)->pivot =
+      UIPivot::Left;
+  AddLabel(Make(w, "Line", banner->transform(), n.Vec2("linePos")), n["line"], n.Str("lineText"), 1)->pivot = UIPivot::Left;
   Tag(w, banner->transform(), "Action", n, "action", 1);
   holder->gameObject->AddComponent<AdBanner>()->objBanner = banner;
 }
