@@ -53,7 +53,7 @@ void ADSManager::Start() {
 void ADSManager::OnDestroy() {
   if (!setUp_) return;
   AdService& ads = Ads::Current();
-  ads.DestroyBanner(kBannerNetwork);
+  ads.DestroyBanner(kBannerNetwork, kDefaultAdPlacement);
   if (completedSub_) ads.Unsubscribe(completedSub_);
   if (skippedSub_) ads.Unsubscribe(skippedSub_);
   completedSub_ = skippedSub_ = 0;
@@ -78,15 +78,15 @@ void ADSManager::DelaySetADS() {
 
 bool ADSManager::GetVideoReady() const {
   const AdService& ads = Ads::Current();
-  return ads.IsRewardedReady(AdNetwork::First) || ads.IsRewardedReady(AdNetwork::Second);
+  return ads.IsRewardedReady(AdNetwork::First, kDefaultAdPlacement) || ads.IsRewardedReady(AdNetwork::Second, kDefaultAdPlacement);
 }
 
 void ADSManager::ShowRewardedVideo() {
   AdService& ads = Ads::Current();
   for (AdNetwork n : kOrder)
-    if (ads.IsRewardedReady(n)) {
+    if (ads.IsRewardedReady(n, kDefaultAdPlacement)) {
       ++AdStats::shown;
-      ads.ShowRewarded(n);
+      ads.ShowRewarded(n, kDefaultAdPlacement);
       return;
     }
 }
@@ -94,16 +94,16 @@ void ADSManager::ShowRewardedVideo() {
 void ADSManager::ShowInterstitial() {
   AdService& ads = Ads::Current();
   for (AdNetwork n : kOrder)
-    if (ads.IsInterstitialReady(n)) {
+    if (ads.IsInterstitialReady(n, kDefaultAdPlacement)) {
       ++AdStats::shown;
-      ads.ShowInterstitial(n);
+      ads.ShowInterstitial(n, kDefaultAdPlacement);
       return;
     }
 }
 
-void ADSManager::ShowBanner() { Ads::Current().ShowBanner(kBannerNetwork, BannerPosition::Top); }
+void ADSManager::ShowBanner() { Ads::Current().ShowBanner(kBannerNetwork, BannerPosition::Top, kDefaultAdPlacement); }
 
-void ADSManager::HidBanner() { Ads::Current().HideBanner(kBannerNetwork); }
+void ADSManager::HidBanner() { Ads::Current().HideBanner(kBannerNetwork, kDefaultAdPlacement); }
 
 void ADSManager::FirstBanner() {
   // The menu hides the banner while it is open and shows it when it closes; appearing over the open

@@ -18,7 +18,8 @@ void AddDump(GameSession&, nlohmann::ordered_json& j) {
   const bool showing = ads.advertShowing(&format);
   nlohmann::ordered_json a;
   a["ready"] = ADSManager::_instance ? ADSManager::_instance->GetVideoReady()
-                                     : ads.IsRewardedReady(AdNetwork::First) || ads.IsRewardedReady(AdNetwork::Second);
+                                     : ads.IsRewardedReady(AdNetwork::First, kDefaultAdPlacement) ||
+                                           ads.IsRewardedReady(AdNetwork::Second, kDefaultAdPlacement);
   a["showing"] = showing ? nlohmann::ordered_json(AdFormatName(format)) : nlohmann::ordered_json(nullptr);
   a["banner"] = ads.bannerVisible();
   j["ads"] = a;

@@ -64,15 +64,15 @@ class AdService {
   /// Automatic loading of every defined placement: adverts load (and reload after each show) on their own.
   virtual void SetAutoLoadAll(bool on) = 0;
 
-  virtual bool IsRewardedReady(AdNetwork n, std::string_view placement = kDefaultAdPlacement) const = 0;
+  virtual bool IsRewardedReady(AdNetwork n, std::string_view placement) const = 0;
   /// Shows a rewarded advert when one is ready there; nothing otherwise.
-  virtual void ShowRewarded(AdNetwork n, std::string_view placement = kDefaultAdPlacement) = 0;
-  virtual bool IsInterstitialReady(AdNetwork n, std::string_view placement = kDefaultAdPlacement) const = 0;
-  virtual void ShowInterstitial(AdNetwork n, std::string_view placement = kDefaultAdPlacement) = 0;
+  virtual void ShowRewarded(AdNetwork n, std::string_view placement) = 0;
+  virtual bool IsInterstitialReady(AdNetwork n, std::string_view placement) const = 0;
+  virtual void ShowInterstitial(AdNetwork n, std::string_view placement) = 0;
 
-  virtual void ShowBanner(AdNetwork n, BannerPosition pos, std::string_view placement = kDefaultAdPlacement) = 0;
-  virtual void HideBanner(AdNetwork n, std::string_view placement = kDefaultAdPlacement) = 0;
-  virtual void DestroyBanner(AdNetwork n, std::string_view placement = kDefaultAdPlacement) = 0;
+  virtual void ShowBanner(AdNetwork n, BannerPosition pos, std::string_view placement) = 0;
+  virtual void HideBanner(AdNetwork n, std::string_view placement) = 0;
+  virtual void DestroyBanner(AdNetwork n, std::string_view placement) = 0;
 
   /// Whether a banner is on screen now.
   virtual bool bannerVisible() const = 0;
