@@ -74,9 +74,6 @@ bool BotAds::Think() {
     Tap("rating/later");
     return true;
   }
-  if (Shown("popup/chance/ads")) return Tap("popup/chance/ads");
-  if (AdvertReady() && Tap("popup/box/ads")) return true;
-  if (Tap("popup/box/free")) return true;
   if (visit_ != 0) return LevelDownVisit();
   if (!PlayDatas::bIsOpenUI && WantsLevelDown()) {
     Vector2 menu;

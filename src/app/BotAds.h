@@ -1,8 +1,9 @@
 #pragma once
-// The bot's dealings with adverts, as a sensible player's: it watches rewarded adverts to the end for
-// the larger box, the chance level-up and, when enemies keep breaking through, an enemy level-down
-// from the menu; it sits through interstitials until they may be closed, and answers the rating prompt
-// with "later". It acts only through touches on `ui:` targets that are shown.
+// The bot's dealings with adverts, as a sensible player's: it watches every rewarded advert to the end
+// (the popups' advert choices are taken by BotBoosts: the larger box, the chance level-up), goes to
+// the menu for an enemy level-down when enemies keep breaking through, sits through interstitials
+// until they may be closed, and answers the rating prompt with "later". It acts only through touches
+// on `ui:` targets that are shown.
 
 #include <string>
 

@@ -5,6 +5,7 @@
 #include "core/SceneLoader.h"
 #include "platform/ads.h"
 #include "platform/analytics.h"
+#include "platform/headless/MemorySaveStore.h"
 #include "platform/rating.h"
 #include "platform/sim/JsonlAnalytics.h"
 #include "platform/sim/SimAdService.h"
@@ -18,11 +19,24 @@
 
 GameSession::GameSession(Options options) : options_(std::move(options)) {
   data_ = SceneData::Load(options_.assetsDir);
+  if (!options_.withLoadingScene) {
+    // Every mode checks the whole scene data: the loading scene's part too, though only a window shows it.
+    World probe;
+    probe.screenWidth = options_.screenWidth;
+    probe.screenHeight = options_.screenHeight;
+    BuildLoadingSceneObjects(probe, data_);
+  }
   std::error_code ec;
   std::filesystem::create_directories(options_.saveDir, ec);
   Debug::SetLogFile((std::filesystem::path(options_.saveDir) / "log.txt").string());
   store_ = SqliteSaveStore::Open(options_.saveDir);
-  if (store_) SaveStores::SetCurrent(store_.get());
+  if (!store_) {
+    // The reason is logged; the game still plays, and the player is told that nothing will be kept.
+    auto memory = std::make_unique<MemorySaveStore>();
+    memory->SetReadOnly(true);
+    store_ = std::move(memory);
+  }
+  SaveStores::SetCurrent(store_.get());
   Random::InitState(options_.seed);
   const std::filesystem::path dir(options_.saveDir);
   ads_ = std::make_unique<SimAdService>(SimAdService::FillFromName(options_.ads).value_or(SimAdService::Fill::Sim),
@@ -48,6 +62,7 @@ void GameSession::Start() { BuildWorld(!options_.withLoadingScene); }
 void GameSession::BuildWorld(bool play) {
   world_.reset();
   world_ = std::make_unique<World>();
+  quitSent_ = false;
   world_->screenWidth = options_.screenWidth;
   world_->screenHeight = options_.screenHeight;
   if (options_.network == "online")
@@ -71,6 +86,10 @@ void GameSession::Frame(float dt) {
   // The services' own clocks run on real time, and their events arrive before the frame's work.
   ads_->Pump(dt);
   world_->Tick(dt);
+  if (world_->quitRequested) {
+    Quit();
+    return;
+  }
   std::string next;
   if (SceneLoader::TakeRequest(next) && next == "play") BuildWorld(true);
 }
@@ -78,6 +97,13 @@ void GameSession::Frame(float dt) {
 void GameSession::RunFor(float seconds) {
   const double end = world_->time + seconds;
   while (world_->time + 1e-6 < end && !world_->quitRequested) Frame(1.0f / 60.0f);
+}
+
+void GameSession::Quit() {
+  if (!world_ || quitSent_) return;
+  quitSent_ = true;
+  world_->quitRequested = true;
+  world_->SendQuit();
 }
 
 Camera* GameSession::camera() const { return world_ ? Camera::MainOf(*world_) : nullptr; }

@@ -12,5 +12,4 @@ void CheckScreen::Start() {
   Camera* cam = Camera::main();
   if (!cam) return;
   cam->transform->SetPosition(CameraPositionFor(Application::ScreenWidth(), Application::ScreenHeight()));
-  cam->topInset = fTopInset;
 }

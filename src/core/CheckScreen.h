@@ -1,7 +1,6 @@
 #pragma once
 // Fits the main camera to the screen's shape: tall screens (height at least 1.9 times the width)
-// get a camera placed higher and further back, so that the whole field stays in view. The field is
-// framed below the advert banner's strip along the top edge, so the banner covers none of it.
+// get a camera placed higher and further back, so that the whole field stays in view.
 
 #include "platform/engine.h"
 
@@ -11,11 +10,7 @@ class CheckScreen : public Component {
   static inline const Vector3 kTallPosition{0.0f, 47.0f, -24.0f};
   static inline const Vector3 kNormalPosition{0.0f, 42.2f, -21.5f};
 
-  /// Height of the banner strip as a fraction of the screen width (its canvas height over the canvas
-  /// width), which the view leaves free at the top.
-  float fTopInset = 0.0f;
-
-  /// Places the main camera (its rotation is kept) and frames it below the banner strip.
+  /// Places the main camera (its rotation is kept).
   void Start() override;
   /// The camera position for a screen of w x h pixels.
   static Vector3 CameraPositionFor(int w, int h);

@@ -12,6 +12,7 @@
 #include "core/PoolsManager.h"
 #include "platform/rating.h"
 #include "save/MyDataManager.h"
+#include "screens/GameGuide.h"
 #include "screens/PlayUI.h"
 
 void GameRunManager::Awake() {
@@ -29,6 +30,8 @@ void GameRunManager::Start() {
   if (!bus->CheckIsEvent(eEventsKey::StopTower)) bus->Init();
   InitAll();
   NewGame();
+  // The tutorial reads the save store's flag and puts its free towers on the restored board.
+  if (GameGuide::_instance) GameGuide::_instance->StartGuide();
   StartGame();
   started_ = true;
 }

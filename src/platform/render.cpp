@@ -149,28 +149,11 @@ namespace {
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 }
 
-float Camera::framedHeight() const {
-  const float h = static_cast<float>(pixelHeight()) - std::max(0.0f, topInset) * static_cast<float>(pixelWidth());
-  return std::max(1.0f, h);
-}
-
-// The view is framed in the screen below the top inset: its centre is the centre of that part, and
-// one pixel spans the same angle everywhere, so the inset shows more of what lies above the frame.
-// `perPixel` is the size of a pixel on the plane one unit in front of the camera.
-namespace {
-struct Frame {
-  float cx, cy, perPixel;
-};
-Frame FrameOf(const Camera& c) {
-  const float hv = c.framedHeight();
-  return {static_cast<float>(c.pixelWidth()) * 0.5f, hv * 0.5f,
-          2.0f * std::tan(c.fieldOfView * 0.5f * kDegToRad) / hv};
-}
-}  // namespace
-
 Ray Camera::ScreenPointToRay(const Vector3& s) const {
-  const Frame f = FrameOf(*this);
-  const Vector3 local((s.x - f.cx) * f.perPixel, (s.y - f.cy) * f.perPixel, 1.0f);  // camera space, left-handed
+  const float tanHalf = std::tan(fieldOfView * 0.5f * kDegToRad);
+  const float nx = 2.0f * s.x / static_cast<float>(pixelWidth()) - 1.0f - 2.0f * lensShift.x;
+  const float ny = 2.0f * s.y / static_cast<float>(pixelHeight()) - 1.0f - 2.0f * lensShift.y;
+  const Vector3 local(nx * tanHalf * aspect(), ny * tanHalf, 1.0f);  // camera space, left-handed
   const Quaternion r = transform->rotation();
   const Vector3 dir = r * local;
   Ray ray;
@@ -180,17 +163,22 @@ Ray Camera::ScreenPointToRay(const Vector3& s) const {
 }
 
 Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
-  const Frame f = FrameOf(*this);
+  const float tanHalf = std::tan(fieldOfView * 0.5f * kDegToRad);
   const Vector3 local = glm::inverse(transform->rotation()) * (world - transform->position());
   const float z = local.z;
   // A point on the camera plane has no screen position; keep it finite.
   const float zs = std::fabs(z) < 1e-6f ? (z < 0.0f ? -1e-6f : 1e-6f) : z;
-  return Vector3(f.cx + local.x / (zs * f.perPixel), f.cy + local.y / (zs * f.perPixel), z);
+  const float nx = local.x / (zs * tanHalf * aspect()) + 2.0f * lensShift.x;
+  const float ny = local.y / (zs * tanHalf) + 2.0f * lensShift.y;
+  return Vector3((nx + 1.0f) * 0.5f * static_cast<float>(pixelWidth()),
+                 (ny + 1.0f) * 0.5f * static_cast<float>(pixelHeight()), z);
 }
 
 Vector3 Camera::ScreenToWorldPoint(const Vector3& s) const {
-  const Frame f = FrameOf(*this);
-  const Vector3 local((s.x - f.cx) * f.perPixel * s.z, (s.y - f.cy) * f.perPixel * s.z, s.z);
+  const float tanHalf = std::tan(fieldOfView * 0.5f * kDegToRad);
+  const float nx = 2.0f * s.x / static_cast<float>(pixelWidth()) - 1.0f - 2.0f * lensShift.x;
+  const float ny = 2.0f * s.y / static_cast<float>(pixelHeight()) - 1.0f - 2.0f * lensShift.y;
+  const Vector3 local(nx * tanHalf * aspect() * s.z, ny * tanHalf * s.z, s.z);
   return transform->position() + transform->rotation() * local;
 }
 
@@ -201,10 +189,11 @@ Matrix4x4 Camera::worldToCameraMatrix() const {
 }
 
 Matrix4x4 Camera::projectionMatrix() const {
-  const Frame f = FrameOf(*this);
-  const float n = nearClipPlane * f.perPixel;
-  const float top = static_cast<float>(pixelHeight()) - f.cy;
-  return glm::frustum(-f.cx * n, f.cx * n, -f.cy * n, top * n, nearClipPlane, farClipPlane);
+  Matrix4x4 p = glm::perspective(fieldOfView * kDegToRad, aspect(), nearClipPlane, farClipPlane);
+  // clip.w is the distance in front of the camera; adding shift x w moves every point alike on screen.
+  p[2][0] = -2.0f * lensShift.x;
+  p[2][1] = -2.0f * lensShift.y;
+  return p;
 }
 
 // ---------------------------------------------------------------------------------------------

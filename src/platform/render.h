@@ -141,15 +141,14 @@ class Camera : public Component, public RenderList<Camera> {
   Camera() : RenderList<Camera>(this) {}
   /// Vertical field of view in degrees.
   float fieldOfView = 60.0f;
+  /// Off-centre view, as on a shift lens: moves the picture by these fractions of the screen's width
+  /// and height (x right, y up) without turning the camera. (0, 0) looks through the screen's centre.
+  Vector2 lensShift{0.0f};
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;
   /// The sky drawn behind everything: top of the screen to the horizon line.
   Color skyTopColor{0.33f, 0.62f, 0.93f, 1.0f};
   Color skyHorizonColor{0.80f, 0.91f, 0.98f, 1.0f};
-  /// Height of a strip along the top of the screen that the view leaves free (the advert banner's),
-  /// as a fraction of the screen width: the scene is framed, with this field of view, in the screen
-  /// below the strip, and the strip shows what lies beyond the frame's top edge.
-  float topInset = 0.0f;
 
   /// The camera of the current world tagged "MainCamera" (else its first active one), or null.
   static Camera* main();
@@ -167,9 +166,6 @@ class Camera : public Component, public RenderList<Camera> {
   Vector3 WorldToScreenPoint(const Vector3& world) const;
   /// The world point at screen (x, y) that lies `screen.z` units in front of the camera.
   Vector3 ScreenToWorldPoint(const Vector3& screen) const;
-
-  /// Pixels of the framed part of the screen's height (below the top inset); at least 1.
-  float framedHeight() const;
 
   /// GL view matrix: world to a right-handed eye space looking down -z (the z flip happens here).
   Matrix4x4 worldToCameraMatrix() const;

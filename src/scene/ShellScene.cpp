@@ -121,8 +121,7 @@ void BuildShellScene(World& world, const SceneData& data) {
   ui->Invoke("StartGameCheckNetwork", shell.Float("checkNetworkDelay", 0.0f, 60.0f));
 
   // Camera fit to the screen's shape, on its first frame.
-  auto* fit = world.CreateGameObject("CheckScreen")->AddComponent<CheckScreen>();
-  fit->fTopInset = shell.Float("bannerHeight", 0.0f, 400.0f) / static_cast<float>(shell.Int("canvasWidth", 320, 4096));
+  world.CreateGameObject("CheckScreen")->AddComponent<CheckScreen>();
 
   // The scene light and its shadow switch.
   const SceneNode ln = shell["light"];
