@@ -9,6 +9,7 @@
 #include "platform/pool.h"
 #include "platform/render.h"
 #include "save/MyDataManager.h"
+#include "scene/AdsScene.h"
 #include "scene/AudioScene.h"
 #include "scene/BoardScene.h"
 #include "scene/BoostScene.h"
@@ -61,6 +62,7 @@ void BuildPlayScene(World& world, const SceneData& data) {
   BuildGuideScene(world, data);
   BuildSaveNotice(world, data);
   BuildHudScene(world, data);
+  BuildAdsScene(world, data);
   // Last: its first frame runs the start-up sequence over everything above.
   world.CreateGameObject("GameRunManager")->AddComponent<GameRunManager>();
 }
