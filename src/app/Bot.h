@@ -1,8 +1,8 @@
 #pragma once
 // The simulation bot: plays headless through touches only. It buys when it can afford the chosen
 // level, merges equal towers, keeps the highest towers on the firing bases, opens boxes, and discards
-// the weakest tower when the board is full of towers that cannot merge. Each action is counted once
-// the board shows that it took effect.
+// the weakest tower when the board is full of towers that cannot merge, and spends its coins in the
+// main menu (BotMenu). Each action is counted once the board shows that it took effect.
 
 #include <array>
 #include <cstdint>
@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/BotMenu.h"
 #include "platform/engine.h"
 
 class GameSession;
@@ -61,6 +62,7 @@ class Bot {
   Board before_{};
   int settle_ = 0;
   double nextThink_ = 0.0;
+  BotMenu menu_;
 };
 
 /// Headless simulation of `seconds` of game time; writes the report JSON to reportPath (stdout when
