@@ -9,7 +9,7 @@
 //   dump                one JSON line of game state on the output
 //   quit                the quit notification (the save-all runs), then the run ends
 // Targets are those of BoardTargets: buy, menu, bin, slot:N, base:N, bar:power, bar:speed, boxbutton,
-// aim:X,Z, screen:X,Y, and ui:NAME, the centre of a shown UI widget of that name (see core/UITarget.h;
+// aim:X,Z, screen:X,Y, guide (the tutorial's buy button), and ui:NAME, the centre of a shown UI widget of that name (see core/UITarget.h;
 // a hidden or covered widget is a bad line). A widget that its scrolling panel clips is first
 // scrolled into view with real drags (a bounded number; still clipped after them is a bad line).
 // Every touch lands at the target's on-screen position through the main camera.

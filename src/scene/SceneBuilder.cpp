@@ -10,8 +10,13 @@
 #include "save/MyDataManager.h"
 #include "scene/AudioScene.h"
 #include "scene/BoardScene.h"
+#include "scene/BoostScene.h"
 #include "scene/CombatScene.h"
+#include "scene/GuideScene.h"
 #include "scene/MenuScene.h"
+#include "scene/PopupScene.h"
+#include "scene/SaveNoticeScene.h"
+#include "scene/HudScene.h"
 #include "scene/ShellScene.h"
 
 namespace {
@@ -46,8 +51,14 @@ void BuildPlayScene(World& world, const SceneData& data) {
   BuildShellScene(world, data);
   BuildMenuScene(world, data);
   BuildAudioScene(world, data);
+  // Before the board: it builds plain stand-ins for the bar buttons and the popups only when absent.
+  BuildBoostScene(world, data);
+  BuildPopupScene(world, data);
   BuildCombatScene(world, data);
   BuildBoardScene(world, data);
+  BuildGuideScene(world, data);
+  BuildSaveNotice(world, data);
+  BuildHudScene(world, data);
   // Last: its first frame runs the start-up sequence over everything above.
   world.CreateGameObject("GameRunManager")->AddComponent<GameRunManager>();
 }
