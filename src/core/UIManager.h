@@ -18,9 +18,10 @@ class UIManager : public Component {
   void Awake() override;
   void OnDestroy() override;
 
-  /// Hides the banner advert, blocks the board and shows the menu.
+  /// Blocks the board and shows the menu (which hides the banner advert while it is shown).
   void ShowMenuUI();
-  /// Shows the banner advert, hides the menu and frees the board unless another modal screen is up.
+  /// Hides the menu (the banner advert comes back) and frees the board unless another modal screen
+  /// is up.
   void CloseAllUI();
   /// Shows the exit dialog unless it is showing already.
   void ShowExitGameUI();

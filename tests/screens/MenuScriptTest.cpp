@@ -16,7 +16,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/savestore.h"
 #include "platform/sqlite/SqliteSaveStore.h"
+#include "support/SaveFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -30,17 +32,18 @@ class MenuScript : public ::testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir / "save");
     // A save with the tutorial done, plus what the test asks for.
-    auto store = SqliteSaveStore::Open((dir / "save").string());
-    store->SaveBool("Guide", true);
+    testsupport::SeedFinishedTutorial(dir / "save");
   }
   void TearDown() override { fs::remove_all(dir); }
 
   void Unlock(int h) {
     std::vector<bool> lock(50, false);
     for (int k = 0; k <= h; ++k) lock[static_cast<size_t>(k)] = true;
-    SqliteSaveStore::Open((dir / "save").string())->SaveBoolList("TowerLockState", lock);
+    testsupport::WriteSaveFolder(dir / "save", [&](SaveStore& s) { s.SaveBoolList("TowerLockState", lock); });
   }
-  void Coins(int64_t c) { SqliteSaveStore::Open((dir / "save").string())->SaveLong("Coin", c); }
+  void Coins(int64_t c) {
+    testsupport::WriteSaveFolder(dir / "save", [&](SaveStore& s) { s.SaveLong("Coin", c); });
+  }
 
   /// Runs the script; returns the exit code, fills `dumps` and `err`.
   int Run(const std::string& text) {
