@@ -1,5 +1,6 @@
 #include "core/UIManager.h"
 
+#include "ads/ADSManager.h"
 #include "core/CheckNetwork.h"
 #include "core/ModalScreen.h"
 
@@ -13,11 +14,13 @@ void UIManager::OnDestroy() {
 }
 
 void UIManager::ShowMenuUI() {
+  if (ADSManager::_instance) ADSManager::_instance->HidBanner();
   ModalScreen::BlockBoard();
   if (uiMenu) uiMenu->SetActive(true);
 }
 
 void UIManager::CloseAllUI() {
+  if (ADSManager::_instance) ADSManager::_instance->ShowBanner();
   if (uiMenu) uiMenu->SetActive(false);
   ModalScreen::ReleaseBoard(uiMenu);
 }

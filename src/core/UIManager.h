@@ -18,10 +18,9 @@ class UIManager : public Component {
   void Awake() override;
   void OnDestroy() override;
 
-  /// Blocks the board and shows the menu (which hides the banner advert while it is shown).
+  /// Hides the banner advert, blocks the board and shows the menu.
   void ShowMenuUI();
-  /// Hides the menu (the banner advert comes back) and frees the board unless another modal screen
-  /// is up.
+  /// Shows the banner advert, hides the menu and frees the board unless another modal screen is up.
   void CloseAllUI();
   /// Shows the exit dialog unless it is showing already.
   void ShowExitGameUI();

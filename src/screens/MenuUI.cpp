@@ -117,14 +117,6 @@ void MenuUI::OnDestroy() {
   if (_instance == this) _instance = nullptr;
 }
 
-void MenuUI::OnEnable() {
-  if (ADSManager::_instance) ADSManager::_instance->HidBanner();
-}
-
-void MenuUI::OnDisable() {
-  if (ADSManager::_instance) ADSManager::_instance->ShowBanner();
-}
-
 void MenuUI::Click() {
   if (MyAudioManager* a = MyAudioManager::_instance) a->Spawn2DAudioNoloop(PoolNames::AudioNoLoop, a->audioUIClick);
 }

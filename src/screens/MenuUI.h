@@ -139,9 +139,6 @@ class MenuUI : public Component {
 
   void Awake() override;
   void OnDestroy() override;
-  /// The banner advert is hidden exactly while the menu is shown.
-  void OnEnable() override;
-  void OnDisable() override;
 
   /// Brings every label, bar, toggle and button of the menu up to date before it is shown.
   void SetMenuUIAll();
