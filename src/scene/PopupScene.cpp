@@ -228,9 +228,8 @@ void BuildPopupScene(World& world, const SceneData& data) {
     ui->sprADSBtnBG = a.bg;
     ui->sprADSIcon = a.icon;
     ui->lblCoinx2 = a.caption;
-    // The caption "x2" rides above the doubled amount, on the button's top edge.
-    ui->lblFont = AddLabel(Make(world, "Caption", a.button->transform(), {0, n["button"].Vec2("size").y * 0.5f + 6.0f}),
-                           o["amount"], o.Str("ads"), 8);
+    // The caption "x2" stands at the right end of the button, after the doubled amount.
+    ui->lblFont = AddLabel(Make(world, "Caption", a.button->transform(), {half - 62.0f, 4.0f}), o["amount"], o.Str("ads"), 8);
     ui->fCoinPopupEvery = o.Float("every", 0.0f, 100000.0f);
     UITarget::Attach(ui->btnCoin1, "popup/coin/one");
     UITarget::Attach(ui->btnCoinX2, "popup/coin/two");
