@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/SceneLoader.h"
+#include "platform/headless/MemorySaveStore.h"
 #include "platform/random.h"
 #include "platform/render.h"
 #include "platform/savestore.h"
@@ -11,11 +12,24 @@
 
 GameSession::GameSession(Options options) : options_(std::move(options)) {
   data_ = SceneData::Load(options_.assetsDir);
+  if (!options_.withLoadingScene) {
+    // Every mode checks the whole scene data: the loading scene's part too, though only a window shows it.
+    World probe;
+    probe.screenWidth = options_.screenWidth;
+    probe.screenHeight = options_.screenHeight;
+    BuildLoadingSceneObjects(probe, data_);
+  }
   std::error_code ec;
   std::filesystem::create_directories(options_.saveDir, ec);
   Debug::SetLogFile((std::filesystem::path(options_.saveDir) / "log.txt").string());
   store_ = SqliteSaveStore::Open(options_.saveDir);
-  if (store_) SaveStores::SetCurrent(store_.get());
+  if (!store_) {
+    // The reason is logged; the game still plays, and the player is told that nothing will be kept.
+    auto memory = std::make_unique<MemorySaveStore>();
+    memory->SetReadOnly(true);
+    store_ = std::move(memory);
+  }
+  SaveStores::SetCurrent(store_.get());
   Random::InitState(options_.seed);
 }
 
@@ -30,6 +44,7 @@ void GameSession::Start() { BuildWorld(!options_.withLoadingScene); }
 void GameSession::BuildWorld(bool play) {
   world_.reset();
   world_ = std::make_unique<World>();
+  quitSent_ = false;
   world_->screenWidth = options_.screenWidth;
   world_->screenHeight = options_.screenHeight;
   if (options_.network == "online")
@@ -48,6 +63,10 @@ void GameSession::BuildWorld(bool play) {
 
 void GameSession::Frame(float dt) {
   world_->Tick(dt);
+  if (world_->quitRequested) {
+    Quit();
+    return;
+  }
   std::string next;
   if (SceneLoader::TakeRequest(next) && next == "play") BuildWorld(true);
 }
@@ -55,6 +74,13 @@ void GameSession::Frame(float dt) {
 void GameSession::RunFor(float seconds) {
   const double end = world_->time + seconds;
   while (world_->time + 1e-6 < end && !world_->quitRequested) Frame(1.0f / 60.0f);
+}
+
+void GameSession::Quit() {
+  if (!world_ || quitSent_) return;
+  quitSent_ = true;
+  world_->quitRequested = true;
+  world_->SendQuit();
 }
 
 Camera* GameSession::camera() const { return world_ ? Camera::MainOf(*world_) : nullptr; }

@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/SaveFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -25,6 +27,8 @@ class CombatScript : public ::testing::Test {
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
+    // Past the first-run tutorial: the scripts play the board from the first frame.
+    testsupport::SeedFinishedTutorial(dir / "save");
   }
   void TearDown() override { fs::remove_all(dir); }
 
