@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "boosts/DoublePowerPrg.h"
+#include "boosts/DoubleSpeedPrg.h"
 #include "core/ModalScreen.h"
 #include "core/UITarget.h"
 #include "platform/particles.h"
@@ -291,4 +293,6 @@ void BuildPopupScene(World& world, const SceneData& data) {
   }
 
   host->SetActive(true);
+  if (DoublePowerPrg::_instance) DoublePowerPrg::_instance->showOffer = [ui] { ui->ShowDoublePowerParentADSUI(); };
+  if (DoubleSpeedPrg::_instance) DoubleSpeedPrg::_instance->showOffer = [ui] { ui->ShowDoubleSpeedParentADSUI(); };
 }
