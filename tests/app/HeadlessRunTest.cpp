@@ -54,13 +54,13 @@ TEST_F(HeadlessRun, TheCameraFollowsTheSizeFlag) {
 }
 
 TEST_F(HeadlessRun, TheScreenIsTheWindowsDefaultWithoutTheFlag) {
-  // The board's buy button lies near (92, 120) pixels on a 540x960 screen, twice that on 1080x1920.
+  // The board's buy button lies near (120, 100) pixels on a 540x960 screen, twice that on 1080x1920.
   const struct {
     const char* flags;
     int slot0;
   } cases[] = {{"", 1}, {" --size 540x960", 1}, {" --size 1080x1920", 0}};
   for (const auto& c : cases) {
-    const testsupport::GameRun r = Script("tap screen:92,120\ndump\n", c.flags);
+    const testsupport::GameRun r = Script("tap screen:120,100\ndump\n", c.flags);
     ASSERT_EQ(r.code, 0) << c.flags << ": " << r.err;
     const auto d = r.Dumps();
     ASSERT_EQ(d.size(), 1u);
