@@ -3,7 +3,6 @@
 // the screen and the hazard's beams add their colour. RENDER_TEST_KEEP=DIR keeps the pictures there.
 
 #include <gtest/gtest.h>
-#include <stb/stb_image.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -62,18 +61,7 @@ class PopupShot : public ::testing::Test {
     display_->Render(w.world());
     const std::string path = (dir_ / (name + ".png")).string();
     Image img;
-    if (!display_->SaveScreenshot(path)) {
-      ADD_FAILURE() << "screenshot not written";
-      return img;
-    }
-    int n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &img.w, &img.h, &n, 3);
-    if (!data) {
-      ADD_FAILURE() << "not a PNG";
-      return img;
-    }
-    img.rgb.assign(data, data + static_cast<size_t>(img.w) * static_cast<size_t>(img.h) * 3);
-    stbi_image_free(data);
+    render_test::SaveAndRead(*display_, path, img.w, img.h, img.rgb);
     return img;
   }
 
