@@ -162,113 +162,6 @@ class Dispatcher : public btCollisionDispatcher {
   }
 };
 
-/// A trigger crossed by a continuous body within one step.
-struct SweptTouch {
-  const btCollisionObject* body;
-  const btCollisionObject* trigger;
-  btVector3 point;
-  btVector3 normal;  // on the trigger, against the motion
-};
-
-/// The centre line of a fast body's motion: the nearest static or kinematic solid, and the
-/// triggers on the way (up to kMaxTriggers). Other dynamic bodies are not swept against.
-struct SweepCallback : btCollisionWorld::RayResultCallback {
-  static constexpr int kMaxTriggers = 8;
-  const btCollisionObject* me;
-  btVector3 solidNormal{0, 0, 0};
-  int triggerCount = 0;
-  const btCollisionObject* triggers[kMaxTriggers];
-  btScalar triggerFraction[kMaxTriggers];
-  btVector3 triggerNormal[kMaxTriggers];
-
-  explicit SweepCallback(const btCollisionObject* body) : me(body) {}
-
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (o == me || !LayersMeet(me->getBroadphaseHandle(), proxy)) return false;
-    return !o->hasContactResponse() || o->isStaticOrKinematicObject();
-  }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-    if (r.m_hitFraction <= 0.0f) return m_closestHitFraction;  // already inside: the step's own detection sees it
-    const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                           : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    if (!r.m_collisionObject->hasContactResponse()) {
-      if (triggerCount < kMaxTriggers) {
-        triggers[triggerCount] = r.m_collisionObject;
-        triggerFraction[triggerCount] = r.m_hitFraction;
-        triggerNormal[triggerCount] = n;
-        ++triggerCount;
-      }
-      return m_closestHitFraction;  // a trigger does not end the sweep
-    }
-    if (r.m_hitFraction < m_closestHitFraction) {
-      m_closestHitFraction = r.m_hitFraction;
-      m_collisionObject = r.m_collisionObject;
-      solidNormal = n;
-    }
-    return m_closestHitFraction;
-  }
-};
-
-/// Continuous bodies: Bullet's own motion clamping sweeps the body's sphere against every body
-/// with contact response (other bullets included, about 18 us a body) and adds predictive contacts
-/// without restitution, so that a bullet stops dead on a wall. Here a fast body's centre line is
-/// cast against static and kinematic solids instead; its motion stops just inside the first one,
-/// so the next step's contact bounces it with the full restitution. Triggers crossed on the way are
-/// handed to the contact report, which would miss a volume passed within one step.
-class DynamicsWorld : public btDiscreteDynamicsWorld {
- public:
-  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-  std::vector<SweptTouch>* swept = nullptr;
-
- protected:
-  void createPredictiveContacts(btScalar) override { releasePredictiveContacts(); }
-
-  void integrateTransforms(btScalar timeStep) override {
-    btTransform predicted;
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-      btRigidBody* body = m_nonStaticRigidBodies[i];
-      body->setHitFraction(1.0f);
-      if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
-      body->predictIntegratedTransform(timeStep, predicted);
-      const btScalar threshold2 = body->getCcdSquareMotionThreshold();
-      if (threshold2 > 0.0f && body->hasContactResponse()) {
-        const btVector3 from = body->getWorldTransform().getOrigin();
-        const btVector3 motion = predicted.getOrigin() - from;
-        const btScalar len2 = motion.length2();
-        if (len2 > threshold2) Sweep(body, from, motion, btSqrt(len2), predicted);
-      }
-      body->proceedToTransform(predicted);
-    }
-  }
-
- private:
-  void Sweep(btRigidBody* body, const btVector3& from, const btVector3& motion, btScalar len,
-             btTransform& predicted) {
-    const btVector3 dir = motion / len;
-    const btScalar r = body->getCcdSweptSphereRadius();
-    const btScalar reach = len + r;
-    SweepCallback cb(body);
-    const btVector3 to = from + dir * reach;
-    rayTest(from, to, cb);
-    btScalar travel = len;
-    if (cb.m_collisionObject) {
-      // Stop with the sphere (swept radius) touching the surface along the hit normal.
-      const btScalar cosine = btMax(btScalar(0.2f), -dir.dot(cb.solidNormal));
-      const btScalar hit = cb.m_closestHitFraction * reach;
-      travel = btMax(btScalar(0.0f), btMin(len, hit - r / cosine));
-      predicted.setOrigin(from + dir * travel);
-      body->setHitFraction(travel / len);
-    }
-    if (!swept) return;
-    for (int k = 0; k < cb.triggerCount; ++k) {
-      const btScalar at = cb.triggerFraction[k] * reach;
-      if (at > travel + r) continue;  // beyond where the body stopped
-      swept->push_back(SweptTouch{body, cb.triggers[k], from + dir * at, cb.triggerNormal[k]});
-    }
-  }
-};
-
 enum class Mode : uint8_t { Static, Kinematic, Dynamic };
 
 }  // namespace
@@ -298,14 +191,13 @@ struct PhysicsSystem::Impl {
     bool useGravity = true;
     Vector3 appliedGravity{0.0f};
     uint32_t constraints = ~0u;
-    CollisionDetectionMode ccd = CollisionDetectionMode::Discrete;
     Vector3 preVelocity{0.0f};
     uint32_t queryStamp = 0;
   };
 
   struct Touch {
     uint64_t key;
-    int manifold;  // -1: a trigger crossed by a sweep (swept[point])
+    int manifold;
     int point;
     bool operator<(const Touch& o) const { return key < o.key; }
   };
@@ -322,7 +214,7 @@ struct PhysicsSystem::Impl {
   Dispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   PairFilter pairFilter;
 
   std::vector<Entry> entries;
@@ -331,7 +223,6 @@ struct PhysicsSystem::Impl {
   std::vector<int> pending;  // slots that entered the world since the last sync
   std::vector<Rigidbody*> bodies;  // every registered Rigidbody, for the teardown
   std::vector<Touch> touching;
-  std::vector<SweptTouch> swept;
   std::vector<uint64_t> prevPairs;  // keys touching after the last step, sorted
   std::vector<uint64_t> nextPairs;
   std::vector<Event> events;
@@ -348,7 +239,6 @@ struct PhysicsSystem::Impl {
     // re-enters the broadphase tree every few steps instead of every step.
     broadphase.setVelocityPrediction(2.0f);
     world.getPairCache()->setOverlapFilterCallback(&pairFilter);
-    world.swept = &swept;
     // Every penetration is resolved by moving the bodies apart, never by adding to their speed:
     // with Bullet's default only deep ones are, and each elastic bounce from a shallow one comes
     // out a little faster than it went in.
@@ -456,27 +346,7 @@ struct PhysicsSystem::Impl {
     e.center = c->center;
     e.centerOffset = c->center * scale;
     if (e.mode == Mode::Dynamic) ApplyMass(e);
-    ApplyCcd(e);
     return true;
-  }
-
-  float MinExtent(const Entry& e) const {
-    btVector3 mn, mx;
-    e.shape->getAabb(btTransform::getIdentity(), mn, mx);
-    const btVector3 d = mx - mn;
-    return 0.5f * std::min(d.x(), std::min(d.y(), d.z()));
-  }
-
-  void ApplyCcd(Entry& e) {
-    if (e.mode == Mode::Dynamic && e.ccd == CollisionDetectionMode::Continuous) {
-      // Sweep once the body moves more than its own radius in a step; stop it 10 % inside.
-      const float r = MinExtent(e);
-      e.rigid->setCcdMotionThreshold(r);
-      e.rigid->setCcdSweptSphereRadius(0.9f * r);
-    } else {
-      e.rigid->setCcdMotionThreshold(0.0f);
-      e.rigid->setCcdSweptSphereRadius(0.0f);
-    }
   }
 
   void ApplyMass(Entry& e) {
@@ -558,8 +428,6 @@ struct PhysicsSystem::Impl {
       r->setLinearVelocity(btVector3(0, 0, 0));
       r->setAngularVelocity(btVector3(0, 0, 0));
     }
-    e.ccd = e.body ? e.body->collisionDetectionMode : CollisionDetectionMode::Discrete;
-    ApplyCcd(e);
     ApplyConstraints(e);
     if (e.body) ApplyDamping(e, lastDt);
   }
@@ -669,7 +537,7 @@ struct PhysicsSystem::Impl {
     Collider* c = e.collider;
     if (e.body) {
       Rigidbody* rb = e.body;
-      if (WantedMode(e) != e.mode || rb->collisionDetectionMode != e.ccd) {
+      if (WantedMode(e) != e.mode) {
         Rebuild(slot);
         return;
       }
@@ -730,7 +598,6 @@ struct PhysicsSystem::Impl {
       Entry& e = entries[static_cast<size_t>(slot)];
       e.preVelocity = e.mode == Mode::Static ? Vector3(0.0f) : FromBt(e.rigid->getLinearVelocity());
     }
-    swept.clear();
     world.stepSimulation(dt, 0, dt);
     // Dynamic bodies write their poses back.
     for (int slot : active) {
@@ -773,12 +640,6 @@ struct PhysicsSystem::Impl {
       }
       touching.push_back(Touch{key, i, best});
     }
-    for (size_t i = 0; i < swept.size(); ++i) {
-      const int a = swept[i].body->getUserIndex();
-      const int b = swept[i].trigger->getUserIndex();
-      if (a < 0 || b < 0 || a == b) continue;
-      touching.push_back(Touch{PairKey(a, b), -1, static_cast<int>(i)});
-    }
     std::sort(touching.begin(), touching.end());
 
     events.clear();
@@ -790,23 +651,13 @@ struct PhysicsSystem::Impl {
       nextPairs.push_back(t.key);
       while (j < prevPairs.size() && prevPairs[j] < t.key) ++j;
       if (j < prevPairs.size() && prevPairs[j] == t.key) continue;
-      const btCollisionObject* oa;
-      const btCollisionObject* ob;
       Event ev;
-      if (t.manifold >= 0) {
-        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(t.manifold);
-        const btManifoldPoint& pt = m->getContactPoint(t.point);
-        oa = m->getBody0();
-        ob = m->getBody1();
-        ev.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
-        ev.normalOnB = FromBt(pt.m_normalWorldOnB);
-      } else {
-        const SweptTouch& st = swept[static_cast<size_t>(t.point)];
-        oa = st.body;
-        ob = st.trigger;
-        ev.point = FromBt(st.point);
-        ev.normalOnB = FromBt(st.normal);
-      }
+      btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(t.manifold);
+      const btManifoldPoint& pt = m->getContactPoint(t.point);
+      const btCollisionObject* oa = m->getBody0();
+      const btCollisionObject* ob = m->getBody1();
+      ev.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+      ev.normalOnB = FromBt(pt.m_normalWorldOnB);
       const int sa = oa->getUserIndex();
       const int sb = ob->getUserIndex();
       const Entry& ea = entries[static_cast<size_t>(sa)];
@@ -926,7 +777,7 @@ struct PhysicsSystem::Impl {
     cb.triggers = triggers;
     cb.stamp = ++queryStamp;
     cb.out = out;
-    const_cast<DynamicsWorld&>(world).contactTest(&probe, cb);
+    const_cast<btDiscreteDynamicsWorld&>(world).contactTest(&probe, cb);
     return cb.count;
   }
 };
