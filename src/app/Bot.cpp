@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/BotBoosts.h"
 #include "app/GameSession.h"
 #include "board/BoardTargets.h"
 #include "board/HebingRect.h"
@@ -193,15 +194,18 @@ void Bot::Think() {
   if (pending_ != Action::None) Score(now);
   for (int v : now) counts_.highest_level = std::max(counts_.highest_level, v);
   if (session_.world().time < nextThink_) return;
-  if (PlayDatas::bIsOpenUI || PlayDatas::bIsOpenCantBuyTowerUI || PlayDatas::bIsShowRandomDel) {
+  if (PlayDatas::bIsOpenUI && Tap("guide", Action::Guide)) {
     // A fresh save opens on the tutorial, which holds the board until its buy button has been
     // pressed twice.
-    if (PlayDatas::bIsOpenUI && Tap("guide", Action::Guide)) {
-      settle_ = 1;
-      nextThink_ = session_.world().time + kThinkInterval;
-    }
+    settle_ = 1;
+    nextThink_ = session_.world().time + kThinkInterval;
     return;
   }
+  if (botboosts::Act(session_)) {
+    nextThink_ = session_.world().time + kThinkInterval;
+    return;
+  }
+  if (PlayDatas::bIsOpenUI || PlayDatas::bIsOpenCantBuyTowerUI || PlayDatas::bIsShowRandomDel) return;
   before_ = now;
   const bool acted = TryOpenBox(now) || TryMerge(now) || TryKeepBasesStrong(now) || TryBuy(now) || TryDiscard(now);
   if (acted) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/SceneLoader.h"
+#include "platform/headless/MemorySaveStore.h"
 #include "platform/random.h"
 #include "platform/render.h"
 #include "platform/savestore.h"
@@ -11,11 +12,24 @@
 
 GameSession::GameSession(Options options) : options_(std::move(options)) {
   data_ = SceneData::Load(options_.assetsDir);
+  if (!options_.withLoadingScene) {
+    // Every mode checks the whole scene data: the loading scene's part too, though only a window shows it.
+    World probe;
+    probe.screenWidth = options_.screenWidth;
+    probe.screenHeight = options_.screenHeight;
+    BuildLoadingSceneObjects(probe, data_);
+  }
   std::error_code ec;
   std::filesystem::create_directories(options_.saveDir, ec);
   Debug::SetLogFile((std::filesystem::path(options_.saveDir) / "log.txt").string());
   store_ = SqliteSaveStore::Open(options_.saveDir);
-  if (store_) SaveStores::SetCurrent(store_.get());
+  if (!store_) {
+    // The reason is logged; the game still plays, and the player is told that nothing will be kept.
+    auto memory = std::make_unique<MemorySaveStore>();
+    memory->SetReadOnly(true);
+    store_ = std::move(memory);
+  }
+  SaveStores::SetCurrent(store_.get());
   Random::InitState(options_.seed);
 }
 

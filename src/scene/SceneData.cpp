@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -65,6 +66,9 @@ float SceneNode::Float() const {
   if (!value_->is_number()) Fail(std::string("expected a number, found ") + TypeName(*value_));
   const double d = value_->get<double>();
   if (!std::isfinite(d)) Fail("expected a finite number");
+  // Checked in the type it is used as: 1e39 is a finite double but no float.
+  if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+    Fail("number out of single-precision range");
   return static_cast<float>(d);
 }
 
@@ -81,6 +85,8 @@ float SceneNode::Float(const std::string& key, float min, float max) const {
 
 int SceneNode::Int() const {
   if (!value_->is_number_integer()) Fail(std::string("expected an integer, found ") + TypeName(*value_));
+  if (value_->is_number_unsigned() && value_->get<uint64_t>() > static_cast<uint64_t>(INT32_MAX))
+    Fail("integer out of 32-bit range");
   const int64_t v = value_->get<int64_t>();
   if (v < INT32_MIN || v > INT32_MAX) Fail("integer out of 32-bit range");
   return static_cast<int>(v);
@@ -97,6 +103,8 @@ int SceneNode::Int(const std::string& key, int min, int max) const {
 int64_t SceneNode::Long(const std::string& key) const {
   SceneNode n = (*this)[key];
   if (!n.value_->is_number_integer()) n.Fail(std::string("expected an integer, found ") + TypeName(*n.value_));
+  if (n.value_->is_number_unsigned() && n.value_->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
+    n.Fail("integer out of 64-bit range");
   return n.value_->get<int64_t>();
 }
 

@@ -40,6 +40,12 @@ void GameGuide::OnDestroy() {
   if (_instance == this) _instance = nullptr;
 }
 
+void GameGuide::Update() {
+  if (step_ < 2) return;
+  UIPanel* panel = gameObject->GetComponent<UIPanel>();
+  if (panel) panel->SetAlpha(ModalScreen::AnyShown(objBuyScreen) ? 0.0f : 1.0f);
+}
+
 void GameGuide::StartGuide() {
   MyDataManager* data = MyDataManager::_instance;
   if (!data || data->bIsGuide) {

@@ -56,6 +56,9 @@ class GameGuide : public Component {
 
   void Awake() override;
   void OnDestroy() override;
+  /// From step 2 on the hand and the hint give way to any screen the player opens (menu, popup,
+  /// dialog): they are drawn above those screens, so they fade out while one is shown.
+  void Update() override;
 
   /// Once per start of play, after the save store's InitAll and once the saved layout is restored.
   void StartGuide();

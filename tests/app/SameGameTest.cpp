@@ -48,7 +48,7 @@ class SameGame : public ::testing::Test {
       // Enemies of 12 to 36 health take two to five level-1 shots: most hits are not kills, and each
       // of those asks for a hit sound.
       st.SaveLong("EnemyHealt", 12);
-      st.SaveLong("EnemyLevel", 3);
+      st.SaveLong("EnemyLevel", 1);
     });
     const testsupport::GameRun r = testsupport::RunScript(
         script, std::string("--seed 4 --network online --ads never ") + s.flags + " --save-dir '" + save.string() + "'", dir);

@@ -211,9 +211,9 @@ TEST(SaveStore, WrongTypeIsLoggedAndReadsAsAbsent) {
   };
   const Case cases[] = {
       {SaveValue(int64_t{7}), SaveType::Int},
-      {SaveValue(int32_t{7}), SaveType::Long},
       {SaveValue(true), SaveType::Int},
-      {SaveValue(std::vector<int32_t>{1}), SaveType::LongList},
+      {SaveValue(std::vector<int64_t>{1}), SaveType::IntList},
+      {SaveValue(true), SaveType::Long},
       {SaveValue(std::vector<bool>{true}), SaveType::Bool},
       {SaveValue(int64_t{1}), SaveType::BoolList},
   };
@@ -361,7 +361,7 @@ INSTANTIATE_TEST_SUITE_P(
                  f.seekp(2 * 4096);
                  f << std::string(4096, '\x5a');
                }}),
-    [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Damage>& p) { return std::string(p.param.name); });
 
 TEST(SqliteSaveStore, RepeatedDamageKeepsEveryBackup) {
   TempDir dir;

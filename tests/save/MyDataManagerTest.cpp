@@ -400,8 +400,8 @@ TEST_F(MyDataManagerTest, DamagedStoredValuesAreRepairedConservatively) {
   ASSERT_EQ(dm->lstBTowerLockState.size(), 50u);
   EXPECT_TRUE(dm->lstBTowerLockState[1]);
   EXPECT_FALSE(dm->lstBTowerLockState[2]) << "missing levels start locked";
-  EXPECT_EQ(dm->nChooseTowerIndex, 49);
-  EXPECT_EQ(dm->GetChooseTowerIndex(), 49);
+  EXPECT_EQ(dm->nChooseTowerIndex, 0) << "level 1, always unlocked, not a locked level 50";
+  EXPECT_EQ(dm->GetChooseTowerIndex(), 0);
   EXPECT_EQ(dm->nPowerUpgradeLevel, 0);
   EXPECT_EQ(dm->nSpeedUpgradeLevel, 25);
   EXPECT_EQ(dm->nOfferUpgradeLevel, 25);
