@@ -74,6 +74,9 @@ void BuildGuideScene(World& world, const SceneData& data) {
   GameObject* hintObj = Make(world, "Hint", hand->transform()->parent(), CanvasPos(hint, "pos"));
   hintObj->SetActive(false);
   hintObj->AddComponent<UIPanel>()->depth = depth + 1;
+  GameObject* plate = Make(world, "Plate", hintObj->transform());
+  guide->sprHintBack = AddSprite(plate, "panel", {100, 100}, hint.Col("plateColor"), 4);
+  guide->vecHintPadding = hint.Vec2("platePadding");
   guide->lblHint = AddLabel(hintObj, hint, "", 5);
   const SceneNode texts = hint["texts"];
   if (texts.size() != guide->strHints.size())

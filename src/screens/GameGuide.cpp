@@ -181,6 +181,10 @@ void GameGuide::ShowHand(Vector2 tip, float scale) {
 void GameGuide::ShowHint(int step) {
   if (!lblHint) return;
   lblHint->SetText(strHints[static_cast<size_t>(step - 2)]);
+  if (sprHintBack) {
+    const Vector2 text = lblHint->printedSize();
+    sprHintBack->SetDimensions(text.x + 2.0f * vecHintPadding.x, text.y + 2.0f * vecHintPadding.y);
+  }
   lblHint->gameObject->SetActive(true);
 }
 

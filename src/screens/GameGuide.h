@@ -50,6 +50,9 @@ class GameGuide : public Component {
   /// A line of text above the lanes during steps 2 to 4 (no touches), and its text for each of them.
   UILabel* lblHint = nullptr;
   std::array<std::string, 3> strHints;
+  /// The plate behind the hint, sized to its text plus `vecHintPadding` on each side.
+  UISprite* sprHintBack = nullptr;
+  Vector2 vecHintPadding{0.0f};
 
   /// 1 to 4 while the tutorial runs, 0 before it started, when it was done already or has ended.
   int step() const { return step_; }
