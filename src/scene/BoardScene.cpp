@@ -106,7 +106,7 @@ bool HasTag(const World& world, const std::string& tag) {
 std::vector<Vector3> Positions(const SceneNode& node, size_t count) {
   if (node.size() != count) node.Fail("expected " + std::to_string(count) + " positions, found " + std::to_string(node.size()));
   std::vector<Vector3> out;
-  for (size_t i = 0; i < count; ++i) out.push_back(node[i].Vec3());
+  for (size_t i = 0; i < count; ++i) out.push_back(node[i].Position());
   return out;
 }
 
@@ -192,7 +192,7 @@ void BuildBoardScene(World& world, const SceneData& data) {
   // --- merge slots ---------------------------------------------------------------------------
   const SceneNode hb = board["hebing"];
   const std::vector<Vector3> slotPos = Positions(hb["positions"], kHebingCount);
-  const Vector3 slotHit = hb.Vec3("hitSize");
+  const Vector3 slotHit = hb.Size("hitSize");
   const float slotTop = ModelFactory::SlotTopHeight();
   std::vector<GameObject*> slots;
   for (int i = 0; i < kHebingCount; ++i) {
@@ -259,8 +259,8 @@ void BuildBoardScene(World& world, const SceneData& data) {
 
   // --- bin -----------------------------------------------------------------------------------
   const SceneNode bn = board["bin"];
-  const Vector3 binHit = bn.Vec3("hitSize");
-  GameObject* bin = MakeHitVolumeBox(world, "DelTower", "DelTower", rayLayer, bn.Vec3("position"), binHit,
+  const Vector3 binHit = bn.Size("hitSize");
+  GameObject* bin = MakeHitVolumeBox(world, "DelTower", "DelTower", rayLayer, bn.Position("position"), binHit,
                                      Vector3(0.0f, binHit.y * 0.5f, 0.0f), rootT);
   bin->SetActive(false);
   AddMesh(world, bin->transform(), "Body", ModelFactory::BinMesh(), Vector3(0.0f), true);
@@ -281,8 +281,8 @@ void BuildBoardScene(World& world, const SceneData& data) {
 
   // --- buy button, display tower, price label --------------------------------------------------
   const SceneNode by = board["buy"];
-  const Vector3 buyHit = by.Vec3("hitSize");
-  GameObject* buy = MakeHitVolumeBox(world, "BtnBuyTower", "BtnBuyTower", rayLayer, by.Vec3("position"), buyHit,
+  const Vector3 buyHit = by.Size("hitSize");
+  GameObject* buy = MakeHitVolumeBox(world, "BtnBuyTower", "BtnBuyTower", rayLayer, by.Position("position"), buyHit,
                                      Vector3(0.0f, buyHit.y * 0.5f, 0.0f), rootT);
   AddMesh(world, buy->transform(), "Button", ModelFactory::BuyButtonMesh(), Vector3(0.0f), true);
   GameObject* spot = world.CreateGameObject("BuyTowerPos", buy->transform());
@@ -298,10 +298,10 @@ void BuildBoardScene(World& world, const SceneData& data) {
 
   // --- aiming surface, drag surface ------------------------------------------------------------
   const SceneNode am = board["aim"];
-  MakeHitVolumeBox(world, "ShootDirection", "ShootDirection", rayLayer, am.Vec3("center"), am.Vec3("size"),
+  MakeHitVolumeBox(world, "ShootDirection", "ShootDirection", rayLayer, am.Position("center"), am.Size("size"),
                    Vector3(0.0f), rootT);
   const SceneNode gr = board["ground"];
-  MakeHitVolumeBox(world, "DragGround", "Untagged", rayLayer, gr.Vec3("center"), gr.Vec3("size"), Vector3(0.0f), rootT);
+  MakeHitVolumeBox(world, "DragGround", "Untagged", rayLayer, gr.Position("center"), gr.Size("size"), Vector3(0.0f), rootT);
 
   // --- in-world buttons other parts normally build -------------------------------------------
   const SceneNode fb = board["fallbackButtons"];
@@ -309,8 +309,8 @@ void BuildBoardScene(World& world, const SceneData& data) {
     const SceneNode b = fb[key];
     const std::string tag = b.Str("tag");
     if (HasTag(world, tag)) continue;
-    const Vector3 size = b.Vec3("size");
-    GameObject* g = MakeHitVolumeBox(world, std::string("Btn") + key, tag, rayLayer, b.Vec3("position"), size,
+    const Vector3 size = b.Size("size");
+    GameObject* g = MakeHitVolumeBox(world, std::string("Btn") + key, tag, rayLayer, b.Position("position"), size,
                                      Vector3(0.0f, size.y * 0.5f, 0.0f), rootT);
     AddMesh(world, g->transform(), "Button", ModelFactory::BarButtonMesh(), Vector3(0.0f), true);
   }
@@ -326,7 +326,7 @@ void BuildBoardScene(World& world, const SceneData& data) {
                                          Vector3(0, 0.05f, 0));
 
   GameObject* aimMarker = world.CreateGameObject("ShowTarget", rootT);
-  aimMarker->transform()->SetPosition(am.Vec3("markerOrigin"));
+  aimMarker->transform()->SetPosition(am.Position("markerOrigin"));
   GameObject* beam = world.CreateGameObject("Beam", aimMarker->transform());
   beam->transform()->SetLocalScale(Vector3(2.5f, 2.5f, am.Float("markerLength", 1.0f, 200.0f)));
   auto* beamMr = beam->AddComponent<MeshRenderer>();

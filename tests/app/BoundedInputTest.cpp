@@ -132,3 +132,15 @@ TEST_F(BoundedInputTest, HeadlessRunsCheckTheLoadingSceneSection) {
   EXPECT_NE(Err().find("ui.json"), std::string::npos) << Err();
   EXPECT_NE(Err().find("/shell/loading/spinnerStepTime"), std::string::npos) << Err();
 }
+
+TEST(SceneNumbers, PositionsLieInTheFieldAndSizesArePositive) {
+  const SceneData d = SceneData::FromText(R"({"s": {"far": [0, 0, 1e30], "near": [-7.5, 0, 61.5],
+      "flat": [1, 0, 1], "box": [1, 2, 3], "ui": [0, 1e6], "canvas": [300, 130]}})");
+  EXPECT_THROW(d["s"].Position("far"), SceneDataError);
+  EXPECT_EQ(d["s"].Position("near"), Vector3(-7.5f, 0.0f, 61.5f));
+  EXPECT_THROW(d["s"].Size("flat"), SceneDataError);
+  EXPECT_EQ(d["s"].Size("box"), Vector3(1.0f, 2.0f, 3.0f));
+  EXPECT_THROW(d["s"].UIPos("ui"), SceneDataError);
+  EXPECT_THROW(d["s"].UISize("ui"), SceneDataError);
+  EXPECT_EQ(d["s"].UISize("canvas"), Vector2(300.0f, 130.0f));
+}
