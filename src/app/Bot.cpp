@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/BotBoosts.h"
 #include "app/GameSession.h"
 #include "board/BoardTargets.h"
 #include "board/HebingRect.h"
@@ -102,6 +103,7 @@ void Bot::Score(const Board& now) {
       if (at(now, from_) == 0) ++counts_.discards;
       break;
     case Action::OpenBox:
+    case Action::Guide:
     case Action::None:
       break;
   }
@@ -192,6 +194,17 @@ void Bot::Think() {
   if (pending_ != Action::None) Score(now);
   for (int v : now) counts_.highest_level = std::max(counts_.highest_level, v);
   if (session_.world().time < nextThink_) return;
+  if (PlayDatas::bIsOpenUI && Tap("guide", Action::Guide)) {
+    // A fresh save opens on the tutorial, which holds the board until its buy button has been
+    // pressed twice.
+    settle_ = 1;
+    nextThink_ = session_.world().time + kThinkInterval;
+    return;
+  }
+  if (botboosts::Act(session_)) {
+    nextThink_ = session_.world().time + kThinkInterval;
+    return;
+  }
   if (PlayDatas::bIsOpenUI || PlayDatas::bIsOpenCantBuyTowerUI || PlayDatas::bIsShowRandomDel) return;
   before_ = now;
   const bool acted = TryOpenBox(now) || TryMerge(now) || TryKeepBasesStrong(now) || TryBuy(now) || TryDiscard(now);
@@ -232,7 +245,7 @@ int RunSim(GameSession& session, float seconds, const std::string& reportPath) {
   session.Frame(kFrame);
   bot.Think();
   const std::string text = bot.Report(seconds).dump(2) + "\n";
-  world.SendQuit();
+  session.Quit();
   if (reportPath.empty()) {
     std::cout << text;
     return 0;

@@ -1,5 +1,6 @@
 #pragma once
-// The simulation bot: plays headless through touches only. It buys when it can afford the chosen
+// The simulation bot: plays headless through touches only. On a fresh save it first takes the
+// tutorial's two free towers. It buys when it can afford the chosen
 // level, merges equal towers, keeps the highest towers on the firing bases, opens boxes, and discards
 // the weakest tower when the board is full of towers that cannot merge. Each action is counted once
 // the board shows that it took effect.
@@ -38,7 +39,7 @@ class Bot {
   nlohmann::ordered_json Report(float seconds);
 
  private:
-  enum class Action { None, Buy, Merge, Move, Swap, Discard, OpenBox };
+  enum class Action { None, Buy, Merge, Move, Swap, Discard, OpenBox, Guide };
   // Places 0..9 are the merge slots, 10..14 the firing bases.
   static constexpr int kPlaces = 15;
   using Board = std::array<int, kPlaces>;

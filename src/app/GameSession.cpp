@@ -44,6 +44,7 @@ void GameSession::Start() { BuildWorld(!options_.withLoadingScene); }
 void GameSession::BuildWorld(bool play) {
   world_.reset();
   world_ = std::make_unique<World>();
+  quitSent_ = false;
   world_->screenWidth = options_.screenWidth;
   world_->screenHeight = options_.screenHeight;
   if (options_.network == "online")
@@ -62,6 +63,10 @@ void GameSession::BuildWorld(bool play) {
 
 void GameSession::Frame(float dt) {
   world_->Tick(dt);
+  if (world_->quitRequested) {
+    Quit();
+    return;
+  }
   std::string next;
   if (SceneLoader::TakeRequest(next) && next == "play") BuildWorld(true);
 }
@@ -69,6 +74,13 @@ void GameSession::Frame(float dt) {
 void GameSession::RunFor(float seconds) {
   const double end = world_->time + seconds;
   while (world_->time + 1e-6 < end && !world_->quitRequested) Frame(1.0f / 60.0f);
+}
+
+void GameSession::Quit() {
+  if (!world_ || quitSent_) return;
+  quitSent_ = true;
+  world_->quitRequested = true;
+  world_->SendQuit();
 }
 
 Camera* GameSession::camera() const { return world_ ? Camera::MainOf(*world_) : nullptr; }

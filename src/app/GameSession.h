@@ -47,6 +47,9 @@ class GameSession {
   Camera* camera() const;
   bool inPlayScene() const { return inPlay_; }
   bool quitRequested() const { return world_ && world_->quitRequested; }
+  /// Sends the quit notification (the save-all runs) to the current scene, once per scene: a quit
+  /// the game asked for (the dialogs' buttons) is sent by Frame, so every mode saves on every path.
+  void Quit();
   /// Sets the screen size seen by the game (the window's drawable size in play mode).
   void SetScreenSize(int w, int h);
   /// Input backend of a window; null returns to scripted input only.
@@ -72,4 +75,5 @@ class GameSession {
   };
   CombinedInput combined_{scripted_};
   bool inPlay_ = false;
+  bool quitSent_ = false;
 };

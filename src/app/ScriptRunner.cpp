@@ -7,11 +7,13 @@
 #include <sstream>
 
 #include "app/GameSession.h"
+#include "app/UIScrollTo.h"
 #include "board/BoardTargets.h"
 #include "core/GameRunManager.h"
 #include "core/PlayDatas.h"
 #include "core/UITarget.h"
 #include "platform/render.h"
+#include "platform/ui.h"
 #include "save/MyDataManager.h"
 
 namespace {
@@ -26,6 +28,8 @@ constexpr double kMaxWaitSeconds = 86400.0;
 constexpr int kDragSteps = 8;
 /// Frames to let a release or a key settle after the last queued touch was seen.
 constexpr int kSettleFrames = 1;
+/// Drags a scroll-to may take before the target counts as unreachable (50 rows need about 20).
+constexpr int kMaxScrollDrags = 40;
 
 struct Contributor {
   std::string name;
@@ -160,7 +164,14 @@ bool ScriptRunner::ResolveUI(const std::string& name, Vector2& out) {
     case UITarget::Where::Hidden:
       return Fail("ui:" + name + " is not shown");
     case UITarget::Where::Clipped:
-      return Fail("ui:" + name + " lies outside its panel's visible area");
+      if (scrollDrags_ >= kMaxScrollDrags)
+        return Fail("ui:" + name + " is still outside its panel's visible area after " + std::to_string(scrollDrags_) +
+                    " drags");
+      if (!QueueScrollTowards(session_.scripted(), p)) return Fail("ui:" + name + " lies outside its panel's visible area");
+      ++scrollDrags_;
+      retry_ = true;
+      wait_ = Wait::Scroll;
+      return false;
     case UITarget::Where::Covered:
       return Fail("ui:" + name + " is covered by " + (p.cover ? p.cover->name : std::string("another widget")));
   }
@@ -179,6 +190,11 @@ ScriptRunner::Status ScriptRunner::Step() {
     if (wait_ == Wait::Time) {
       if (session_.world().time + 1e-6 < waitUntil_) return status_;
       wait_ = Wait::None;
+    } else if (wait_ == Wait::Scroll) {
+      // The drag has been played and the contents have stopped coasting: try the line again.
+      const UISystem* ui = UISystem::Current();
+      if (!session_.scripted().idle() || (ui && ui->coastingPanel())) return status_;
+      wait_ = Wait::None;
     } else if (wait_ == Wait::Input) {
       if (!session_.scripted().idle()) return status_;
       if (settleFrames_ > 0) {
@@ -191,8 +207,13 @@ ScriptRunner::Status ScriptRunner::Step() {
       status_ = Status::Finished;
       return status_;
     }
-    if (!Execute(lines_[next_])) return status_;
+    if (!Execute(lines_[next_])) {
+      if (!retry_) return status_;
+      retry_ = false;
+      continue;
+    }
     if (status_ != Status::Running) return status_;
+    scrollDrags_ = 0;
     ++next_;
   }
 }
@@ -251,7 +272,7 @@ bool ScriptRunner::Execute(const std::string& raw) {
   }
   if (cmd == "quit") {
     if (!args(0)) return false;
-    session_.world().SendQuit();
+    session_.Quit();
     status_ = Status::Finished;
     exitCode_ = 0;
     return true;
@@ -265,7 +286,11 @@ int RunScript(GameSession& session, const std::string& path, std::ostream& out, 
   for (;;) {
     const ScriptRunner::Status s = runner.Step();
     if (s != ScriptRunner::Status::Running) return runner.exitCode();
-    if (session.quitRequested()) return 0;
+    // The game asked to quit (a dialog's button): the notification has been sent with that frame.
+    if (session.quitRequested()) {
+      session.Quit();
+      return 0;
+    }
     session.Frame(kFrame);
   }
 }

@@ -2,11 +2,18 @@
 
 #include <CLI/CLI.hpp>
 
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <thread>
+#include <vector>
 
 #include "app/GameSession.h"
 #include "app/SaveCommand.h"
@@ -18,7 +25,10 @@
 #include "scene/SceneData.h"
 
 #include "app/Bot.h"
+#include "app/CombatLoad.h"
+#include "app/MenuScreenshot.h"
 #include "app/ScriptRunner.h"
+#include "core/LoadingScene.h"
 #include "effects/art/Gallery.h"
 #include "effects/art/UIGallery.h"
 
@@ -36,11 +46,46 @@ struct Flags {
   std::string screenshot;
   double at = 3.0;
   bool bot = false;
+  std::string menu;
   std::string gallery;
   std::string report;
   bool yes = false;
   int frames = 0;
+  std::string load;
 };
+
+/// Milliseconds since the kernel started this process (its start time in /proc/self/stat, in clock
+/// ticks since boot, against the boot-time clock): exec and dynamic loading included. -1 if unknown.
+double MsSinceProcessStart() {
+  std::ifstream in("/proc/self/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return -1.0;
+  // The command name in parentheses may hold spaces: fields are counted after its closing bracket.
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1.0;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  unsigned long long startTicks = 0;
+  for (int i = 3; i <= 22 && fields >> field; ++i)
+    if (i == 22) startTicks = std::stoull(field);
+  timespec now{};
+  if (startTicks == 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1.0;
+  const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+  const double nowMs = static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+  return nowMs - static_cast<double>(startTicks) * 1e3 / ticks;
+}
+
+/// The frame-rate line of a --frames run: frames over the wall time they took, and the median frame.
+void PrintFrameRate(std::vector<double>& frameMs) {
+  if (frameMs.empty()) return;
+  double total = 0.0;
+  for (double ms : frameMs) total += ms;
+  std::sort(frameMs.begin(), frameMs.end());
+  std::printf("fps %.1f over %zu frames (median frame %.2f ms, slowest %.2f ms)\n",
+              1000.0 * static_cast<double>(frameMs.size()) / total, frameMs.size(), frameMs[frameMs.size() / 2],
+              frameMs.back());
+  std::fflush(stdout);
+}
 
 bool ParseSize(const std::string& s, int& w, int& h) {
   int a = 0, b = 0;
@@ -78,7 +123,7 @@ int RunHeadless(GameSession& session, const Flags& f) {
   session.Start();
   if (!f.script.empty()) return RunScript(session, f.script, std::cout, std::cerr);
   session.RunFor(static_cast<float>(f.seconds < 0 ? 10.0 : f.seconds));
-  session.world().SendQuit();
+  session.Quit();
   return 0;
 }
 
@@ -134,20 +179,28 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
     if (!script->Load(f.script)) return 2;
   }
   std::unique_ptr<Bot> bot;
+  bool menuOpened = f.menu.empty();
   auto last = std::chrono::steady_clock::now();
   int frames = 0;
+  bool firstPlayFrameSeen = false;
+  std::vector<double> frameMs;
+  if (f.frames > 0) frameMs.reserve(static_cast<size_t>(f.frames));
+  auto frameStart = std::chrono::steady_clock::now();
   while (true) {
     if (!display->PumpEvents(session.world())) {
-      session.world().SendQuit();
+      session.Quit();
       break;
     }
     session.SetScreenSize(display->screenWidth(), display->screenHeight());
     if (f.bot && !bot && session.inPlayScene()) bot = std::make_unique<Bot>(session);
     if (bot) bot->Think();
+    if (!menuOpened) menuOpened = OpenMenuForScreenshot(session, f.menu);
     if (script && script->Step() != ScriptRunner::Status::Running) return script->exitCode();
     float dt;
-    if (shooting) {
-      dt = 1.0f / 60.0f;  // screenshots step game time exactly, whatever the machine's speed
+    if (shooting || script) {
+      // Screenshots and scripts step game time exactly, whatever the machine's speed, so a script
+      // plays the same game in a window as headless.
+      dt = 1.0f / 60.0f;
     } else {
       const auto now = std::chrono::steady_clock::now();
       dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
@@ -155,20 +208,76 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
     }
     session.Frame(dt);
     if (session.quitRequested()) {
-      session.world().SendQuit();
+      session.Quit();
       break;
     }
     const bool due = shooting && session.inPlayScene() && session.world().time + 1e-6 >= f.at;
     // Between shots the frame is simulated but not drawn, to reach the moment quickly.
     if (!shooting || due) display->Render(session.world());
-    ++frames;
     if (due) return display->SaveScreenshot(f.screenshot) ? 0 : 1;
-    if (f.frames > 0 && frames >= f.frames) {
-      std::cout << "fps " << display->fps() << " last_frame_ms " << display->lastFrameMs() << "\n";
-      session.world().SendQuit();
-      break;
+    if (f.frames > 0 && session.inPlayScene()) {
+      ++frames;
+      const auto now = std::chrono::steady_clock::now();
+      if (firstPlayFrameSeen) frameMs.push_back(std::chrono::duration<double, std::milli>(now - frameStart).count());
+      frameStart = now;
+      if (!firstPlayFrameSeen) {
+        firstPlayFrameSeen = true;
+        const double ms = MsSinceProcessStart();
+        std::printf("first play frame after %.0f ms (%.0f ms beside the loading scene's %.0f ms)\n", ms,
+                    ms - 1000.0 * LoadingScene::kLoadDelay, 1000.0 * LoadingScene::kLoadDelay);
+        std::fflush(stdout);
+      }
+      if (frames >= f.frames) {
+        PrintFrameRate(frameMs);
+        session.Quit();
+        break;
+      }
     }
   }
+  return 0;
+}
+
+/// --frames N --load NAME: the play scene under a fixed combat load in a window; ten seconds of game
+/// time are simulated undrawn to reach the load's steady state, then N frames are drawn in real time.
+int RunLoadInWindow(const Flags& f, const std::string& assets, int w, int h) {
+  CombatLoad::Shape shape;
+  if (!CombatLoad::ByName(f.load, shape)) {
+    std::cerr << "mergelanes: --load wants mid, peak or oneshot\n";
+    return 2;
+  }
+  auto display = OpenDisplay(w, h, "Merge Lanes", false);
+  if (!display) {
+    std::cerr << "mergelanes: no display could be opened (run under xvfb-run)\n";
+    return 1;
+  }
+  display->SetVsync(false);
+  const SceneData data = SceneData::Load(assets);
+  CombatLoad game(data, shape, /*visual=*/true, display->screenWidth(), display->screenHeight());
+  for (int i = 0; i < 600; ++i) game.Frame();
+  for (int i = 0; i < 30; ++i) {  // shaders compiled, buffers grown: not part of the steady frame rate
+    display->PumpEvents(game.world());
+    game.Frame();
+    display->Render(game.world());
+  }
+  const int frames = std::max(1, f.frames);
+  std::vector<double> frameMs;
+  frameMs.reserve(static_cast<size_t>(frames));
+  auto last = std::chrono::steady_clock::now();
+  float dt = CombatLoad::kFrame;
+  for (int i = 0; i < frames; ++i) {
+    if (!display->PumpEvents(game.world())) break;
+    game.Frame(dt);
+    display->Render(game.world());
+    const auto now = std::chrono::steady_clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - last).count();
+    last = now;
+    frameMs.push_back(ms);
+    dt = std::min(0.1f, static_cast<float>(ms / 1000.0));
+  }
+  std::printf("load %s: %d bullets, %d money drops, %d enemies\n", f.load.c_str(), game.Bullets(), game.MoneyDrops(),
+              game.Enemies());
+  PrintFrameRate(frameMs);
+  game.world().SendQuit();
   return 0;
 }
 
@@ -185,16 +294,22 @@ int main(int argc, char** argv) {
     a->add_option("--ads", f.ads, "sim | always | never")->check(CLI::IsMember({"sim", "always", "never"}));
   };
   common(&app);
-  app.add_option("--size", f.size, "Window size WxH (default 540x960)");
+  // Headless runs see a screen of this size too, so the camera fit and touch positions match a window's.
+  app.add_option("--size", f.size, "Screen size WxH, of the window or of a headless run (default 540x960)");
   app.add_flag("--headless", f.headless, "Run without a window, as fast as the CPU allows");
   app.add_option("--seconds", f.seconds, "Game seconds to run headless, then quit");
   app.add_option("--script", f.script, "Run a file of timed touches against the game");
   app.add_option("--screenshot", f.screenshot, "Write the frame at --at seconds of game time to this PNG");
   app.add_option("--at", f.at, "Game time of the screenshot, in seconds");
   app.add_flag("--bot", f.bot, "Let the bot play (screenshot mode)");
+  app.add_option("--menu", f.menu, "Open the main menu on this tab once play has started: tower | user | settings")
+      ->check(CLI::IsMember({"tower", "user", "settings"}));
   app.add_option("--gallery", f.gallery, "Render a review sheet: towers | enemies | effects | ui")
       ->check(CLI::IsMember({"towers", "enemies", "effects", "ui"}));
-  app.add_option("--frames", f.frames, "Quit after this many drawn frames and print the frame rate");
+  app.add_option("--frames", f.frames,
+                 "Quit after this many drawn play frames; print when the first one came and the frame rate");
+  app.add_option("--load", f.load, "With --frames: draw the play scene under a fixed combat load instead")
+      ->check(CLI::IsMember({"mid", "peak", "oneshot"}));
 
   CLI::App* sim = app.add_subcommand("sim", "Headless game played by the bot through touches");
   common(sim);
@@ -234,6 +349,11 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  if (!f.load.empty() && (f.headless || f.frames <= 0)) {
+    std::cerr << "mergelanes: --load draws frames in a window: give --frames N and drop --headless\n";
+    return 2;
+  }
+
   const std::string assets = AssetsOrDie(argv[0]);
   // Held until the process ends: a second game on the same folder would overwrite this one's progress.
   bool busy = false;
@@ -243,14 +363,15 @@ int main(int argc, char** argv) {
   if (f.headless || *sim) ParticleSimulator::SetVisualSimulation(false);
   try {
     if (*sim) {
-      GameSession session(SessionOptions(f, assets, 1080, 1920));
+      GameSession session(SessionOptions(f, assets, w, h));
       session.Start();
       return RunSim(session, static_cast<float>(f.seconds), f.report);
     }
     if (f.headless) {
-      GameSession session(SessionOptions(f, assets, 1080, 1920));
+      GameSession session(SessionOptions(f, assets, w, h));
       return RunHeadless(session, f);
     }
+    if (!f.load.empty()) return RunLoadInWindow(f, assets, w, h);
     GameSession::Options o = SessionOptions(f, assets, w, h);
     o.withLoadingScene = true;
     GameSession session(o);

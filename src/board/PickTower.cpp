@@ -84,8 +84,15 @@ bool PickTower::CastRay(const Vector3& screenPos) {
 }
 
 void PickTower::Update() {
-  if (Input::GetKeyDown(KeyCode::Escape))
-    if (UIManager::_instance) UIManager::_instance->ShowExitGameUI();
+  // The back key closes the menu as its back button does; only from the play field does it ask
+  // whether to quit.
+  if (Input::GetKeyDown(KeyCode::Escape)) {
+    MenuUI* menu = MenuUI::_instance;
+    if (menu && menu->gameObject->activeSelf())
+      menu->OnBack(nullptr);
+    else if (UIManager::_instance)
+      UIManager::_instance->ShowExitGameUI();
+  }
   if (PlayDatas::bIsOpenUI || PlayDatas::bIsOpenCantBuyTowerUI || PlayDatas::bIsShowRandomDel) return;
   // A touch that began on a dialog or button belongs to the UI, not to the board behind it.
   if (UICamera::pressStartedOverUI()) return;

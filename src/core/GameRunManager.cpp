@@ -11,6 +11,7 @@
 #include "core/PlayDatas.h"
 #include "core/PoolsManager.h"
 #include "save/MyDataManager.h"
+#include "screens/GameGuide.h"
 #include "screens/PlayUI.h"
 
 void GameRunManager::Awake() {
@@ -28,6 +29,8 @@ void GameRunManager::Start() {
   if (!bus->CheckIsEvent(eEventsKey::StopTower)) bus->Init();
   InitAll();
   NewGame();
+  // The tutorial reads the save store's flag and puts its free towers on the restored board.
+  if (GameGuide::_instance) GameGuide::_instance->StartGuide();
   StartGame();
   started_ = true;
 }

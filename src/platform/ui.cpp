@@ -1021,6 +1021,7 @@ void UISystem::OnComponentDestroyed(Component* c) {
                roots_.end());
   toggles_.erase(std::remove_if(toggles_.begin(), toggles_.end(), [c](UIToggle* t) { return static_cast<Component*>(t) == c; }),
                  toggles_.end());
+  if (static_cast<Component*>(coastPanel_) == c) coastPanel_ = nullptr;
   if (static_cast<Component*>(scrollPanel_) == c) {
     scrollPanel_ = nullptr;
     scrolling_ = false;
@@ -1192,15 +1193,27 @@ void UISystem::Send(GameObject* obj, int what, bool flag, Vector2 pos) {
   }
 }
 
-void UISystem::OnPlatformEvents(float) {
+void UISystem::OnPlatformEvents(float realDt) {
   World* world = World::Current();
   InputSystem* in = world ? world->GetSystem<InputSystem>() : nullptr;
   if (!in || roots_.empty()) {
     pressed_ = hovered_ = nullptr;
     pressStartedOverUI_ = false;
+    coastPanel_ = nullptr;
     return;
   }
   const Vector2 ui = ScreenToUI(in->position());
+  if (in->down()) coastPanel_ = nullptr;
+  if (coastPanel_) {
+    // Coasting after a scroll: the speed decays by the panel's momentum per 1/60 s; it ends when
+    // slow, when the contents hit their end, or when the panel goes away.
+    const Vector3 before = coastPanel_->transform->localPosition();
+    if (coastPanel_->isActiveAndEnabled()) coastPanel_->Scroll(scrollVelocity_ * realDt);
+    scrollVelocity_ *= std::pow(std::clamp(coastPanel_->momentum, 0.0f, 0.999f), realDt * 60.0f);
+    if (!coastPanel_->isActiveAndEnabled() || coastPanel_->transform->localPosition() == before ||
+        glm::length(scrollVelocity_) < 20.0f)
+      coastPanel_ = nullptr;
+  }
   if (in->down()) {
     GameObject* hit = HitTestUI(ui);
     pressed_ = hit;
@@ -1220,16 +1233,22 @@ void UISystem::OnPlatformEvents(float) {
     SetHovered(hit);
     if (hit) Send(hit, 0, true, ui);
   } else if (in->held()) {
+    // A finger that rests before it lifts throws nothing.
+    if (ui == lastUI_ && scrolling_) scrollVelocity_ *= 0.5f;
     if (ui != lastUI_) {
       if (scrollPanel_ && !scrolling_ && glm::length(ui - pressUI_) > scrollPanel_->dragThreshold) {
         scrolling_ = true;
+        scrollVelocity_ = Vector2(0.0f);
         if (pressed_) Send(pressed_, 0, false, ui);
         lastUI_ = pressUI_;
       }
       if (scrolling_ && scrollPanel_) {
         const Matrix4x4 inv = glm::inverse(LocalToUI(scrollPanel_->transform->parent()));
         const Vector4 a = inv * Vector4(lastUI_, 0, 1), b = inv * Vector4(ui, 0, 1);
-        scrollPanel_->Scroll({b.x - a.x, b.y - a.y});
+        const Vector2 delta(b.x - a.x, b.y - a.y);
+        scrollPanel_->Scroll(delta);
+        // A smoothed speed, so that the release carries on at the finger's recent pace.
+        if (realDt > 0.0f) scrollVelocity_ = scrollVelocity_ * 0.4f + (delta / realDt) * 0.6f;
       } else if (pressed_ && pressed_->activeInHierarchy()) {
         Send(pressed_, 3, true, ui);
       }
@@ -1239,6 +1258,7 @@ void UISystem::OnPlatformEvents(float) {
     GameObject* was = pressed_;
     pressed_ = nullptr;
     const bool scrolled = scrolling_;
+    if (scrolled && scrollPanel_ && scrollPanel_->momentum > 0.0f) coastPanel_ = scrollPanel_;
     scrolling_ = false;
     scrollPanel_ = nullptr;
     if (was && was->activeInHierarchy()) {

@@ -371,12 +371,12 @@ void MyDataManager::SaveGuide() { Store().SaveBool(K(DataKey::Guide), true); }
 
 int64_t MyDataManager::GetSaveMoney() const { return LoadSound<int64_t>(DataKey::Money); }
 
-void MyDataManager::AddCoin(int64_t lCoin) {
-  Store().SaveLong(K(DataKey::Coin), SaturatingAdd(GetCoin(), lCoin));
+void MyDataManager::AddCoin(int64_t lNum) {
+  Store().SaveLong(K(DataKey::Coin), SaturatingAdd(GetCoin(), lNum));
 }
 
-void MyDataManager::MinusCoin(int64_t lCoin) {
-  Store().SaveLong(K(DataKey::Coin), SaturatingSub(GetCoin(), lCoin));
+void MyDataManager::MinusCoin(int64_t lNum) {
+  Store().SaveLong(K(DataKey::Coin), SaturatingSub(GetCoin(), lNum));
 }
 
 int64_t MyDataManager::GetCoin() const { return Store().LoadLong(K(DataKey::Coin), kDefaultCoin); }
@@ -395,7 +395,7 @@ void MyDataManager::SetLevelUpNeedCoin(int64_t lLevelUpNeedCoin) {
 
 int64_t MyDataManager::GetEnemyLevel() const { return Store().LoadLong(K(DataKey::EnemyLevel), 0); }
 
-void MyDataManager::SetEnemyLevel(int64_t lEnemyLevel) { Store().SaveLong(K(DataKey::EnemyLevel), lEnemyLevel); }
+void MyDataManager::SetEnemyLevel(int64_t lLevel) { Store().SaveLong(K(DataKey::EnemyLevel), lLevel); }
 
 void MyDataManager::AddEnemyLevel(int64_t lNum) { SetEnemyLevel(SaturatingAdd(GetEnemyLevel(), lNum)); }
 
@@ -442,9 +442,9 @@ void MyDataManager::SetHebingTowerData(int32_t nHebingIndex, int32_t nTowerIndex
   lstNHebingTowerIndex[static_cast<size_t>(nHebingIndex)] = nTowerIndex;
 }
 
-void MyDataManager::SetLstBuyTowerMoney(int32_t nIndex, int64_t lMoney) {
+void MyDataManager::SetLstBuyTowerMoney(int32_t nIndex, int64_t lPrice) {
   if (!InRange(nIndex, lstLBuyTowerMoney)) return LogBadIndex("SetLstBuyTowerMoney", nIndex, lstLBuyTowerMoney.size());
-  lstLBuyTowerMoney[static_cast<size_t>(nIndex)] = std::min(lMoney, PlayDatas::lMaxLongValue);
+  lstLBuyTowerMoney[static_cast<size_t>(nIndex)] = std::min(lPrice, PlayDatas::lMaxLongValue);
 }
 
 int64_t MyDataManager::GetLstBuyTowerMoney(int32_t nIndex) const {
@@ -516,7 +516,7 @@ void MyDataManager::SaveDizuoTowerData() { Store().SaveIntList(K(DataKey::DizuoT
 
 void MyDataManager::SaveHebingTowerData() { Store().SaveIntList(K(DataKey::HebingTowerIndex), lstNHebingTowerIndex); }
 
-void MyDataManager::SaveMoney(int64_t lMoney) { Store().SaveLong(K(DataKey::Money), lMoney); }
+void MyDataManager::SaveMoney(int64_t lAmount) { Store().SaveLong(K(DataKey::Money), lAmount); }
 
 void MyDataManager::SaveBuyTowerMoney() { Store().SaveLongList(K(DataKey::BuyTowerMoney), lstLBuyTowerMoney); }
 

@@ -101,15 +101,15 @@ class MyDataManager : public Component {
   void SetDizuoTowerData(int32_t nDizuoIndex, int32_t nTowerIndex);
   void SetHebingTowerData(int32_t nHebingIndex, int32_t nTowerIndex);
   int64_t GetSaveMoney() const;
-  void AddCoin(int64_t lCoin);
+  void AddCoin(int64_t lNum);
   /// No lower bound: callers check the balance first.
-  void MinusCoin(int64_t lCoin);
+  void MinusCoin(int64_t lNum);
   int64_t GetCoin() const;
   int64_t GetEnemyHealt() const;
   void SetEnemyHeatl(int64_t lEnemyBlood);
   int64_t GetLevelUpNeedCoin() const;
   void SetLevelUpNeedCoin(int64_t lLevelUpNeedCoin);
-  void SetLstBuyTowerMoney(int32_t nIndex, int64_t lMoney);
+  void SetLstBuyTowerMoney(int32_t nIndex, int64_t lPrice);
   /// The money price charged and shown: the stored price times fOffer in single precision, truncated,
   /// capped at lMaxLongValue.
   int64_t GetLstBuyTowerMoney(int32_t nIndex) const;
@@ -120,7 +120,7 @@ class MyDataManager : public Component {
   void UpgradeBuyTowerCoin(int32_t nIndex);
   void SetTowerLockState(int32_t nIndex, bool bState);
   int64_t GetEnemyLevel() const;
-  void SetEnemyLevel(int64_t lEnemyLevel);
+  void SetEnemyLevel(int64_t lLevel);
   void AddEnemyLevel(int64_t lNum);
   void MinusEnemyLevel(int64_t lNum);
   int32_t GetChooseTowerIndex() const;
@@ -140,7 +140,7 @@ class MyDataManager : public Component {
   void SaveAll();
   void SaveDizuoTowerData();
   void SaveHebingTowerData();
-  void SaveMoney(int64_t lMoney);
+  void SaveMoney(int64_t lAmount);
   void SaveBuyTowerMoney();
   void SaveBuyTowerCoin();
   void SaveTowerLockState();

@@ -20,57 +20,13 @@
 #include "platform/pool.h"
 #include "platform/render.h"
 #include "platform/text3d.h"
+#include "scene/EffectBuild.h"
 #include "screens/PlayUI.h"
 
 namespace {
 
 constexpr int kHebingCount = 10;
 constexpr int kDizuoCount = 5;
-
-struct EffectLook {
-  Color color{1.0f};
-  ParticleShape shape = ParticleShape::SoftCircle;
-  bool loop = false;
-  float rate = 0.0f;      // particles per second while looping
-  int burst = 0;          // particles at the start of a cycle
-  float lifetime = 1.0f;
-  float speed = 0.0f;
-  float size = 0.5f;
-  float duration = 1.0f;
-  float radius = 0.5f;
-  float gravity = 0.0f;
-  bool fade = true;
-};
-
-ParticleSystem* MakeEffect(World& world, Transform* parent, const char* name, const EffectLook& l,
-                           const Vector3& localPos = Vector3(0.0f)) {
-  GameObject* g = world.CreateGameObject(name, parent);
-  g->transform()->SetLocalPosition(localPos);
-  auto* ps = g->AddComponent<ParticleSystem>();
-  ps->main.playOnAwake = false;
-  ps->main.loop = l.loop;
-  ps->main.duration = l.duration;
-  ps->main.startLifetime = l.lifetime;
-  ps->main.startSpeed = l.speed;
-  ps->main.startSize = l.size;
-  ps->main.startColor = l.color;
-  ps->main.gravityModifier = l.gravity;
-  ps->main.maxParticles = 64;
-  ps->emission.rateOverTime = l.rate;
-  if (l.burst > 0) {
-    ParticleSystem::Burst b;
-    b.count = static_cast<float>(l.burst);
-    ps->emission.bursts.push_back(b);
-  }
-  ps->shape.shapeType = l.speed > 0.0f ? ParticleSystemShapeType::Sphere : ParticleSystemShapeType::Point;
-  ps->shape.radius = l.radius;
-  ps->renderer.shape = l.shape;
-  if (l.fade) {
-    ps->colorOverLifetime.enabled = true;
-    ps->colorOverLifetime.color.keys = {{0.0f, Color(1.0f)}, {0.7f, Color(1.0f)}, {1.0f, Color(1.0f, 1.0f, 1.0f, 0.0f)}};
-  }
-  return ps;
-}
 
 GameObject* MakeHitVolumeBox(World& world, const std::string& name, const std::string& tag, int layer,
                              const Vector3& pos, const Vector3& size, const Vector3& center, Transform* parent) {

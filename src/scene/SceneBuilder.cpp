@@ -10,10 +10,14 @@
 #include "save/MyDataManager.h"
 #include "scene/AudioScene.h"
 #include "scene/BoardScene.h"
+#include "scene/BoostScene.h"
 #include "scene/CombatScene.h"
+#include "scene/GuideScene.h"
+#include "scene/MenuScene.h"
+#include "scene/PopupScene.h"
 #include "scene/SaveNoticeScene.h"
+#include "scene/HudScene.h"
 #include "scene/ShellScene.h"
-#include "screens/MenuUI.h"
 
 namespace {
 void BuildCamera(World& world, const SceneData& data) {
@@ -37,7 +41,6 @@ void BuildCoreManagers(World& world) {
   world.CreateGameObject("MyDataManager", root)->AddComponent<MyDataManager>();
   world.CreateGameObject("PlayDatas", root)->AddComponent<PlayDatas>();
   world.CreateGameObject("PublicObjsManager", root)->AddComponent<PublicObjsManager>();
-  world.CreateGameObject("MenuUI", root)->AddComponent<MenuUI>();
 }
 }  // namespace
 
@@ -46,10 +49,16 @@ void BuildPlayScene(World& world, const SceneData& data) {
   BuildCamera(world, data);
   BuildCoreManagers(world);
   BuildShellScene(world, data);
+  BuildMenuScene(world, data);
   BuildAudioScene(world, data);
+  // Before the board: it builds plain stand-ins for the bar buttons and the popups only when absent.
+  BuildBoostScene(world, data);
+  BuildPopupScene(world, data);
   BuildCombatScene(world, data);
   BuildBoardScene(world, data);
+  BuildGuideScene(world, data);
   BuildSaveNotice(world, data);
+  BuildHudScene(world, data);
   // Last: its first frame runs the start-up sequence over everything above.
   world.CreateGameObject("GameRunManager")->AddComponent<GameRunManager>();
 }

@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/SaveFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -30,6 +32,8 @@ class ScriptModeTest : public ::testing::Test {
           ("ml-script-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
+    // Past the first-run tutorial, so that the board takes touches from the first frame.
+    testsupport::SeedFinishedTutorial(dir / "save");
   }
   void TearDown() override { fs::remove_all(dir); }
 
@@ -139,8 +143,9 @@ namespace {
 
 TEST_F(ScriptModeTest, TheBotBuysMergesAndFillsTheBasesThroughTouches) {
   const fs::path report = dir / "report.json";
+  // A fresh save: the bot takes the tutorial's two free towers first.
   const Result r = Exec("sim --seconds 600 --seed 5 --network online --report " + report.string() + " --save-dir " +
-                        (dir / "save").string());
+                        (dir / "fresh").string());
   ASSERT_EQ(r.rc, 0) << Err();
   std::ifstream in(report);
   const nlohmann::json j = nlohmann::json::parse(in);

@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/SaveFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -25,6 +27,8 @@ class CombatScript : public ::testing::Test {
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
+    // Past the first-run tutorial: the scripts play the board from the first frame.
+    testsupport::SeedFinishedTutorial(dir / "save");
   }
   void TearDown() override { fs::remove_all(dir); }
 
@@ -75,7 +79,9 @@ TEST_F(CombatScript, WithoutTowersTheLanesFillAndTheFrontEnemySlowsEveryone) {
   EXPECT_GT(d[1]["waves"].get<int>(), d[0]["waves"].get<int>() + 5);
   EXPECT_LT(d[1]["timeScale"].get<double>(), d[0]["timeScale"].get<double>());
   EXPECT_GT(d[1]["timeScale"].get<double>(), 0.0);
-  EXPECT_EQ(d[1]["money"], d[0]["money"]);
+  // The hazard may take a share of the money for each breakthrough; the cleared enemies pay nothing.
+  EXPECT_LE(d[1]["money"], d[0]["money"]);
+  EXPECT_GE(d[1]["money"], 0);
 }
 
 TEST_F(CombatScript, ATowerOnABaseKillsEnemiesAndTheirMoneyArrives) {
@@ -93,7 +99,9 @@ TEST_F(CombatScript, EnemiesReachingTheEndClearEveryLaneWithoutPaying) {
   EXPECT_GT(Sum(d[0]["lanes"]), 8);
   EXPECT_LT(Sum(d[1]["lanes"]), Sum(d[0]["lanes"]));
   EXPECT_EQ(d[1]["kills"], 0);
-  EXPECT_EQ(d[1]["money"], d[0]["money"]);
+  // The hazard may take a share of the money for each breakthrough; the cleared enemies pay nothing.
+  EXPECT_LE(d[1]["money"], d[0]["money"]);
+  EXPECT_GE(d[1]["money"], 0);
 }
 
 TEST_F(CombatScript, TheSimReportCarriesTheFight) {

@@ -191,7 +191,7 @@ TEST_P(BoxContentTest, BoxesGiveTowersBelowTheHighestUnlockedLevel) {
       if (p.big)
         PlayUI::_instance->GetRandomBox4();
       else if (p.count == 2)
-        PlayUI::_instance->SetRandomBox();
+        PlayUI::_instance->OnGetBox1();
       else
         PlayUI::_instance->Create1RndTower();
     }

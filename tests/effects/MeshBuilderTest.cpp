@@ -88,8 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         SolidCase{"torus", [](MeshBuilder& b) { b.Torus({0, 0, 0}, 2.0f, 0.5f, 32, 16); },
                   2.0 * kPi * kPi * 2.0 * 0.25, 0.05},
         SolidCase{"icosphere", [](MeshBuilder& b) { b.Icosphere({0, 0, 0}, 1.0f, 2); }, 4.0 / 3.0 * kPi, 0.05}),
-    [](const ::testing::TestParamInfo<SolidCase>& info) {
-      std::string n = info.param.name;
+    [](const ::testing::TestParamInfo<SolidCase>& p) {
+      std::string n = p.param.name;
       for (char& ch : n)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return n;

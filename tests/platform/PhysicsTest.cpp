@@ -111,8 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BounceCase{"maximum wins over average", 1.0f, 0.0f, PhysicMaterialCombine::Maximum, 10.0f},
                       BounceCase{"multiply", 1.0f, 0.5f, PhysicMaterialCombine::Multiply, 5.0f},
                       BounceCase{"dead", 0.0f, 0.0f, PhysicMaterialCombine::Average, 0.0f}),
-    [](const auto& info) {
-      std::string n = info.param.name;
+    [](const auto& p) {
+      std::string n = p.param.name;
       for (char& ch : n)
         if (ch == ' ') ch = '_';
       return n;

@@ -361,7 +361,7 @@ INSTANTIATE_TEST_SUITE_P(
                  f.seekp(2 * 4096);
                  f << std::string(4096, '\x5a');
                }}),
-    [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Damage>& p) { return std::string(p.param.name); });
 
 TEST(SqliteSaveStore, RepeatedDamageKeepsEveryBackup) {
   TempDir dir;

@@ -10,312 +10,23 @@
 // dispatcher below replace its rules.
 
 #include <btBulletDynamicsCommon.h>
-#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <new>
 
+#include "platform/bullet/BulletBridge.h"
+#include "platform/bullet/ContactReport.h"
+#include "platform/bullet/DynamicsWorld.h"
+#include "platform/bullet/RecyclingAllocator.h"
 #include "platform/physics.h"
 
-namespace {
+using namespace mlbullet;
 
-// ---------------------------------------------------------------------------------------------
-// Bullet's allocations go through a recycling allocator: every broadphase proxy is allocated when a
-// body enters the world and freed when it leaves, which pooled bullets do many times a second.
-// Freed blocks are kept in size classes and handed out again, so steady play allocates nothing.
-
-constexpr size_t kHeader = 16;  // keeps the returned block 16-aligned; holds the size class
-constexpr int kClassCount = 9;  // 32 .. 8192 bytes
-constexpr size_t kClassSize[kClassCount] = {32, 64, 128, 256, 512, 1024, 2048, 4096, 8192};
-
-struct FreeBlock {
-  FreeBlock* next;
-};
-FreeBlock* g_free[kClassCount] = {};
-std::atomic<uint64_t> g_heapAllocations{0};
-std::atomic_flag g_allocLock = ATOMIC_FLAG_INIT;
-
-struct AllocLock {
-  AllocLock() {
-    while (g_allocLock.test_and_set(std::memory_order_acquire)) {
-    }
-  }
-  ~AllocLock() { g_allocLock.clear(std::memory_order_release); }
-};
-
-void* RecyclingAlloc(size_t size) {
-  const size_t total = size + kHeader;
-  int cls = 0;
-  while (cls < kClassCount && kClassSize[cls] < total) ++cls;
-  unsigned char* raw = nullptr;
-  if (cls < kClassCount) {
-    AllocLock lock;
-    if (FreeBlock* b = g_free[cls]) {
-      g_free[cls] = b->next;
-      raw = reinterpret_cast<unsigned char*>(b);
-    }
-  }
-  if (!raw) {
-    raw = static_cast<unsigned char*>(std::malloc(cls < kClassCount ? kClassSize[cls] : total));
-    if (!raw) throw std::bad_alloc();
-    g_heapAllocations.fetch_add(1, std::memory_order_relaxed);
-  }
-  const int32_t tag = cls;
-  std::memcpy(raw, &tag, sizeof(tag));
-  return raw + kHeader;
-}
-
-void RecyclingFree(void* p) {
-  if (!p) return;
-  unsigned char* raw = static_cast<unsigned char*>(p) - kHeader;
-  int32_t cls;
-  std::memcpy(&cls, raw, sizeof(cls));
-  if (cls < 0 || cls >= kClassCount) {
-    std::free(raw);
-    return;
-  }
-  AllocLock lock;
-  auto* b = reinterpret_cast<FreeBlock*>(raw);
-  b->next = g_free[cls];
-  g_free[cls] = b;
-}
-
-// Installed before main so that no Bullet block is ever freed by another allocator than its own.
-const bool g_allocatorInstalled = [] {
-  btAlignedAllocSetCustom(RecyclingAlloc, RecyclingFree);
-  return true;
-}();
-
-// ---------------------------------------------------------------------------------------------
-// Conversions (both sides are left-handed y-up: only the types differ).
-
-inline btVector3 ToBt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
-inline Vector3 FromBt(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
-inline btQuaternion ToBt(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
-inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
-
-inline uint32_t LayerBit(int layer) {
-  return (layer >= 0 && layer < LayerMask::kLayerCount) ? (1u << layer) : 0u;
-}
-
-inline Collider* ColliderOf(const btCollisionObject* o) { return static_cast<Collider*>(o->getUserPointer()); }
-
-float Combine(PhysicMaterialCombine mode, float a, float b) {
-  switch (mode) {
-    case PhysicMaterialCombine::Minimum: return std::min(a, b);
-    case PhysicMaterialCombine::Multiply: return a * b;
-    case PhysicMaterialCombine::Maximum: return std::max(a, b);
-    case PhysicMaterialCombine::Average: break;
-  }
-  return 0.5f * (a + b);
-}
-
-btScalar CombinedRestitution(const btCollisionObject* a, const btCollisionObject* b) {
-  const Collider* ca = ColliderOf(a);
-  const Collider* cb = ColliderOf(b);
-  if (!ca || !cb) return a->getRestitution() * b->getRestitution();
-  const auto mode = std::max(ca->bounceCombine, cb->bounceCombine);
-  return std::clamp(Combine(mode, ca->bounciness, cb->bounciness), 0.0f, 1.0f);
-}
-
-btScalar CombinedFriction(const btCollisionObject* a, const btCollisionObject* b) {
-  const Collider* ca = ColliderOf(a);
-  const Collider* cb = ColliderOf(b);
-  if (!ca || !cb) return a->getFriction() * b->getFriction();
-  const auto mode = std::max(ca->frictionCombine, cb->frictionCombine);
-  return std::max(0.0f, Combine(mode, ca->friction, cb->friction));
-}
-
-inline bool LayersMeet(const btBroadphaseProxy* a, const btBroadphaseProxy* b) {
-  return (a->m_collisionFilterGroup & b->m_collisionFilterMask) != 0 &&
-         (b->m_collisionFilterGroup & a->m_collisionFilterMask) != 0;
-}
-
-/// Pairs enter the pair cache when their layers meet and one side has a body.
-struct PairFilter : btOverlapFilterCallback {
-  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-    if (!LayersMeet(p0, p1)) return false;
-    const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
-    const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
-    return !(a->isStaticObject() && b->isStaticObject());
-  }
-};
-
-/// The same rule each step for pairs already cached (a layer or a trigger flag may have changed
-/// meanwhile). Two solids of which neither is dynamic neither push nor report each other, as in a
-/// component engine; a trigger meets anything with a body. Pairs of which neither side is awake
-/// are skipped, as Bullet does (kinematic bodies never sleep).
-class Dispatcher : public btCollisionDispatcher {
- public:
-  using btCollisionDispatcher::btCollisionDispatcher;
-  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
-    if (!a->isActive() && !b->isActive()) return false;
-    if (a->isStaticObject() && b->isStaticObject()) return false;
-    if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject() && a->hasContactResponse() &&
-        b->hasContactResponse())
-      return false;
-    return LayersMeet(a->getBroadphaseHandle(), b->getBroadphaseHandle());
-  }
-};
-
-/// A trigger crossed by a continuous body within one step.
-struct SweptTouch {
-  const btCollisionObject* body;
-  const btCollisionObject* trigger;
-  btVector3 point;
-  btVector3 normal;  // on the trigger, against the motion
-};
-
-/// The centre line of a fast body's motion: the nearest static or kinematic solid, and the
-/// triggers on the way (up to kMaxTriggers). Other dynamic bodies are not swept against.
-struct SweepCallback : btCollisionWorld::RayResultCallback {
-  static constexpr int kMaxTriggers = 8;
-  const btCollisionObject* me;
-  btVector3 solidNormal{0, 0, 0};
-  int triggerCount = 0;
-  const btCollisionObject* triggers[kMaxTriggers];
-  btScalar triggerFraction[kMaxTriggers];
-  btVector3 triggerNormal[kMaxTriggers];
-
-  explicit SweepCallback(const btCollisionObject* body) : me(body) {}
-
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (o == me || !LayersMeet(me->getBroadphaseHandle(), proxy)) return false;
-    return !o->hasContactResponse() || o->isStaticOrKinematicObject();
-  }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-    if (r.m_hitFraction <= 0.0f) return m_closestHitFraction;  // already inside: the step's own detection sees it
-    const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                           : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    if (!r.m_collisionObject->hasContactResponse()) {
-      if (triggerCount < kMaxTriggers) {
-        triggers[triggerCount] = r.m_collisionObject;
-        triggerFraction[triggerCount] = r.m_hitFraction;
-        triggerNormal[triggerCount] = n;
-        ++triggerCount;
-      }
-      return m_closestHitFraction;  // a trigger does not end the sweep
-    }
-    if (r.m_hitFraction < m_closestHitFraction) {
-      m_closestHitFraction = r.m_hitFraction;
-      m_collisionObject = r.m_collisionObject;
-      solidNormal = n;
-    }
-    return m_closestHitFraction;
-  }
-};
-
-/// Continuous bodies: Bullet's own motion clamping sweeps the body's sphere against every body
-/// with contact response (other bullets included, about 18 us a body) and adds predictive contacts
-/// without restitution, so that a bullet stops dead on a wall. Here a fast body's centre line is
-/// cast against static and kinematic solids instead; its motion stops just inside the first one,
-/// so the next step's contact bounces it with the full restitution. Triggers crossed on the way are
-/// handed to the contact report, which would miss a volume passed within one step.
-class DynamicsWorld : public btDiscreteDynamicsWorld {
- public:
-  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-  std::vector<SweptTouch>* swept = nullptr;
-
- protected:
-  void createPredictiveContacts(btScalar) override { releasePredictiveContacts(); }
-
-  void integrateTransforms(btScalar timeStep) override {
-    btTransform predicted;
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-      btRigidBody* body = m_nonStaticRigidBodies[i];
-      body->setHitFraction(1.0f);
-      if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
-      body->predictIntegratedTransform(timeStep, predicted);
-      const btScalar threshold2 = body->getCcdSquareMotionThreshold();
-      if (threshold2 > 0.0f && body->hasContactResponse()) {
-        const btVector3 from = body->getWorldTransform().getOrigin();
-        const btVector3 motion = predicted.getOrigin() - from;
-        const btScalar len2 = motion.length2();
-        if (len2 > threshold2) Sweep(body, from, motion, btSqrt(len2), predicted);
-      }
-      body->proceedToTransform(predicted);
-    }
-  }
-
- private:
-  void Sweep(btRigidBody* body, const btVector3& from, const btVector3& motion, btScalar len,
-             btTransform& predicted) {
-    const btVector3 dir = motion / len;
-    const btScalar r = body->getCcdSweptSphereRadius();
-    const btScalar reach = len + r;
-    SweepCallback cb(body);
-    const btVector3 to = from + dir * reach;
-    rayTest(from, to, cb);
-    btScalar travel = len;
-    if (cb.m_collisionObject) {
-      // Stop with the sphere (swept radius) touching the surface along the hit normal.
-      const btScalar cosine = btMax(btScalar(0.2f), -dir.dot(cb.solidNormal));
-      const btScalar hit = cb.m_closestHitFraction * reach;
-      travel = btMax(btScalar(0.0f), btMin(len, hit - r / cosine));
-      predicted.setOrigin(from + dir * travel);
-      body->setHitFraction(travel / len);
-    }
-    if (!swept) return;
-    for (int k = 0; k < cb.triggerCount; ++k) {
-      const btScalar at = cb.triggerFraction[k] * reach;
-      if (at > travel + r) continue;  // beyond where the body stopped
-      swept->push_back(SweptTouch{body, cb.triggers[k], from + dir * at, cb.triggerNormal[k]});
-    }
-  }
-};
-
-enum class Mode : uint8_t { Static, Kinematic, Dynamic };
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 
 struct PhysicsSystem::Impl {
-  struct Entry {
-    Collider* collider = nullptr;  // null: free slot
-    Rigidbody* body = nullptr;
-    btRigidBody* rigid = nullptr;
-    btConvexInternalShape* shape = nullptr;
-    uint32_t generation = 1;
-    int activeIndex = -1;  // index in active, -1 when outside the world
-    Mode mode = Mode::Static;
-    bool trigger = false;
-    bool pendingSync = false;
-    int layer = 0;
-    uint64_t poseVersion = 0;
-    Vector3 scale{1.0f};
-    Vector3 centerOffset{0.0f};  // center in world units, in the object's frame
-    Vector3 center{0.0f};
-    Vector3 size{0.0f};
-    float radius = -1.0f;
-    // Body settings as applied.
-    float mass = -1.0f, drag = -1.0f, angularDrag = -1.0f, dampingDt = -1.0f;
-    bool useGravity = true;
-    Vector3 appliedGravity{0.0f};
-    uint32_t constraints = ~0u;
-    CollisionDetectionMode ccd = CollisionDetectionMode::Discrete;
-    Vector3 preVelocity{0.0f};
-    uint32_t queryStamp = 0;
-  };
-
-  struct Touch {
-    uint64_t key;
-    int manifold;  // -1: a trigger crossed by a sweep (swept[point])
-    int point;
-    bool operator<(const Touch& o) const { return key < o.key; }
-  };
-
-  struct Event {
-    int slotA, slotB;
-    uint32_t genA, genB;
-    bool trigger;
-    Vector3 point, normalOnB, velA, velB;
-  };
+  using Entry = BodyEntry;
 
   PhysicsSystem* owner;
   btDefaultCollisionConfiguration config;
@@ -330,18 +41,13 @@ struct PhysicsSystem::Impl {
   std::vector<int> active;   // slots in the world
   std::vector<int> pending;  // slots that entered the world since the last sync
   std::vector<Rigidbody*> bodies;  // every registered Rigidbody, for the teardown
-  std::vector<Touch> touching;
   std::vector<SweptTouch> swept;
-  std::vector<uint64_t> prevPairs;  // keys touching after the last step, sorted
-  std::vector<uint64_t> nextPairs;
-  std::vector<Event> events;
+  ContactReport report;
   mutable uint32_t queryStamp = 0;
   float lastDt = 0.02f;
 
   explicit Impl(PhysicsSystem* o) : owner(o) {
-    (void)g_allocatorInstalled;
-    gCalculateCombinedRestitutionCallback = CombinedRestitution;
-    gCalculateCombinedFrictionCallback = CombinedFriction;
+    DynamicsWorld::InstallMaterialRules();
     world.setGravity(btVector3(0, 0, 0));  // each body gets its own (useGravity)
     world.setForceUpdateAllAabbs(false);   // static colliders are refreshed when they move
     // Moving bounds are stretched ahead of their motion, so that an enemy walking down its lane
@@ -371,20 +77,6 @@ struct PhysicsSystem::Impl {
       rb->system_ = nullptr;
       rb->slot_ = -1;
     }
-  }
-
-  static uint64_t PairKey(int a, int b) {
-    const auto lo = static_cast<uint32_t>(std::min(a, b));
-    const auto hi = static_cast<uint32_t>(std::max(a, b));
-    return (static_cast<uint64_t>(lo) << 32) | hi;
-  }
-
-  void DropPairsOf(int slot) {
-    const auto s = static_cast<uint32_t>(slot);
-    prevPairs.erase(std::remove_if(prevPairs.begin(), prevPairs.end(),
-                                   [s](uint64_t k) { return static_cast<uint32_t>(k >> 32) == s ||
-                                                            static_cast<uint32_t>(k) == s; }),
-                    prevPairs.end());
   }
 
   // --- set-up of one entry ------------------------------------------------------------------
@@ -650,7 +342,7 @@ struct PhysicsSystem::Impl {
       pending.erase(std::remove(pending.begin(), pending.end(), slot), pending.end());
       e.pendingSync = false;
     }
-    DropPairsOf(slot);
+    report.DropPairsOf(slot);
   }
 
   /// Re-enters the world after a change of mode (a body added, removed, made kinematic).
@@ -680,7 +372,7 @@ struct PhysicsSystem::Impl {
     }
     if (c->isTrigger != e.trigger) {
       SetTrigger(e, c->isTrigger);
-      DropPairsOf(slot);  // a collider switched between solid and trigger meets its partners anew
+      report.DropPairsOf(slot);  // a collider switched between solid and trigger meets its partners anew
     }
     if (c->gameObject->layer != e.layer) ApplyLayer(e);
     e.rigid->setRestitution(c->bounciness);
@@ -742,126 +434,7 @@ struct PhysicsSystem::Impl {
       t->SetPositionAndRotation(FromBt(tr.getOrigin()) - rot * e.centerOffset, rot);
       e.poseVersion = t->version();
     }
-    Report();
-  }
-
-  /// A pair touches when a point penetrates or the solver pushed the bodies apart (a bounce can
-  /// start from a point a hair outside); a pair that touched keeps touching while its manifold
-  /// holds points, so that resting contacts do not flicker in and out.
-  void Report() {
-    touching.clear();
-    const int n = dispatcher.getNumManifolds();
-    for (int i = 0; i < n; ++i) {
-      btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-      const int np = m->getNumContacts();
-      if (np == 0) continue;
-      const int a = m->getBody0()->getUserIndex();
-      const int b = m->getBody1()->getUserIndex();
-      if (a < 0 || b < 0 || a == b) continue;
-      const uint64_t key = PairKey(a, b);
-      int best = -1;
-      for (int p = 0; p < np; ++p) {
-        const btManifoldPoint& pt = m->getContactPoint(p);
-        if (pt.getDistance() <= 0.0f || pt.getAppliedImpulse() > 0.0f) {
-          best = p;
-          break;
-        }
-      }
-      if (best < 0) {
-        if (!std::binary_search(prevPairs.begin(), prevPairs.end(), key)) continue;
-        best = 0;
-      }
-      touching.push_back(Touch{key, i, best});
-    }
-    for (size_t i = 0; i < swept.size(); ++i) {
-      const int a = swept[i].body->getUserIndex();
-      const int b = swept[i].trigger->getUserIndex();
-      if (a < 0 || b < 0 || a == b) continue;
-      touching.push_back(Touch{PairKey(a, b), -1, static_cast<int>(i)});
-    }
-    std::sort(touching.begin(), touching.end());
-
-    events.clear();
-    nextPairs.clear();
-    size_t j = 0;
-    for (size_t i = 0; i < touching.size(); ++i) {
-      const Touch& t = touching[i];
-      if (!nextPairs.empty() && nextPairs.back() == t.key) continue;
-      nextPairs.push_back(t.key);
-      while (j < prevPairs.size() && prevPairs[j] < t.key) ++j;
-      if (j < prevPairs.size() && prevPairs[j] == t.key) continue;
-      const btCollisionObject* oa;
-      const btCollisionObject* ob;
-      Event ev;
-      if (t.manifold >= 0) {
-        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(t.manifold);
-        const btManifoldPoint& pt = m->getContactPoint(t.point);
-        oa = m->getBody0();
-        ob = m->getBody1();
-        ev.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
-        ev.normalOnB = FromBt(pt.m_normalWorldOnB);
-      } else {
-        const SweptTouch& st = swept[static_cast<size_t>(t.point)];
-        oa = st.body;
-        ob = st.trigger;
-        ev.point = FromBt(st.point);
-        ev.normalOnB = FromBt(st.normal);
-      }
-      const int sa = oa->getUserIndex();
-      const int sb = ob->getUserIndex();
-      const Entry& ea = entries[static_cast<size_t>(sa)];
-      const Entry& eb = entries[static_cast<size_t>(sb)];
-      ev.slotA = sa;
-      ev.slotB = sb;
-      ev.genA = ea.generation;
-      ev.genB = eb.generation;
-      ev.trigger = ea.trigger || eb.trigger;
-      ev.velA = ea.preVelocity;
-      ev.velB = eb.preVelocity;
-      events.push_back(ev);
-    }
-    prevPairs.swap(nextPairs);
-
-    // Callbacks may deactivate, despawn or destroy either side: every delivery re-checks that the
-    // receiver is still in the world and that the other side still exists.
-    for (size_t i = 0; i < events.size(); ++i) {
-      const Event ev = events[i];
-      Deliver(ev.slotA, ev.genA, ev.slotB, ev.genB, ev, ev.normalOnB, ev.velA - ev.velB);
-      Deliver(ev.slotB, ev.genB, ev.slotA, ev.genA, ev, -ev.normalOnB, ev.velB - ev.velA);
-    }
-    events.clear();
-  }
-
-  bool InWorld(int slot, uint32_t gen) const {
-    const Entry& e = entries[static_cast<size_t>(slot)];
-    return e.collider && e.generation == gen && e.activeIndex >= 0;
-  }
-
-  void Deliver(int self, uint32_t selfGen, int other, uint32_t otherGen, const Event& ev, const Vector3& normal,
-               const Vector3& relVel) {
-    if (!InWorld(self, selfGen)) return;
-    const Entry& eo = entries[static_cast<size_t>(other)];
-    if (!eo.collider || eo.generation != otherGen) return;
-    Collider* otherCollider = eo.collider;
-    Rigidbody* otherBody = eo.body;
-    GameObject* go = entries[static_cast<size_t>(self)].collider->gameObject;
-    Collision col;
-    col.collider = otherCollider;
-    col.gameObject = otherCollider->gameObject;
-    col.rigidbody = otherBody;
-    col.relativeVelocity = relVel;
-    col.contact.point = ev.point;
-    col.contact.normal = normal;
-    for (size_t k = 0; k < go->components().size(); ++k) {
-      Component* comp = go->components()[k].get();
-      if (ev.trigger)
-        comp->OnTriggerEnter(otherCollider);
-      else
-        comp->OnCollisionEnter(col);
-      if (!InWorld(self, selfGen)) return;
-      const Entry& o2 = entries[static_cast<size_t>(other)];
-      if (!o2.collider || o2.generation != otherGen) return;
-    }
+    report.Report(dispatcher, swept, entries);
   }
 
   // --- queries -------------------------------------------------------------------------------
@@ -988,11 +561,11 @@ uint32_t PhysicsSystem::collisionMask(int layer) const {
 
 void PhysicsSystem::SyncTransforms() { impl_->SyncAll(); }
 
-uint64_t PhysicsSystem::engineHeapAllocations() { return g_heapAllocations.load(std::memory_order_relaxed); }
+uint64_t PhysicsSystem::engineHeapAllocations() { return RecyclingHeapAllocations(); }
 
 int PhysicsSystem::colliderCount() const { return static_cast<int>(impl_->active.size()); }
 
-int PhysicsSystem::touchingPairCount() const { return static_cast<int>(impl_->prevPairs.size()); }
+int PhysicsSystem::touchingPairCount() const { return impl_->report.pairCount(); }
 
 bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                             int layerMask, QueryTriggerInteraction queryTriggers) const {

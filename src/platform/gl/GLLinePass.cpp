@@ -1,7 +1,5 @@
 #include "platform/gl/GLLinePass.h"
 
-#include <glm/gtc/type_ptr.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -28,24 +26,8 @@ void main() { fragColor = vColor; }
 )";
 }  // namespace
 
-GLLinePass::~GLLinePass() {
-  if (vbo_) glDeleteBuffers(1, &vbo_);
-  if (vao_) glDeleteVertexArrays(1, &vao_);
-}
-
 bool GLLinePass::Init(std::string& error) {
-  if (!program_.Build("line", kVS, kFS, error)) return false;
-  viewProj_ = program_.Uniform("uViewProj");
-  glGenVertexArrays(1, &vao_);
-  glGenBuffers(1, &vbo_);
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, x)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, r)));
-  glBindVertexArray(0);
-  return true;
+  return stream_.Init("line", kVS, kFS, sizeof(Vertex), {{0, 3, offsetof(Vertex, x)}, {1, 4, offsetof(Vertex, r)}}, error);
 }
 
 void GLLinePass::Ribbon(const GLFrame& f, const std::vector<RibbonPoint>& pts, bool loop) {
@@ -123,20 +105,13 @@ int GLLinePass::Draw(const GLFrame& f) {
   }
   if (verts_.empty()) return 0;
 
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  const size_t bytes = verts_.size() * sizeof(Vertex);
-  if (bytes > capacity_) capacity_ = std::max(bytes, capacity_ * 2);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), verts_.data());
-  program_.Use();
-  glUniformMatrix4fv(viewProj_, 1, GL_FALSE, glm::value_ptr(f.viewProj));
+  stream_.Begin(verts_, {}, f.viewProj);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts_.size()));
-  glBindVertexArray(0);
+  GLVertexStream::Draw(0, verts_.size());
+  GLVertexStream::End();
   return 1;
 }

@@ -1,19 +1,15 @@
 #pragma once
 // Line and trail renderers as camera-facing ribbons, unlit and alpha blended, in one draw.
 
-#include <GL/gl.h>
-#include <GL/glext.h>
-
 #include <string>
 #include <vector>
 
 #include "platform/gl/GLFrame.h"
-#include "platform/gl/GLProgram.h"
+#include "platform/gl/GLVertexStream.h"
 
 class GLLinePass {
  public:
   GLLinePass() = default;
-  ~GLLinePass();
   GLLinePass(const GLLinePass&) = delete;
   GLLinePass& operator=(const GLLinePass&) = delete;
 
@@ -33,10 +29,7 @@ class GLLinePass {
   };
   void Ribbon(const GLFrame& f, const std::vector<RibbonPoint>& pts, bool loop);
 
-  GLProgram program_;
-  GLint viewProj_ = -1;
-  GLuint vao_ = 0, vbo_ = 0;
-  size_t capacity_ = 0;
+  GLVertexStream stream_;
   std::vector<Vertex> verts_;
   std::vector<RibbonPoint> scratch_;
 };

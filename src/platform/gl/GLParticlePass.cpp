@@ -1,7 +1,5 @@
 #include "platform/gl/GLParticlePass.h"
 
-#include <glm/gtc/type_ptr.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -58,28 +56,11 @@ void main() {
 )";
 }  // namespace
 
-GLParticlePass::~GLParticlePass() {
-  if (vbo_) glDeleteBuffers(1, &vbo_);
-  if (vao_) glDeleteVertexArrays(1, &vao_);
-}
-
 bool GLParticlePass::Init(std::string& error) {
-  if (!program_.Build("particle", kVS, kFS, error)) return false;
-  viewProj_ = program_.Uniform("uViewProj");
-  glGenVertexArrays(1, &vao_);
-  glGenBuffers(1, &vbo_);
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, x)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, u)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, r)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, shape)));
-  glBindVertexArray(0);
-  return true;
+  return stream_.Init("particle", kVS, kFS, sizeof(Vertex),
+                      {{0, 3, offsetof(Vertex, x)}, {1, 2, offsetof(Vertex, u)}, {2, 4, offsetof(Vertex, r)},
+                       {3, 1, offsetof(Vertex, shape)}},
+                      error);
 }
 
 void GLParticlePass::Append(const GLFrame& f, const ParticleSystem& ps, std::vector<Vertex>& out) {
@@ -130,17 +111,7 @@ int GLParticlePass::Draw(const GLFrame& f) {
     Append(f, *ps, ps->renderer.additive ? additive_ : blended_);
   }
   if (blended_.empty() && additive_.empty()) return 0;
-  const size_t count = blended_.size() + additive_.size();
-  const size_t bytes = count * sizeof(Vertex);
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  if (bytes > capacity_) capacity_ = std::max(bytes, capacity_ * 2);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(blended_.size() * sizeof(Vertex)), blended_.data());
-  glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(blended_.size() * sizeof(Vertex)),
-                  static_cast<GLsizeiptr>(additive_.size() * sizeof(Vertex)), additive_.data());
-  program_.Use();
-  glUniformMatrix4fv(viewProj_, 1, GL_FALSE, glm::value_ptr(f.viewProj));
+  stream_.Begin(blended_, additive_, f.viewProj);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
@@ -148,14 +119,14 @@ int GLParticlePass::Draw(const GLFrame& f) {
   int draws = 0;
   if (!blended_.empty()) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(blended_.size()));
+    GLVertexStream::Draw(0, blended_.size());
     ++draws;
   }
   if (!additive_.empty()) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(blended_.size()), static_cast<GLsizei>(additive_.size()));
+    GLVertexStream::Draw(blended_.size(), additive_.size());
     ++draws;
   }
-  glBindVertexArray(0);
+  GLVertexStream::End();
   return draws;
 }

@@ -2,21 +2,17 @@
 // Particles of every active ParticleSystem as camera-facing quads (or quads stretched along their
 // velocity), their shapes drawn procedurally; alpha-blended systems first, then additive ones.
 
-#include <GL/gl.h>
-#include <GL/glext.h>
-
 #include <string>
 #include <vector>
 
 #include "platform/gl/GLFrame.h"
-#include "platform/gl/GLProgram.h"
+#include "platform/gl/GLVertexStream.h"
 
 class ParticleSystem;
 
 class GLParticlePass {
  public:
   GLParticlePass() = default;
-  ~GLParticlePass();
   GLParticlePass(const GLParticlePass&) = delete;
   GLParticlePass& operator=(const GLParticlePass&) = delete;
 
@@ -33,9 +29,6 @@ class GLParticlePass {
   };
   void Append(const GLFrame& f, const ParticleSystem& ps, std::vector<Vertex>& out);
 
-  GLProgram program_;
-  GLint viewProj_ = -1;
-  GLuint vao_ = 0, vbo_ = 0;
-  size_t capacity_ = 0;
+  GLVertexStream stream_;
   std::vector<Vertex> blended_, additive_;
 };

@@ -1,7 +1,5 @@
 #include "platform/gl/GLTextPass.h"
 
-#include <glm/gtc/type_ptr.hpp>
-
 #include <algorithm>
 #include <cstddef>
 
@@ -65,31 +63,16 @@ float AnchorY(TextAnchor a) {  // 0 top, 1 bottom
 }  // namespace
 
 GLTextPass::~GLTextPass() {
-  if (vbo_) glDeleteBuffers(1, &vbo_);
-  if (vao_) glDeleteVertexArrays(1, &vao_);
   if (texture_) glDeleteTextures(1, &texture_);
 }
 
 bool GLTextPass::Init(std::string& error) {
-  if (!program_.Build("text", kVS, kFS, error)) return false;
-  viewProj_ = program_.Uniform("uViewProj");
-  font_ = program_.Uniform("uFont");
-  glGenVertexArrays(1, &vao_);
-  glGenBuffers(1, &vbo_);
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, x)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, u)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, r)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, or_)));
-  glEnableVertexAttribArray(4);
-  glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                        reinterpret_cast<const void*>(offsetof(Vertex, outlineEdge)));
-  glBindVertexArray(0);
+  if (!stream_.Init("text", kVS, kFS, sizeof(Vertex),
+                    {{0, 3, offsetof(Vertex, x)}, {1, 2, offsetof(Vertex, u)}, {2, 4, offsetof(Vertex, r)},
+                     {3, 4, offsetof(Vertex, or_)}, {4, 1, offsetof(Vertex, outlineEdge)}},
+                    error))
+    return false;
+  font_ = stream_.program().Uniform("uFont");
   return true;
 }
 
@@ -120,12 +103,20 @@ void GLTextPass::Append(const GLFrame& f, const TextMesh& t, std::vector<Vertex>
   const float size = t.characterSize;
   const float align = t.alignment == TextAlignment::Left ? 0.0f : t.alignment == TextAlignment::Right ? 1.0f : 0.5f;
   quads_.clear();
-  font.Layout(t.text, size, t.fontStyle, align, t.lineSpacing, quads_);
+  const std::string* text = &t.text;
+  if (t.spaceBreaksLine) {
+    broken_ = t.text;
+    for (char& ch : broken_)
+      if (ch == ' ') ch = '\n';
+    text = &broken_;
+  }
+  font.Layout(*text, size, t.fontStyle, align, t.lineSpacing, quads_);
   if (quads_.empty()) return;
-  const Vector2 box = font.Measure(t.text, size, t.fontStyle, t.lineSpacing);
+  const Vector2 box = font.Measure(*text, size, t.fontStyle, t.lineSpacing);
   const float top = font.Ascent(size);
   // The anchor point of the text's box goes to the object's position.
-  const Vector2 anchor(-align * box.x + AnchorX(t.anchor) * box.x, top - AnchorY(t.anchor) * box.y);
+  const Vector2 anchor(-align * box.x + AnchorX(t.anchor) * box.x - t.offset.x * size,
+                       top - AnchorY(t.anchor) * box.y - t.offset.y * size);
   Vector3 right, up;
   if (t.faceCamera) {
     right = f.cameraRight * scale.x;
@@ -167,17 +158,7 @@ int GLTextPass::Draw(const GLFrame& f) {
     Append(f, *t, t->alwaysOnTop ? onTop_ : depthTested_);
   }
   if (depthTested_.empty() && onTop_.empty()) return 0;
-  const size_t bytes = (depthTested_.size() + onTop_.size()) * sizeof(Vertex);
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  if (bytes > capacity_) capacity_ = std::max(bytes, capacity_ * 2);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(depthTested_.size() * sizeof(Vertex)),
-                  depthTested_.data());
-  glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(depthTested_.size() * sizeof(Vertex)),
-                  static_cast<GLsizeiptr>(onTop_.size() * sizeof(Vertex)), onTop_.data());
-  program_.Use();
-  glUniformMatrix4fv(viewProj_, 1, GL_FALSE, glm::value_ptr(f.viewProj));
+  stream_.Begin(depthTested_, onTop_, f.viewProj);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture_);
   glUniform1i(font_, 0);
@@ -188,14 +169,14 @@ int GLTextPass::Draw(const GLFrame& f) {
   int draws = 0;
   if (!depthTested_.empty()) {
     glEnable(GL_DEPTH_TEST);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(depthTested_.size()));
+    GLVertexStream::Draw(0, depthTested_.size());
     ++draws;
   }
   if (!onTop_.empty()) {
     glDisable(GL_DEPTH_TEST);
-    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(depthTested_.size()), static_cast<GLsizei>(onTop_.size()));
+    GLVertexStream::Draw(depthTested_.size(), onTop_.size());
     ++draws;
   }
-  glBindVertexArray(0);
+  GLVertexStream::End();
   return draws;
 }

@@ -10,7 +10,7 @@
 
 #include "platform/FontAtlas.h"
 #include "platform/gl/GLFrame.h"
-#include "platform/gl/GLProgram.h"
+#include "platform/gl/GLVertexStream.h"
 
 class TextMesh;
 
@@ -36,11 +36,11 @@ class GLTextPass {
   void Append(const GLFrame& f, const TextMesh& t, std::vector<Vertex>& out);
   bool EnsureTexture();
 
-  GLProgram program_;
-  GLint viewProj_ = -1, font_ = -1;
-  GLuint vao_ = 0, vbo_ = 0, texture_ = 0;
+  GLVertexStream stream_;
+  GLint font_ = -1;
+  GLuint texture_ = 0;
   bool textureTried_ = false;
-  size_t capacity_ = 0;
   std::vector<GlyphQuad> quads_;
+  std::string broken_;  // a label's text with its spaces turned into line breaks
   std::vector<Vertex> depthTested_, onTop_;
 };
