@@ -75,7 +75,7 @@ Looks ReadLooks(const SceneData& data) {
   if (!data.Has("combat")) return l;
   const SceneNode c = data["combat"];
   const SceneNode e = c["enemies"];
-  l.enemy.colliderSize = e.Vec3("colliderSize");
+  l.enemy.colliderSize = e.Size("colliderSize");
   l.enemy.bigScale = e.Float("bigScale", 0.5f, 4.0f);
   l.enemy.labelSize = e.Float("labelSize", 0.05f, 5.0f);
   l.enemy.labelColor = e.Col("labelColor");
@@ -89,7 +89,7 @@ Looks ReadLooks(const SceneData& data) {
   l.bullet.trailTime = b.Float("trailTime", 0.0f, 5.0f);
   l.bullet.trailWidth = b.Float("trailWidth", 0.0f, 2.0f);
   const SceneNode m = c["money"];
-  l.money.dropBox = m.Vec3("dropBoxSize");
+  l.money.dropBox = m.Size("dropBoxSize");
   l.money.trailColor = m.Col("trailColor");
   l.money.fiveTextTime = m.Float("fiveMoneyTextTime", 0.05f, 10.0f);
   l.money.fiveColor = m.Col("fiveMoneyColor");
@@ -557,17 +557,17 @@ float BuildWalls(World& world, Transform* rootT, const SceneNode& walls, const C
 Transform* BuildWaveVolumes(World& world, Transform* rootT, const SceneNode& waves, const SceneNode& end,
                             const CombatLayers& layers) {
   GameObject* markerStart = world.CreateGameObject("CheckEnemyPos", rootT);
-  markerStart->transform()->SetPosition(waves.Vec3("markerStart"));
+  markerStart->transform()->SetPosition(waves.Position("markerStart"));
   CheckPositive(waves, "checkSize");
-  const Vector3 checkSize = waves.Vec3("checkSize");
+  const Vector3 checkSize = waves.Size("checkSize");
   const float checkZ = waves.Float("checkZ", 12.0f, 200.0f);
-  if (checkZ >= waves.Vec3("markerStart").z) waves["checkZ"].Fail("must lie before the marker's start");
+  if (checkZ >= waves.Position("markerStart").z) waves["checkZ"].Fail("must lie before the marker's start");
   GameObject* check = MakeVolume(world, rootT, "CreateEnemyCheck", layers.waveCheck,
                                  Vector3(0.0f, checkSize.y * 0.25f, checkZ), checkSize, true);
   check->AddComponent<CreateEnemyCheck>();
 
   CheckPositive(end, "size");
-  const Vector3 endSize = end.Vec3("size");
+  const Vector3 endSize = end.Size("size");
   const float endZ = end.Float("centerZ", Enemy::kWalkEndZ, 100.0f);
   if (endZ - endSize.z * 0.5f < Enemy::kWalkEndZ) end["centerZ"].Fail("the volume must lie beyond z 10, where walks end");
   GameObject* del = MakeVolume(world, rootT, "DelEnemy", layers.laneEnd, Vector3(0.0f, endSize.y * 0.25f, endZ),
@@ -601,7 +601,7 @@ void BuildBulletRemoval(World& world, Transform* rootT, const SceneNode& db, con
 
 /// The money collector with a volume on each of its four sides; returns its position.
 Vector3 BuildMoneyCollector(World& world, Transform* rootT, const SceneNode& money, const CombatLayers& layers) {
-  const Vector3 collectorPos = money.Vec3("collector");
+  const Vector3 collectorPos = money.Position("collector");
   GameObject* collector = world.CreateGameObject("MoneyCheck", rootT);
   collector->transform()->SetPosition(collectorPos);
   GameObject* collectorLook = world.CreateGameObject("Look", collector->transform());
@@ -610,7 +610,7 @@ Vector3 BuildMoneyCollector(World& world, Transform* rootT, const SceneNode& mon
   if (PublicObjsManager::_instance) PublicObjsManager::_instance->tranMoneyCheck = collector->transform();
   CheckPositive(money, "volumeSize");
   const float off = money.Float("volumeOffset", 0.0f, 10.0f);
-  const Vector3 vs = money.Vec3("volumeSize");
+  const Vector3 vs = money.Size("volumeSize");
   struct Side {
     const char* tag;
     Vector3 offset;
