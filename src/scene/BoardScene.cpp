@@ -142,7 +142,7 @@ void AddBuyAndLevelUpEffects(World& world, GameObject* g, HebingRect* r, const B
                              {colors.buyBurst, ParticleShape::Star, false, 0, 14, 0.6f, 3.0f, 0.35f, 0.6f, 0.4f, 0.0f, true},
                              Vector3(0, 0.4f, 0));
   r->psLevelUpTower = MakeEffect(world, g->transform(), "LevelUp",
-                                 {colors.levelUp, ParticleShape::Spark, false, 0, 24, 0.7f, 4.5f, 0.4f, 0.7f, 0.3f, 0.0f, true},
+                                 {colors.levelUp, ParticleShape::Spark, false, 0, 24, 0.7f, 4.5f, 0.4f, 0.7f, 0.3f, 0.0f, true, false},
                                  Vector3(0, 0.8f, 0));
 }
 
@@ -224,7 +224,7 @@ void BuildBin(World& world, Transform* rootT, const SceneNode& bn, int rayLayer,
   del->tranRRight = rr->transform();
   del->fRotateSpeedTime = bn.Float("fRotateSpeedTime", 0.05f, 60.0f);
   del->psDelTowerEFX = MakeEffect(world, bin->transform(), "DelTowerEFX",
-                                  {burstColor, ParticleShape::Spark, false, 0, 30, 0.8f, 5.0f, 0.45f, 0.8f, 0.6f, 0.6f, true},
+                                  {burstColor, ParticleShape::Spark, false, 0, 30, 0.8f, 5.0f, 0.45f, 0.8f, 0.6f, 0.6f, true, false},
                                   Vector3(0, 1.2f, 0));
   bin->SetActive(true);
 }

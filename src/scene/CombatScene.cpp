@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "combat/Bullet.h"
+#include "combat/CollectorSink.h"
 #include "combat/CombatStats.h"
 #include "combat/CreateEnemyCheck.h"
 #include "combat/DelBullet.h"
@@ -115,6 +116,9 @@ struct BurstLook {
   float gravity = 0.0f;
   ParticleShape shape = ParticleShape::SoftCircle;
   bool playOnAwake = true;
+  /// Added light suits sparks over dark bodies; debris that must keep its colour on the cream lanes
+  /// is blended.
+  bool additive = true;
 };
 
 ParticleSystem* AddBurst(GameObject* g, const BurstLook& l) {
@@ -135,6 +139,7 @@ ParticleSystem* AddBurst(GameObject* g, const BurstLook& l) {
   ps->shape.shapeType = ParticleSystemShapeType::Sphere;
   ps->shape.radius = l.radius;
   ps->renderer.shape = l.shape;
+  ps->renderer.additive = l.additive;
   ps->colorOverLifetime.enabled = true;
   ps->colorOverLifetime.color.keys = {{0.0f, Color(1.0f)}, {0.6f, Color(1.0f)}, {1.0f, Color(1.0f, 1.0f, 1.0f, 0.0f)}};
   ps->sizeOverLifetime.enabled = true;
@@ -343,6 +348,13 @@ GameObject* BuildGetMoneyTemplate(World& w) {
   ps->shape.radius = 0.2f;
   auto* fx = g->AddComponent<GetMoneyEFX>();
   fx->ps = ps;
+  // The drop's coin is seen to fall into the collector's bowl.
+  GameObject* coin = w.CreateGameObject("Coin", g->transform());
+  coin->transform()->SetLocalPosition(Vector3(0.0f, 0.45f, 0.0f));
+  auto* mr = coin->AddComponent<MeshRenderer>();
+  mr->mesh = ModelFactory::MoneyDropMesh();
+  mr->castShadows = false;
+  g->AddComponent<CollectorSink>()->tranCoin = coin->transform();
   AddEffectReturn(g);
   return g;
 }
@@ -474,7 +486,8 @@ void RegisterCombatTemplates(World& world, const SceneData& data) {
 
   auto death = [](EnemyKind kind, int count, float size, float speed) {
     BurstLook l;
-    l.color = Brighter(ModelFactory::EnemyColor(kind), 0.2f);
+    l.color = ModelFactory::EnemyColor(kind);
+    l.additive = false;
     l.count = count;
     l.lifetime = 0.6f;
     l.speed = speed;

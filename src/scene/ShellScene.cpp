@@ -39,6 +39,17 @@ GameObject* MakeRoot(World& w, const SceneNode& shell) {
 
 }  // namespace
 
+void BuildLoadingBackdrop(World& world, Transform* root, const SceneNode& n) {
+  GameObject* horizon = Make(world, "Horizon", root);
+  AddSprite(horizon, "glow", {2400, 1500}, n.Col("horizon"), 1, UISpriteType::Simple);
+  auto* ha = horizon->AddComponent<UIAnchor>();
+  ha->side = UIPivot::Bottom;
+  ha->Apply();
+  GameObject* lane = Make(world, "Lanes", root, n.UIPos("lanesPos"));
+  AddSprite(lane, "panel", n.Vec2("lanesSize"), n.Col("lanes"), 1);
+  AddLabel(Make(world, "Title", root, n.UIPos("titlePos")), n["title"], n["title"].Str("text"), 2);
+}
+
 UIRoot* FindShellUIRoot(World& world) {
   GameObject* g = world.Find(kShellUIRootName);
   return g ? g->GetComponent<UIRoot>() : nullptr;
@@ -55,7 +66,7 @@ void BuildLoadingScene(World& world, const SceneData& data) {
   bg->AddComponent<UIAnchor>()->stretch = true;
   bg->GetComponent<UIAnchor>()->Apply();
 
-  AddLabel(Make(world, "Title", root, n.UIPos("titlePos")), n["title"], n["title"].Str("text"), 2);
+  BuildLoadingBackdrop(world, root, n);
   AddLabel(Make(world, "Hint", root, n.UIPos("hintPos")), n["hint"], n["hint"].Str("text"), 2);
 
   GameObject* spinner = Make(world, "Spinner", root, n.UIPos("spinnerPos"));
