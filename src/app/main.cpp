@@ -29,10 +29,10 @@
 #include "app/MenuScreenshot.h"
 #include "app/ScriptRunner.h"
 #include "core/LoadingScene.h"
+#include "app/Gallery.h"
+#include "app/UIGallery.h"
 #include "effects/art/AppIcon.h"
-#include "effects/art/Gallery.h"
 #include "platform/png.h"
-#include "effects/art/UIGallery.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "core/PublicObjsManager.h"
 #include "platform/pool.h"
 #include "platform/text3d.h"
-#include "combat/CombatWorld.h"
+#include "support/CombatWorld.h"
 
 namespace {
 

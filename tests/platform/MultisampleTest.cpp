@@ -12,8 +12,8 @@
 
 #include "platform/display.h"
 #include "platform/render.h"
-#include "platform/RenderTestDisplay.h"
-#include "platform/RenderTestScene.h"
+#include "support/RenderTestDisplay.h"
+#include "support/RenderTestScene.h"
 
 namespace fs = std::filesystem;
 
