@@ -39,7 +39,7 @@ void RegisterReportContributor(const std::string& name, ReportContributor fn) {
   Contributors().push_back({name, std::move(fn)});
 }
 
-Bot::Bot(GameSession& session) : session_(session), menu_(session) {}
+Bot::Bot(GameSession& session) : session_(session), ads_(session), menu_(session) {}
 
 Bot::Board Bot::Snapshot() const {
   Board b{};
@@ -199,6 +199,11 @@ void Bot::Think() {
   if (PlayDatas::bIsOpenUI && Tap("guide", Action::Guide)) {
     // A fresh save opens on the tutorial, which holds the board until its buy button has been
     // pressed twice.
+    settle_ = 1;
+    nextThink_ = session_.world().time + kThinkInterval;
+    return;
+  }
+  if (ads_.Think()) {
     settle_ = 1;
     nextThink_ = session_.world().time + kThinkInterval;
     return;

@@ -3,7 +3,8 @@
 // tutorial's two free towers. It buys when it can afford the chosen
 // level, merges equal towers, keeps the highest towers on the firing bases, opens boxes, and discards
 // the weakest tower when the board is full of towers that cannot merge, and spends its coins in the
-// main menu (BotMenu). Each action is counted once the board shows that it took effect.
+// main menu (BotMenu); adverts and their offers it meets as BotAds says. Each action is counted once
+// the board shows that it took effect.
 
 #include <array>
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/BotAds.h"
 #include "app/BotMenu.h"
 #include "platform/engine.h"
 
@@ -57,6 +59,7 @@ class Bot {
   bool TryOpenBox(const Board& b);
 
   GameSession& session_;
+  BotAds ads_;
   Counts counts_;
   Action pending_ = Action::None;
   int from_ = -1, to_ = -1;

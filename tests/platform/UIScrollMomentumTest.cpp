@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "UITestWorld.h"
+#include "support/UITestWorld.h"
 
 using uitest::UIWorld;
 
