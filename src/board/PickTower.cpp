@@ -251,6 +251,23 @@ void PickTower::ReleaseOverPlace() {
   tranPickTower = nullptr;
 }
 
+void PickTower::CancelHold() {
+  if (tapType == TapType::PickUPChooseTower && tranPickTower) {
+    tranRebackPosParent = tranMoveFormParent;
+    ReturnToOrigin();
+  }
+  tranRebackPosParent = nullptr;
+  tranDrop = nullptr;
+  tranPickTower = nullptr;
+  if (PlayDatas::bIsShootDirection) {
+    if (objShowTarget) objShowTarget->SetActive(false);
+    PlayDatas::bIsShootDirection = false;
+  }
+  bIsCreateHebingTower = false;
+  StopMoveTowerShowPosEFX();
+  tapType = TapType::Null;
+}
+
 void PickTower::ReturnToOrigin() {
   HebingRect* o = PlaceOf(tranMoveFormParent);
   if (o) {
