@@ -15,7 +15,7 @@
 #include "boosts/BoostWorld.h"
 #include "boosts/RandomDel.h"
 #include "core/PlayDatas.h"
-#include "platform/RenderTestDisplay.h"
+#include "support/RenderTestDisplay.h"
 #include "screens/PlayUI.h"
 
 namespace {
