@@ -208,6 +208,10 @@ void PickTower::HandleRelease() {
       tranPickTower = nullptr;
     }
   }
+  EndTouch();
+}
+
+void PickTower::EndTouch() {
   if (PlayDatas::bIsShootDirection) {
     if (objShowTarget) objShowTarget->SetActive(false);
     PlayDatas::bIsShootDirection = false;
@@ -260,13 +264,7 @@ void PickTower::CancelHold() {
   tranRebackPosParent = nullptr;
   tranDrop = nullptr;
   tranPickTower = nullptr;
-  if (PlayDatas::bIsShootDirection) {
-    if (objShowTarget) objShowTarget->SetActive(false);
-    PlayDatas::bIsShootDirection = false;
-  }
-  bIsCreateHebingTower = false;
-  StopMoveTowerShowPosEFX();
-  tapType = TapType::Null;
+  EndTouch();
 }
 
 void PickTower::ReturnToOrigin() {

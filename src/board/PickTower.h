@@ -73,6 +73,8 @@ class PickTower : public Component {
   void HandlePress();
   void HandleHold();
   void HandleRelease();
+  /// The end of every touch: the aim marker off, the buy latch and the drop markers reset.
+  void EndTouch();
   void ReleaseOverPlace();
   void ReturnToOrigin();
   void Move(HebingRect* d, HebingRect* o);
