@@ -4,20 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/sqlite/SqliteSaveStore.h"
+#include "support/GameProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -37,32 +34,18 @@ class AdsScriptTest : public ::testing::Test {
 
   struct Result {
     int rc = -1;
-    std::string out;
     std::vector<nlohmann::json> dumps;
+    std::string err;
   };
   Result Script(const std::string& text, const std::string& flags) {
-    const fs::path f = dir / "s.txt";
-    std::ofstream(f, std::ios::trunc) << text;
-    const std::string cmd = std::string(ML_MERGELANES_EXE) + " --headless " + flags + " --script " + f.string() +
-                            " --save-dir " + (dir / "save").string() + " 2>" + (dir / "err.txt").string();
-    Result r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    const int status = ::pclose(p);
-    r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);)
-      if (!line.empty() && line[0] == '{') r.dumps.push_back(nlohmann::json::parse(line));
-    return r;
+    const testsupport::GameRun run =
+        testsupport::RunScript(text, "--headless " + flags + " --save-dir " + (dir / "save").string(), dir);
+    return {run.code, run.Dumps(), run.err};
   }
   std::string Read(const fs::path& p) const {
     std::ifstream in(p);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  std::string Err() const { return Read(dir / "err.txt"); }
 
   fs::path dir;
 };
@@ -74,7 +57,7 @@ TEST_F(AdsScriptTest, TheAdsFlagDecidesWhenAdvertsAreReady) {
   };
   for (const Case& c : {Case{"always", true, true, true}, Case{"never", false, false, false}, Case{"sim", false, true, true}}) {
     const Result r = Script("wait 1\ndump\nwait 14\ndump\nwait 25\ndump\n", std::string("--network online --ads ") + c.flag);
-    ASSERT_EQ(r.rc, 0) << Err();
+    ASSERT_EQ(r.rc, 0) << r.err;
     ASSERT_EQ(r.dumps.size(), 3u);
     EXPECT_EQ(r.dumps[0]["ads"]["ready"], c.readyAt1s) << c.flag;
     EXPECT_EQ(r.dumps[1]["ads"]["ready"], c.readyAt15s) << c.flag;
@@ -87,7 +70,7 @@ TEST_F(AdsScriptTest, TheAdsFlagDecidesWhenAdvertsAreReady) {
 TEST_F(AdsScriptTest, TheBannerComesTenSecondsInAndNeverWithoutAdverts) {
   for (const char* flag : {"sim", "never"}) {
     const Result r = Script("wait 9.9\ndump\nwait 0.2\ndump\n", std::string("--network online --ads ") + flag);
-    ASSERT_EQ(r.rc, 0) << Err();
+    ASSERT_EQ(r.rc, 0) << r.err;
     ASSERT_EQ(r.dumps.size(), 2u);
     EXPECT_EQ(r.dumps[0]["ads"]["banner"], false) << flag;
     EXPECT_EQ(r.dumps[1]["ads"]["banner"], flag == std::string("sim")) << flag;
@@ -97,12 +80,12 @@ TEST_F(AdsScriptTest, TheBannerComesTenSecondsInAndNeverWithoutAdverts) {
 TEST_F(AdsScriptTest, TheCardsCloseButtonIsAScriptErrorWhileNoAdvertShows) {
   const Result r = Script("wait 1\ntap ui:ad/close\n", "--network online --ads always");
   EXPECT_EQ(r.rc, 2);
-  EXPECT_NE(Err().find(":2: ui:ad/close is not shown"), std::string::npos) << Err();
+  EXPECT_NE(r.err.find(":2: ui:ad/close is not shown"), std::string::npos) << r.err;
 }
 
 TEST_F(AdsScriptTest, OfflineRunsReportAtOneTwoAndFiveMinutesAndThenNoMore) {
   const Result r = Script("wait 30\ndump\nwait 670\nquit\n", "--network offline --ads sim");
-  ASSERT_EQ(r.rc, 0) << Err();
+  ASSERT_EQ(r.rc, 0) << r.err;
   ASSERT_EQ(r.dumps.size(), 1u);
   EXPECT_EQ(r.dumps[0]["ads"]["ready"], false) << "nothing is ready offline";
   std::ifstream in(dir / "save" / "analytics.jsonl");
@@ -122,7 +105,8 @@ TEST_F(AdsScriptTest, OfflineRunsReportAtOneTwoAndFiveMinutesAndThenNoMore) {
 }
 
 TEST_F(AdsScriptTest, OnlineRunsReportNothing) {
-  ASSERT_EQ(Script("wait 400\n", "--network online").rc, 0) << Err();
+  const Result r = Script("wait 400\n", "--network online");
+  ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(Read(dir / "save" / "analytics.jsonl"), "");
 }
 
@@ -131,7 +115,7 @@ TEST_F(AdsScriptTest, TheRatingPromptComesInTheFourthStartAndThenNotForThirtyDay
   std::vector<bool> shown;
   for (int start = 1; start <= 5; ++start) {
     const Result r = Script(script, "--network online");
-    ASSERT_EQ(r.rc, 0) << Err();
+    ASSERT_EQ(r.rc, 0) << r.err;
     ASSERT_EQ(r.dumps.size(), 2u);
     EXPECT_EQ(r.dumps[0]["rating"], false) << "start " << start << ": not before a minute of play";
     shown.push_back(r.dumps[1]["rating"].get<bool>());
@@ -142,7 +126,7 @@ TEST_F(AdsScriptTest, TheRatingPromptComesInTheFourthStartAndThenNotForThirtyDay
   std::ofstream(dir / "save" / "rating.json", std::ios::trunc)
       << nlohmann::json{{"starts", 5}, {"lastRequest", now.count() - 31LL * 24 * 3600}, {"rated", false}}.dump();
   const Result later = Script(script + "tap ui:rating/later\ndump\n", "--network online");
-  ASSERT_EQ(later.rc, 0) << Err();
+  ASSERT_EQ(later.rc, 0) << later.err;
   ASSERT_EQ(later.dumps.size(), 3u);
   EXPECT_EQ(later.dumps[1]["rating"], true);
   EXPECT_EQ(later.dumps[1]["openUI"], true) << "the prompt is modal";
@@ -153,7 +137,7 @@ TEST_F(AdsScriptTest, TheRatingPromptComesInTheFourthStartAndThenNotForThirtyDay
 TEST_F(AdsScriptTest, ADamagedRatingStateAllowsNothingAndIsLoggedOnce) {
   std::ofstream(dir / "save" / "rating.json") << "{\"starts\": 40, \"lastRequest\": nul";
   const Result r = Script("wait 61\ndump\n", "--network online");
-  ASSERT_EQ(r.rc, 0) << Err();
+  ASSERT_EQ(r.rc, 0) << r.err;
   ASSERT_EQ(r.dumps.size(), 1u);
   EXPECT_EQ(r.dumps[0]["rating"], false);
   const std::string log = Read(dir / "save" / "log.txt");
