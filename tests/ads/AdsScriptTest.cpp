@@ -156,4 +156,19 @@ TEST_F(AdsScriptTest, TheSimReportCountsAdverts) {
   EXPECT_TRUE(r["rewards"].contains("DowngradeEnemy"));
 }
 
+TEST_F(AdsScriptTest, TheBotWatchesAdvertsForBoxesAndALevelDownWhenEnemiesBreakThrough) {
+  // Enemies five levels up break through a young board, so a sensible player asks for a level-down.
+  SqliteSaveStore::Open((dir / "save").string())->SaveInt("EnemyLevel", 5);
+  const std::string cmd = std::string(ML_MERGELANES_EXE) + " sim --seconds 600 --seed 4 --ads always --report " +
+                          (dir / "r.json").string() + " --save-dir " + (dir / "save").string() + " 2>/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const nlohmann::json r = nlohmann::json::parse(Read(dir / "r.json"));
+  EXPECT_GE(r["rewards"]["DowngradeEnemy"].get<int>(), 1) << r.dump();
+  EXPECT_GE(r["rewards"]["GetRandomBox"].get<int>(), 1) << r.dump();
+  EXPECT_EQ(r["ads_skipped"], 0) << "the bot watches every rewarded advert to the end";
+  int64_t granted = 0;
+  for (const auto& [name, n] : r["rewards"].items()) granted += n.get<int64_t>();
+  EXPECT_EQ(granted, r["ads_completed"].get<int64_t>());
+}
+
 }  // namespace
