@@ -84,7 +84,8 @@ TEST_F(AdsScriptTest, TheCardsCloseButtonIsAScriptErrorWhileNoAdvertShows) {
 }
 
 TEST_F(AdsScriptTest, OfflineRunsReportAtOneTwoAndFiveMinutesAndThenNoMore) {
-  const Result r = Script("wait 30\ndump\nwait 670\nquit\n", "--network offline --ads sim");
+  // Checks at 60, 180, 300 and 420 s: the last finds the three reports sent.
+  const Result r = Script("wait 30\ndump\nwait 400\nquit\n", "--network offline --ads sim");
   ASSERT_EQ(r.rc, 0) << r.err;
   ASSERT_EQ(r.dumps.size(), 1u);
   EXPECT_EQ(r.dumps[0]["ads"]["ready"], false) << "nothing is ready offline";
@@ -105,7 +106,7 @@ TEST_F(AdsScriptTest, OfflineRunsReportAtOneTwoAndFiveMinutesAndThenNoMore) {
 }
 
 TEST_F(AdsScriptTest, OnlineRunsReportNothing) {
-  const Result r = Script("wait 400\n", "--network online");
+  const Result r = Script("wait 310\n", "--network online");
   ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(Read(dir / "save" / "analytics.jsonl"), "");
 }

@@ -12,6 +12,7 @@
 
 #include "ads/ADSManager.h"
 #include "board/HebingParent.h"
+#include "combat/EnemyCreater.h"
 #include "core/PlayDatas.h"
 #include "core/PoolNames.h"
 #include "core/PoolsManager.h"
@@ -165,10 +166,11 @@ TEST_F(RewardsEndToEnd, DoubleCoinsOnlyForAWatchedAdvert) {
 TEST_F(RewardsEndToEnd, TheLargerBoxEnemyComesOnlyWhileAdvertsAreReady) {
   for (SimAdService::Fill fill : {SimAdService::Fill::Always, SimAdService::Fill::Never}) {
     Start(nullptr, fill);
-    // Box enemies come every 35 to 119 s while a merge slot is free.
+    // A box enemy is due at the next wave (they come every 35 to 119 s while a merge slot is free).
+    EnemyCreater::_instance->fTowerBoxCreateNeedTime = 0.0f;
     const Pool& pool = *PoolsManager::POOL_OBJS;
     int large = 0, small = 0;
-    for (int second = 0; second < 130; ++second) {
+    for (int second = 0; second < 10; ++second) {
       Run(1.0f);
       large = std::max(large, pool.SpawnedCount(PoolNames::EnemyTowerBox4));
       small = std::max(small, pool.SpawnedCount(PoolNames::EnemyTowerBox2));
