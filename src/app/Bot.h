@@ -2,8 +2,9 @@
 // The simulation bot: plays headless through touches only. On a fresh save it first takes the
 // tutorial's two free towers. It buys when it can afford the chosen
 // level, merges equal towers, keeps the highest towers on the firing bases, opens boxes, and discards
-// the weakest tower when the board is full of towers that cannot merge; adverts and their offers it
-// meets as BotAds says. Each action is counted once the board shows that it took effect.
+// the weakest tower when the board is full of towers that cannot merge, and spends its coins in the
+// main menu (BotMenu); adverts and their offers it meets as BotAds says. Each action is counted once
+// the board shows that it took effect.
 
 #include <array>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/BotAds.h"
+#include "app/BotMenu.h"
 #include "platform/engine.h"
 
 class GameSession;
@@ -64,6 +66,7 @@ class Bot {
   Board before_{};
   int settle_ = 0;
   double nextThink_ = 0.0;
+  BotMenu menu_;
 };
 
 /// Headless simulation of `seconds` of game time; writes the report JSON to reportPath (stdout when

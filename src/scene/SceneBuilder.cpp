@@ -5,6 +5,7 @@
 #include "core/PoolNames.h"
 #include "core/PoolsManager.h"
 #include "core/PublicObjsManager.h"
+#include "effects/art/UIPictures.h"
 #include "platform/pool.h"
 #include "platform/render.h"
 #include "save/MyDataManager.h"
@@ -25,7 +26,7 @@ void BuildCamera(World& world, const SceneData& data) {
   const SceneNode cam = data["camera"];
   GameObject* go = world.CreateGameObject("Main Camera");
   go->tag = "MainCamera";
-  go->transform()->SetPosition(cam.Vec3("position"));
+  go->transform()->SetPosition(cam.Position("position"));
   go->transform()->SetEulerAngles(cam.Vec3("euler"));
   auto* c = go->AddComponent<Camera>();
   c->fieldOfView = cam.Float("fieldOfView", 10.0f, 120.0f);
@@ -46,6 +47,7 @@ void BuildCoreManagers(World& world) {
 }  // namespace
 
 void BuildPlayScene(World& world, const SceneData& data) {
+  UIPictures::Install();
   Pools::Create(PoolNames::POOL);
   BuildCamera(world, data);
   BuildCoreManagers(world);
@@ -66,6 +68,7 @@ void BuildPlayScene(World& world, const SceneData& data) {
 }
 
 void BuildLoadingSceneObjects(World& world, const SceneData& data) {
+  UIPictures::Install();
   BuildCamera(world, data);
   BuildLoadingScene(world, data);
 }
