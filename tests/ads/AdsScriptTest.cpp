@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/sqlite/SqliteSaveStore.h"
 #include "support/GameProcess.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -23,14 +23,10 @@ namespace {
 class AdsScriptTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("ml-ads-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
     fs::create_directories(dir / "save");
     // Past the first-run tutorial, so the board takes touches from the start.
     SqliteSaveStore::Open((dir / "save").string())->SaveBool("Guide", true);
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   struct Result {
     int rc = -1;
@@ -39,15 +35,12 @@ class AdsScriptTest : public ::testing::Test {
   };
   Result Script(const std::string& text, const std::string& flags) {
     const testsupport::GameRun run =
-        testsupport::RunScript(text, "--headless " + flags + " --save-dir " + (dir / "save").string(), dir);
+        testsupport::RunScript(text, "--headless " + flags + " --save-dir " + (dir / "save").string(), dir.path());
     return {run.code, run.Dumps(), run.err};
   }
-  std::string Read(const fs::path& p) const {
-    std::ifstream in(p);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  static std::string Read(const fs::path& p) { return testsupport::ReadFile(p); }
 
-  fs::path dir;
+  testsupport::TempDir dir{"ml-ads"};
 };
 
 TEST_F(AdsScriptTest, TheAdsFlagDecidesWhenAdvertsAreReady) {

@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "ads/VelmoAnalyticsNetwork.h"
@@ -21,6 +20,7 @@
 #include "platform/headless/TestRatingService.h"
 #include "platform/sim/SimRatingService.h"
 #include "support/PlayWorld.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -113,8 +113,7 @@ TEST_F(RatingCheckTest, AsksTheServiceOnceAMinuteIntoPlayAndShowsOnlyWhatItAllow
 }
 
 TEST_F(RatingCheckTest, TheDrawnPromptBlocksTheBoardUntilAnswered) {
-  const fs::path dir = fs::temp_directory_path() / ("ml-rating-prompt-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const testsupport::TempDir dir("ml-rating-prompt");
   const std::string file = (dir / "rating.json").string();
   for (const char* answer : {"rating/rate", "rating/later"}) {
     std::ofstream(file, std::ios::trunc) << R"({"starts": 3, "lastRequest": null, "rated": false})";
@@ -138,7 +137,6 @@ TEST_F(RatingCheckTest, TheDrawnPromptBlocksTheBoardUntilAnswered) {
     play.reset();
     Rating::SetCurrent(nullptr);
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace
