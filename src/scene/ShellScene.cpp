@@ -9,6 +9,7 @@
 #include "core/UIManager.h"
 #include "core/UITarget.h"
 #include "effects/BGLight.h"
+#include "effects/art/UIPictures.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "scene/UIBuild.h"
@@ -38,12 +39,24 @@ GameObject* MakeRoot(World& w, const SceneNode& shell) {
 
 }  // namespace
 
+void BuildLoadingBackdrop(World& world, Transform* root, const SceneNode& n) {
+  GameObject* horizon = Make(world, "Horizon", root);
+  AddSprite(horizon, "glow", {2400, 1500}, n.Col("horizon"), 1, UISpriteType::Simple);
+  auto* ha = horizon->AddComponent<UIAnchor>();
+  ha->side = UIPivot::Bottom;
+  ha->Apply();
+  GameObject* lane = Make(world, "Lanes", root, n.UIPos("lanesPos"));
+  AddSprite(lane, "panel", n.Vec2("lanesSize"), n.Col("lanes"), 1);
+  AddLabel(Make(world, "Title", root, n.UIPos("titlePos")), n["title"], n["title"].Str("text"), 2);
+}
+
 UIRoot* FindShellUIRoot(World& world) {
   GameObject* g = world.Find(kShellUIRootName);
   return g ? g->GetComponent<UIRoot>() : nullptr;
 }
 
 void BuildLoadingScene(World& world, const SceneData& data) {
+  UIPictures::Install();
   const SceneNode shell = data["shell"];
   const SceneNode n = shell["loading"];
   Transform* root = MakeRoot(world, shell)->transform();
@@ -53,7 +66,7 @@ void BuildLoadingScene(World& world, const SceneData& data) {
   bg->AddComponent<UIAnchor>()->stretch = true;
   bg->GetComponent<UIAnchor>()->Apply();
 
-  AddLabel(Make(world, "Title", root, n.UIPos("titlePos")), n["title"], n["title"].Str("text"), 2);
+  BuildLoadingBackdrop(world, root, n);
   AddLabel(Make(world, "Hint", root, n.UIPos("hintPos")), n["hint"], n["hint"].Str("text"), 2);
 
   GameObject* spinner = Make(world, "Spinner", root, n.UIPos("spinnerPos"));
@@ -86,6 +99,7 @@ void BuildLoadingScene(World& world, const SceneData& data) {
 }
 
 void BuildShellScene(World& world, const SceneData& data) {
+  UIPictures::Install();
   const SceneNode shell = data["shell"];
   Transform* root = MakeRoot(world, shell)->transform();
   const SceneNode shared = shell["dialog"];

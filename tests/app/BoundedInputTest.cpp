@@ -81,8 +81,9 @@ TEST_F(BoundedInputTest, ScriptsThatCannotBeRunAreRefusedQuicklyWithTheirLine) {
 }
 
 TEST_F(BoundedInputTest, AScriptWithinTheBoundsRuns) {
-  std::ofstream(dir / "s.txt") << "wait 1\ntap screen:0,0\ntap screen:539,959\n" << std::string(4000, '#') << "\nquit\n";
-  EXPECT_EQ(Exec("--headless --network online --script '" + (dir / "s.txt").string() + "'"), 0) << Err();
+  std::ofstream(dir / "s.txt") << "wait 1\ntap screen:0,0\ntap screen:1079,1919\n" << std::string(4000, '#') << "\nquit\n";
+  // The corners of the screen given by --size are on it.
+  EXPECT_EQ(Exec("--headless --size 1080x1920 --network online --script '" + (dir / "s.txt").string() + "'"), 0) << Err();
 }
 
 TEST(SceneNumbers, EveryNumberIsCheckedInTheTypeItIsUsedAs) {

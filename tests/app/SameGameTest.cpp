@@ -45,10 +45,10 @@ class SameGame : public ::testing::Test {
       st.SaveBool("Shadow", s.shadow);
       st.SaveIntList("DizuoTowerIndex", std::vector<int32_t>(5, 0));
       st.SaveIntList("HebingTowerIndex", std::vector<int32_t>(10, 0));
-      // Enemies of 12 to 36 health take two to five level-1 shots: most hits are not kills, and each
+      // Enemies of 12 to 36 health (a sound health for enemy level 1) take two to five level-1 shots: most hits are not kills, and each
       // of those asks for a hit sound.
       st.SaveLong("EnemyHealt", 12);
-      st.SaveLong("EnemyLevel", 3);
+      st.SaveLong("EnemyLevel", 1);
     });
     const testsupport::GameRun r = testsupport::RunScript(
         script, std::string("--seed 4 --network online --ads never ") + s.flags + " --save-dir '" + save.string() + "'", dir);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/savestore.h"
+#include "support/SaveFolder.h"
+
 #include <stb/stb_image.h>
 #include <unistd.h>
 
@@ -12,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/RenderTestDisplay.h"
+#include "support/RenderTestDisplay.h"
 #include "platform/ui.h"
 #include "scene/MenuScene.h"
 #include "scene/ShellScene.h"
@@ -102,6 +105,8 @@ TEST(MenuScreenshot, EachTabAtBothEndsOfThePhoneRange) {
     for (int t = 0; t < 3; ++t) {
       const std::string name = std::string(tabs[t]) + "-" + std::to_string(s.w);
       const fs::path png = dir / (name + ".png");
+      // A save whose tutorial is done: on a fresh one the tutorial's veil lies over everything.
+      testsupport::WriteSaveFolder(dir / name, [](SaveStore& st) { st.SaveBool("Guide", true); });
       const std::string cmd = std::string(ML_MERGELANES_EXE) + " --network online --at 1.5 --menu " + tabs[t] +
                               " --size " + std::to_string(s.w) + "x" + std::to_string(s.h) + " --screenshot " +
                               png.string() + " --save-dir " + (dir / name).string() + " >/dev/null 2>&1";
