@@ -1,4 +1,4 @@
-#include "reliability/Invariants.h"
+#include "app/reliability/Invariants.h"
 
 #include <set>
 

@@ -15,8 +15,8 @@
 #include "platform/engine.h"
 #include "platform/headless/MemorySaveStore.h"
 #include "platform/sqlite/SqliteSaveStore.h"
-#include "reliability/Invariants.h"
-#include "reliability/Reliability.h"
+#include "app/reliability/Invariants.h"
+#include "app/reliability/Reliability.h"
 #include "save/MyDataManager.h"
 #include "support/PlayWorld.h"
 
