@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/GameProcess.h"
 #include "support/SaveFolder.h"
 
 namespace fs = std::filesystem;
@@ -38,16 +39,8 @@ class ScriptModeTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   Result Exec(const std::string& args) {
-    const std::string cmd = std::string(ML_MERGELANES_EXE) + " " + args + " 2>" + (dir / "err.txt").string();
-    Result r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    const int status = ::pclose(p);
-    r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    const testsupport::GameRun g = testsupport::RunGame(args, dir);
+    return Result{g.code, g.out};
   }
   Result Script(const std::string& text) {
     const fs::path f = dir / "s.txt";
@@ -55,7 +48,7 @@ class ScriptModeTest : public ::testing::Test {
     return Exec("--headless --network online --script " + f.string() + " --save-dir " + (dir / "save").string());
   }
   std::string Err() const {
-    std::ifstream in(dir / "err.txt");
+    std::ifstream in(dir / "stderr.txt");
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   /// The value column of `save show` for a key.

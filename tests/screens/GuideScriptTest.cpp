@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 
@@ -17,10 +15,7 @@ namespace {
 class GuideScript : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("ml-guide-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = testsupport::FreshTestDir("ml-guide");
   }
   void TearDown() override { fs::remove_all(dir); }
   std::string SaveFlag() const { return " --save-dir '" + (dir / "save").string() + "'"; }

@@ -1,6 +1,9 @@
 #include "support/GameProcess.h"
 
+#include <gtest/gtest.h>
+
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -45,6 +48,15 @@ GameRun RunScript(const std::string& text, const std::string& args, const std::f
   const std::filesystem::path file = workDir / "script.txt";
   std::ofstream(file) << text;
   return RunGame(args + " --script '" + file.string() + "'", workDir);
+}
+
+std::filesystem::path FreshTestDir(const std::string& prefix) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() /
+      (prefix + "-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
 }
 
 bool HaveDisplay() {

@@ -24,6 +24,8 @@ struct GameRun {
 GameRun RunGame(const std::string& args, const std::filesystem::path& workDir);
 /// A script file in `workDir` with `text`, run with `args` added; returns the run.
 GameRun RunScript(const std::string& text, const std::string& args, const std::filesystem::path& workDir);
+/// An empty folder of its own for the running test: `prefix`, the process id and the test's name.
+std::filesystem::path FreshTestDir(const std::string& prefix);
 /// Whether an X display is reachable for windowed runs.
 bool HaveDisplay();
 
