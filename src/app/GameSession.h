@@ -10,7 +10,10 @@
 #include "platform/input.h"
 #include "scene/SceneData.h"
 
+class SimAdService;
+class AnalyticsService;
 class Camera;
+class RatingService;
 class SaveStore;
 
 class GameSession {
@@ -21,6 +24,8 @@ class GameSession {
     uint64_t seed = 1;
     /// "auto" probes the machine; "online" / "offline" force the answer.
     std::string network = "auto";
+    /// The simulated ad networks: "sim" (timed fill), "always" (an advert whenever none is shown) or
+    /// "never".
     std::string ads = "sim";
     int screenWidth = 1080;
     int screenHeight = 1920;
@@ -28,7 +33,8 @@ class GameSession {
     bool withLoadingScene = false;
   };
 
-  /// Loads the scene data (throws SceneDataError) and opens the save store.
+  /// Loads the scene data (throws SceneDataError), opens the save store and the services of the save
+  /// folder (adverts, analytics into analytics.jsonl, rating with its state in rating.json).
   explicit GameSession(Options options);
   ~GameSession();
 
@@ -60,6 +66,9 @@ class GameSession {
   Options options_;
   SceneData data_;
   std::unique_ptr<SaveStore> store_;
+  std::unique_ptr<SimAdService> ads_;
+  std::unique_ptr<AnalyticsService> analytics_;
+  std::unique_ptr<RatingService> rating_;
   std::unique_ptr<World> world_;
   ScriptedInput scripted_;
   /// Feeds the window's pointer and the scripted touches into one input state.

@@ -29,8 +29,8 @@
 #include "app/MenuScreenshot.h"
 #include "app/ScriptRunner.h"
 #include "core/LoadingScene.h"
-#include "effects/art/Gallery.h"
-#include "effects/art/UIGallery.h"
+#include "app/Gallery.h"
+#include "app/UIGallery.h"
 
 namespace {
 

@@ -254,6 +254,7 @@ class UISprite : public UIWidget {
   std::string spriteName_;
   std::string resolvedFor_;
   int index_ = -1;
+  int resolvedGeneration_ = 0;  // the atlas layout index_ belongs to
   bool warned_ = false;
 };
 

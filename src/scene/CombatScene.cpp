@@ -492,33 +492,36 @@ void RegisterCombatTemplates(World& world, const SceneData& data) {
   burst(PoolNames::EFXGrowUpEnemyDestory, death(EnemyKind::GrowUpEnemy, 24, 0.55f, 7.0f), 2);
 }
 
-void BuildCombatScene(World& world, const SceneData& data) {
-  const SceneNode c = data["combat"];
-  RegisterCombatTemplates(world, data);
-  const CombatLayers layers = RegisterCombatLayers();
+namespace {
 
-  GameObject* root = world.CreateGameObject("Combat");
-  Transform* rootT = root->transform();
+/// Where the lanes lie along z: the enemies' spawn points at spawnZ, the lane strips from stripZ.
+struct LaneSpots {
+  std::vector<Transform*> spawns;
+  float spawnZ = 0.0f;
+  float stripZ = 0.0f;
+};
 
-  // --- lanes and spawn points ----------------------------------------------------------------
-  const SceneNode lanes = c["lanes"];
+/// The eight lane strips and the spawn point at the far end of each.
+LaneSpots BuildLanes(World& world, Transform* rootT, const SceneNode& lanes) {
   const SceneNode laneX = lanes["x"];
   if (laneX.size() != 8) laneX.Fail("expected 8 lane positions, found " + std::to_string(laneX.size()));
-  const float spawnZ = lanes.Float("spawnZ", 15.0f, 200.0f);
-  const float stripZ = lanes.Float("stripStartZ", -50.0f, 100.0f);
-  std::vector<Transform*> spawns;
+  LaneSpots spots;
+  spots.spawnZ = lanes.Float("spawnZ", 15.0f, 200.0f);
+  spots.stripZ = lanes.Float("stripStartZ", -50.0f, 100.0f);
   for (size_t i = 0; i < 8; ++i) {
     const float x = laneX[i].Float();
     GameObject* strip = world.CreateGameObject("Lane" + std::to_string(i), rootT);
-    strip->transform()->SetPosition(Vector3(x, 0.0f, stripZ));
+    strip->transform()->SetPosition(Vector3(x, 0.0f, spots.stripZ));
     strip->AddComponent<MeshRenderer>()->mesh = ModelFactory::LaneMesh();
     GameObject* sp = world.CreateGameObject("CreatePos" + std::to_string(i), rootT);
-    sp->transform()->SetPosition(Vector3(x, 0.0f, spawnZ));
-    spawns.push_back(sp->transform());
+    sp->transform()->SetPosition(Vector3(x, 0.0f, spots.spawnZ));
+    spots.spawns.push_back(sp->transform());
   }
+  return spots;
+}
 
-  // --- side walls --------------------------------------------------------------------------------
-  const SceneNode walls = c["walls"];
+/// The two side walls bullets rebound from; returns their distance from the middle.
+float BuildWalls(World& world, Transform* rootT, const SceneNode& walls, const CombatLayers& layers) {
   const float wallX = walls.Float("x", 1.0f, 50.0f);
   const float thick = walls.Float("colliderThickness", 0.1f, 20.0f);
   const float wallH = walls.Float("colliderHeight", 0.5f, 50.0f);
@@ -546,9 +549,13 @@ void BuildCombatScene(World& world, const SceneData& data) {
     auto* mr = look->AddComponent<MeshRenderer>();
     mr->mesh = ModelFactory::WallMesh();
   }
+  return wallX;
+}
 
-  // --- wave marker, wave trigger, end of the lane -------------------------------------------------
-  const SceneNode waves = c["waves"];
+/// The wave marker's start, the trigger that sends the next wave and the volume at the end of the
+/// lanes; returns the marker's start.
+Transform* BuildWaveVolumes(World& world, Transform* rootT, const SceneNode& waves, const SceneNode& end,
+                            const CombatLayers& layers) {
   GameObject* markerStart = world.CreateGameObject("CheckEnemyPos", rootT);
   markerStart->transform()->SetPosition(waves.Vec3("markerStart"));
   CheckPositive(waves, "checkSize");
@@ -559,7 +566,6 @@ void BuildCombatScene(World& world, const SceneData& data) {
                                  Vector3(0.0f, checkSize.y * 0.25f, checkZ), checkSize, true);
   check->AddComponent<CreateEnemyCheck>();
 
-  const SceneNode end = c["laneEnd"];
   CheckPositive(end, "size");
   const Vector3 endSize = end.Vec3("size");
   const float endZ = end.Float("centerZ", Enemy::kWalkEndZ, 100.0f);
@@ -567,9 +573,11 @@ void BuildCombatScene(World& world, const SceneData& data) {
   GameObject* del = MakeVolume(world, rootT, "DelEnemy", layers.laneEnd, Vector3(0.0f, endSize.y * 0.25f, endZ),
                                endSize, true);
   del->AddComponent<DelEnemy>();
+  return markerStart->transform();
+}
 
-  // --- bullet removal volumes ------------------------------------------------------------------
-  const SceneNode db = c["delBullet"];
+/// The four volumes around the field that take back the bullets that leave it.
+void BuildBulletRemoval(World& world, Transform* rootT, const SceneNode& db, const CombatLayers& layers) {
   const float t = db.Float("thickness", 0.5f, 50.0f);
   const float farZ = db.Float("farZ", 0.0f, 500.0f);
   const float nearZ = db.Float("nearZ", -500.0f, 0.0f);
@@ -589,9 +597,10 @@ void BuildCombatScene(World& world, const SceneData& data) {
       {"DelBulletRight", Vector3(sideX + t * 0.5f, 1.0f, midZ), Vector3(t, h, spanZ)},
   };
   for (const Vol& v : vols) MakeVolume(world, rootT, v.name, layers.wall, v.center, v.size, true)->AddComponent<DelBullet>();
+}
 
-  // --- the money collector and its volumes --------------------------------------------------------
-  const SceneNode money = c["money"];
+/// The money collector with a volume on each of its four sides; returns its position.
+Vector3 BuildMoneyCollector(World& world, Transform* rootT, const SceneNode& money, const CombatLayers& layers) {
   const Vector3 collectorPos = money.Vec3("collector");
   GameObject* collector = world.CreateGameObject("MoneyCheck", rootT);
   collector->transform()->SetPosition(collectorPos);
@@ -614,8 +623,36 @@ void BuildCombatScene(World& world, const SceneData& data) {
     GameObject* v = MakeVolume(world, collector->transform(), s.tag, layers.collector, collectorPos + s.offset, vs, true);
     v->tag = s.tag;
   }
+  return collectorPos;
+}
 
-  // --- the play-field money display ---------------------------------------------------------------
+/// Stars rising over the whole field (x within +-wallX, z from the strips' start to the spawn
+/// points) while the five-fold money lasts.
+ParticleSystem* AddFiveMoneyField(GameObject* fiveFx, const Color& color, float wallX, const LaneSpots& spots) {
+  fiveFx->transform()->SetPosition(Vector3(0.0f, 0.6f, (spots.stripZ + spots.spawnZ) * 0.5f));
+  auto* fivePs = fiveFx->AddComponent<ParticleSystem>();
+  fivePs->main.loop = true;
+  fivePs->main.playOnAwake = false;
+  fivePs->main.duration = 1.0f;
+  fivePs->main.startLifetime = MinMaxCurve(0.8f, 1.4f);
+  fivePs->main.startSpeed = MinMaxCurve(0.5f, 1.5f);
+  fivePs->main.startSize = MinMaxCurve(0.3f, 0.6f);
+  fivePs->main.startColor = color;
+  fivePs->main.maxParticles = 96;
+  fivePs->emission.rateOverTime = 60.0f;
+  fivePs->shape.shapeType = ParticleSystemShapeType::Box;
+  fivePs->shape.boxSize = Vector3(2.0f * wallX, 0.2f, spots.spawnZ - spots.stripZ);
+  fivePs->shape.rotation = Vector3(-90.0f, 0.0f, 0.0f);
+  fivePs->renderer.shape = ParticleShape::Star;
+  fivePs->colorOverLifetime.enabled = true;
+  fivePs->colorOverLifetime.color.keys = {{0.0f, Color(1.0f, 1.0f, 1.0f, 0.0f)}, {0.3f, Color(1.0f)}, {1.0f, Color(1.0f, 1.0f, 1.0f, 0.0f)}};
+  return fivePs;
+}
+
+/// The play field's money display (Map): the money label over the collector, the hazard's loss
+/// label below it and the five-fold money field.
+void BuildMoneyDisplay(World& world, Transform* rootT, const SceneNode& money, const Vector3& collectorPos, float wallX,
+                       const LaneSpots& spots) {
   GameObject* mapObj = world.CreateGameObject("Map", rootT);
   mapObj->SetActive(false);
   GameObject* moneyLabel = world.CreateGameObject("MoneyText", mapObj->transform());
@@ -629,23 +666,7 @@ void BuildCombatScene(World& world, const SceneData& data) {
   lossText->characterSize = moneyText->characterSize * 0.8f;
   lossText->color = money.Col("lossColor");
   GameObject* fiveFx = world.CreateGameObject("FiveMoneyField", mapObj->transform());
-  fiveFx->transform()->SetPosition(Vector3(0.0f, 0.6f, (stripZ + spawnZ) * 0.5f));
-  auto* fivePs = fiveFx->AddComponent<ParticleSystem>();
-  fivePs->main.loop = true;
-  fivePs->main.playOnAwake = false;
-  fivePs->main.duration = 1.0f;
-  fivePs->main.startLifetime = MinMaxCurve(0.8f, 1.4f);
-  fivePs->main.startSpeed = MinMaxCurve(0.5f, 1.5f);
-  fivePs->main.startSize = MinMaxCurve(0.3f, 0.6f);
-  fivePs->main.startColor = money.Col("fiveMoneyColor");
-  fivePs->main.maxParticles = 96;
-  fivePs->emission.rateOverTime = 60.0f;
-  fivePs->shape.shapeType = ParticleSystemShapeType::Box;
-  fivePs->shape.boxSize = Vector3(2.0f * wallX, 0.2f, spawnZ - stripZ);
-  fivePs->shape.rotation = Vector3(-90.0f, 0.0f, 0.0f);
-  fivePs->renderer.shape = ParticleShape::Star;
-  fivePs->colorOverLifetime.enabled = true;
-  fivePs->colorOverLifetime.color.keys = {{0.0f, Color(1.0f, 1.0f, 1.0f, 0.0f)}, {0.3f, Color(1.0f)}, {1.0f, Color(1.0f, 1.0f, 1.0f, 0.0f)}};
+  ParticleSystem* fivePs = AddFiveMoneyField(fiveFx, money.Col("fiveMoneyColor"), wallX, spots);
   auto* map = mapObj->AddComponent<Map>();
   map->psFiveMoney = fivePs;
   map->fFiveMoneyTime = money.Float("fFiveMoneyTime", 0.1f, 3600.0f);
@@ -654,20 +675,40 @@ void BuildCombatScene(World& world, const SceneData& data) {
   map->textMoney = moneyText;
   map->textRandomDelChoose = lossText;
   mapObj->SetActive(true);
+}
 
-  // --- the spawner ----------------------------------------------------------------------------
+/// The enemy spawner on the lanes' spawn points, with the recorder of the fight's numbers.
+void BuildSpawner(World& world, Transform* rootT, const SceneNode& lanes, const SceneNode& waves, const LaneSpots& spots,
+                  Transform* markerStart) {
   GameObject* spawner = world.CreateGameObject("EnemyCreater", rootT);
   spawner->SetActive(false);
   auto* creater = spawner->AddComponent<EnemyCreater>();
-  creater->tranCreatePos = spawns;
+  creater->tranCreatePos = spots.spawns;
   creater->fEnemyMoveSpeed = lanes.Float("fEnemyMoveSpeed", 0.1f, 100.0f);
-  creater->tranCheckEnemyPos = markerStart->transform();
+  creater->tranCheckEnemyPos = markerStart;
   creater->nCreateBigEnemyLevel = waves.Int("nCreateBigEnemyLevel", 0, 50);
   creater->nCreateGrowEnemyLevel = waves.Int("nCreateGrowEnemyLevel", 0, 50);
   spawner->AddComponent<CombatStatsRecorder>();
   spawner->SetActive(true);
+}
 
-  // The popups of the play field come with the screens; the boxes and the five-fold money need the
-  // component now.
+}  // namespace
+
+void BuildCombatScene(World& world, const SceneData& data) {
+  const SceneNode c = data["combat"];
+  RegisterCombatTemplates(world, data);
+  const CombatLayers layers = RegisterCombatLayers();
+
+  GameObject* root = world.CreateGameObject("Combat");
+  Transform* rootT = root->transform();
+  const LaneSpots spots = BuildLanes(world, rootT, c["lanes"]);
+  const float wallX = BuildWalls(world, rootT, c["walls"], layers);
+  Transform* markerStart = BuildWaveVolumes(world, rootT, c["waves"], c["laneEnd"], layers);
+  BuildBulletRemoval(world, rootT, c["delBullet"], layers);
+  const Vector3 collectorPos = BuildMoneyCollector(world, rootT, c["money"], layers);
+  BuildMoneyDisplay(world, rootT, c["money"], collectorPos, wallX, spots);
+  BuildSpawner(world, rootT, c["lanes"], c["waves"], spots, markerStart);
+
+  // The boxes and the five-fold money reach PlayUI: it is made here when no screen has made it.
   if (!PlayUI::_instance) world.CreateGameObject("PlayUI", rootT)->AddComponent<PlayUI>();
 }

@@ -5,9 +5,11 @@
 #include "core/PoolNames.h"
 #include "core/PoolsManager.h"
 #include "core/PublicObjsManager.h"
+#include "effects/art/UIPictures.h"
 #include "platform/pool.h"
 #include "platform/render.h"
 #include "save/MyDataManager.h"
+#include "scene/AdsScene.h"
 #include "scene/AudioScene.h"
 #include "scene/BoardScene.h"
 #include "scene/BoostScene.h"
@@ -45,6 +47,7 @@ void BuildCoreManagers(World& world) {
 }  // namespace
 
 void BuildPlayScene(World& world, const SceneData& data) {
+  UIPictures::Install();
   Pools::Create(PoolNames::POOL);
   BuildCamera(world, data);
   BuildCoreManagers(world);
@@ -59,11 +62,13 @@ void BuildPlayScene(World& world, const SceneData& data) {
   BuildGuideScene(world, data);
   BuildSaveNotice(world, data);
   BuildHudScene(world, data);
+  BuildAdsScene(world, data);
   // Last: its first frame runs the start-up sequence over everything above.
   world.CreateGameObject("GameRunManager")->AddComponent<GameRunManager>();
 }
 
 void BuildLoadingSceneObjects(World& world, const SceneData& data) {
+  UIPictures::Install();
   BuildCamera(world, data);
   BuildLoadingScene(world, data);
 }

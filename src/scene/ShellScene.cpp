@@ -9,6 +9,7 @@
 #include "core/UIManager.h"
 #include "core/UITarget.h"
 #include "effects/BGLight.h"
+#include "effects/art/UIPictures.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "scene/UIBuild.h"
@@ -44,6 +45,7 @@ UIRoot* FindShellUIRoot(World& world) {
 }
 
 void BuildLoadingScene(World& world, const SceneData& data) {
+  UIPictures::Install();
   const SceneNode shell = data["shell"];
   const SceneNode n = shell["loading"];
   Transform* root = MakeRoot(world, shell)->transform();
@@ -86,6 +88,7 @@ void BuildLoadingScene(World& world, const SceneData& data) {
 }
 
 void BuildShellScene(World& world, const SceneData& data) {
+  UIPictures::Install();
   const SceneNode shell = data["shell"];
   Transform* root = MakeRoot(world, shell)->transform();
   const SceneNode shared = shell["dialog"];

@@ -7,6 +7,8 @@
 
 #include "platform/engine.h"
 #include "platform/physics.h"
+#include "support/LogCapture.h"
+#include "support/ParamNames.h"
 
 namespace {
 
@@ -111,12 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BounceCase{"maximum wins over average", 1.0f, 0.0f, PhysicMaterialCombine::Maximum, 10.0f},
                       BounceCase{"multiply", 1.0f, 0.5f, PhysicMaterialCombine::Multiply, 5.0f},
                       BounceCase{"dead", 0.0f, 0.0f, PhysicMaterialCombine::Average, 0.0f}),
-    [](const auto& p) {
-      std::string n = p.param.name;
-      for (char& ch : n)
-        if (ch == ' ') ch = '_';
-      return n;
-    });
+    testsupport::ByNameField());
 
 TEST_F(PhysicsWorld, WorldTickRunsStepsAndMovesTheTransform) {
   GameObject* ball = Ball("ball", Vector3(0, 10, 0), 0.25f, Vector3(3, 0, 0));
@@ -174,6 +171,16 @@ TEST_F(PhysicsWorld, BodiesSwitchBetweenKinematicAndDynamic) {
   EXPECT_LT(ball->transform()->position().y, 19.9f) << "dynamic again: it falls";
 }
 
+std::string ForceName(ForceMode m) {
+  switch (m) {
+    case ForceMode::Force: return "force";
+    case ForceMode::Acceleration: return "acceleration";
+    case ForceMode::Impulse: return "impulse";
+    case ForceMode::VelocityChange: return "velocity change";
+  }
+  return "unknown";
+}
+
 class PhysicsRally : public PhysicsWorld, public ::testing::WithParamInterface<float> {};
 
 TEST_P(PhysicsRally, ElasticBouncesKeepTheirSpeed) {
@@ -192,7 +199,8 @@ TEST_P(PhysicsRally, ElasticBouncesKeepTheirSpeed) {
 }
 
 // Up to 40 m/s (0.8 m a step): less than half of the 2 m walls.
-INSTANTIATE_TEST_SUITE_P(Speeds, PhysicsRally, ::testing::Values(30.0f, 40.0f));
+INSTANTIATE_TEST_SUITE_P(Speeds, PhysicsRally, ::testing::Values(30.0f, 40.0f),
+                         testsupport::NamedBy([](float speed) { return "at " + testsupport::Num(speed); }));
 
 TEST_F(PhysicsWorld, PoolChurnTakesNothingFromTheHeapOnceWarm) {
   GameObject* wall = Box("wall", Vector3(0, 0, 20), Vector3(20, 4, 2));
@@ -247,7 +255,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, PhysicsForce,
                          ::testing::Values(ForceCase{ForceMode::Force, 3000.0f, 40.0f},
                                            ForceCase{ForceMode::Acceleration, 100.0f, 2.0f},
                                            ForceCase{ForceMode::Impulse, 3.0f, 2.0f},
-                                           ForceCase{ForceMode::VelocityChange, 7.0f, 7.0f}));
+                                           ForceCase{ForceMode::VelocityChange, 7.0f, 7.0f}),
+                         testsupport::NamedBy([](const ForceCase& c) { return ForceName(c.mode); }));
 
 TEST_F(PhysicsWorld, DragSlowsAndFrozenAxesStayPut) {
   GameObject* a = Ball("a", Vector3(0, 0, 0), 0.1f, Vector3(10, 0, 0));
@@ -456,14 +465,11 @@ TEST(PhysicsLayers, NamesMasksAndRegistration) {
   EXPECT_EQ(LayerMask::Register("Ray"), ray);
   EXPECT_EQ(LayerMask::NameToLayer("Ray"), ray);
   EXPECT_EQ(LayerMask::GetMask({"Ray", "UI", "unknown"}), (1 << ray) | (1 << 5));
-  std::vector<std::string> lines;
-  Debug::SetCapture(&lines);
-  Debug::SetEchoToStderr(false);
+  testsupport::LogCapture log;
   EXPECT_EQ(LayerMask::Register("Other", 5), -1) << "layer 5 is taken";
   EXPECT_EQ(LayerMask::Register("Ray", 30), -1) << "the name is taken";
-  Debug::SetCapture(nullptr);
-  Debug::SetEchoToStderr(true);
-  EXPECT_EQ(lines.size(), 2u);
+  log.Stop();
+  EXPECT_EQ(log.lines.size(), 2u);
 }
 
 TEST_F(PhysicsWorld, RaycastHonoursLayerMaskAndTriggers) {

@@ -197,6 +197,9 @@ std::vector<Violation> CheckProcessComments(const std::string& path, std::string
   while (std::getline(in, text)) {
     ++n;
     if (text.find_first_not_of(' ') == std::string::npos) continue;
+    // Names of the code in `backticks` are not prose.
+    static const std::regex kCodeName("`[^`]*`");
+    text = std::regex_replace(text, kCodeName, "``");
     for (const Phrase& p : kPhrases) {
       std::smatch m;
       if (std::regex_search(text, m, p.re)) {

@@ -39,6 +39,7 @@ std::vector<Violation> CheckBackendFolders(const std::string& path, std::string_
 std::vector<Violation> CheckIncludeDirections(const std::string& path, std::string_view source,
                                               const std::set<std::pair<std::string, std::string>>& allowed);
 /// `path` here is relative to the repository root, since tests and benchmarks are checked too.
+/// Names in backticks are code, not prose, and are not checked.
 std::vector<Violation> CheckProcessComments(const std::string& path, std::string_view source);
 
 }  // namespace rules

@@ -104,6 +104,16 @@ TEST(SourceRules, CommentsSpeakOfTheCode) {
   EXPECT_TRUE(all.empty()) << Describe(all);
 }
 
+TEST(SourceRules, TestFoldersMirrorTheSourceFolders) {
+  // tests/<folder> holds the tests of src/<folder>; tests/support the shared fixtures, tests/rules these.
+  for (const auto& e : fs::directory_iterator(kRoot / "tests")) {
+    if (!e.is_directory()) continue;
+    const std::string name = e.path().filename().string();
+    if (name == "support" || name == "rules") continue;
+    EXPECT_TRUE(fs::is_directory(kRoot / "src" / name)) << "tests/" << name << " has no src/" << name;
+  }
+}
+
 // --- each check on planted snippets ------------------------------------------------------------
 
 struct Planted {
@@ -151,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         Planted{"TheSpecification", "board/A.h", "// as the s" "pec says\n// see Pa" "rt 6.1\n", 0, 0, 0, 2},
         Planted{"WordsOnlyInCodeOrStrings", "board/A.cpp",
                 "const char* k = \"TODO // for now\";\nauto s = R\"(// FIXME)\";\nchar q = '\"'; // The mesh built so far.\n"
-                "int n = 1'000; // Parts of the lane: 3.\n",
+                "int n = 1'000; // Parts of the lane: 3.\n// The load under `spec`.\n",
                 0, 0, 0, 0}),
     [](const ::testing::TestParamInfo<Planted>& p) { return std::string(p.param.name); });
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/RenderTestDisplay.h"
+#include "support/RenderTestDisplay.h"
 #include "platform/ui.h"
 #include "scene/MenuScene.h"
 #include "scene/ShellScene.h"

@@ -1,7 +1,8 @@
-#include "effects/art/UIGallery.h"
+#include "app/UIGallery.h"
 
 #include <algorithm>
 
+#include "effects/art/UIPictures.h"
 #include "platform/UIAtlas.h"
 #include "platform/ui.h"
 
@@ -40,6 +41,7 @@ UILabel* Label(World& w, Transform* parent, const std::string& text, Vector2 pos
 }  // namespace
 
 void BuildUIGallery(World& world, const SceneData&) {
+  UIPictures::Install();
   GameObject* rootObj = world.CreateGameObject("UI Root");
   rootObj->AddComponent<UIRoot>();
   Transform* root = rootObj->transform();

@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "effects/art/Gallery.h"
+#include "app/Gallery.h"
 #include "effects/art/ModelFactory.h"
 #include "platform/render.h"
 #include "platform/text3d.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -82,15 +83,12 @@ TEST(Gallery, EnemyAndEffectSheetsFitTheScreen) {
 
 TEST(Gallery, UnknownSheetBuildsNothingAndSaysSo) {
   World world;
-  std::vector<std::string> lines;
-  Debug::SetCapture(&lines);
-  Debug::SetEchoToStderr(false);
+  testsupport::LogCapture log;
   BuildGallery(world, "no such sheet");
-  Debug::SetCapture(nullptr);
-  Debug::SetEchoToStderr(true);
+  log.Stop();
   EXPECT_TRUE(world.roots().empty());
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find("no such sheet"), std::string::npos);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("no such sheet"), std::string::npos);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "effects/art/Gallery.h"
+#include "app/Gallery.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,19 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "support/RunGame.h"
 #include "support/SaveFolder.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -22,41 +19,26 @@ namespace {
 
 class CombatScript : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("ml-combat-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    // Past the first-run tutorial: the scripts play the board from the first frame.
-    testsupport::SeedFinishedTutorial(dir / "save");
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  // Past the first-run tutorial: the scripts play the board from the first frame.
+  void SetUp() override { testsupport::SeedFinishedTutorial(dir / "save"); }
 
-  /// Runs the game with `args`; returns its exit code and fills `out` with its standard output.
+  /// Runs the game with `args` on this test's save folder; returns its exit code and fills `out`
+  /// with its standard output.
   int Exec(const std::string& args, std::string& out) {
-    const std::string cmd = "'" ML_MERGELANES_EXE "' " + args + " --save-dir '" + (dir / "save").string() +
-                            "' 2>'" + (dir / "err.txt").string() + "' </dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    const int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const auto r = testsupport::RunGame(args + " --save-dir " + testsupport::Quoted(dir / "save"), dir / "err.txt");
+    out = r.out;
+    return r.code;
   }
   /// Runs a script and returns its dump lines.
   std::vector<nlohmann::json> Script(const std::string& text) {
     const fs::path file = dir / "play.txt";
     std::ofstream(file) << text;
     std::string out;
-    EXPECT_EQ(Exec("--headless --seed 5 --script '" + file.string() + "'", out), 0);
-    std::vector<nlohmann::json> dumps;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);)
-      if (!line.empty() && line.front() == '{') dumps.push_back(nlohmann::json::parse(line));
-    return dumps;
+    EXPECT_EQ(Exec("--headless --seed 5 --script " + testsupport::Quoted(file), out), 0);
+    return testsupport::DumpLines(out);
   }
-  fs::path dir;
+  testsupport::TempDir tmp{"ml-combat"};
+  const fs::path& dir = tmp.path();
 };
 
 int Sum(const nlohmann::json& lanes) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/art/UIGallery.h"
+#include "app/UIGallery.h"
 #include "platform/UIAtlas.h"
 #include "platform/ui.h"
 #include "support/PlayWorld.h"

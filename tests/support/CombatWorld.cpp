@@ -1,4 +1,4 @@
-#include "combat/CombatWorld.h"
+#include "support/CombatWorld.h"
 
 #include <gtest/gtest.h>
 

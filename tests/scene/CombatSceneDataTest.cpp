@@ -12,6 +12,7 @@
 #include "platform/engine.h"
 #include "scene/CombatScene.h"
 #include "scene/SceneData.h"
+#include "support/ParamNames.h"
 
 namespace {
 
@@ -53,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"/combat/waves/checkZ", 70.0, "checkZ"},
                       BadCase{"/combat/enemies/colliderSize", nlohmann::json::array({1.5, 0, 1.5}), "colliderSize"},
                       BadCase{"/combat/walls/colliderEndZ", 0.0, "colliderEndZ"},
-                      BadCase{"/combat/money/fFiveMoneyTime", -1.0, "fFiveMoneyTime"}));
+                      BadCase{"/combat/money/fFiveMoneyTime", -1.0, "fFiveMoneyTime"}),
+    testsupport::NamedBy([](const BadCase& c) { return std::string(c.pointer); }));
 
 TEST(CombatSceneDataTest, AMissingSectionIsNamed) {
   nlohmann::json j = CombatJson();

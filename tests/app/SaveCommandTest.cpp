@@ -7,11 +7,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/engine.h"
-#include "platform/sqlite/SqliteSaveStore.h"
-
-// The commands live in the executable's sources, which the test binary does not link.
 #include "app/SaveCommand.h"
+#include "platform/sqlite/SqliteSaveStore.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -19,18 +18,6 @@ namespace {
 
 class SaveCommandTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "savecmd-XXXXXX").string();
-    root = mkdtemp(tmpl.data());
-    dir = root / "mergelanes";
-    Debug::SetCapture(&log);
-    Debug::SetEchoToStderr(false);
-  }
-  void TearDown() override {
-    Debug::SetCapture(nullptr);
-    Debug::SetEchoToStderr(true);
-    fs::remove_all(root);
-  }
   void MakeStore() {
     auto store = SqliteSaveStore::Open(dir.string());
     ASSERT_NE(store, nullptr);
@@ -42,8 +29,9 @@ class SaveCommandTest : public ::testing::Test {
     store->SaveBoolList("TowerLockState", {true, false});
     store->SaveLong("Coin", 9223372036854775807LL);
   }
-  fs::path root, dir;
-  std::vector<std::string> log;
+  testsupport::TempDir root{"savecmd"};
+  const fs::path dir = root / "mergelanes";
+  testsupport::LogCapture log;  // the damaged-store cases log on purpose
 };
 
 }  // namespace

@@ -3,79 +3,49 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
-#include "support/GameProcess.h"
+#include "support/RunGame.h"
 #include "support/SaveFolder.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
+using testsupport::DumpLines;
+using testsupport::GameRun;
 
 namespace {
 
-struct Result {
-  int rc = -1;
-  std::string out;
-};
-
 class ScriptModeTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("ml-script-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    // Past the first-run tutorial, so that the board takes touches from the first frame.
-    testsupport::SeedFinishedTutorial(dir / "save");
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  // Past the first-run tutorial, so that the board takes touches from the first frame.
+  void SetUp() override { testsupport::SeedFinishedTutorial(dir / "save"); }
 
-  Result Exec(const std::string& args) {
-    const testsupport::GameRun g = testsupport::RunGame(args, dir);
-    return Result{g.code, g.out};
-  }
-  Result Script(const std::string& text) {
+  GameRun Exec(const std::string& args) { return testsupport::RunGame(args, dir / "err.txt"); }
+  GameRun Script(const std::string& text) {
     const fs::path f = dir / "s.txt";
     std::ofstream(f) << text;
     return Exec("--headless --network online --script " + f.string() + " --save-dir " + (dir / "save").string());
   }
-  std::string Err() const {
-    std::ifstream in(dir / "stderr.txt");
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Err() const { return testsupport::ReadFile(dir / "err.txt"); }
   /// The value column of `save show` for a key.
   std::string Saved(const std::string& key) {
-    const Result r = Exec("save show --save-dir " + (dir / "save").string());
-    std::istringstream in(r.out);
-    std::string line;
-    while (std::getline(in, line))
-      if (line.rfind(key + " ", 0) == 0) return line.substr(line.rfind(' ') + 1);
-    return "";
-  }
-  static std::vector<nlohmann::json> Dumps(const std::string& out) {
-    std::vector<nlohmann::json> v;
-    std::istringstream in(out);
-    std::string line;
-    while (std::getline(in, line))
-      if (!line.empty() && line[0] == '{') v.push_back(nlohmann::json::parse(line));
-    return v;
+    const auto keys = testsupport::SaveShowKeys(Exec("save show --save-dir " + (dir / "save").string()).out);
+    const auto it = keys.find(key);
+    return it == keys.end() ? "" : it->second.substr(it->second.find(' ') + 1);
   }
 
-  fs::path dir;
+  testsupport::TempDir tmp{"ml-script"};
+  const fs::path& dir = tmp.path();
 };
 
 TEST_F(ScriptModeTest, PurchasesShowInTheDumpWithTheRisingPrice) {
-  const Result r = Script("dump\ntap buy\ntap buy   # two in a row\n\ndump\n");
-  ASSERT_EQ(r.rc, 0) << Err();
-  const auto d = Dumps(r.out);
+  const GameRun r = Script("dump\ntap buy\ntap buy   # two in a row\n\ndump\n");
+  ASSERT_EQ(r.code, 0) << Err();
+  const auto d = DumpLines(r.out);
   ASSERT_EQ(d.size(), 2u);
   EXPECT_EQ(d[0]["money"], 5000);
   EXPECT_EQ(d[0]["price"], 100);
@@ -90,15 +60,15 @@ TEST_F(ScriptModeTest, PurchasesShowInTheDumpWithTheRisingPrice) {
 }
 
 TEST_F(ScriptModeTest, MergeAndMoveReachTheStoreOnlyThroughQuit) {
-  ASSERT_EQ(Script("tap buy\ntap buy\ntap buy\ndrag slot:0 slot:1\nwait 1.5\ndrag slot:1 base:3\nquit\n").rc, 0) << Err();
+  ASSERT_EQ(Script("tap buy\ntap buy\ntap buy\ndrag slot:0 slot:1\nwait 1.5\ndrag slot:1 base:3\nquit\n").code, 0) << Err();
   EXPECT_EQ(Saved("HebingTowerIndex"), "[-1,-1,0,-1,-1,-1,-1,-1,-1,-1]");
   EXPECT_EQ(Saved("DizuoTowerIndex"), "[-1,-1,-1,1,-1]");
   // A run that simply ends loses what it did in memory.
-  ASSERT_EQ(Script("tap buy\ndrag slot:2 bin\n").rc, 0) << Err();
+  ASSERT_EQ(Script("tap buy\ndrag slot:2 bin\n").code, 0) << Err();
   EXPECT_EQ(Saved("HebingTowerIndex"), "[-1,-1,0,-1,-1,-1,-1,-1,-1,-1]");
-  const Result r = Script("dump\n");
-  ASSERT_EQ(r.rc, 0);
-  const auto d = Dumps(r.out);
+  const GameRun r = Script("dump\n");
+  ASSERT_EQ(r.code, 0);
+  const auto d = DumpLines(r.out);
   ASSERT_EQ(d.size(), 1u);
   EXPECT_EQ(d[0]["slots"], nlohmann::json({0, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(d[0]["bases"], nlohmann::json({0, 0, 0, 2, 0}));
@@ -116,17 +86,17 @@ TEST_F(ScriptModeTest, ABadLineStopsTheRunWithItsNumber) {
                         {"drag slot:0\n", ":1:"},
                         {"wait -1\n", ":1:"}};
   for (const Case& c : cases) {
-    const Result r = Script(c.script);
-    EXPECT_EQ(r.rc, 2) << c.script;
+    const GameRun r = Script(c.script);
+    EXPECT_EQ(r.code, 2) << c.script;
     EXPECT_NE(Err().find(c.where), std::string::npos) << c.script << " -> " << Err();
   }
-  const Result r = Script("dump\nnope\ndump\n");
-  EXPECT_EQ(Dumps(r.out).size(), 1u);  // nothing after the bad line runs
+  const GameRun r = Script("dump\nnope\ndump\n");
+  EXPECT_EQ(DumpLines(r.out).size(), 1u);  // nothing after the bad line runs
 }
 
 TEST_F(ScriptModeTest, AnUnreadableScriptFailsCleanly) {
-  const Result r = Exec("--headless --script " + (dir / "missing.txt").string() + " --save-dir " + (dir / "save").string());
-  EXPECT_EQ(r.rc, 2);
+  const GameRun r = Exec("--headless --script " + (dir / "missing.txt").string() + " --save-dir " + (dir / "save").string());
+  EXPECT_EQ(r.code, 2);
   EXPECT_NE(Err().find("missing.txt"), std::string::npos);
 }
 
@@ -137,9 +107,9 @@ namespace {
 TEST_F(ScriptModeTest, TheBotBuysMergesAndFillsTheBasesThroughTouches) {
   const fs::path report = dir / "report.json";
   // A fresh save: the bot takes the tutorial's two free towers first.
-  const Result r = Exec("sim --seconds 600 --seed 5 --network online --report " + report.string() + " --save-dir " +
-                        (dir / "fresh").string());
-  ASSERT_EQ(r.rc, 0) << Err();
+  const GameRun r = Exec("sim --seconds 600 --seed 5 --network online --report " + report.string() + " --save-dir " +
+                         (dir / "fresh").string());
+  ASSERT_EQ(r.code, 0) << Err();
   std::ifstream in(report);
   const nlohmann::json j = nlohmann::json::parse(in);
   for (const char* k : {"seconds", "frames", "money", "towers_bought", "merges", "moves", "swaps", "discards",
