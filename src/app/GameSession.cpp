@@ -15,6 +15,7 @@
 #include "platform/render.h"
 #include "platform/savestore.h"
 #include "platform/sqlite/SqliteSaveStore.h"
+#include "scene/HudScene.h"
 #include "scene/SceneBuilder.h"
 
 GameSession::GameSession(Options options) : options_(std::move(options)) {
@@ -73,16 +74,19 @@ void GameSession::BuildWorld(bool play) {
     world_->reachability = Application::ProbeMachineNetwork();
   world_->System<InputSystem>().SetBackend(&combined_);
   inPlay_ = play;
+  justBuilt_ = true;
   if (play) {
     BuildPlayScene(*world_, data_);
     // The scene data has been checked by now; the simulated networks take their timings from it.
     ads_->SetConfig(ReadSimAdConfig(data_));
+    if (options_.withLoadingScene) BuildStartFade(*world_, data_);
   } else {
     BuildLoadingSceneObjects(*world_, data_);
   }
 }
 
 void GameSession::Frame(float dt) {
+  justBuilt_ = false;
   // The services' own clocks run on real time, and their events arrive before the frame's work.
   ads_->Pump(dt);
   world_->Tick(dt);

@@ -52,6 +52,9 @@ class GameSession {
   ScriptedInput& scripted() { return scripted_; }
   Camera* camera() const;
   bool inPlayScene() const { return inPlay_; }
+  /// True from the building of a scene until its first frame has run: nothing of it is in place yet
+  /// (no start-up, no labels), so a window keeps showing the previous frame.
+  bool sceneJustBuilt() const { return justBuilt_; }
   bool quitRequested() const { return world_ && world_->quitRequested; }
   /// Sends the quit notification (the save-all runs) to the current scene, once per scene: a quit
   /// the game asked for (the dialogs' buttons) is sent by Frame, so every mode saves on every path.
@@ -84,5 +87,6 @@ class GameSession {
   };
   CombinedInput combined_{scripted_};
   bool inPlay_ = false;
+  bool justBuilt_ = false;
   bool quitSent_ = false;
 };

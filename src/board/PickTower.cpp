@@ -15,6 +15,7 @@
 #include "core/PoolsManager.h"
 #include "core/PublicObjsManager.h"
 #include "core/UIManager.h"
+#include "board/NewLevelCelebration.h"
 #include "platform/input.h"
 #include "platform/particles.h"
 #include "platform/pool.h"
@@ -207,6 +208,10 @@ void PickTower::HandleRelease() {
       tranPickTower = nullptr;
     }
   }
+  EndTouch();
+}
+
+void PickTower::EndTouch() {
   if (PlayDatas::bIsShootDirection) {
     if (objShowTarget) objShowTarget->SetActive(false);
     PlayDatas::bIsShootDirection = false;
@@ -249,6 +254,17 @@ void PickTower::ReleaseOverPlace() {
   PlaySound(&MyAudioManager::audioMoveTower);
   tranDrop = nullptr;
   tranPickTower = nullptr;
+}
+
+void PickTower::CancelHold() {
+  if (tapType == TapType::PickUPChooseTower && tranPickTower) {
+    tranRebackPosParent = tranMoveFormParent;
+    ReturnToOrigin();
+  }
+  tranRebackPosParent = nullptr;
+  tranDrop = nullptr;
+  tranPickTower = nullptr;
+  EndTouch();
 }
 
 void PickTower::ReturnToOrigin() {
@@ -306,6 +322,9 @@ void PickTower::Merge(HebingRect* d, HebingRect* o) {
   d->tranInTower = nullptr;
 
   const int32_t n = d->nTowerLevel;  // old level index + 1: the merged tower's level index
+  const bool firstOfLevel = MyDataManager::_instance && n >= 0 &&
+                            static_cast<size_t>(n) < MyDataManager::_instance->lstBTowerLockState.size() &&
+                            !MyDataManager::_instance->lstBTowerLockState[static_cast<size_t>(n)];
   if (PlayUI::_instance) PlayUI::_instance->CheckAndShowUnlockTower(n + 1);
   if (MyDataManager::_instance) MyDataManager::_instance->SetTowerLockState(n, true);
 
@@ -325,6 +344,7 @@ void PickTower::Merge(HebingRect* d, HebingRect* o) {
   Record(o, -1);
   Record(d, n);
   SetAllDizuoTowerEFX();
+  if (firstOfLevel && NewLevelCelebration::_instance) NewLevelCelebration::_instance->Celebrate(n, d->transform);
   tranDrop = nullptr;
   tranPickTower = nullptr;
 }

@@ -26,7 +26,7 @@ void BuildCamera(World& world, const SceneData& data) {
   const SceneNode cam = data["camera"];
   GameObject* go = world.CreateGameObject("Main Camera");
   go->tag = "MainCamera";
-  go->transform()->SetPosition(cam.Vec3("position"));
+  go->transform()->SetPosition(cam.Position("position"));
   go->transform()->SetEulerAngles(cam.Vec3("euler"));
   auto* c = go->AddComponent<Camera>();
   c->fieldOfView = cam.Float("fieldOfView", 10.0f, 120.0f);
