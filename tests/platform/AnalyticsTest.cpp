@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/engine.h"
 #include "platform/sim/JsonlAnalytics.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -20,20 +20,13 @@ namespace {
 
 class JsonlAnalyticsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("ml-analytics-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
   std::vector<std::string> Lines(const fs::path& p) {
     std::ifstream in(p);
     std::vector<std::string> out;
     for (std::string l; std::getline(in, l);) out.push_back(l);
     return out;
   }
-  fs::path dir;
+  testsupport::TempDir dir{"ml-analytics"};
 };
 
 TEST_F(JsonlAnalyticsTest, AppendsOneLinePerEventWithParametersInOrder) {

@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/engine.h"
 #include "platform/sim/SimRatingService.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -21,10 +21,6 @@ constexpr int64_t kDay = 24 * 60 * 60;
 class SimRatingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("ml-rating-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     file = (dir / "rating.json").string();
     Debug::SetEchoToStderr(false);
     Debug::SetCapture(&log);
@@ -32,7 +28,6 @@ class SimRatingTest : public ::testing::Test {
   void TearDown() override {
     Debug::SetCapture(nullptr);
     Debug::SetEchoToStderr(true);
-    fs::remove_all(dir);
   }
   /// One start at `day`: whether the service allowed a request, after showing its prompt if it did.
   bool Start(int64_t day, RatingService::Choice answer = RatingService::Choice::Later) {
@@ -46,7 +41,7 @@ class SimRatingTest : public ::testing::Test {
     return true;
   }
   void Write(const std::string& text) { std::ofstream(file, std::ios::trunc) << text; }
-  fs::path dir;
+  testsupport::TempDir dir{"ml-rating"};
   std::string file;
   std::vector<std::string> log;
 };
@@ -68,7 +63,7 @@ TEST_F(SimRatingTest, OnceRatedItNeverAsksAgain) {
   EXPECT_FALSE(Start(400));
 }
 
-TEST_F(SimRatingTest, ShowPromptWithoutLeaveShowsNothing) {
+TEST_F(SimRatingTest, ShowPromptShowsNothingWhenNotAllowed) {
   SimRatingService s(file, [] { return int64_t{0}; });
   s.ShowPrompt();
   EXPECT_FALSE(s.promptShowing());
