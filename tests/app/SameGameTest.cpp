@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/savestore.h"
-#include "support/GameProcess.h"
+#include "support/RenderTestDisplay.h"
+#include "support/RunGame.h"
+#include "support/TempDir.h"
 #include "support/SaveFolder.h"
 
 namespace fs = std::filesystem;
@@ -28,13 +28,6 @@ struct Setting {
 
 class SameGame : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("ml-same-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
 
   /// The last dump of `script` on a fresh copy of the full board with these settings.
   nlohmann::json Play(const Setting& s, const std::string& script) {
@@ -51,9 +44,9 @@ class SameGame : public ::testing::Test {
       st.SaveLong("EnemyLevel", 1);
     });
     const testsupport::GameRun r = testsupport::RunScript(
-        script, std::string("--seed 4 --network online --ads never ") + s.flags + " --save-dir '" + save.string() + "'", dir);
+        script, std::string("--seed 4 --network online --ads never ") + s.flags + " --save-dir '" + save.string() + "'", dir.path());
     EXPECT_EQ(r.code, 0) << s.name << ": " << r.err;
-    const auto d = r.Dumps();
+    const auto d = testsupport::DumpLines(r.out);
     EXPECT_FALSE(d.empty()) << s.name;
     return d.empty() ? nlohmann::json::object() : d.back();
   }
@@ -65,7 +58,7 @@ class SameGame : public ::testing::Test {
     EXPECT_EQ(a["lanes"], b["lanes"]) << what;
   }
 
-  fs::path dir;
+  testsupport::TempDir dir{"ml-same"};
 };
 
 TEST_F(SameGame, SoundShadowsAndScreenSizeChangeNothingHeadless) {
@@ -87,7 +80,8 @@ TEST_F(SameGame, SoundShadowsAndScreenSizeChangeNothingHeadless) {
 }
 
 TEST_F(SameGame, AWindowPlaysTheSameGameAsHeadless) {
-  if (!testsupport::HaveDisplay()) GTEST_SKIP() << "no X display (run under xvfb-run) for the windowed run";
+  std::string why;
+  if (!render_test::EnsureXDisplay(why)) GTEST_SKIP() << "the windowed run needs a display: " << why;
   const std::string script = "wait 8\ndrag slot:0 slot:1\nwait 2\ndump\n";
   const nlohmann::json headless = Play({"headless", true, true, "--headless"}, script);
   const nlohmann::json window = Play({"window", true, true, ""}, script);

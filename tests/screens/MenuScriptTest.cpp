@@ -46,11 +46,11 @@ class MenuScript : public ::testing::Test {
   }
 
   /// Runs the script; returns the exit code, fills `dumps` and `err`.
-  int Run(const std::string& text) {
+  int Run(const std::string& text, const std::string& flags = "") {
     const fs::path f = dir / "s.txt";
     std::ofstream(f) << text;
     const std::string cmd = std::string(ML_MERGELANES_EXE) + " --headless --network online --script " + f.string() +
-                            " --save-dir " + (dir / "save").string() + " 2>" + (dir / "err.txt").string();
+                            " --save-dir " + (dir / "save").string() + flags + " 2>" + (dir / "err.txt").string();
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return -1;
     std::string out;
@@ -186,4 +186,32 @@ TEST_F(MenuScript, GreyedButtonsTakeTheTapAndDoNothing) {
   EXPECT_EQ(dumps[0]["upgrades"], nlohmann::json::array({25, 0, 0}));
   EXPECT_EQ(dumps[0]["enemyLevel"], 0);
   EXPECT_EQ(dumps[0]["tab"], "user");
+}
+
+TEST_F(MenuScript, AdvertPurchasesAndTheLevelDownGoThroughTheAdvertManager) {
+  Unlock(5);
+  testsupport::WriteSaveFolder(dir / "save", [](SaveStore& s) {
+    s.SaveLong("EnemyLevel", 3);
+    s.SaveLong("LevelUpCoin", 8);
+  });
+  ASSERT_EQ(Run("tap menu\ndump\ntap ui:menu/adsbuy/2\nwait 13\ntap ui:ad/close\nwait 1\ndump\n"
+                "tap ui:menu/tab/user\ntap ui:menu/leveldown\nwait 13\ntap ui:ad/close\nwait 1\ndump\n",
+                " --ads always"),
+            0)
+      << err;
+  ASSERT_EQ(dumps.size(), 3u);
+  EXPECT_EQ(dumps[0]["ads"]["banner"], false) << "the menu hides the banner";
+  EXPECT_EQ(dumps[1]["slots"][0], 2) << "the watched advert gave a level-2 tower";
+  EXPECT_EQ(dumps[2]["enemyLevel"], 2);
+  EXPECT_EQ(dumps[2]["levelUpCoin"], 6);
+}
+
+TEST_F(MenuScript, AFullBoardRefusesTheAdvertPurchaseBeforeAnyAdvert) {
+  Unlock(5);
+  testsupport::WriteSaveFolder(dir / "save",
+                               [](SaveStore& s) { s.SaveIntList("HebingTowerIndex", std::vector<int32_t>(10, 0)); });
+  ASSERT_EQ(Run("tap menu\ntap ui:menu/adsbuy/2\nwait 0.5\ndump\n", " --ads always"), 0) << err;
+  ASSERT_EQ(dumps.size(), 1u);
+  EXPECT_TRUE(dumps[0]["ads"]["showing"].is_null()) << dumps[0]["ads"];
+  EXPECT_EQ(dumps[0]["menuOpen"], true);
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
 #include "support/TempDir.h"
@@ -22,6 +23,12 @@ GameRun RunGame(const std::string& args, const std::filesystem::path& stderrFile
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   r.err = ReadFile(stderrFile);
   return r;
+}
+
+GameRun RunScript(const std::string& text, const std::string& args, const std::filesystem::path& workDir) {
+  const std::filesystem::path file = workDir / "script.txt";
+  std::ofstream(file) << text;
+  return RunGame(args + " --script " + Quoted(file), workDir / "stderr.txt");
 }
 
 std::vector<nlohmann::json> DumpLines(const std::string& out) {

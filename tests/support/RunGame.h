@@ -21,6 +21,10 @@ struct GameRun {
 /// command line ("ML_X=1 ML_Y=2").
 GameRun RunGame(const std::string& args, const std::filesystem::path& stderrFile, const std::string& env = "");
 
+/// Writes `text` to a script file in `workDir` and runs it with `args` added (standard error goes to
+/// a file there too).
+GameRun RunScript(const std::string& text, const std::string& args, const std::filesystem::path& workDir);
+
 /// The JSON lines of a run's output (script `dump` lines), in order.
 std::vector<nlohmann::json> DumpLines(const std::string& out);
 
