@@ -53,6 +53,7 @@ CombatLoad::CombatLoad(const SceneData& data, const Spec& spec, bool visual, int
     : spec_(spec), visual_(visual) {
   Random::InitState(11);
   store_.SaveBool("Guide", true);
+  store_.SaveLong("Coin", 0);  // a returning player's store holds the key its kills add to
   store_.SaveIntList("HebingTowerIndex", std::vector<int32_t>(10, -1));
   store_.SaveIntList("DizuoTowerIndex", spec.bases);
   SaveStores::SetCurrent(&store_);

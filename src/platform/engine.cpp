@@ -570,6 +570,14 @@ void World::RunDueCalls() {
   }
 }
 
+void World::ReserveLiveLists() {
+  const size_t n = components_.size();
+  for (auto& list : hookLive_) list.reserve(n);
+  liveScratch_.reserve(n);
+  pendingStart_.reserve(n);
+  startReady_.reserve(n);
+}
+
 void World::AddLive(Component* c) {
   if (!c->started_ && !c->startQueued_) {
     c->startQueued_ = true;

@@ -1,12 +1,16 @@
 #include "scene/SceneBuilder.h"
 
+#include "board/HebingParent.h"
 #include "core/GameRunManager.h"
 #include "core/PlayDatas.h"
 #include "core/PoolNames.h"
 #include "core/PoolsManager.h"
 #include "core/PublicObjsManager.h"
+#include "platform/particles.h"
+#include "platform/physics.h"
 #include "platform/pool.h"
 #include "platform/render.h"
+#include "platform/tween.h"
 #include "save/MyDataManager.h"
 #include "scene/AudioScene.h"
 #include "scene/BoardScene.h"
@@ -40,6 +44,21 @@ void BuildCoreManagers(World& world) {
 }
 }  // namespace
 
+namespace {
+/// Every buffer that play fills grows to its working size now, so that steady play allocates nothing:
+/// the particle arrays of every effect, tween records for the most tweens that run at once, and the
+/// board's slot lookup, the world's lists of live components, and the physics engine's blocks for
+/// every pooled body at once.
+void ReserveForPlay(World& world, const SceneData& data) {
+  if (HebingParent::_instance) HebingParent::_instance->Slot(0);
+  for (ParticleSystem* ps : world.System<ParticleSimulator>().systems()) ps->ReserveBuffers();
+  const int tweens = data.Has("combat") ? data["combat"]["preload"].Int("tweens", 0, 65536) : 0;
+  world.System<TweenSystem>().Reserve(static_cast<size_t>(tweens));
+  world.ReserveLiveLists();
+  world.System<PhysicsSystem>().ReserveForBodies();
+}
+}  // namespace
+
 void BuildPlayScene(World& world, const SceneData& data) {
   Pools::Create(PoolNames::POOL);
   BuildCamera(world, data);
@@ -48,6 +67,7 @@ void BuildPlayScene(World& world, const SceneData& data) {
   BuildAudioScene(world, data);
   BuildCombatScene(world, data);
   BuildBoardScene(world, data);
+  ReserveForPlay(world, data);
   // Last: its first frame runs the start-up sequence over everything above.
   world.CreateGameObject("GameRunManager")->AddComponent<GameRunManager>();
 }

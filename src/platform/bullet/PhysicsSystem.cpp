@@ -10,6 +10,7 @@
 // dispatcher below replace its rules.
 
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +44,7 @@ struct PhysicsSystem::Impl {
   std::vector<Rigidbody*> bodies;  // every registered Rigidbody, for the teardown
   std::vector<SweptTouch> swept;
   ContactReport report;
+  std::vector<Collider*> scratch;  // of PrepareBodies
   mutable uint32_t queryStamp = 0;
   float lastDt = 0.02f;
 
@@ -560,6 +562,30 @@ uint32_t PhysicsSystem::collisionMask(int layer) const {
 }
 
 void PhysicsSystem::SyncTransforms() { impl_->SyncAll(); }
+
+void PhysicsSystem::PrepareBodies(GameObject* root) {
+  if (!root || root->activeInHierarchy()) return;
+  impl_->scratch.clear();
+  root->GetComponentsInChildren<Collider>(impl_->scratch, true);
+  for (Collider* c : impl_->scratch) {
+    if (c->system_ == this) continue;
+    if (c->system_) c->system_->Forget(c);
+    c->slot_ = impl_->NewEntry(c);
+    c->system_ = this;
+  }
+}
+
+void PhysicsSystem::ReserveForBodies() {
+  // Every body out of the world may come in at the same moment: one broadphase proxy and two tree
+  // nodes (a leaf and the branch above it) each.
+  const size_t out = impl_->entries.size() - impl_->freeSlots.size() - impl_->active.size();
+  RecyclingReserve({{sizeof(btDbvtProxy), out}, {sizeof(btDbvtNode), 2 * out}});
+  // Touching pairs and manifolds: two for every body, room enough for a field in full battle.
+  impl_->report.Reserve(2 * impl_->entries.size());
+  impl_->dispatcher.ReserveManifolds(static_cast<int>(2 * impl_->entries.size()));
+  impl_->active.reserve(impl_->entries.size());
+  impl_->pending.reserve(impl_->entries.size());
+}
 
 uint64_t PhysicsSystem::engineHeapAllocations() { return RecyclingHeapAllocations(); }
 
