@@ -28,6 +28,9 @@ using namespace mlbullet;
 
 struct PhysicsSystem::Impl {
   using Entry = BodyEntry;
+  /// The bookkeeping as it was before the shortcuts (every material pushed each step, bounds updated
+  /// on every move as well as by the step): the reference the shortcuts are tested against.
+  static inline bool thoroughBookkeeping = false;
 
   PhysicsSystem* owner;
   btDefaultCollisionConfiguration config;
@@ -289,13 +292,25 @@ struct PhysicsSystem::Impl {
   /// Moves the Bullet body to the Transform. Every move is a teleport, kinematic bodies included:
   /// Bullet would otherwise derive a kinematic body's velocity from the move, and an enemy put back
   /// at the far end of its lane would hit whatever is there at thousands of units per second.
-  void PushPose(Entry& e) {
+  /// `beforeStep`: the step about to run refreshes the bounds of every body in the world that is
+  /// awake (all of ours: statics are never put to sleep, kinematic bodies never deactivate), so they
+  /// are not computed twice.
+  void PushPose(Entry& e, bool beforeStep = false) {
     const btTransform tr = PoseOf(e);
     btRigidBody* r = e.rigid;
     r->setWorldTransform(tr);
     r->setInterpolationWorldTransform(tr);
     if (e.mode == Mode::Dynamic) r->activate(true);
-    if (e.activeIndex >= 0) world.updateSingleAabb(r);
+    if (e.activeIndex >= 0 && (!beforeStep || !r->isActive() || thoroughBookkeeping)) world.updateSingleAabb(r);
+  }
+
+  void ApplyMaterial(Entry& e) {
+    const Collider* c = e.collider;
+    if (c->bounciness == e.bounciness && c->friction == e.friction && !thoroughBookkeeping) return;
+    e.bounciness = c->bounciness;
+    e.friction = c->friction;
+    e.rigid->setRestitution(c->bounciness);
+    e.rigid->setFriction(c->friction);
   }
 
   void AddToWorld(int slot, const Rigidbody* exclude = nullptr) {
@@ -321,6 +336,8 @@ struct PhysicsSystem::Impl {
     ApplyGravity(e);  // after addRigidBody, which would set the world's gravity
     e.rigid->setRestitution(c->bounciness);
     e.rigid->setFriction(c->friction);
+    e.bounciness = c->bounciness;
+    e.friction = c->friction;
     e.activeIndex = static_cast<int>(active.size());
     active.push_back(slot);
     e.pendingSync = true;
@@ -358,7 +375,7 @@ struct PhysicsSystem::Impl {
   // --- per step ------------------------------------------------------------------------------
 
   /// Applies the components' fields and transforms to one entry in the world.
-  void SyncEntry(int slot) {
+  void SyncEntry(int slot, bool beforeStep) {
     Entry& e = entries[static_cast<size_t>(slot)];
     Collider* c = e.collider;
     if (e.body) {
@@ -377,8 +394,7 @@ struct PhysicsSystem::Impl {
       report.DropPairsOf(slot);  // a collider switched between solid and trigger meets its partners anew
     }
     if (c->gameObject->layer != e.layer) ApplyLayer(e);
-    e.rigid->setRestitution(c->bounciness);
-    e.rigid->setFriction(c->friction);
+    ApplyMaterial(e);
 
     Transform* t = c->transform;
     const uint64_t v = t->version();
@@ -387,7 +403,7 @@ struct PhysicsSystem::Impl {
     const bool reshaped = SyncGeometry(e, scale, false);
     if (moved || reshaped) {
       e.poseVersion = v;
-      PushPose(e);
+      PushPose(e, beforeStep);
     }
   }
 
@@ -397,19 +413,19 @@ struct PhysicsSystem::Impl {
       const int slot = pending[i];
       Entry& e = entries[static_cast<size_t>(slot)];
       e.pendingSync = false;
-      if (e.activeIndex >= 0) SyncEntry(slot);
+      if (e.activeIndex >= 0) SyncEntry(slot, false);
     }
     pending.clear();
   }
 
-  void SyncAll() {
+  void SyncAll(bool beforeStep = false) {
     for (size_t i = 0; i < pending.size(); ++i) entries[static_cast<size_t>(pending[i])].pendingSync = false;
     pending.clear();
     // SyncEntry may rebuild an entry, which moves it to the end of `active` and the last one into
     // its place: that one is visited next, and the rebuilt one again at the end, harmlessly.
     for (size_t i = 0; i < active.size();) {
       const int slot = active[i];
-      SyncEntry(slot);
+      SyncEntry(slot, beforeStep);
       if (i < active.size() && active[i] != slot) continue;
       ++i;
     }
@@ -419,7 +435,7 @@ struct PhysicsSystem::Impl {
 
   void Step(float dt) {
     lastDt = dt;
-    SyncAll();
+    SyncAll(/*beforeStep=*/true);
     for (int slot : active) {
       Entry& e = entries[static_cast<size_t>(slot)];
       e.preVelocity = e.mode == Mode::Static ? Vector3(0.0f) : FromBt(e.rigid->getLinearVelocity());
@@ -562,6 +578,8 @@ uint32_t PhysicsSystem::collisionMask(int layer) const {
 }
 
 void PhysicsSystem::SyncTransforms() { impl_->SyncAll(); }
+
+void PhysicsSystem::SetThoroughBookkeeping(bool on) { Impl::thoroughBookkeeping = on; }
 
 void PhysicsSystem::PrepareBodies(GameObject* root) {
   if (!root || root->activeInHierarchy()) return;
