@@ -40,6 +40,11 @@ void GameSession::BuildWorld(bool play) {
     world_->reachability = Application::ProbeMachineNetwork();
   world_->System<InputSystem>().SetBackend(&combined_);
   inPlay_ = play;
+  if (play && options_.beforePlayScene) {
+    auto hook = std::move(options_.beforePlayScene);
+    options_.beforePlayScene = nullptr;
+    hook();
+  }
   if (play)
     BuildPlayScene(*world_, data_);
   else
