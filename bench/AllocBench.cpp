@@ -13,8 +13,8 @@
 
 namespace {
 
-void CountAllocs(benchmark::State& state, const CombatLoad::Spec& spec) {
-  benchload::HeadlessLoad game(spec);
+void CountAllocs(benchmark::State& state, const CombatLoad::Shape& shape) {
+  benchload::HeadlessLoad game(shape);
   for (int i = 0; i < 3600; ++i) game.Frame();
   const char* trace = std::getenv("ML_ALLOC_TRACE");
   uint64_t total = 0, worst = 0, frames = 0, allocating = 0;

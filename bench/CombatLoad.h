@@ -17,10 +17,10 @@ inline const SceneData& Assets() {
   return data;
 }
 
-/// The play scene under `spec`, headless, with the log kept off the terminal.
+/// The play scene under `shape`, headless, with the log kept off the terminal.
 class HeadlessLoad : public CombatLoad {
  public:
-  explicit HeadlessLoad(const Spec& spec) : CombatLoad(Quiet(), spec) {}
+  explicit HeadlessLoad(const Shape& shape) : CombatLoad(Quiet(), shape) {}
   ~HeadlessLoad() { Debug::SetEchoToStderr(true); }
 
  private:

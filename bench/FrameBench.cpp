@@ -18,8 +18,8 @@
 
 namespace {
 
-void RunLoad(benchmark::State& state, const CombatLoad::Spec& spec) {
-  benchload::HeadlessLoad game(spec);
+void RunLoad(benchmark::State& state, const CombatLoad::Shape& shape) {
+  benchload::HeadlessLoad game(shape);
   for (int i = 0; i < 1200; ++i) game.Frame();  // pools grown, bullets and drops in flight
   std::vector<double> samples;
   samples.reserve(static_cast<size_t>(state.max_iterations));

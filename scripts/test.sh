@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds Merge Lanes and runs every test: release, then debug with AddressSanitizer and
-# UndefinedBehaviorSanitizer. GL and screenshot tests run under Xvfb when it is installed.
+# UndefinedBehaviorSanitizer, both with warnings as errors (the `ci` and `ci-asan` presets), so a
+# warning fails here exactly as it fails in CI. GL and screenshot tests run under Xvfb when it is
+# installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -8,7 +10,6 @@ scripts/install-deps.sh
 stage() { printf '\n== %s (%s)\n' "$1" "$(date -u +%H:%M:%S)"; }
 timed() { local t0=$SECONDS; "$@"; echo "-- took $((SECONDS - t0)) s"; }
 jobs=$(nproc)
-werror=OFF; [ "${CI:-}" = "true" ] && werror=ON
 
 run_tests() {  # $1 preset
   if command -v xvfb-run >/dev/null; then
@@ -18,14 +19,14 @@ run_tests() {  # $1 preset
   fi
 }
 
-stage "configure + build: release"
-timed cmake --preset release -DML_WERROR=$werror >/dev/null
-timed cmake --build --preset release -j "$jobs"
+stage "configure + build: release (preset ci)"
+timed cmake --preset ci >/dev/null
+timed cmake --build --preset ci -j "$jobs"
 stage "tests: release"
-timed run_tests release
+timed run_tests ci
 
-stage "configure + build: debug with AddressSanitizer and UndefinedBehaviorSanitizer"
-timed cmake --preset asan -DML_WERROR=$werror >/dev/null
-timed cmake --build --preset asan -j "$jobs"
+stage "configure + build: debug with AddressSanitizer and UndefinedBehaviorSanitizer (preset ci-asan)"
+timed cmake --preset ci-asan >/dev/null
+timed cmake --build --preset ci-asan -j "$jobs"
 stage "tests: asan + ubsan"
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 timed run_tests asan
+timed run_tests ci-asan

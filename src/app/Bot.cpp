@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/BotBoosts.h"
 #include "app/GameSession.h"
 #include "board/BoardTargets.h"
 #include "board/HebingRect.h"
@@ -38,7 +39,7 @@ void RegisterReportContributor(const std::string& name, ReportContributor fn) {
   Contributors().push_back({name, std::move(fn)});
 }
 
-Bot::Bot(GameSession& session) : session_(session) {}
+Bot::Bot(GameSession& session) : session_(session), ads_(session), menu_(session) {}
 
 Bot::Board Bot::Snapshot() const {
   Board b{};
@@ -102,6 +103,7 @@ void Bot::Score(const Board& now) {
       if (at(now, from_) == 0) ++counts_.discards;
       break;
     case Action::OpenBox:
+    case Action::Guide:
     case Action::None:
       break;
   }
@@ -185,6 +187,8 @@ void Bot::Think() {
     --settle_;
     return;
   }
+  // A visit to the menu owns the touches while it runs.
+  if (pending_ == Action::None && menu_.Think()) return;
   // Between decisions with nothing to score there is nothing to look at: the board is read only when
   // an action's outcome is due or the next decision is.
   if (pending_ == Action::None && session_.world().time < nextThink_) return;
@@ -192,6 +196,22 @@ void Bot::Think() {
   if (pending_ != Action::None) Score(now);
   for (int v : now) counts_.highest_level = std::max(counts_.highest_level, v);
   if (session_.world().time < nextThink_) return;
+  if (PlayDatas::bIsOpenUI && Tap("guide", Action::Guide)) {
+    // A fresh save opens on the tutorial, which holds the board until its buy button has been
+    // pressed twice.
+    settle_ = 1;
+    nextThink_ = session_.world().time + kThinkInterval;
+    return;
+  }
+  if (ads_.Think()) {
+    settle_ = 1;
+    nextThink_ = session_.world().time + kThinkInterval;
+    return;
+  }
+  if (botboosts::Act(session_)) {
+    nextThink_ = session_.world().time + kThinkInterval;
+    return;
+  }
   if (PlayDatas::bIsOpenUI || PlayDatas::bIsOpenCantBuyTowerUI || PlayDatas::bIsShowRandomDel) return;
   before_ = now;
   const bool acted = TryOpenBox(now) || TryMerge(now) || TryKeepBasesStrong(now) || TryBuy(now) || TryDiscard(now);
@@ -215,6 +235,7 @@ nlohmann::ordered_json Bot::Report(float seconds) {
   const Board b = Snapshot();
   j["slots"] = std::vector<int>(b.begin(), b.begin() + 10);
   j["bases"] = std::vector<int>(b.begin() + 10, b.end());
+  menu_.Report(j);
   for (const Contributor& c : Contributors())
     if (c.fn) c.fn(session_, j);
   return j;
@@ -232,7 +253,7 @@ int RunSim(GameSession& session, float seconds, const std::string& reportPath) {
   session.Frame(kFrame);
   bot.Think();
   const std::string text = bot.Report(seconds).dump(2) + "\n";
-  world.SendQuit();
+  session.Quit();
   if (reportPath.empty()) {
     std::cout << text;
     return 0;

@@ -17,8 +17,8 @@
 #include "scene/SceneBuilder.h"
 #include "scene/SceneData.h"
 
-CombatLoad::Spec CombatLoad::Mid() {
-  Spec s;
+CombatLoad::Shape CombatLoad::Mid() {
+  Shape s;
   s.bases = {44, -1, 44, -1, 44};
   s.doubleSpeed = true;
   s.perLane = 5;
@@ -26,8 +26,8 @@ CombatLoad::Spec CombatLoad::Mid() {
   return s;
 }
 
-CombatLoad::Spec CombatLoad::Peak() {
-  Spec s;
+CombatLoad::Shape CombatLoad::Peak() {
+  Shape s;
   s.bases = {49, 49, 49, 49, 49};
   s.doubleSpeed = true;
   s.perLane = 8;
@@ -35,13 +35,13 @@ CombatLoad::Spec CombatLoad::Peak() {
   return s;
 }
 
-CombatLoad::Spec CombatLoad::OneShot() {
-  Spec s = Peak();
+CombatLoad::Shape CombatLoad::OneShot() {
+  Shape s = Peak();
   s.weakPercent = 100;
   return s;
 }
 
-bool CombatLoad::ByName(const std::string& name, Spec& out) {
+bool CombatLoad::ByName(const std::string& name, Shape& out) {
   if (name == "mid") out = Mid();
   else if (name == "peak") out = Peak();
   else if (name == "oneshot") out = OneShot();
@@ -49,13 +49,13 @@ bool CombatLoad::ByName(const std::string& name, Spec& out) {
   return true;
 }
 
-CombatLoad::CombatLoad(const SceneData& data, const Spec& spec, bool visual, int screenW, int screenH)
-    : spec_(spec), visual_(visual) {
+CombatLoad::CombatLoad(const SceneData& data, const Shape& shape, bool visual, int screenW, int screenH)
+    : shape_(shape), visual_(visual) {
   Random::InitState(11);
   store_.SaveBool("Guide", true);
   store_.SaveLong("Coin", 0);  // a returning player's store holds the key its kills add to
   store_.SaveIntList("HebingTowerIndex", std::vector<int32_t>(10, -1));
-  store_.SaveIntList("DizuoTowerIndex", spec.bases);
+  store_.SaveIntList("DizuoTowerIndex", shape.bases);
   SaveStores::SetCurrent(&store_);
   EventsMgr::ResetForTests();
   if (!visual_) ParticleSimulator::SetVisualSimulation(false);
@@ -67,7 +67,7 @@ CombatLoad::CombatLoad(const SceneData& data, const Spec& spec, bool visual, int
   BuildPlayScene(*world_, data);
   world_->Tick(kFrame);
   world_->Tick(kFrame);
-  if (spec.doubleSpeed) {
+  if (shape.doubleSpeed) {
     PlayDatas::bIsDoubleSpeed = true;
     for (int i = 0; i < 5; ++i)
       if (HebingRect* b = BoardTargets::Base(i))
@@ -76,7 +76,7 @@ CombatLoad::CombatLoad(const SceneData& data, const Spec& spec, bool visual, int
   }
   // Enemies strong enough to take many shots of the strongest tower on the bases.
   int best = 0;
-  for (int32_t l : spec.bases) best = std::max(best, static_cast<int>(l));
+  for (int32_t l : shape.bases) best = std::max(best, static_cast<int>(l));
   strong_ = PlayDatas::lTowerPower[static_cast<size_t>(best)] * 40;
   Refill();
 }
@@ -98,13 +98,13 @@ void CombatLoad::Refill() {
   Pool* pool = PoolsManager::POOL_OBJS;
   for (int lane = 0; lane < 8; ++lane) {
     auto& list = play->lstTranLine[static_cast<size_t>(lane)];
-    while (static_cast<int>(list.size()) < spec_.perLane) {
+    while (static_cast<int>(list.size()) < shape_.perLane) {
       const int slot = static_cast<int>(list.size());
       const float x = -7.0f + 2.0f * static_cast<float>(lane);
       const float z = 16.0f + 5.5f * static_cast<float>(slot);
       GameObject* g = pool->Spawn(PoolNames::Enemy, Vector3(x, 0.0f, z), Quat::Identity());
       Enemy* e = g->GetComponent<Enemy>();
-      const bool weak = Random::Range(0, 100) < spec_.weakPercent;
+      const bool weak = Random::Range(0, 100) < shape_.weakPercent;
       e->SetEnemy(4.0f, weak ? 1 : strong_, lane);
       e->Stop();
       list.push_back(g);

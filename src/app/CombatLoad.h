@@ -18,7 +18,7 @@ class SceneData;
 
 class CombatLoad {
  public:
-  struct Spec {
+  struct Shape {
     /// Tower level index on each base, -1 for none.
     std::vector<int32_t> bases;
     bool doubleSpeed = false;
@@ -28,17 +28,17 @@ class CombatLoad {
   };
 
   /// Three bases of level-45 towers under double speed, five enemies per lane (40), about 60 bullets.
-  static Spec Mid();
+  static Shape Mid();
   /// Five level-50 towers under double speed, eight full lanes (64 enemies) of which half die to one
   /// shot, so that about 150 money drops are in flight.
-  static Spec Peak();
+  static Shape Peak();
   /// The peak with every enemy dying to one shot: about 1,900 money drops in flight.
-  static Spec OneShot();
+  static Shape OneShot();
   /// "mid", "peak" or "oneshot"; false for another name.
-  static bool ByName(const std::string& name, Spec& out);
+  static bool ByName(const std::string& name, Shape& out);
 
   /// `visual` keeps particle motion on (a window draws the load); headless runs turn it off.
-  CombatLoad(const SceneData& data, const Spec& spec, bool visual = false, int screenW = 1080, int screenH = 1920);
+  CombatLoad(const SceneData& data, const Shape& shape, bool visual = false, int screenW = 1080, int screenH = 1920);
   ~CombatLoad();
   CombatLoad(const CombatLoad&) = delete;
   CombatLoad& operator=(const CombatLoad&) = delete;
@@ -59,7 +59,7 @@ class CombatLoad {
  private:
   void Refill();
 
-  Spec spec_;
+  Shape shape_;
   bool visual_;
   MemorySaveStore store_;
   std::unique_ptr<World> world_;

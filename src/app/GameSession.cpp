@@ -3,24 +3,57 @@
 #include <filesystem>
 
 #include "core/SceneLoader.h"
+#include "platform/ads.h"
+#include "platform/analytics.h"
+#include "platform/headless/MemorySaveStore.h"
+#include "platform/rating.h"
+#include "platform/sim/JsonlAnalytics.h"
+#include "platform/sim/SimAdService.h"
+#include "platform/sim/SimRatingService.h"
+#include "scene/AdsScene.h"
 #include "platform/random.h"
 #include "platform/render.h"
 #include "platform/savestore.h"
 #include "platform/sqlite/SqliteSaveStore.h"
+#include "scene/HudScene.h"
 #include "scene/SceneBuilder.h"
 
 GameSession::GameSession(Options options) : options_(std::move(options)) {
   data_ = SceneData::Load(options_.assetsDir);
+  if (!options_.withLoadingScene) {
+    // Every mode checks the whole scene data: the loading scene's part too, though only a window shows it.
+    World probe;
+    probe.screenWidth = options_.screenWidth;
+    probe.screenHeight = options_.screenHeight;
+    BuildLoadingSceneObjects(probe, data_);
+  }
   std::error_code ec;
   std::filesystem::create_directories(options_.saveDir, ec);
   Debug::SetLogFile((std::filesystem::path(options_.saveDir) / "log.txt").string());
   store_ = SqliteSaveStore::Open(options_.saveDir);
-  if (store_) SaveStores::SetCurrent(store_.get());
+  if (!store_) {
+    // The reason is logged; the game still plays, and the player is told that nothing will be kept.
+    auto memory = std::make_unique<MemorySaveStore>();
+    memory->SetReadOnly(true);
+    store_ = std::move(memory);
+  }
+  SaveStores::SetCurrent(store_.get());
   Random::InitState(options_.seed);
+  const std::filesystem::path dir(options_.saveDir);
+  ads_ = std::make_unique<SimAdService>(SimAdService::FillFromName(options_.ads).value_or(SimAdService::Fill::Sim),
+                                        SimAdService::Config{});
+  Ads::SetCurrent(ads_.get());
+  analytics_ = std::make_unique<JsonlAnalytics>((dir / "analytics.jsonl").string());
+  Analytics::SetCurrent(analytics_.get());
+  rating_ = std::make_unique<SimRatingService>((dir / "rating.json").string());
+  Rating::SetCurrent(rating_.get());
 }
 
 GameSession::~GameSession() {
   world_.reset();
+  Ads::SetCurrent(nullptr);
+  Analytics::SetCurrent(nullptr);
+  Rating::SetCurrent(nullptr);
   SaveStores::SetCurrent(nullptr);
   Debug::SetLogFile("");
 }
@@ -30,6 +63,7 @@ void GameSession::Start() { BuildWorld(!options_.withLoadingScene); }
 void GameSession::BuildWorld(bool play) {
   world_.reset();
   world_ = std::make_unique<World>();
+  quitSent_ = false;
   world_->screenWidth = options_.screenWidth;
   world_->screenHeight = options_.screenHeight;
   if (options_.network == "online")
@@ -40,19 +74,31 @@ void GameSession::BuildWorld(bool play) {
     world_->reachability = Application::ProbeMachineNetwork();
   world_->System<InputSystem>().SetBackend(&combined_);
   inPlay_ = play;
+  justBuilt_ = true;
   if (play && options_.beforePlayScene) {
     auto hook = std::move(options_.beforePlayScene);
     options_.beforePlayScene = nullptr;
     hook();
   }
-  if (play)
+  if (play) {
     BuildPlayScene(*world_, data_);
-  else
+    // The scene data has been checked by now; the simulated networks take their timings from it.
+    ads_->SetConfig(ReadSimAdConfig(data_));
+    if (options_.withLoadingScene) BuildStartFade(*world_, data_);
+  } else {
     BuildLoadingSceneObjects(*world_, data_);
+  }
 }
 
 void GameSession::Frame(float dt) {
+  justBuilt_ = false;
+  // The services' own clocks run on real time, and their events arrive before the frame's work.
+  ads_->Pump(dt);
   world_->Tick(dt);
+  if (world_->quitRequested) {
+    Quit();
+    return;
+  }
   std::string next;
   if (SceneLoader::TakeRequest(next) && next == "play") BuildWorld(true);
 }
@@ -60,6 +106,13 @@ void GameSession::Frame(float dt) {
 void GameSession::RunFor(float seconds) {
   const double end = world_->time + seconds;
   while (world_->time + 1e-6 < end && !world_->quitRequested) Frame(1.0f / 60.0f);
+}
+
+void GameSession::Quit() {
+  if (!world_ || quitSent_) return;
+  quitSent_ = true;
+  world_->quitRequested = true;
+  world_->SendQuit();
 }
 
 Camera* GameSession::camera() const { return world_ ? Camera::MainOf(*world_) : nullptr; }

@@ -1,6 +1,7 @@
 #include "app/SaveCommand.h"
 
 #include <cctype>
+#include <filesystem>
 #include <istream>
 #include <ostream>
 
@@ -23,6 +24,9 @@ int RunSaveReset(const std::string& saveDir, bool yes, std::istream& in, std::os
     out << "No save store at " << path << "; nothing to reset.\n";
     return 0;
   }
+  bool busy = false;
+  std::unique_ptr<SaveFolderLock> lock = HoldSaveFolder(saveDir, out, busy);
+  if (busy) return 1;
   if (!yes) {
     out << "Delete all progress saved in " << path << "? [y/N] " << std::flush;
     std::string answer;
@@ -43,4 +47,16 @@ int RunSaveReset(const std::string& saveDir, bool yes, std::istream& in, std::os
   }
   out << "Deleted the save store " << path << ".\n";
   return 0;
+}
+
+std::unique_ptr<SaveFolderLock> HoldSaveFolder(const std::string& saveDir, std::ostream& err, bool& busy) {
+  std::error_code ec;
+  std::filesystem::create_directories(saveDir, ec);
+  SaveFolderLock::Outcome outcome{};
+  std::unique_ptr<SaveFolderLock> lock = SaveFolderLock::TryAcquire(saveDir, outcome);
+  busy = outcome == SaveFolderLock::Outcome::Busy;
+  if (busy)
+    err << "mergelanes: the save folder " << saveDir
+        << " is in use by another running game; quit that one first (one game per save folder)\n";
+  return lock;
 }

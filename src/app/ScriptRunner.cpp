@@ -1,24 +1,35 @@
 #include "app/ScriptRunner.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
 
 #include "app/GameSession.h"
+#include "app/UIScrollTo.h"
 #include "board/BoardTargets.h"
 #include "core/GameRunManager.h"
 #include "core/PlayDatas.h"
 #include "core/UITarget.h"
 #include "platform/render.h"
+#include "platform/ui.h"
 #include "save/MyDataManager.h"
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+/// Limits on what a script may ask for: a script is typed by hand or written by a tool, so anything
+/// beyond these is a mistake (or not a script at all), and must not hang or exhaust the machine.
+constexpr size_t kMaxScriptBytes = 4u << 20;
+constexpr size_t kMaxLineBytes = 4096;
+/// One wait is at most a day of game time.
+constexpr double kMaxWaitSeconds = 86400.0;
 constexpr int kDragSteps = 8;
 /// Frames to let a release or a key settle after the last queued touch was seen.
 constexpr int kSettleFrames = 1;
+/// Drags a scroll-to may take before the target counts as unreachable (50 rows need about 20).
+constexpr int kMaxScrollDrags = 40;
 
 struct Contributor {
   std::string name;
@@ -40,7 +51,7 @@ std::vector<std::string> Words(const std::string& line) {
 bool ParseSeconds(const std::string& s, double& v) {
   char* end = nullptr;
   v = std::strtod(s.c_str(), &end);
-  return end == s.c_str() + s.size() && std::isfinite(v) && v >= 0.0;
+  return end == s.c_str() + s.size() && std::isfinite(v) && v >= 0.0 && v <= kMaxWaitSeconds;
 }
 
 }  // namespace
@@ -84,17 +95,38 @@ ScriptRunner::ScriptRunner(GameSession& session, std::ostream& out, std::ostream
 
 bool ScriptRunner::Load(const std::string& path) {
   path_ = path;
-  std::ifstream in(path);
-  if (!in) {
-    err_ << "mergelanes: cannot read the script " << path << "\n";
+  auto refuse = [&](const std::string& why) {
+    err_ << "mergelanes: cannot read the script " << path << ": " << why << "\n";
     status_ = Status::Failed;
     exitCode_ = 2;
     return false;
+  };
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return refuse("it is a folder, not a file");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return refuse("it cannot be opened");
+  // Read in bounded pieces: the file may be a device or a pipe that never ends.
+  std::string text;
+  char buf[1 << 16];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    text.append(buf, static_cast<size_t>(in.gcount()));
+    if (text.size() > kMaxScriptBytes)
+      return refuse("it is longer than " + std::to_string(kMaxScriptBytes >> 20) + " MiB");
   }
-  std::string line;
-  while (std::getline(in, line)) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines_.push_back(line);
+    if (line.size() > kMaxLineBytes) {
+      err_ << path << ":" << lines_.size() + 1 << ": line longer than " << kMaxLineBytes << " characters\n";
+      status_ = Status::Failed;
+      exitCode_ = 2;
+      return false;
+    }
+    lines_.push_back(std::move(line));
+    start = end + 1;
   }
   return true;
 }
@@ -109,8 +141,18 @@ bool ScriptRunner::Fail(const std::string& problem) {
 bool ScriptRunner::Resolve(const std::string& target, Vector2& out) {
   if (target.rfind("ui:", 0) == 0) return ResolveUI(target.substr(3), out);
   std::string why;
-  if (BoardTargets::ScreenPoint(session_.world(), session_.camera(), target, out, &why)) return true;
-  return Fail("cannot reach " + target + ": " + why);
+  if (!BoardTargets::ScreenPoint(session_.world(), session_.camera(), target, out, &why))
+    return Fail("cannot reach " + target + ": " + why);
+  // Every touch lands on the screen, like a finger's: a point beyond it is a mistake in the script.
+  const World& world = session_.world();
+  if (!(out.x >= 0.0f && out.y >= 0.0f && out.x < static_cast<float>(world.screenWidth) &&
+        out.y < static_cast<float>(world.screenHeight))) {
+    std::ostringstream s;
+    s << "cannot reach " << target << ": (" << out.x << ", " << out.y << ") lies outside the "
+      << world.screenWidth << "x" << world.screenHeight << " screen";
+    return Fail(s.str());
+  }
+  return true;
 }
 
 bool ScriptRunner::ResolveUI(const std::string& name, Vector2& out) {
@@ -122,7 +164,14 @@ bool ScriptRunner::ResolveUI(const std::string& name, Vector2& out) {
     case UITarget::Where::Hidden:
       return Fail("ui:" + name + " is not shown");
     case UITarget::Where::Clipped:
-      return Fail("ui:" + name + " lies outside its panel's visible area");
+      if (scrollDrags_ >= kMaxScrollDrags)
+        return Fail("ui:" + name + " is still outside its panel's visible area after " + std::to_string(scrollDrags_) +
+                    " drags");
+      if (!QueueScrollTowards(session_.scripted(), p)) return Fail("ui:" + name + " lies outside its panel's visible area");
+      ++scrollDrags_;
+      retry_ = true;
+      wait_ = Wait::Scroll;
+      return false;
     case UITarget::Where::Covered:
       return Fail("ui:" + name + " is covered by " + (p.cover ? p.cover->name : std::string("another widget")));
   }
@@ -141,6 +190,11 @@ ScriptRunner::Status ScriptRunner::Step() {
     if (wait_ == Wait::Time) {
       if (session_.world().time + 1e-6 < waitUntil_) return status_;
       wait_ = Wait::None;
+    } else if (wait_ == Wait::Scroll) {
+      // The drag has been played and the contents have stopped coasting: try the line again.
+      const UISystem* ui = UISystem::Current();
+      if (!session_.scripted().idle() || (ui && ui->coastingPanel())) return status_;
+      wait_ = Wait::None;
     } else if (wait_ == Wait::Input) {
       if (!session_.scripted().idle()) return status_;
       if (settleFrames_ > 0) {
@@ -153,8 +207,13 @@ ScriptRunner::Status ScriptRunner::Step() {
       status_ = Status::Finished;
       return status_;
     }
-    if (!Execute(lines_[next_])) return status_;
+    if (!Execute(lines_[next_])) {
+      if (!retry_) return status_;
+      retry_ = false;
+      continue;
+    }
     if (status_ != Status::Running) return status_;
+    scrollDrags_ = 0;
     ++next_;
   }
 }
@@ -174,7 +233,9 @@ bool ScriptRunner::Execute(const std::string& raw) {
   if (cmd == "wait") {
     if (!args(1)) return false;
     double s = 0;
-    if (!ParseSeconds(w[1], s)) return Fail("wait wants a number of seconds >= 0, got \"" + w[1] + "\"");
+    if (!ParseSeconds(w[1], s))
+      return Fail("wait wants a number of seconds from 0 to " + std::to_string(static_cast<int>(kMaxWaitSeconds)) +
+                  " (a day), got \"" + w[1] + "\"");
     wait_ = Wait::Time;
     waitUntil_ = session_.world().time + s;
     return true;
@@ -211,7 +272,7 @@ bool ScriptRunner::Execute(const std::string& raw) {
   }
   if (cmd == "quit") {
     if (!args(0)) return false;
-    session_.world().SendQuit();
+    session_.Quit();
     status_ = Status::Finished;
     exitCode_ = 0;
     return true;
@@ -225,7 +286,11 @@ int RunScript(GameSession& session, const std::string& path, std::ostream& out, 
   for (;;) {
     const ScriptRunner::Status s = runner.Step();
     if (s != ScriptRunner::Status::Running) return runner.exitCode();
-    if (session.quitRequested()) return 0;
+    // The game asked to quit (a dialog's button): the notification has been sent with that frame.
+    if (session.quitRequested()) {
+      session.Quit();
+      return 0;
+    }
     session.Frame(kFrame);
   }
 }

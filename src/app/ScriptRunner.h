@@ -9,8 +9,10 @@
 //   dump                one JSON line of game state on the output
 //   quit                the quit notification (the save-all runs), then the run ends
 // Targets are those of BoardTargets: buy, menu, bin, slot:N, base:N, bar:power, bar:speed, boxbutton,
-// aim:X,Z, screen:X,Y, and ui:NAME, the centre of a shown UI widget of that name (see core/UITarget.h;
-// a hidden, clipped or covered widget is a bad line). Every touch lands at the target's on-screen position through the main camera.
+// aim:X,Z, screen:X,Y, guide (the tutorial's buy button), and ui:NAME, the centre of a shown UI widget of that name (see core/UITarget.h;
+// a hidden or covered widget is a bad line). A widget that its scrolling panel clips is first
+// scrolled into view with real drags (a bounded number; still clipped after them is a bad line).
+// Every touch lands at the target's on-screen position through the main camera.
 // The end of the file ends the run at once with no notification, as a killed app would. A line that
 // cannot be read stops the run with "FILE:LINE: problem" on the error stream and exit code 2.
 
@@ -52,6 +54,9 @@ class ScriptRunner {
   bool Fail(const std::string& problem);
   bool Resolve(const std::string& target, Vector2& out);
   bool ResolveUI(const std::string& name, Vector2& out);
+  /// Set by ResolveUI when it queued a scroll: the line runs again once the panel has settled.
+  bool retry_ = false;
+  int scrollDrags_ = 0;
 
   GameSession& session_;
   std::ostream& out_;
@@ -59,7 +64,7 @@ class ScriptRunner {
   std::string path_;
   std::vector<std::string> lines_;
   size_t next_ = 0;
-  enum class Wait { None, Time, Input } wait_ = Wait::None;
+  enum class Wait { None, Time, Input, Scroll } wait_ = Wait::None;
   double waitUntil_ = 0.0;
   int settleFrames_ = 0;
   bool started_ = false;

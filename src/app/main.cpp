@@ -28,11 +28,12 @@
 
 #include "app/Bot.h"
 #include "app/CombatLoad.h"
+#include "app/MenuScreenshot.h"
 #include "app/RenderWarmUp.h"
 #include "app/ScriptRunner.h"
 #include "core/LoadingScene.h"
-#include "effects/art/Gallery.h"
-#include "effects/art/UIGallery.h"
+#include "app/Gallery.h"
+#include "app/UIGallery.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ struct Flags {
   std::string screenshot;
   double at = 3.0;
   bool bot = false;
+  std::string menu;
   std::string gallery;
   std::string report;
   bool yes = false;
@@ -124,7 +126,7 @@ int RunHeadless(GameSession& session, const Flags& f) {
   session.Start();
   if (!f.script.empty()) return RunScript(session, f.script, std::cout, std::cerr);
   session.RunFor(static_cast<float>(f.seconds < 0 ? 10.0 : f.seconds));
-  session.world().SendQuit();
+  session.Quit();
   return 0;
 }
 
@@ -193,6 +195,7 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
     if (!script->Load(f.script)) return 2;
   }
   std::unique_ptr<Bot> bot;
+  bool menuOpened = f.menu.empty();
   auto last = std::chrono::steady_clock::now();
   int frames = 0;
   bool firstPlayFrameSeen = false;
@@ -202,16 +205,19 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
   auto frameStart = std::chrono::steady_clock::now();
   while (true) {
     if (!display->PumpEvents(session.world())) {
-      session.world().SendQuit();
+      session.Quit();
       break;
     }
     session.SetScreenSize(display->screenWidth(), display->screenHeight());
     if (f.bot && !bot && session.inPlayScene()) bot = std::make_unique<Bot>(session);
     if (bot) bot->Think();
+    if (!menuOpened) menuOpened = OpenMenuForScreenshot(session, f.menu);
     if (script && script->Step() != ScriptRunner::Status::Running) return script->exitCode();
     float dt;
-    if (shooting) {
-      dt = 1.0f / 60.0f;  // screenshots step game time exactly, whatever the machine's speed
+    if (shooting || script) {
+      // Screenshots and scripts step game time exactly, whatever the machine's speed, so a script
+      // plays the same game in a window as headless.
+      dt = 1.0f / 60.0f;
     } else {
       const auto now = std::chrono::steady_clock::now();
       dt = std::chrono::duration<float>(now - last).count();
@@ -222,19 +228,20 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
     }
     session.Frame(dt);
     if (session.quitRequested()) {
-      session.world().SendQuit();
+      session.Quit();
       break;
     }
-    const bool due = shooting && session.inPlayScene() && session.world().time + 1e-6 >= f.at;
+    const bool due = shooting && session.inPlayScene() && !session.sceneJustBuilt() && session.world().time + 1e-6 >= f.at;
     // Between shots the frame is simulated but not drawn, to reach the moment quickly.
-    if (!shooting || due) display->Render(session.world());
+    const bool drawn = (!shooting || due) && !session.sceneJustBuilt();
+    if (drawn) display->Render(session.world());
     // The loading screen is up: the renderer's first draws happen now, within the loading delay.
-    if (!warmedUp && !shooting && !session.inPlayScene()) {
+    if (drawn && !warmedUp && !shooting && !session.inPlayScene()) {
       WarmUpRenderer(*display);
       warmedUp = true;
     }
     if (due) return display->SaveScreenshot(f.screenshot) ? 0 : 1;
-    if (f.frames > 0 && session.inPlayScene()) {
+    if (f.frames > 0 && drawn && session.inPlayScene()) {
       ++frames;
       const auto now = std::chrono::steady_clock::now();
       if (firstPlayFrameSeen) frameMs.push_back(std::chrono::duration<double, std::milli>(now - frameStart).count());
@@ -248,7 +255,7 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
       }
       if (frames >= f.frames) {
         PrintFrameRate(frameMs);
-        session.world().SendQuit();
+        session.Quit();
         break;
       }
     }
@@ -259,8 +266,8 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
 /// --frames N --load NAME: the play scene under a fixed combat load in a window; ten seconds of game
 /// time are simulated undrawn to reach the load's steady state, then N frames are drawn in real time.
 int RunLoadInWindow(const Flags& f, const std::string& assets, int w, int h) {
-  CombatLoad::Spec spec;
-  if (!CombatLoad::ByName(f.load, spec)) {
+  CombatLoad::Shape shape;
+  if (!CombatLoad::ByName(f.load, shape)) {
     std::cerr << "mergelanes: --load wants mid, peak or oneshot\n";
     return 2;
   }
@@ -271,7 +278,7 @@ int RunLoadInWindow(const Flags& f, const std::string& assets, int w, int h) {
   }
   display->SetVsync(false);
   const SceneData data = SceneData::Load(assets);
-  CombatLoad game(data, spec, /*visual=*/true, display->screenWidth(), display->screenHeight());
+  CombatLoad game(data, shape, /*visual=*/true, display->screenWidth(), display->screenHeight());
   for (int i = 0; i < 600; ++i) game.Frame();
   for (int i = 0; i < 30; ++i) {  // shaders compiled, buffers grown: not part of the steady frame rate
     display->PumpEvents(game.world());
@@ -313,13 +320,16 @@ int main(int argc, char** argv) {
     a->add_option("--ads", f.ads, "sim | always | never")->check(CLI::IsMember({"sim", "always", "never"}));
   };
   common(&app);
-  app.add_option("--size", f.size, "Window size WxH (default 540x960)");
+  // Headless runs see a screen of this size too, so the camera fit and touch positions match a window's.
+  app.add_option("--size", f.size, "Screen size WxH, of the window or of a headless run (default 540x960)");
   app.add_flag("--headless", f.headless, "Run without a window, as fast as the CPU allows");
   app.add_option("--seconds", f.seconds, "Game seconds to run headless, then quit");
   app.add_option("--script", f.script, "Run a file of timed touches against the game");
   app.add_option("--screenshot", f.screenshot, "Write the frame at --at seconds of game time to this PNG");
   app.add_option("--at", f.at, "Game time of the screenshot, in seconds");
   app.add_flag("--bot", f.bot, "Let the bot play (screenshot mode)");
+  app.add_option("--menu", f.menu, "Open the main menu on this tab once play has started: tower | user | settings")
+      ->check(CLI::IsMember({"tower", "user", "settings"}));
   app.add_option("--gallery", f.gallery, "Render a review sheet: towers | enemies | effects | ui")
       ->check(CLI::IsMember({"towers", "enemies", "effects", "ui"}));
   app.add_option("--frames", f.frames,
@@ -371,16 +381,20 @@ int main(int argc, char** argv) {
   }
 
   const std::string assets = AssetsOrDie(argv[0]);
+  // Held until the process ends: a second game on the same folder would overwrite this one's progress.
+  bool busy = false;
+  const std::unique_ptr<SaveFolderLock> folderLock = HoldSaveFolder(saveDir, std::cerr, busy);
+  if (busy) return 1;
   // Without a window nobody sees particles move: keep their births and lifetimes, skip their motion.
   if (f.headless || *sim) ParticleSimulator::SetVisualSimulation(false);
   try {
     if (*sim) {
-      GameSession session(SessionOptions(f, assets, 1080, 1920));
+      GameSession session(SessionOptions(f, assets, w, h));
       session.Start();
       return RunSim(session, static_cast<float>(f.seconds), f.report);
     }
     if (f.headless) {
-      GameSession session(SessionOptions(f, assets, 1080, 1920));
+      GameSession session(SessionOptions(f, assets, w, h));
       return RunHeadless(session, f);
     }
     if (!f.load.empty()) return RunLoadInWindow(f, assets, w, h);

@@ -21,7 +21,7 @@ void Music::PlayMusic() {
   AudioClip* clip = nullptr;
   if (bRandomPlay) {
     if (MUSIC.empty()) return;
-    clip = MUSIC[static_cast<size_t>(Random::Range(0, static_cast<int>(MUSIC.size())))];
+    clip = MUSIC[static_cast<size_t>(Random::Cosmetic().Range(0, static_cast<int>(MUSIC.size())))];
   } else {
     if (nStartPlayIndex < 0 || nStartPlayIndex >= static_cast<int>(MUSIC.size())) {
       Debug::LogError("Music: nStartPlayIndex " + std::to_string(nStartPlayIndex) + " is outside the " +

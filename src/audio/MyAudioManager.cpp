@@ -85,7 +85,8 @@ void MyAudioManager::SpawnBulletAudio(const std::string& strPoolname) {
 
 void MyAudioManager::SpawnEnemyBehitAudio(const std::string& strPoolname) {
   if (!IsVolumeOn() || nEnemyBehitNum > 14) return;
-  AudioClip* clip = Random::Range(0, 100) < 75 ? audioEnemyBehit : audioBulletBiu;
+  // Drawn only with sound on: from the cosmetic stream, so that the sound setting never changes the game.
+  AudioClip* clip = Random::Cosmetic().Range(0, 100) < 75 ? audioEnemyBehit : audioBulletBiu;
   if (PlayOneShot(strPoolname, clip, -1.0f)) ++nEnemyBehitNum;
 }
 
@@ -100,7 +101,8 @@ void MyAudioManager::PlayMainBGM() {
   if (!IsVolumeOn() || !audioBGM || audioBGMClip.empty()) return;
   Tweens::Kill(audioBGM);
   audioBGM->volume = 0.0f;
-  AudioClip* clip = audioBGMClip[static_cast<size_t>(Random::Range(0, static_cast<int>(audioBGMClip.size())))];
+  AudioClip* clip =
+      audioBGMClip[static_cast<size_t>(Random::Cosmetic().Range(0, static_cast<int>(audioBGMClip.size())))];
   if (!clip) return;
   audioBGM->clip = clip;
   audioBGM->loop = false;

@@ -6,6 +6,7 @@
 #include "board/DizuoParent.h"
 #include "board/HebingParent.h"
 #include "board/HebingRect.h"
+#include "core/UITarget.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 
@@ -119,6 +120,13 @@ bool BoardTargets::Project(World& world, const Camera* camera, const Vector3& p,
 
 bool BoardTargets::ScreenPoint(World& world, const Camera* camera, std::string_view target, Vector2& out,
                                std::string* error) {
+  if (target == "guide") {
+    const UITarget::Place p = UITarget::Locate("guide");
+    if (p.where != UITarget::Where::Visible)
+      return Fail(error, "the tutorial's buy button is not shown (the tutorial is done or past its first step)");
+    out = p.screen;
+    return true;
+  }
   if (target.starts_with("screen:")) {
     float x = 0, y = 0;
     if (!ParsePair(target.substr(7), x, y)) return Fail(error, "screen wants X,Y pixels, e.g. screen:540,960");

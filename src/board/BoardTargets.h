@@ -3,7 +3,8 @@
 // and the tests, which act only through touches at on-screen positions.
 //
 // Target names: "buy", "menu", "bin", "slot:N" (0..9), "base:N" (0..4), "bar:power", "bar:speed",
-// "boxbutton", "aim:X,Z" (a point of the aiming surface), "screen:X,Y" (pixels, origin bottom left).
+// "boxbutton", "aim:X,Z" (a point of the aiming surface), "screen:X,Y" (pixels, origin bottom left),
+// "guide" (the tutorial's buy button, a UI widget, while the tutorial's first step is shown).
 
 #include <string>
 #include <string_view>

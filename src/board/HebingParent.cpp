@@ -5,6 +5,7 @@
 #include "board/HebingRect.h"
 #include "combat/Map.h"
 #include "combat/Tower.h"
+#include "core/ModalScreen.h"
 #include "core/PlayDatas.h"
 #include "core/PoolNames.h"
 #include "core/PoolsManager.h"
@@ -121,7 +122,7 @@ void HebingParent::ChanceLevelupTowerADSOK() {
   nHeldSlot_ = -1;
   PlaceTower(level, nChanceLevelHebingIndex);
   RaisePrice(level);
-  PlayDatas::bIsOpenUI = false;
+  ModalScreen::ReleaseBoard();
   PlaySound(&MyAudioManager::audioTowerLevelUp);
 }
 
@@ -130,7 +131,7 @@ void HebingParent::ChanceLevelUpTowerADSFailed() {
   nHeldSlot_ = -1;
   PlaceTower(level, nChanceLevelHebingIndex);
   RaisePrice(level);
-  PlayDatas::bIsOpenUI = false;
+  ModalScreen::ReleaseBoard();
 }
 
 bool HebingParent::HaveHebingPlace() const { return FirstFreeSlot() >= 0; }

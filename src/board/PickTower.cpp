@@ -15,6 +15,7 @@
 #include "core/PoolsManager.h"
 #include "core/PublicObjsManager.h"
 #include "core/UIManager.h"
+#include "board/NewLevelCelebration.h"
 #include "platform/input.h"
 #include "platform/particles.h"
 #include "platform/pool.h"
@@ -84,8 +85,15 @@ bool PickTower::CastRay(const Vector3& screenPos) {
 }
 
 void PickTower::Update() {
-  if (Input::GetKeyDown(KeyCode::Escape))
-    if (UIManager::_instance) UIManager::_instance->ShowExitGameUI();
+  // The back key closes the menu as its back button does; only from the play field does it ask
+  // whether to quit.
+  if (Input::GetKeyDown(KeyCode::Escape)) {
+    MenuUI* menu = MenuUI::_instance;
+    if (menu && menu->gameObject->activeSelf())
+      menu->OnBack(nullptr);
+    else if (UIManager::_instance)
+      UIManager::_instance->ShowExitGameUI();
+  }
   if (PlayDatas::bIsOpenUI || PlayDatas::bIsOpenCantBuyTowerUI || PlayDatas::bIsShowRandomDel) return;
   // A touch that began on a dialog or button belongs to the UI, not to the board behind it.
   if (UICamera::pressStartedOverUI()) return;
@@ -299,6 +307,9 @@ void PickTower::Merge(HebingRect* d, HebingRect* o) {
   d->tranInTower = nullptr;
 
   const int32_t n = d->nTowerLevel;  // old level index + 1: the merged tower's level index
+  const bool firstOfLevel = MyDataManager::_instance && n >= 0 &&
+                            static_cast<size_t>(n) < MyDataManager::_instance->lstBTowerLockState.size() &&
+                            !MyDataManager::_instance->lstBTowerLockState[static_cast<size_t>(n)];
   if (PlayUI::_instance) PlayUI::_instance->CheckAndShowUnlockTower(n + 1);
   if (MyDataManager::_instance) MyDataManager::_instance->SetTowerLockState(n, true);
 
@@ -318,6 +329,7 @@ void PickTower::Merge(HebingRect* d, HebingRect* o) {
   Record(o, -1);
   Record(d, n);
   SetAllDizuoTowerEFX();
+  if (firstOfLevel && NewLevelCelebration::_instance) NewLevelCelebration::_instance->Celebrate(n, d->transform);
   tranDrop = nullptr;
   tranPickTower = nullptr;
 }

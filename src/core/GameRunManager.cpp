@@ -10,7 +10,9 @@
 #include "core/EventsMgr.h"
 #include "core/PlayDatas.h"
 #include "core/PoolsManager.h"
+#include "platform/rating.h"
 #include "save/MyDataManager.h"
+#include "screens/GameGuide.h"
 #include "screens/PlayUI.h"
 
 void GameRunManager::Awake() {
@@ -28,6 +30,8 @@ void GameRunManager::Start() {
   if (!bus->CheckIsEvent(eEventsKey::StopTower)) bus->Init();
   InitAll();
   NewGame();
+  // The tutorial reads the save store's flag and puts its free towers on the restored board.
+  if (GameGuide::_instance) GameGuide::_instance->StartGuide();
   StartGame();
   started_ = true;
 }
@@ -55,5 +59,7 @@ void GameRunManager::StartGame() {
 }
 
 void GameRunManager::CheckAndRate() {
-  // Asks the rating service whether the prompt may be shown, and shows it when allowed.
+  // The service keeps its own limits; its prompt brings its own content and answers.
+  RatingService& rating = Rating::Current();
+  if (rating.MayRequest()) rating.ShowPrompt();
 }

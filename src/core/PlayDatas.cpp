@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "combat/Map.h"
 #include "effects/BGLight.h"
@@ -198,12 +199,14 @@ std::string PlayDatas::MinifyLong(int64_t value) {
   return std::to_string(value);
 }
 
-void PlayDatas::AddDestoryEnemyNum() {
-  if (!bStopDestoryEnemyNumAdd) lDestoryEnemyNum += 1;
-}
+void PlayDatas::AddDestoryEnemyNum() { AddDestoryEnemyNumOfPrg(1); }
 
 void PlayDatas::AddDestoryEnemyNumOfPrg(int64_t lPrgNum) {
-  if (!bStopDestoryEnemyNumAdd) lDestoryEnemyNum += lPrgNum;
+  if (bStopDestoryEnemyNumAdd) return;
+  // Saturates instead of wrapping: the fill only has to reach the bar's target, and a count near the
+  // 64-bit limit (a damaged save) must not overflow.
+  if (__builtin_add_overflow(lDestoryEnemyNum, lPrgNum, &lDestoryEnemyNum))
+    lDestoryEnemyNum = lPrgNum > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
 }
 
 void PlayDatas::StopAddDestoryEnemyNum() { bStopDestoryEnemyNumAdd = true; }

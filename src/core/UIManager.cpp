@@ -1,6 +1,8 @@
 #include "core/UIManager.h"
 
+#include "ads/ADSManager.h"
 #include "core/CheckNetwork.h"
+#include "core/ModalScreen.h"
 
 void UIManager::Awake() {
   _instance = this;
@@ -9,6 +11,18 @@ void UIManager::Awake() {
 
 void UIManager::OnDestroy() {
   if (_instance == this) _instance = nullptr;
+}
+
+void UIManager::ShowMenuUI() {
+  if (ADSManager::_instance) ADSManager::_instance->HidBanner();
+  ModalScreen::BlockBoard();
+  if (uiMenu) uiMenu->SetActive(true);
+}
+
+void UIManager::CloseAllUI() {
+  if (ADSManager::_instance) ADSManager::_instance->ShowBanner();
+  if (uiMenu) uiMenu->SetActive(false);
+  ModalScreen::ReleaseBoard(uiMenu);
 }
 
 void UIManager::ShowExitGameUI() {

@@ -18,8 +18,10 @@ class UIManager : public Component {
   void Awake() override;
   void OnDestroy() override;
 
-  /// Opens the menu (the menu screens give this its body).
-  void ShowMenuUI() {}
+  /// Hides the banner advert, blocks the board and shows the menu.
+  void ShowMenuUI();
+  /// Shows the banner advert, hides the menu and frees the board unless another modal screen is up.
+  void CloseAllUI();
   /// Shows the exit dialog unless it is showing already.
   void ShowExitGameUI();
   /// Shows the no-network dialog unless it is showing already.

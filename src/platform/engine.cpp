@@ -4,7 +4,6 @@
 #include <glm/gtx/quaternion.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -18,7 +17,9 @@
 
 namespace {
 World* g_current = nullptr;
-const auto g_programStart = std::chrono::steady_clock::now();
+// Real seconds the program's frames have lasted, summed over every world: headless runs, which feed
+// frames of simulated real time, see the same clock as a window would.
+double g_realSeconds = 0.0;
 
 constexpr float kDeg = 3.14159265358979323846f / 180.0f;
 
@@ -573,9 +574,10 @@ void World::RunDueCalls() {
 void World::ReserveLiveLists() {
   const size_t n = components_.size();
   for (auto& list : hookLive_) list.reserve(n);
-  liveScratch_.reserve(n);
   pendingStart_.reserve(n);
-  startReady_.reserve(n);
+  // The snapshot and the start batch may be being walked right now (this may run from a hook): they
+  // grow at the next safe point, before they are filled.
+  scratchWanted_ = std::max(scratchWanted_, n);
 }
 
 void World::AddLive(Component* c) {
@@ -608,6 +610,7 @@ void World::ForEachLive(uint8_t hook, F&& f) {
   size_t h = 0;
   while (HookBit(h) != hook) ++h;
   auto& list = hookLive_[h];
+  if (liveScratch_.capacity() < scratchWanted_) liveScratch_.reserve(scratchWanted_);
   liveScratch_.assign(list.begin(), list.end());
   for (Component* c : liveScratch_) {
     if (!c->enabledCalled_ || !c->started_ || (c->unusedHooks_ & hook)) continue;
@@ -618,6 +621,8 @@ void World::ForEachLive(uint8_t hook, F&& f) {
 
 void World::StartPending() {
   if (pendingStart_.empty()) return;
+  if (startReady_.capacity() < scratchWanted_) startReady_.reserve(scratchWanted_);
+  if (pendingStart_.capacity() < scratchWanted_) pendingStart_.reserve(scratchWanted_);
   // Only components that went live since the last frame are queued (see AddLive), so pooled objects
   // that wait inactive cost nothing here. One that went live and off again waits for its next turn.
   startReady_.swap(pendingStart_);
@@ -637,6 +642,7 @@ void World::Tick(float realDt) {
   ++frameCount_;
   unscaledDeltaTime = realDt;
   unscaledTime += realDt;
+  g_realSeconds += realDt;
 
   for (size_t si = 0; si < systemOrder_.size(); ++si) systemOrder_[si]->OnPlatformEvents(realDt);
 
@@ -703,7 +709,7 @@ void Time::SetTimeScale(float s) {
   if (g_current) g_current->timeScale = std::max(0.0f, s);
 }
 float Time::realtimeSinceStartup() {
-  return std::chrono::duration<float>(std::chrono::steady_clock::now() - g_programStart).count();
+  return static_cast<float>(g_realSeconds);
 }
 uint64_t Time::frameCount() { return g_current ? g_current->frameCount() : 0; }
 

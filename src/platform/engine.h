@@ -409,6 +409,7 @@ class World {
   uint64_t componentSerial_ = 0;
   std::vector<Component*> pendingStart_;
   std::vector<Component*> startReady_;
+  size_t scratchWanted_ = 0;  // capacity ReserveLiveLists asked of liveScratch_ and startReady_
   std::vector<GameObject*> pendingDestroy_;
   std::vector<ScheduledCall> calls_;
   std::vector<ScheduledCall> dueScratch_;
@@ -430,7 +431,8 @@ struct Time {
   static float fixedDeltaTime();
   static float timeScale();
   static void SetTimeScale(float s);
-  /// Real seconds since the program started.
+  /// Real seconds since the program started, as the sum of every frame's real duration (so a headless
+  /// run of simulated frames reads the time a window would have shown).
   static float realtimeSinceStartup();
   static uint64_t frameCount();
 };

@@ -40,15 +40,15 @@ struct MinMaxCurve {
 
 /// A colour that is a constant or drawn between two colours.
 struct MinMaxGradient {
-  enum class Mode : uint8_t { Color, TwoColors };
+  enum class Mode : uint8_t { OneColor, TwoColors };
   MinMaxGradient() = default;
   MinMaxGradient(const ::Color& c) : color(c), colorMin(c), colorMax(c) {}  // NOLINT: implicit like a colour
   MinMaxGradient(const ::Color& a, const ::Color& b) : mode(Mode::TwoColors), color(b), colorMin(a), colorMax(b) {}
-  Mode mode = Mode::Color;
+  Mode mode = Mode::OneColor;
   ::Color color{1.0f};
   ::Color colorMin{1.0f};
   ::Color colorMax{1.0f};
-  ::Color Evaluate(float u) const { return mode == Mode::Color ? color : colorMin + (colorMax - colorMin) * u; }
+  ::Color Evaluate(float u) const { return mode == Mode::OneColor ? color : colorMin + (colorMax - colorMin) * u; }
 };
 
 /// Piecewise-linear colour over a 0..1 life fraction; no keys means white.

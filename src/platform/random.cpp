@@ -1,8 +1,11 @@
 #include "platform/random.h"
 
 namespace {
-// xoshiro128** state, seeded through splitmix64 so that nearby seeds give unrelated streams.
-uint32_t g_s[4] = {0x9E3779B9u, 0x243F6A88u, 0xB7E15162u, 0x85A308D3u};
+
+RandomStream g_game;
+RandomStream g_cosmetic;
+/// Mixed into the seed of the cosmetic stream, so that it never mirrors the game stream.
+constexpr uint64_t kCosmeticSalt = 0xC0517E71C5EEDull;
 
 uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
 
@@ -12,31 +15,33 @@ uint64_t SplitMix(uint64_t& x) {
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   return z ^ (z >> 31);
 }
+
 }  // namespace
 
-void Random::InitState(uint64_t seed) {
+void RandomStream::Seed(uint64_t seed) {
+  // Through splitmix64, so that nearby seeds give unrelated streams.
   uint64_t x = seed;
   const uint64_t a = SplitMix(x), b = SplitMix(x);
-  g_s[0] = static_cast<uint32_t>(a);
-  g_s[1] = static_cast<uint32_t>(a >> 32);
-  g_s[2] = static_cast<uint32_t>(b);
-  g_s[3] = static_cast<uint32_t>(b >> 32);
-  if ((g_s[0] | g_s[1] | g_s[2] | g_s[3]) == 0) g_s[0] = 1;
+  s_[0] = static_cast<uint32_t>(a);
+  s_[1] = static_cast<uint32_t>(a >> 32);
+  s_[2] = static_cast<uint32_t>(b);
+  s_[3] = static_cast<uint32_t>(b >> 32);
+  if ((s_[0] | s_[1] | s_[2] | s_[3]) == 0) s_[0] = 1;
 }
 
-uint32_t Random::NextU32() {
-  const uint32_t result = Rotl(g_s[1] * 5, 7) * 9;
-  const uint32_t t = g_s[1] << 9;
-  g_s[2] ^= g_s[0];
-  g_s[3] ^= g_s[1];
-  g_s[1] ^= g_s[2];
-  g_s[0] ^= g_s[3];
-  g_s[2] ^= t;
-  g_s[3] = Rotl(g_s[3], 11);
+uint32_t RandomStream::NextU32() {
+  const uint32_t result = Rotl(s_[1] * 5, 7) * 9;
+  const uint32_t t = s_[1] << 9;
+  s_[2] ^= s_[0];
+  s_[3] ^= s_[1];
+  s_[1] ^= s_[2];
+  s_[0] ^= s_[3];
+  s_[2] ^= t;
+  s_[3] = Rotl(s_[3], 11);
   return result;
 }
 
-int Random::Range(int minInclusive, int maxExclusive) {
+int RandomStream::Range(int minInclusive, int maxExclusive) {
   if (maxExclusive <= minInclusive) return minInclusive;
   const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - minInclusive);
   // Lemire's multiply-shift with rejection: exactly uniform over the span.
@@ -52,11 +57,19 @@ int Random::Range(int minInclusive, int maxExclusive) {
   return static_cast<int>(minInclusive + static_cast<int64_t>(m >> 32));
 }
 
-float Random::value() {
+float RandomStream::value() {
   // 24 random bits over [0, 2^24 - 1] mapped onto [0, 1] with both ends reachable.
   return static_cast<float>(NextU32() >> 8) / 16777215.0f;
 }
 
-float Random::Range(float minInclusive, float maxInclusive) {
+float RandomStream::Range(float minInclusive, float maxInclusive) {
   return minInclusive + (maxInclusive - minInclusive) * value();
 }
+
+void Random::InitState(uint64_t seed) {
+  g_game.Seed(seed);
+  g_cosmetic.Seed(seed ^ kCosmeticSalt);
+}
+
+RandomStream& Random::Game() { return g_game; }
+RandomStream& Random::Cosmetic() { return g_cosmetic; }

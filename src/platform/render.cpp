@@ -153,8 +153,8 @@ constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 
 Ray Camera::ScreenPointToRay(const Vector3& s) const {
   const float tanHalf = std::tan(fieldOfView * 0.5f * kDegToRad);
-  const float nx = 2.0f * s.x / static_cast<float>(pixelWidth()) - 1.0f;
-  const float ny = 2.0f * s.y / static_cast<float>(pixelHeight()) - 1.0f;
+  const float nx = 2.0f * s.x / static_cast<float>(pixelWidth()) - 1.0f - 2.0f * lensShift.x;
+  const float ny = 2.0f * s.y / static_cast<float>(pixelHeight()) - 1.0f - 2.0f * lensShift.y;
   const Vector3 local(nx * tanHalf * aspect(), ny * tanHalf, 1.0f);  // camera space, left-handed
   const Quaternion r = transform->rotation();
   const Vector3 dir = r * local;
@@ -170,16 +170,16 @@ Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
   const float z = local.z;
   // A point on the camera plane has no screen position; keep it finite.
   const float zs = std::fabs(z) < 1e-6f ? (z < 0.0f ? -1e-6f : 1e-6f) : z;
-  const float nx = local.x / (zs * tanHalf * aspect());
-  const float ny = local.y / (zs * tanHalf);
+  const float nx = local.x / (zs * tanHalf * aspect()) + 2.0f * lensShift.x;
+  const float ny = local.y / (zs * tanHalf) + 2.0f * lensShift.y;
   return Vector3((nx + 1.0f) * 0.5f * static_cast<float>(pixelWidth()),
                  (ny + 1.0f) * 0.5f * static_cast<float>(pixelHeight()), z);
 }
 
 Vector3 Camera::ScreenToWorldPoint(const Vector3& s) const {
   const float tanHalf = std::tan(fieldOfView * 0.5f * kDegToRad);
-  const float nx = 2.0f * s.x / static_cast<float>(pixelWidth()) - 1.0f;
-  const float ny = 2.0f * s.y / static_cast<float>(pixelHeight()) - 1.0f;
+  const float nx = 2.0f * s.x / static_cast<float>(pixelWidth()) - 1.0f - 2.0f * lensShift.x;
+  const float ny = 2.0f * s.y / static_cast<float>(pixelHeight()) - 1.0f - 2.0f * lensShift.y;
   const Vector3 local(nx * tanHalf * aspect() * s.z, ny * tanHalf * s.z, s.z);
   return transform->position() + transform->rotation() * local;
 }
@@ -191,7 +191,11 @@ Matrix4x4 Camera::worldToCameraMatrix() const {
 }
 
 Matrix4x4 Camera::projectionMatrix() const {
-  return glm::perspective(fieldOfView * kDegToRad, aspect(), nearClipPlane, farClipPlane);
+  Matrix4x4 p = glm::perspective(fieldOfView * kDegToRad, aspect(), nearClipPlane, farClipPlane);
+  // clip.w is the distance in front of the camera; adding shift x w moves every point alike on screen.
+  p[2][0] = -2.0f * lensShift.x;
+  p[2][1] = -2.0f * lensShift.y;
+  return p;
 }
 
 // ---------------------------------------------------------------------------------------------

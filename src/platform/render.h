@@ -141,6 +141,9 @@ class Camera : public Component, public RenderList<Camera> {
   Camera() : RenderList<Camera>(this) {}
   /// Vertical field of view in degrees.
   float fieldOfView = 60.0f;
+  /// Off-centre view, as on a shift lens: moves the picture by these fractions of the screen's width
+  /// and height (x right, y up) without turning the camera. (0, 0) looks through the screen's centre.
+  Vector2 lensShift{0.0f};
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;
   /// The sky drawn behind everything: top of the screen to the horizon line.

@@ -64,12 +64,23 @@ std::string FormatSaveValue(const SaveValue& v) {
   return out;
 }
 
+std::optional<SaveValue> WidenSaveValue(const SaveValue& v, SaveType type) {
+  if (v.type() == type) return v;
+  if (type == SaveType::Long && v.type() == SaveType::Int)
+    return SaveValue(int64_t{std::get<int32_t>(v.value)});
+  if (type == SaveType::LongList && v.type() == SaveType::IntList) {
+    const auto& narrow = std::get<std::vector<int32_t>>(v.value);
+    return SaveValue(std::vector<int64_t>(narrow.begin(), narrow.end()));
+  }
+  return std::nullopt;
+}
+
 bool SaveStore::HasKey(std::string_view key) const { return Read(key).has_value(); }
 
 bool SaveStore::HasKey(std::string_view key, SaveType type) const {
   const std::optional<SaveValue> v = Read(key);
   if (!v) return false;
-  if (v->type() == type) return true;
+  if (WidenSaveValue(*v, type)) return true;
   Debug::LogError("Save store: key \"" + std::string(key) + "\" holds a " + SaveTypeName(v->type()) +
                   " where a " + SaveTypeName(type) + " is expected; treating it as absent");
   return false;
@@ -80,6 +91,7 @@ T SaveStore::LoadAs(std::string_view key, SaveType type, T def) const {
   std::optional<SaveValue> v = Read(key);
   if (!v) return def;
   if (T* got = std::get_if<T>(&v->value)) return std::move(*got);
+  if (std::optional<SaveValue> wide = WidenSaveValue(*v, type)) return std::get<T>(std::move(wide->value));
   Debug::LogError("Save store: key \"" + std::string(key) + "\" holds a " + SaveTypeName(v->type()) +
                   " where a " + SaveTypeName(type) + " is expected; using the default");
   return def;

@@ -4,8 +4,14 @@
 // several saves into one all-or-nothing write.
 //
 // A key that holds another type than the one asked for is a corrupt key: it is logged and reads as
-// absent (the load returns the caller's default, the typed HasKey answers false). Nothing here throws
-// and nothing reports an error to the caller; failures go to the debug log.
+// absent (the load returns the caller's default, the typed HasKey answers false). The one exception is a
+// narrower integer under a wider key (a 32-bit integer or list where a 64-bit one is asked for): it is
+// read as the wider type, since no value is lost. Nothing here throws and nothing reports an error to
+// the caller; failures go to the debug log.
+//
+// A store that can be read but not written (read-only mount, folder without write permission, full
+// disk) is opened read-only: it loads the saved progress, keeps every later save in memory for the rest
+// of the run, and says so through ReadOnly().
 //
 // Backends: SqliteSaveStore (platform/sqlite, the game's on-disk store) and MemorySaveStore
 // (platform/headless, tests and the fallback when no file can be opened).
@@ -35,6 +41,9 @@ struct SaveValue {
   SaveType type() const { return static_cast<SaveType>(value.index()); }
   bool operator==(const SaveValue&) const = default;
 };
+
+/// `v` as `type` when it holds that type or a narrower integer type of the same shape; else nothing.
+std::optional<SaveValue> WidenSaveValue(const SaveValue& v, SaveType type);
 
 /// The value as `save show` prints it: true/false, a decimal, or [v1,v2,...] without spaces.
 std::string FormatSaveValue(const SaveValue& v);
@@ -76,6 +85,9 @@ class SaveStore {
   virtual void BeginBatch() = 0;
   virtual void CommitBatch() = 0;
   bool InBatch() const { return batchDepth_ > 0; }
+
+  /// True when saves cannot reach the device: they last only as long as the process.
+  virtual bool ReadOnly() const { return false; }
 
   /// Every readable key with its value, sorted by key (byte order).
   virtual std::vector<SaveEntry> Entries() const = 0;

@@ -34,6 +34,11 @@ class TextMesh : public Component, public RenderList<TextMesh> {
   Color outlineColor{0.0f, 0.0f, 0.0f, 0.85f};
   /// Drawn over everything (no depth test), like a screen overlay pinned in the world.
   bool alwaysOnTop = false;
+  /// Every space starts a new line, so a figure and its unit ("61.2 B") stack into a narrow block;
+  /// `text` itself keeps its spaces.
+  bool spaceBreaksLine = false;
+  /// Moves the drawn text from its anchor, in units of `characterSize` along its right and up.
+  Vector2 offset{0.0f};
 
   void SetText(std::string_view t) { text.assign(t.data(), t.size()); }
 };

@@ -105,6 +105,9 @@ class UIPanel : public Component {
   UIScrollMovement scroll = UIScrollMovement::None;
   /// UI units a press must travel before it becomes a scroll (and no longer a click).
   float dragThreshold = 24.0f;
+  /// Momentum after a scroll: the share of the release speed kept over each 1/60 s of real time, so
+  /// the contents coast to a stop (0: they stop with the finger). A new press stops them.
+  float momentum = 0.0f;
 
   float alpha() const { return alpha_; }
   void SetAlpha(float a) { alpha_ = a; }
@@ -251,6 +254,7 @@ class UISprite : public UIWidget {
   std::string spriteName_;
   std::string resolvedFor_;
   int index_ = -1;
+  int resolvedGeneration_ = 0;  // the atlas layout index_ belongs to
   bool warned_ = false;
 };
 
@@ -585,6 +589,8 @@ class UISystem : public WorldSystem {
   GameObject* HitTestScreen(Vector2 screen) const;
   GameObject* hoveredObject() const { return hovered_; }
   GameObject* pressedObject() const { return pressed_; }
+  /// The panel still coasting after a scroll, or null.
+  UIPanel* coastingPanel() const { return coastPanel_; }
   bool pressStartedOverUI() const { return pressStartedOverUI_; }
 
   /// Screen pixels to UI units of the world's first root (the canvas every root shares).
@@ -637,6 +643,9 @@ class UISystem : public WorldSystem {
   GameObject* pressed_ = nullptr;
   UIPanel* scrollPanel_ = nullptr;
   bool scrolling_ = false;
+  /// Scroll speed of the current drag (panel-parent units per real second), and the coasting panel.
+  Vector2 scrollVelocity_{0.0f};
+  UIPanel* coastPanel_ = nullptr;
   bool pressStartedOverUI_ = false;
   Vector2 pressUI_{0.0f}, lastUI_{0.0f};
 };

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <string>
 
+#include "combat/CombatMath.h"
 #include "combat/Map.h"
 #include "core/PlayDatas.h"
 #include "platform/savestore.h"
@@ -25,6 +27,9 @@ constexpr int64_t kDefaultMoney = 5000;
 constexpr int64_t kDefaultCoin = 50;
 constexpr int64_t kDefaultEnemyHealt = 1;
 constexpr int64_t kDefaultLevelUpCoin = 2;
+constexpr int64_t kMaxEnemyLevel = 30;
+/// The level-up price starts at 2 and moves by 2 with every level, so it never leaves 2 .. 2 + 2 x 30.
+constexpr int64_t kMaxLevelUpCoin = kDefaultLevelUpCoin + 2 * kMaxEnemyLevel;
 
 int64_t SaturatingAdd(int64_t a, int64_t b) {
   int64_t r;
@@ -43,22 +48,6 @@ int64_t DefaultBuyTowerMoney(int k) {
   return n * n * PlayDatas::lTowerNeedMoney[k];
 }
 
-std::vector<int64_t> DefaultBuyTowerMoneyList() {
-  std::vector<int64_t> v(MyDataManager::kTowerLevels);
-  for (int k = 0; k < MyDataManager::kTowerLevels; ++k) v[static_cast<size_t>(k)] = DefaultBuyTowerMoney(k);
-  return v;
-}
-
-std::vector<int32_t> DefaultBuyTowerCoinList() {
-  return std::vector<int32_t>(PlayDatas::nBuyTowerNeedCoin, PlayDatas::nBuyTowerNeedCoin + MyDataManager::kTowerLevels);
-}
-
-std::vector<bool> DefaultLockStateList() {
-  std::vector<bool> v(MyDataManager::kTowerLevels, false);
-  v[0] = true;
-  return v;
-}
-
 template <class T>
 bool InRange(int32_t index, const std::vector<T>& list) {
   return index >= 0 && static_cast<size_t>(index) < list.size();
@@ -69,24 +58,223 @@ void LogBadIndex(const char* op, int32_t index, size_t size) {
                   std::to_string(static_cast<int64_t>(size) - 1) + "; ignored");
 }
 
-void LogRepair(DataKey key, const std::string& what) {
-  Debug::LogWarning(std::string("Saved data: \"") + K(key) + "\" " + what);
+// --- the valid range of every stored value -------------------------------------------------------
+//
+// One rule per key, in the order InitAll visits the keys. A rule knows the key's type and default and
+// brings a loaded value into its range, saying what it changed (empty when the value was sound).
+// InitAll applies every rule and logs each repair once. A repaired value then reaches the store in one
+// of three ways: the keys of the save-all with the next save-all; the at-once keys whose getters read
+// raw values (coins, enemy level and health, level-up price) written back by InitAll, since later
+// operations build on what the store holds; the others (chosen tower, upgrade levels, and money and bar
+// fill when read through their getters) through getters that apply the same rule to what they read.
+
+/// What some ranges depend on: the enemy level (for the health) and the double-speed bar's target.
+struct RuleContext {
+  int64_t enemyLevel = 0;
+  int64_t prgTarget = MyDataManager::kDefaultPrgTarget;
+};
+
+using RepairFn = std::string (*)(SaveValue& value, const RuleContext& context);
+
+enum class Repaired { InMemory, WrittenBack };
+
+struct KeyRule {
+  DataKey key;
+  SaveValue (*fallback)();
+  RepairFn repair;
+  Repaired reach = Repaired::InMemory;
+};
+
+std::string Num(int64_t v) { return std::to_string(v); }
+
+/// Clamps a scalar into lo .. hi.
+template <class T>
+std::string Clamp(SaveValue& value, int64_t lo, int64_t hi) {
+  T& v = std::get<T>(value.value);
+  if (v >= lo && v <= hi) return {};
+  const T was = v;
+  v = static_cast<T>(std::clamp<int64_t>(v, lo, hi));
+  return "is " + Num(was) + ", outside " + Num(lo) + ".." + Num(hi) + "; using " + Num(v);
 }
 
-/// Pads a layout list to `count` entries with -1 and empties entries that name no tower level.
-void RepairLayout(std::vector<int32_t>& list, size_t count, DataKey key) {
+/// Base health of enemy level L on the level-up rule: 1 at level 0, 20 at level 1, then x 2.55 per level
+/// in single precision. `start1` is the health at level 1 (20 going up, 8 coming back down).
+int64_t HealthChain(int64_t level, int64_t start1) {
+  if (level <= 0) return kDefaultEnemyHealt;
+  int64_t h = start1;
+  for (int64_t l = 2; l <= level; ++l) h = combat::TruncToLong(static_cast<float>(h) * 2.55f);
+  return h;
+}
+
+/// Health can drift from the level-up chain by going down and up again (a level-down to 1 gives 8,
+/// not 20), so the sound band runs from half the lowest chain to twice the highest one.
+std::string RepairHealth(SaveValue& value, const RuleContext& c) {
+  int64_t& v = std::get<int64_t>(value.value);
+  const int64_t lo = c.enemyLevel == 0 ? 1 : std::max<int64_t>(1, HealthChain(c.enemyLevel, 8) / 2);
+  const int64_t hi = c.enemyLevel == 0 ? 2 : combat::MulCapped(HealthChain(c.enemyLevel, 20), 2);
+  if (v >= lo && v <= hi) return {};
+  const int64_t was = v;
+  v = HealthChain(c.enemyLevel, 20);
+  return "is " + Num(was) + ", outside " + Num(lo) + ".." + Num(hi) + " for enemy level " + Num(c.enemyLevel) +
+         "; recomputed from the level: " + Num(v);
+}
+
+/// Pads a list to at least `count` entries with `pad(k)` and repairs each entry with `fix`, which returns
+/// true when it changed the entry. A longer list is kept: only its first `count` entries are read.
+template <class T, class Pad, class Fix>
+std::string RepairList(SaveValue& value, size_t count, const char* what, Pad pad, Fix fix) {
+  auto& list = std::get<std::vector<T>>(value.value);
+  std::string out;
   if (list.size() < count) {
-    LogRepair(key, "has " + std::to_string(list.size()) + " entries where " + std::to_string(count) +
-                       " are needed; the missing places start empty");
-    list.resize(count, -1);
+    out = "has " + Num(static_cast<int64_t>(list.size())) + " entries where " + Num(static_cast<int64_t>(count)) +
+          " are needed; the missing " + what;
+    for (size_t k = list.size(); k < count; ++k) list.push_back(pad(k));
   }
   int bad = 0;
-  for (int32_t& v : list)
-    if (v < -1 || v >= MyDataManager::kTowerLevels) {
-      v = -1;
+  for (size_t k = 0; k < count; ++k) {
+    T entry = list[k];
+    if (fix(k, entry)) {
+      list[k] = entry;
       ++bad;
     }
-  if (bad) LogRepair(key, "names " + std::to_string(bad) + " unknown tower level(s); those places start empty");
+  }
+  if (bad) {
+    if (!out.empty()) out += "; ";
+    out += Num(bad) + " entr" + (bad == 1 ? "y" : "ies") + " outside the valid range repaired";
+  }
+  return out;
+}
+
+std::string RepairLayout(SaveValue& value, size_t count) {
+  return RepairList<int32_t>(
+      value, count, "places start empty", [](size_t) { return int32_t{-1}; },
+      [](size_t, int32_t& v) {
+        if (v >= -1 && v < MyDataManager::kTowerLevels) return false;
+        v = -1;  // a tower level that does not exist: the place starts empty
+        return true;
+      });
+}
+
+constexpr size_t kLevels = MyDataManager::kTowerLevels;
+
+SaveValue MoneyPrices() {
+  std::vector<int64_t> v(kLevels);
+  for (size_t k = 0; k < kLevels; ++k) v[k] = DefaultBuyTowerMoney(static_cast<int>(k));
+  return SaveValue(std::move(v));
+}
+
+SaveValue CoinPrices() {
+  return SaveValue(std::vector<int32_t>(PlayDatas::nBuyTowerNeedCoin, PlayDatas::nBuyTowerNeedCoin + kLevels));
+}
+
+SaveValue LockStates() {
+  std::vector<bool> v(kLevels, false);
+  v[0] = true;
+  return SaveValue(std::move(v));
+}
+
+template <class T, T V>
+SaveValue Scalar() {
+  return SaveValue(typename SaveValue::Storage(std::in_place_type<T>, V));
+}
+
+std::string NoRange(SaveValue&, const RuleContext&) { return {}; }
+
+constexpr KeyRule kRules[] = {
+    {DataKey::Guide, Scalar<bool, false>, NoRange},
+    {DataKey::DizuoTowerIndex, [] { return SaveValue(std::vector<int32_t>(MyDataManager::kDizuoCount, -1)); },
+     [](SaveValue& v, const RuleContext&) { return RepairLayout(v, MyDataManager::kDizuoCount); }},
+    {DataKey::HebingTowerIndex, [] { return SaveValue(std::vector<int32_t>(MyDataManager::kHebingCount, -1)); },
+     [](SaveValue& v, const RuleContext&) { return RepairLayout(v, MyDataManager::kHebingCount); }},
+    {DataKey::Money, Scalar<int64_t, kDefaultMoney>,
+     [](SaveValue& v, const RuleContext&) { return Clamp<int64_t>(v, 0, PlayDatas::lMaxLongValue); }},
+    {DataKey::Coin, Scalar<int64_t, kDefaultCoin>,
+     [](SaveValue& v, const RuleContext&) { return Clamp<int64_t>(v, 0, std::numeric_limits<int64_t>::max()); },
+     Repaired::WrittenBack},
+    {DataKey::EnemyHealt, Scalar<int64_t, kDefaultEnemyHealt>, RepairHealth, Repaired::WrittenBack},
+    {DataKey::LevelUpCoin, Scalar<int64_t, kDefaultLevelUpCoin>,
+     [](SaveValue& v, const RuleContext&) { return Clamp<int64_t>(v, kDefaultLevelUpCoin, kMaxLevelUpCoin); },
+     Repaired::WrittenBack},
+    {DataKey::BuyTowerMoney, MoneyPrices,
+     [](SaveValue& v, const RuleContext&) {
+       return RepairList<int64_t>(
+           v, kLevels, "prices start at their first price",
+           [](size_t k) { return DefaultBuyTowerMoney(static_cast<int>(k)); },
+           [](size_t k, int64_t& p) {
+             if (p >= 1 && p <= PlayDatas::lMaxLongValue) return false;
+             p = p < 1 ? DefaultBuyTowerMoney(static_cast<int>(k)) : PlayDatas::lMaxLongValue;
+             return true;
+           });
+     }},
+    {DataKey::BuyTowerCoin, CoinPrices,
+     [](SaveValue& v, const RuleContext&) {
+       return RepairList<int32_t>(
+           v, kLevels, "prices start at their first price", [](size_t k) { return PlayDatas::nBuyTowerNeedCoin[k]; },
+           [](size_t k, int32_t& c) {
+             if (c >= 1) return false;
+             c = PlayDatas::nBuyTowerNeedCoin[k];
+             return true;
+           });
+     }},
+    {DataKey::EnemyLevel, Scalar<int64_t, 0>,
+     [](SaveValue& v, const RuleContext&) { return Clamp<int64_t>(v, 0, kMaxEnemyLevel); }, Repaired::WrittenBack},
+    {DataKey::ChooseTowerIndex, Scalar<int32_t, 0>,
+     [](SaveValue& v, const RuleContext&) -> std::string {
+       int32_t& n = std::get<int32_t>(v.value);
+       if (n >= 0 && n < MyDataManager::kTowerLevels) return {};
+       const int32_t was = n;
+       n = 0;  // level 1, the one level that is always unlocked
+       return "is " + Num(was) + ", outside 0.." + Num(MyDataManager::kTowerLevels - 1) + "; using 0";
+     }},
+    {DataKey::CoinPrg, Scalar<int64_t, 0>,
+     [](SaveValue& v, const RuleContext& c) { return Clamp<int64_t>(v, 0, c.prgTarget); }},
+    {DataKey::TowerLockState, LockStates,
+     [](SaveValue& v, const RuleContext&) {
+       return RepairList<bool>(
+           v, kLevels, "levels start locked", [](size_t) { return false; },
+           [](size_t k, bool& unlocked) {
+             if (k != 0 || unlocked) return false;
+             unlocked = true;  // level 1 is always unlocked
+             return true;
+           });
+     }},
+    {DataKey::PowerUpgradeLevel, Scalar<int32_t, 0>,
+     [](SaveValue& v, const RuleContext&) { return Clamp<int32_t>(v, 0, MyDataManager::kMaxUpgradeLevel); }},
+    {DataKey::SpeedUpgradeLevel, Scalar<int32_t, 0>,
+     [](SaveValue& v, const RuleContext&) { return Clamp<int32_t>(v, 0, MyDataManager::kMaxUpgradeLevel); }},
+    {DataKey::OfferUpgradeLevel, Scalar<int32_t, 0>,
+     [](SaveValue& v, const RuleContext&) { return Clamp<int32_t>(v, 0, MyDataManager::kMaxUpgradeLevel); }},
+    {DataKey::Volume, Scalar<bool, true>, NoRange},
+    {DataKey::Shadow, Scalar<bool, true>, NoRange},
+};
+
+constexpr size_t kKeyCount = static_cast<size_t>(DataKey::Guide) + 1;
+static_assert(std::size(kKeyNames) == kKeyCount, "every key needs its name");
+static_assert(std::size(kRules) == kKeyCount, "every key needs its rule: type, default and valid range");
+consteval bool EveryKeyHasOneRule() {
+  for (size_t k = 0; k < kKeyCount; ++k) {
+    int found = 0;
+    for (const KeyRule& r : kRules) found += static_cast<size_t>(r.key) == k ? 1 : 0;
+    if (found != 1) return false;
+  }
+  return true;
+}
+static_assert(EveryKeyHasOneRule(), "a key without a rule, or with two");
+
+const KeyRule& RuleOf(DataKey key) {
+  for (const KeyRule& r : kRules)
+    if (r.key == key) return r;
+  return kRules[0];  // unreachable: every key has a rule (checked above)
+}
+
+/// The stored value of `key` in its own type (a narrower integer widened), or nothing when it is
+/// absent or of another type. `widened` tells which.
+std::optional<SaveValue> ReadTyped(const SaveStore& s, const KeyRule& rule, bool* widened = nullptr) {
+  const SaveType type = rule.fallback().type();
+  std::optional<SaveValue> raw = s.Read(K(rule.key));
+  if (!raw) return std::nullopt;
+  if (widened) *widened = raw->type() != type;
+  return WidenSaveValue(*raw, type);
 }
 
 }  // namespace
@@ -111,142 +299,84 @@ void MyDataManager::OnApplicationFocus(bool focus) {
 
 void MyDataManager::OnApplicationQuit() { SaveAll(); }
 
-void MyDataManager::InitAll() {
-  SaveStore& s = Store();
-  // The defaults of a first start go in as one transaction: a crash half-way leaves no half-new store.
-  SaveBatch batch(s);
-
-  if (!s.HasKey(K(DataKey::Guide), SaveType::Bool)) s.SaveBool(K(DataKey::Guide), false);
-  bIsGuide = s.LoadBool(K(DataKey::Guide), false);
-
-  if (!s.HasKey(K(DataKey::DizuoTowerIndex), SaveType::IntList))
-    s.SaveIntList(K(DataKey::DizuoTowerIndex), std::vector<int32_t>(kDizuoCount, -1));
-  lstNDizuoTowerIndex = s.LoadIntList(K(DataKey::DizuoTowerIndex), std::vector<int32_t>(kDizuoCount, -1));
-
-  if (!s.HasKey(K(DataKey::HebingTowerIndex), SaveType::IntList))
-    s.SaveIntList(K(DataKey::HebingTowerIndex), std::vector<int32_t>(kHebingCount, -1));
-  lstNHebingTowerIndex = s.LoadIntList(K(DataKey::HebingTowerIndex), std::vector<int32_t>(kHebingCount, -1));
-
-  if (!s.HasKey(K(DataKey::Money), SaveType::Long)) s.SaveLong(K(DataKey::Money), kDefaultMoney);
-  lMoney = s.LoadLong(K(DataKey::Money), kDefaultMoney);
-
-  if (!s.HasKey(K(DataKey::Coin), SaveType::Long)) s.SaveLong(K(DataKey::Coin), kDefaultCoin);
-  lCoin = s.LoadLong(K(DataKey::Coin), kDefaultCoin);
-
-  if (!s.HasKey(K(DataKey::EnemyHealt), SaveType::Long)) s.SaveLong(K(DataKey::EnemyHealt), kDefaultEnemyHealt);
-  lEnemyHealt = s.LoadLong(K(DataKey::EnemyHealt), kDefaultEnemyHealt);
-
-  if (!s.HasKey(K(DataKey::LevelUpCoin), SaveType::Long)) s.SaveLong(K(DataKey::LevelUpCoin), kDefaultLevelUpCoin);
-  lLevelUpCoin = s.LoadLong(K(DataKey::LevelUpCoin), kDefaultLevelUpCoin);
-
-  if (!s.HasKey(K(DataKey::BuyTowerMoney), SaveType::LongList))
-    s.SaveLongList(K(DataKey::BuyTowerMoney), DefaultBuyTowerMoneyList());
-  lstLBuyTowerMoney = s.LoadLongList(K(DataKey::BuyTowerMoney), DefaultBuyTowerMoneyList());
-
-  if (!s.HasKey(K(DataKey::BuyTowerCoin), SaveType::IntList))
-    s.SaveIntList(K(DataKey::BuyTowerCoin), DefaultBuyTowerCoinList());
-  lstNBuyTowerCoin = s.LoadIntList(K(DataKey::BuyTowerCoin), DefaultBuyTowerCoinList());
-
-  if (!s.HasKey(K(DataKey::EnemyLevel), SaveType::Long)) s.SaveLong(K(DataKey::EnemyLevel), 0);
-  lEnemyLevel = s.LoadLong(K(DataKey::EnemyLevel), 0);
-
-  if (!s.HasKey(K(DataKey::ChooseTowerIndex), SaveType::Int)) s.SaveInt(K(DataKey::ChooseTowerIndex), 0);
-  nChooseTowerIndex = s.LoadInt(K(DataKey::ChooseTowerIndex), 0);
-
-  if (!s.HasKey(K(DataKey::CoinPrg), SaveType::Long)) s.SaveLong(K(DataKey::CoinPrg), 0);
-  lCoinPrg = s.LoadLong(K(DataKey::CoinPrg), 0);
-
-  if (!s.HasKey(K(DataKey::TowerLockState), SaveType::BoolList))
-    s.SaveBoolList(K(DataKey::TowerLockState), DefaultLockStateList());
-  lstBTowerLockState = s.LoadBoolList(K(DataKey::TowerLockState), DefaultLockStateList());
-
-  if (!s.HasKey(K(DataKey::PowerUpgradeLevel), SaveType::Int)) s.SaveInt(K(DataKey::PowerUpgradeLevel), 0);
-  nPowerUpgradeLevel = s.LoadInt(K(DataKey::PowerUpgradeLevel), 0);
-
-  if (!s.HasKey(K(DataKey::SpeedUpgradeLevel), SaveType::Int)) s.SaveInt(K(DataKey::SpeedUpgradeLevel), 0);
-  nSpeedUpgradeLevel = s.LoadInt(K(DataKey::SpeedUpgradeLevel), 0);
-
-  if (!s.HasKey(K(DataKey::OfferUpgradeLevel), SaveType::Int)) s.SaveInt(K(DataKey::OfferUpgradeLevel), 0);
-  nOfferUpgradeLevel = s.LoadInt(K(DataKey::OfferUpgradeLevel), 0);
-
-  if (!s.HasKey(K(DataKey::Volume), SaveType::Bool)) s.SaveBool(K(DataKey::Volume), true);
-  bVolume = s.LoadBool(K(DataKey::Volume), true);
-
-  if (!s.HasKey(K(DataKey::Shadow), SaveType::Bool)) s.SaveBool(K(DataKey::Shadow), true);
-  bShadow = s.LoadBool(K(DataKey::Shadow), true);
-
-  RepairLoaded();
-  bLoaded_ = true;
+template <class T>
+T MyDataManager::LoadSound(DataKey key) const {
+  const KeyRule& rule = RuleOf(key);
+  SaveValue v = ReadTyped(Store(), rule).value_or(rule.fallback());
+  RuleContext context;
+  context.prgTarget = lCoinPrgMax;
+  rule.repair(v, context);
+  return std::get<T>(std::move(v.value));
 }
 
-void MyDataManager::RepairLoaded() {
-  RepairLayout(lstNDizuoTowerIndex, kDizuoCount, DataKey::DizuoTowerIndex);
-  RepairLayout(lstNHebingTowerIndex, kHebingCount, DataKey::HebingTowerIndex);
-
-  if (lstLBuyTowerMoney.size() < static_cast<size_t>(kTowerLevels)) {
-    LogRepair(DataKey::BuyTowerMoney, "has " + std::to_string(lstLBuyTowerMoney.size()) +
-                                          " prices; the missing ones start at their first price");
-    for (size_t k = lstLBuyTowerMoney.size(); k < static_cast<size_t>(kTowerLevels); ++k)
-      lstLBuyTowerMoney.push_back(DefaultBuyTowerMoney(static_cast<int>(k)));
-  }
-  for (size_t k = 0; k < lstLBuyTowerMoney.size(); ++k) {
-    int64_t& p = lstLBuyTowerMoney[k];
-    if (p < 0) {
-      LogRepair(DataKey::BuyTowerMoney, "holds a negative price at " + std::to_string(k) + "; reset to its first price");
-      p = k < static_cast<size_t>(kTowerLevels) ? DefaultBuyTowerMoney(static_cast<int>(k)) : PlayDatas::lMaxLongValue;
-    } else if (p > PlayDatas::lMaxLongValue) {
-      p = PlayDatas::lMaxLongValue;
+void MyDataManager::InitAll() {
+  SaveStore& s = Store();
+  SaveValue loaded[kKeyCount];
+  // The defaults of a first start and the repairs go in as one transaction: a crash half-way leaves no
+  // half-new store.
+  SaveBatch batch(s);
+  {
+    for (const KeyRule& rule : kRules) {
+      const SaveType type = rule.fallback().type();
+      if (!s.HasKey(K(rule.key), type)) s.Write(K(rule.key), rule.fallback());
+      bool widened = false;
+      std::optional<SaveValue> v = ReadTyped(s, rule, &widened);
+      if (v && widened)
+        Debug::LogWarning(std::string("Saved data: \"") + K(rule.key) + "\" is stored as a narrower integer; read as " +
+                          SaveTypeName(type));
+      loaded[static_cast<size_t>(rule.key)] = v ? std::move(*v) : rule.fallback();
     }
   }
-
-  if (lstNBuyTowerCoin.size() < static_cast<size_t>(kTowerLevels)) {
-    LogRepair(DataKey::BuyTowerCoin, "has " + std::to_string(lstNBuyTowerCoin.size()) +
-                                         " prices; the missing ones start at their first price");
-    for (size_t k = lstNBuyTowerCoin.size(); k < static_cast<size_t>(kTowerLevels); ++k)
-      lstNBuyTowerCoin.push_back(PlayDatas::nBuyTowerNeedCoin[k]);
-  }
-  for (size_t k = 0; k < lstNBuyTowerCoin.size(); ++k) {
-    int32_t& c = lstNBuyTowerCoin[k];
-    if (c < 0) {
-      LogRepair(DataKey::BuyTowerCoin, "holds a negative price at " + std::to_string(k) + "; reset to its first price");
-      c = k < static_cast<size_t>(kTowerLevels) ? PlayDatas::nBuyTowerNeedCoin[k] : std::numeric_limits<int32_t>::max();
-    }
-  }
-
-  if (lstBTowerLockState.size() < static_cast<size_t>(kTowerLevels)) {
-    LogRepair(DataKey::TowerLockState, "has " + std::to_string(lstBTowerLockState.size()) +
-                                           " entries; the missing levels start locked");
-    lstBTowerLockState.resize(kTowerLevels, false);
-  }
-
-  auto clampInt = [](int32_t& v, int32_t lo, int32_t hi, DataKey key) {
-    if (v >= lo && v <= hi) return;
-    LogRepair(key, "is " + std::to_string(v) + ", outside " + std::to_string(lo) + ".." + std::to_string(hi) +
-                       "; using " + std::to_string(std::clamp(v, lo, hi)));
-    v = std::clamp(v, lo, hi);
+  // Ranges are checked once everything is loaded: the health's range depends on the enemy level.
+  RuleContext context;
+  context.prgTarget = lCoinPrgMax;
+  auto repair = [&](const KeyRule& rule) {
+    SaveValue& v = loaded[static_cast<size_t>(rule.key)];
+    const std::string what = rule.repair(v, context);
+    if (what.empty()) return;
+    Debug::LogWarning(std::string("Saved data: \"") + K(rule.key) + "\" " + what);
+    if (rule.reach == Repaired::WrittenBack) s.Write(K(rule.key), v);
   };
-  clampInt(nChooseTowerIndex, 0, kTowerLevels - 1, DataKey::ChooseTowerIndex);
-  clampInt(nPowerUpgradeLevel, 0, kMaxUpgradeLevel, DataKey::PowerUpgradeLevel);
-  clampInt(nSpeedUpgradeLevel, 0, kMaxUpgradeLevel, DataKey::SpeedUpgradeLevel);
-  clampInt(nOfferUpgradeLevel, 0, kMaxUpgradeLevel, DataKey::OfferUpgradeLevel);
-  lMoney = std::clamp<int64_t>(lMoney, 0, PlayDatas::lMaxLongValue);
-  lCoinPrg = std::max<int64_t>(lCoinPrg, 0);
+  repair(RuleOf(DataKey::EnemyLevel));
+  context.enemyLevel = std::get<int64_t>(loaded[static_cast<size_t>(DataKey::EnemyLevel)].value);
+  for (const KeyRule& rule : kRules)
+    if (rule.key != DataKey::EnemyLevel) repair(rule);
+  auto take = [&loaded](DataKey key, auto& field) {
+    field = std::get<std::decay_t<decltype(field)>>(std::move(loaded[static_cast<size_t>(key)].value));
+  };
+  take(DataKey::Guide, bIsGuide);
+  take(DataKey::DizuoTowerIndex, lstNDizuoTowerIndex);
+  take(DataKey::HebingTowerIndex, lstNHebingTowerIndex);
+  take(DataKey::Money, lMoney);
+  take(DataKey::Coin, lCoin);
+  take(DataKey::EnemyHealt, lEnemyHealt);
+  take(DataKey::LevelUpCoin, lLevelUpCoin);
+  take(DataKey::BuyTowerMoney, lstLBuyTowerMoney);
+  take(DataKey::BuyTowerCoin, lstNBuyTowerCoin);
+  take(DataKey::EnemyLevel, lEnemyLevel);
+  take(DataKey::ChooseTowerIndex, nChooseTowerIndex);
+  take(DataKey::CoinPrg, lCoinPrg);
+  take(DataKey::TowerLockState, lstBTowerLockState);
+  take(DataKey::PowerUpgradeLevel, nPowerUpgradeLevel);
+  take(DataKey::SpeedUpgradeLevel, nSpeedUpgradeLevel);
+  take(DataKey::OfferUpgradeLevel, nOfferUpgradeLevel);
+  take(DataKey::Volume, bVolume);
+  take(DataKey::Shadow, bShadow);
+  bLoaded_ = true;
 }
 
 // --- at-once operations -------------------------------------------------------------------------
 
 void MyDataManager::SaveGuide() { Store().SaveBool(K(DataKey::Guide), true); }
 
-int64_t MyDataManager::GetSaveMoney() const {
-  return std::clamp<int64_t>(Store().LoadLong(K(DataKey::Money), kDefaultMoney), 0, PlayDatas::lMaxLongValue);
+int64_t MyDataManager::GetSaveMoney() const { return LoadSound<int64_t>(DataKey::Money); }
+
+void MyDataManager::AddCoin(int64_t lNum) {
+  Store().SaveLong(K(DataKey::Coin), SaturatingAdd(GetCoin(), lNum));
 }
 
-void MyDataManager::AddCoin(int64_t lCoin) {
-  Store().SaveLong(K(DataKey::Coin), SaturatingAdd(GetCoin(), lCoin));
-}
-
-void MyDataManager::MinusCoin(int64_t lCoin) {
-  Store().SaveLong(K(DataKey::Coin), SaturatingSub(GetCoin(), lCoin));
+void MyDataManager::MinusCoin(int64_t lNum) {
+  Store().SaveLong(K(DataKey::Coin), SaturatingSub(GetCoin(), lNum));
 }
 
 int64_t MyDataManager::GetCoin() const { return Store().LoadLong(K(DataKey::Coin), kDefaultCoin); }
@@ -265,23 +395,19 @@ void MyDataManager::SetLevelUpNeedCoin(int64_t lLevelUpNeedCoin) {
 
 int64_t MyDataManager::GetEnemyLevel() const { return Store().LoadLong(K(DataKey::EnemyLevel), 0); }
 
-void MyDataManager::SetEnemyLevel(int64_t lEnemyLevel) { Store().SaveLong(K(DataKey::EnemyLevel), lEnemyLevel); }
+void MyDataManager::SetEnemyLevel(int64_t lLevel) { Store().SaveLong(K(DataKey::EnemyLevel), lLevel); }
 
 void MyDataManager::AddEnemyLevel(int64_t lNum) { SetEnemyLevel(SaturatingAdd(GetEnemyLevel(), lNum)); }
 
 void MyDataManager::MinusEnemyLevel(int64_t lNum) { SetEnemyLevel(SaturatingSub(GetEnemyLevel(), lNum)); }
 
-int32_t MyDataManager::GetChooseTowerIndex() const {
-  return std::clamp(Store().LoadInt(K(DataKey::ChooseTowerIndex), 0), 0, kTowerLevels - 1);
-}
+int32_t MyDataManager::GetChooseTowerIndex() const { return LoadSound<int32_t>(DataKey::ChooseTowerIndex); }
 
 void MyDataManager::SetChooseTowerIndex(int32_t nIndex) { Store().SaveInt(K(DataKey::ChooseTowerIndex), nIndex); }
 
-int64_t MyDataManager::GetCoinPrg() const { return std::max<int64_t>(Store().LoadLong(K(DataKey::CoinPrg), 0), 0); }
+int64_t MyDataManager::GetCoinPrg() const { return LoadSound<int64_t>(DataKey::CoinPrg); }
 
-int32_t MyDataManager::LoadUpgradeLevel(DataKey key) const {
-  return std::clamp(Store().LoadInt(K(key), 0), 0, kMaxUpgradeLevel);
-}
+int32_t MyDataManager::LoadUpgradeLevel(DataKey key) const { return LoadSound<int32_t>(key); }
 
 int32_t MyDataManager::AddUpgradeLevel(DataKey key, int32_t nNum) {
   const int64_t v = std::clamp<int64_t>(int64_t{LoadUpgradeLevel(key)} + nNum, 0, kMaxUpgradeLevel);
@@ -316,9 +442,9 @@ void MyDataManager::SetHebingTowerData(int32_t nHebingIndex, int32_t nTowerIndex
   lstNHebingTowerIndex[static_cast<size_t>(nHebingIndex)] = nTowerIndex;
 }
 
-void MyDataManager::SetLstBuyTowerMoney(int32_t nIndex, int64_t lMoney) {
+void MyDataManager::SetLstBuyTowerMoney(int32_t nIndex, int64_t lPrice) {
   if (!InRange(nIndex, lstLBuyTowerMoney)) return LogBadIndex("SetLstBuyTowerMoney", nIndex, lstLBuyTowerMoney.size());
-  lstLBuyTowerMoney[static_cast<size_t>(nIndex)] = std::min(lMoney, PlayDatas::lMaxLongValue);
+  lstLBuyTowerMoney[static_cast<size_t>(nIndex)] = std::min(lPrice, PlayDatas::lMaxLongValue);
 }
 
 int64_t MyDataManager::GetLstBuyTowerMoney(int32_t nIndex) const {
@@ -390,7 +516,7 @@ void MyDataManager::SaveDizuoTowerData() { Store().SaveIntList(K(DataKey::DizuoT
 
 void MyDataManager::SaveHebingTowerData() { Store().SaveIntList(K(DataKey::HebingTowerIndex), lstNHebingTowerIndex); }
 
-void MyDataManager::SaveMoney(int64_t lMoney) { Store().SaveLong(K(DataKey::Money), lMoney); }
+void MyDataManager::SaveMoney(int64_t lAmount) { Store().SaveLong(K(DataKey::Money), lAmount); }
 
 void MyDataManager::SaveBuyTowerMoney() { Store().SaveLongList(K(DataKey::BuyTowerMoney), lstLBuyTowerMoney); }
 

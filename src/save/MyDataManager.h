@@ -9,13 +9,17 @@
 // paused, loses focus or quits. The scalar fields lMoney ... nChooseTowerIndex and bIsGuide mirror the
 // store as of InitAll only; later reads go to the store itself.
 //
-// Values read back from the store are checked once, in InitAll, so that a damaged or hand-edited save
-// cannot crash the game: short layout lists are padded with -1 (empty) and unknown tower indexes in
-// them are emptied, short price lists are completed from the balance tables and negative prices reset
-// to them, a short lock list is padded with "locked", the chosen tower and the upgrade levels are
-// clamped to their ranges, and money and the bar fill to 0 ... lMaxLongValue. Each repair is logged.
-// Indexes out of range passed to the list operations are logged and ignored (getters then return a
-// price nobody can pay).
+// Nothing read from the store is trusted: every key has a valid range, kept in one table beside its
+// type and default (MyDataManager.cpp), and a value outside it is repaired to the nearest sound value
+// with one log line at InitAll: layout lists hold at least 5 and 10 places of known levels or empty,
+// price and lock lists at least 50 levels (a longer list is kept as it is), level 1 is always unlocked, money lies in 0 .. lMaxLongValue,
+// coins are at least 0, the enemy level lies in 0 .. 30 and its health near what that level gives,
+// the level-up price in 2 .. 62, the chosen tower in 0 .. 49 (else level 1), the bar fill in 0 .. its
+// target and the upgrade levels in 0 .. 25. A 32-bit integer stored under a 64-bit key is read as the
+// wider type. Repairs of the memory keys reach the store with the next save-all; those of coins, enemy
+// level and health and the level-up price are written back at once; the getters of the chosen tower,
+// the upgrade levels, money and bar fill apply the same ranges to what they read. Indexes out of range passed to the list
+// operations are logged and ignored (getters then return a price nobody can pay).
 
 #include <cstdint>
 #include <vector>
@@ -53,6 +57,8 @@ class MyDataManager : public Component {
   static constexpr int kHebingCount = 10;
   static constexpr int kTowerLevels = 50;
   static constexpr int kMaxUpgradeLevel = 25;
+  /// The double-speed bar's usual target, in destroyed enemies.
+  static constexpr int64_t kDefaultPrgTarget = 150;
 
   static inline MyDataManager* _instance = nullptr;
 
@@ -79,6 +85,8 @@ class MyDataManager : public Component {
   bool bIsGuide = false;
   bool bVolume = true;
   bool bShadow = true;
+  /// The double-speed bar's target (destroyed enemies to fill it): the top of the stored bar fill.
+  int64_t lCoinPrgMax = kDefaultPrgTarget;
 
   void Awake() override;
   void OnDestroy() override;
@@ -93,15 +101,15 @@ class MyDataManager : public Component {
   void SetDizuoTowerData(int32_t nDizuoIndex, int32_t nTowerIndex);
   void SetHebingTowerData(int32_t nHebingIndex, int32_t nTowerIndex);
   int64_t GetSaveMoney() const;
-  void AddCoin(int64_t lCoin);
+  void AddCoin(int64_t lNum);
   /// No lower bound: callers check the balance first.
-  void MinusCoin(int64_t lCoin);
+  void MinusCoin(int64_t lNum);
   int64_t GetCoin() const;
   int64_t GetEnemyHealt() const;
   void SetEnemyHeatl(int64_t lEnemyBlood);
   int64_t GetLevelUpNeedCoin() const;
   void SetLevelUpNeedCoin(int64_t lLevelUpNeedCoin);
-  void SetLstBuyTowerMoney(int32_t nIndex, int64_t lMoney);
+  void SetLstBuyTowerMoney(int32_t nIndex, int64_t lPrice);
   /// The money price charged and shown: the stored price times fOffer in single precision, truncated,
   /// capped at lMaxLongValue.
   int64_t GetLstBuyTowerMoney(int32_t nIndex) const;
@@ -112,7 +120,7 @@ class MyDataManager : public Component {
   void UpgradeBuyTowerCoin(int32_t nIndex);
   void SetTowerLockState(int32_t nIndex, bool bState);
   int64_t GetEnemyLevel() const;
-  void SetEnemyLevel(int64_t lEnemyLevel);
+  void SetEnemyLevel(int64_t lLevel);
   void AddEnemyLevel(int64_t lNum);
   void MinusEnemyLevel(int64_t lNum);
   int32_t GetChooseTowerIndex() const;
@@ -132,13 +140,15 @@ class MyDataManager : public Component {
   void SaveAll();
   void SaveDizuoTowerData();
   void SaveHebingTowerData();
-  void SaveMoney(int64_t lMoney);
+  void SaveMoney(int64_t lAmount);
   void SaveBuyTowerMoney();
   void SaveBuyTowerCoin();
   void SaveTowerLockState();
   void SaveCoinPrg(int64_t lPrg);
   void SaveVolumeAndShadow();
-  void RepairLoaded();
+  /// The stored value of an at-once key, in its valid range (see the file comment).
+  template <class T>
+  T LoadSound(DataKey key) const;
   int32_t LoadUpgradeLevel(DataKey key) const;
   int32_t AddUpgradeLevel(DataKey key, int32_t nNum);
 

@@ -20,57 +20,13 @@
 #include "platform/pool.h"
 #include "platform/render.h"
 #include "platform/text3d.h"
+#include "scene/EffectBuild.h"
 #include "screens/PlayUI.h"
 
 namespace {
 
 constexpr int kHebingCount = 10;
 constexpr int kDizuoCount = 5;
-
-struct EffectLook {
-  Color color{1.0f};
-  ParticleShape shape = ParticleShape::SoftCircle;
-  bool loop = false;
-  float rate = 0.0f;      // particles per second while looping
-  int burst = 0;          // particles at the start of a cycle
-  float lifetime = 1.0f;
-  float speed = 0.0f;
-  float size = 0.5f;
-  float duration = 1.0f;
-  float radius = 0.5f;
-  float gravity = 0.0f;
-  bool fade = true;
-};
-
-ParticleSystem* MakeEffect(World& world, Transform* parent, const char* name, const EffectLook& l,
-                           const Vector3& localPos = Vector3(0.0f)) {
-  GameObject* g = world.CreateGameObject(name, parent);
-  g->transform()->SetLocalPosition(localPos);
-  auto* ps = g->AddComponent<ParticleSystem>();
-  ps->main.playOnAwake = false;
-  ps->main.loop = l.loop;
-  ps->main.duration = l.duration;
-  ps->main.startLifetime = l.lifetime;
-  ps->main.startSpeed = l.speed;
-  ps->main.startSize = l.size;
-  ps->main.startColor = l.color;
-  ps->main.gravityModifier = l.gravity;
-  ps->main.maxParticles = 64;
-  ps->emission.rateOverTime = l.rate;
-  if (l.burst > 0) {
-    ParticleSystem::Burst b;
-    b.count = static_cast<float>(l.burst);
-    ps->emission.bursts.push_back(b);
-  }
-  ps->shape.shapeType = l.speed > 0.0f ? ParticleSystemShapeType::Sphere : ParticleSystemShapeType::Point;
-  ps->shape.radius = l.radius;
-  ps->renderer.shape = l.shape;
-  if (l.fade) {
-    ps->colorOverLifetime.enabled = true;
-    ps->colorOverLifetime.color.keys = {{0.0f, Color(1.0f)}, {0.7f, Color(1.0f)}, {1.0f, Color(1.0f, 1.0f, 1.0f, 0.0f)}};
-  }
-  return ps;
-}
 
 GameObject* MakeHitVolumeBox(World& world, const std::string& name, const std::string& tag, int layer,
                              const Vector3& pos, const Vector3& size, const Vector3& center, Transform* parent) {
@@ -106,7 +62,7 @@ bool HasTag(const World& world, const std::string& tag) {
 std::vector<Vector3> Positions(const SceneNode& node, size_t count) {
   if (node.size() != count) node.Fail("expected " + std::to_string(count) + " positions, found " + std::to_string(node.size()));
   std::vector<Vector3> out;
-  for (size_t i = 0; i < count; ++i) out.push_back(node[i].Vec3());
+  for (size_t i = 0; i < count; ++i) out.push_back(node[i].Position());
   return out;
 }
 
@@ -176,26 +132,27 @@ void RegisterBoardTemplates(World& world, const SceneData& data) {
     pool.RegisterTemplate(PoolNames::TowerBox4, [](World& w) { return BuildBoxTemplate(w, 4); }, kBoxes);
 }
 
-void BuildBoardScene(World& world, const SceneData& data) {
-  const SceneNode board = data["board"];
-  const int rayLayer = LayerMask::Register("Ray");
-  const int uiLayer = LayerMask::NameToLayer("UI");
-  (void)uiLayer;
-  RegisterBoardTemplates(world, data);
+namespace {
 
-  const SceneNode fx = board["effects"];
-  const Color noneColor = fx.Col("dizuoNoneColor");
-  const Color buyColor = fx.Col("buyBurstColor");
-  const Color levelUpColor = fx.Col("levelUpColor");
-  const Color speedColor = fx.Col("doubleSpeedColor");
+/// The colours of the board's effects, from the board's "effects" section.
+struct BoardColors {
+  Color dizuoNone, buyBurst, levelUp, doubleSpeed;
+};
 
-  GameObject* root = world.CreateGameObject("Board");
-  Transform* rootT = root->transform();
+/// The purchase and merge bursts every slot and base shows.
+void AddBuyAndLevelUpEffects(World& world, GameObject* g, HebingRect* r, const BoardColors& colors) {
+  r->psBuyTower = MakeEffect(world, g->transform(), "BuyTower",
+                             {colors.buyBurst, ParticleShape::Star, false, 0, 14, 0.6f, 3.0f, 0.35f, 0.6f, 0.4f, 0.0f, true},
+                             Vector3(0, 0.4f, 0));
+  r->psLevelUpTower = MakeEffect(world, g->transform(), "LevelUp",
+                                 {colors.levelUp, ParticleShape::Spark, false, 0, 24, 0.7f, 4.5f, 0.4f, 0.7f, 0.3f, 0.0f, true, false},
+                                 Vector3(0, 0.8f, 0));
+}
 
-  // --- merge slots ---------------------------------------------------------------------------
-  const SceneNode hb = board["hebing"];
+/// The ten merge slots and their managers.
+void BuildSlots(World& world, Transform* rootT, const SceneNode& hb, int rayLayer, const BoardColors& colors) {
   const std::vector<Vector3> slotPos = Positions(hb["positions"], kHebingCount);
-  const Vector3 slotHit = hb.Vec3("hitSize");
+  const Vector3 slotHit = hb.Size("hitSize");
   const float slotTop = ModelFactory::SlotTopHeight();
   std::vector<GameObject*> slots;
   for (int i = 0; i < kHebingCount; ++i) {
@@ -205,12 +162,7 @@ void BuildBoardScene(World& world, const SceneData& data) {
     g->SetActive(false);
     AddMesh(world, g->transform(), "Tile", ModelFactory::SlotMesh(), Vector3(0.0f, -slotTop, 0.0f));
     auto* r = g->AddComponent<HebingRect>();
-    r->psBuyTower = MakeEffect(world, g->transform(), "BuyTower",
-                               {buyColor, ParticleShape::Star, false, 0, 14, 0.6f, 3.0f, 0.35f, 0.6f, 0.4f, 0.0f, true},
-                               Vector3(0, 0.4f, 0));
-    r->psLevelUpTower = MakeEffect(world, g->transform(), "LevelUp",
-                                   {levelUpColor, ParticleShape::Spark, false, 0, 24, 0.7f, 4.5f, 0.4f, 0.7f, 0.3f, 0.0f, true},
-                                   Vector3(0, 0.8f, 0));
+    AddBuyAndLevelUpEffects(world, g, r, colors);
     g->SetActive(true);
     slots.push_back(g);
   }
@@ -219,9 +171,10 @@ void BuildBoardScene(World& world, const SceneData& data) {
   hp->tranHebingRect = slots;
   hp->nChanceLevelUpTower = hb.Int("nChanceLevelUpTower", 0, 100);
   hebingMgr->AddComponent<LoadHebingTower>()->tranHebing = slots;
+}
 
-  // --- firing bases --------------------------------------------------------------------------
-  const SceneNode dz = board["dizuo"];
+/// The five firing bases, each with its open/locked rings, and their managers.
+void BuildBases(World& world, Transform* rootT, const SceneNode& dz, int rayLayer, const BoardColors& colors) {
   const std::vector<Vector3> basePos = Positions(dz["positions"], kDizuoCount);
   const float baseRadius = dz.Float("hitRadius", 0.2f, 5.0f);
   const float baseTop = ModelFactory::BaseTopHeight();
@@ -238,19 +191,14 @@ void BuildBoardScene(World& world, const SceneData& data) {
     AddMesh(world, g->transform(), "Pad", ModelFactory::BaseMesh(), Vector3(0.0f, -baseTop, 0.0f));
     auto* r = g->AddComponent<HebingRect>();
     r->psDizuoNone = MakeEffect(world, g->transform(), "DizuoNone",
-                                {noneColor, ParticleShape::Ring, true, 1.5f, 1, 1.4f, 0.0f, 2.4f, 1.0f, 0.1f, 0.0f, true},
+                                {colors.dizuoNone, ParticleShape::Ring, true, 1.5f, 1, 1.4f, 0.0f, 2.4f, 1.0f, 0.1f, 0.0f, true},
                                 Vector3(0, 0.08f, 0));
     r->psDizuoOpen = MakeEffect(world, g->transform(), "DizuoOpen",
                                 {HebingRect::kNormalColor, ParticleShape::Ring, true, 2.5f, 1, 1.0f, 0.0f, 2.8f, 1.0f, 0.1f, 0.0f, true},
                                 Vector3(0, 0.08f, 0));
-    r->psBuyTower = MakeEffect(world, g->transform(), "BuyTower",
-                               {buyColor, ParticleShape::Star, false, 0, 14, 0.6f, 3.0f, 0.35f, 0.6f, 0.4f, 0.0f, true},
-                               Vector3(0, 0.4f, 0));
-    r->psLevelUpTower = MakeEffect(world, g->transform(), "LevelUp",
-                                   {levelUpColor, ParticleShape::Spark, false, 0, 24, 0.7f, 4.5f, 0.4f, 0.7f, 0.3f, 0.0f, true},
-                                   Vector3(0, 0.8f, 0));
+    AddBuyAndLevelUpEffects(world, g, r, colors);
     r->psDoubleSpeed = MakeEffect(world, g->transform(), "DoubleSpeed",
-                                  {speedColor, ParticleShape::Spark, true, 14.0f, 0, 0.8f, 2.0f, 0.25f, 1.0f, 0.9f, -0.3f, true},
+                                  {colors.doubleSpeed, ParticleShape::Spark, true, 14.0f, 0, 0.8f, 2.0f, 0.25f, 1.0f, 0.9f, -0.3f, true},
                                   Vector3(0, 0.2f, 0));
     g->SetActive(true);
     r->PlayDizuoNone();
@@ -259,11 +207,12 @@ void BuildBoardScene(World& world, const SceneData& data) {
   GameObject* dizuoMgr = world.CreateGameObject("DizuoParent", rootT);
   dizuoMgr->AddComponent<DizuoParent>()->tranDizuo = bases;
   dizuoMgr->AddComponent<LoadDizuoTower>()->tranDizuo = bases;
+}
 
-  // --- bin -----------------------------------------------------------------------------------
-  const SceneNode bn = board["bin"];
-  const Vector3 binHit = bn.Vec3("hitSize");
-  GameObject* bin = MakeHitVolumeBox(world, "DelTower", "DelTower", rayLayer, bn.Vec3("position"), binHit,
+/// The bin that takes towers dragged onto it, with its two rotors and its burst.
+void BuildBin(World& world, Transform* rootT, const SceneNode& bn, int rayLayer, const Color& burstColor) {
+  const Vector3 binHit = bn.Size("hitSize");
+  GameObject* bin = MakeHitVolumeBox(world, "DelTower", "DelTower", rayLayer, bn.Position("position"), binHit,
                                      Vector3(0.0f, binHit.y * 0.5f, 0.0f), rootT);
   bin->SetActive(false);
   AddMesh(world, bin->transform(), "Body", ModelFactory::BinMesh(), Vector3(0.0f), true);
@@ -278,14 +227,15 @@ void BuildBoardScene(World& world, const SceneData& data) {
   del->tranRRight = rr->transform();
   del->fRotateSpeedTime = bn.Float("fRotateSpeedTime", 0.05f, 60.0f);
   del->psDelTowerEFX = MakeEffect(world, bin->transform(), "DelTowerEFX",
-                                  {fx.Col("binBurstColor"), ParticleShape::Spark, false, 0, 30, 0.8f, 5.0f, 0.45f, 0.8f, 0.6f, 0.6f, true},
+                                  {burstColor, ParticleShape::Spark, false, 0, 30, 0.8f, 5.0f, 0.45f, 0.8f, 0.6f, 0.6f, true, false},
                                   Vector3(0, 1.2f, 0));
   bin->SetActive(true);
+}
 
-  // --- buy button, display tower, price label --------------------------------------------------
-  const SceneNode by = board["buy"];
-  const Vector3 buyHit = by.Vec3("hitSize");
-  GameObject* buy = MakeHitVolumeBox(world, "BtnBuyTower", "BtnBuyTower", rayLayer, by.Vec3("position"), buyHit,
+/// The buy button with the tower on show and the price label, which the Map keeps up to date.
+void BuildBuyButton(World& world, Transform* rootT, const SceneNode& by, int rayLayer) {
+  const Vector3 buyHit = by.Size("hitSize");
+  GameObject* buy = MakeHitVolumeBox(world, "BtnBuyTower", "BtnBuyTower", rayLayer, by.Position("position"), buyHit,
                                      Vector3(0.0f, buyHit.y * 0.5f, 0.0f), rootT);
   AddMesh(world, buy->transform(), "Button", ModelFactory::BuyButtonMesh(), Vector3(0.0f), true);
   GameObject* spot = world.CreateGameObject("BuyTowerPos", buy->transform());
@@ -298,56 +248,95 @@ void BuildBoardScene(World& world, const SceneData& data) {
   priceText->color = by.Col("priceColor");
   priceText->text = "$";
   if (Map::_instance && !Map::_instance->textBuyTowerMoney) Map::_instance->textBuyTowerMoney = priceText;
+}
 
-  // --- aiming surface, drag surface ------------------------------------------------------------
-  const SceneNode am = board["aim"];
-  MakeHitVolumeBox(world, "ShootDirection", "ShootDirection", rayLayer, am.Vec3("center"), am.Vec3("size"),
-                   Vector3(0.0f), rootT);
-  const SceneNode gr = board["ground"];
-  MakeHitVolumeBox(world, "DragGround", "Untagged", rayLayer, gr.Vec3("center"), gr.Vec3("size"), Vector3(0.0f), rootT);
-
-  // --- in-world buttons other parts normally build -------------------------------------------
-  const SceneNode fb = board["fallbackButtons"];
+/// The in-world bar buttons (menu, power, speed, box) for each tag no other builder has put in
+/// the scene.
+void BuildFallbackButtons(World& world, Transform* rootT, const SceneNode& fb, int rayLayer) {
   for (const char* key : {"menu", "power", "speed", "box"}) {
     const SceneNode b = fb[key];
     const std::string tag = b.Str("tag");
     if (HasTag(world, tag)) continue;
-    const Vector3 size = b.Vec3("size");
-    GameObject* g = MakeHitVolumeBox(world, std::string("Btn") + key, tag, rayLayer, b.Vec3("position"), size,
+    const Vector3 size = b.Size("size");
+    GameObject* g = MakeHitVolumeBox(world, std::string("Btn") + key, tag, rayLayer, b.Position("position"), size,
                                      Vector3(0.0f, size.y * 0.5f, 0.0f), rootT);
     AddMesh(world, g->transform(), "Button", ModelFactory::BarButtonMesh(), Vector3(0.0f), true);
   }
+}
 
-  // --- touch markers and the input handler -----------------------------------------------------
-  GameObject* marker = world.CreateGameObject("MoveTowerPos", rootT);
-  marker->transform()->SetPosition(Vector3(0.0f, 0.2f, -30.0f));
-  ParticleSystem* lookHebing = MakeEffect(world, marker->transform(), "LookHebing",
-                                          {fx.Col("markerHebingColor"), ParticleShape::Ring, true, 3.0f, 1, 0.8f, 0.0f, 2.6f, 1.0f, 0.1f, 0.0f, true},
-                                          Vector3(0, 0.05f, 0));
-  ParticleSystem* lookDizuo = MakeEffect(world, marker->transform(), "LookDizuo",
-                                         {fx.Col("markerDizuoColor"), ParticleShape::Ring, true, 3.0f, 1, 0.8f, 0.0f, 3.0f, 1.0f, 0.1f, 0.0f, true},
-                                         Vector3(0, 0.05f, 0));
+/// The touch markers PickTower shows: the rings under a dragged tower and the aiming beam.
+struct TouchMarkers {
+  GameObject* move = nullptr;
+  ParticleSystem* lookHebing = nullptr;
+  ParticleSystem* lookDizuo = nullptr;
+  GameObject* aim = nullptr;
+};
 
-  GameObject* aimMarker = world.CreateGameObject("ShowTarget", rootT);
-  aimMarker->transform()->SetPosition(am.Vec3("markerOrigin"));
-  GameObject* beam = world.CreateGameObject("Beam", aimMarker->transform());
+TouchMarkers BuildTouchMarkers(World& world, Transform* rootT, const SceneNode& fx, const SceneNode& am) {
+  TouchMarkers m;
+  m.move = world.CreateGameObject("MoveTowerPos", rootT);
+  m.move->transform()->SetPosition(Vector3(0.0f, 0.2f, -30.0f));
+  m.lookHebing = MakeEffect(world, m.move->transform(), "LookHebing",
+                            {fx.Col("markerHebingColor"), ParticleShape::Ring, true, 3.0f, 1, 0.8f, 0.0f, 2.6f, 1.0f, 0.1f, 0.0f, true},
+                            Vector3(0, 0.05f, 0));
+  m.lookDizuo = MakeEffect(world, m.move->transform(), "LookDizuo",
+                           {fx.Col("markerDizuoColor"), ParticleShape::Ring, true, 3.0f, 1, 0.8f, 0.0f, 3.0f, 1.0f, 0.1f, 0.0f, true},
+                           Vector3(0, 0.05f, 0));
+
+  m.aim = world.CreateGameObject("ShowTarget", rootT);
+  m.aim->transform()->SetPosition(am.Position("markerOrigin"));
+  GameObject* beam = world.CreateGameObject("Beam", m.aim->transform());
   beam->transform()->SetLocalScale(Vector3(2.5f, 2.5f, am.Float("markerLength", 1.0f, 200.0f)));
   auto* beamMr = beam->AddComponent<MeshRenderer>();
   beamMr->mesh = ModelFactory::BeamMesh();
   beamMr->castShadows = false;
   beamMr->SetColor(am.Col("markerColor"));
-  aimMarker->SetActive(false);
+  m.aim->SetActive(false);
+  return m;
+}
 
-  // The popups keep the unlock bookkeeping; when the scene has none yet, the board brings the plain one
-  // so that merges still unlock their levels.
-  if (!PlayUI::_instance) world.CreateGameObject("PlayUI", rootT)->AddComponent<PlayUI>();
-
+/// The board's touch handler.
+void BuildPickTower(World& world, Transform* rootT, const TouchMarkers& m) {
   GameObject* input = world.CreateGameObject("PickTower", rootT);
   input->SetActive(false);
   auto* pick = input->AddComponent<PickTower>();
-  pick->objShowTarget = aimMarker;
-  pick->tranMoveTowerPos = marker->transform();
-  pick->psShowMoveTowerPosHebing = lookHebing;
-  pick->psShowMoveTowerPosDizuo = lookDizuo;
+  pick->objShowTarget = m.aim;
+  pick->tranMoveTowerPos = m.move->transform();
+  pick->psShowMoveTowerPosHebing = m.lookHebing;
+  pick->psShowMoveTowerPosDizuo = m.lookDizuo;
   input->SetActive(true);
+}
+
+}  // namespace
+
+void BuildBoardScene(World& world, const SceneData& data) {
+  const SceneNode board = data["board"];
+  const int rayLayer = LayerMask::Register("Ray");
+  RegisterBoardTemplates(world, data);
+
+  const SceneNode fx = board["effects"];
+  const BoardColors colors{fx.Col("dizuoNoneColor"), fx.Col("buyBurstColor"), fx.Col("levelUpColor"),
+                           fx.Col("doubleSpeedColor")};
+
+  GameObject* root = world.CreateGameObject("Board");
+  Transform* rootT = root->transform();
+  BuildSlots(world, rootT, board["hebing"], rayLayer, colors);
+  BuildBases(world, rootT, board["dizuo"], rayLayer, colors);
+  BuildBin(world, rootT, board["bin"], rayLayer, fx.Col("binBurstColor"));
+  BuildBuyButton(world, rootT, board["buy"], rayLayer);
+
+  // The aiming surface and the drag surface.
+  const SceneNode am = board["aim"];
+  MakeHitVolumeBox(world, "ShootDirection", "ShootDirection", rayLayer, am.Position("center"), am.Size("size"),
+                   Vector3(0.0f), rootT);
+  const SceneNode gr = board["ground"];
+  MakeHitVolumeBox(world, "DragGround", "Untagged", rayLayer, gr.Position("center"), gr.Size("size"), Vector3(0.0f), rootT);
+
+  BuildFallbackButtons(world, rootT, board["fallbackButtons"], rayLayer);
+  const TouchMarkers markers = BuildTouchMarkers(world, rootT, fx, am);
+
+  // Merges unlock their levels through PlayUI: it is made here when no screen has made it.
+  if (!PlayUI::_instance) world.CreateGameObject("PlayUI", rootT)->AddComponent<PlayUI>();
+
+  BuildPickTower(world, rootT, markers);
 }

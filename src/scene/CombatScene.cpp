@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "combat/Bullet.h"
+#include "combat/CollectorSink.h"
 #include "combat/CombatStats.h"
 #include "combat/CreateEnemyCheck.h"
 #include "combat/DelBullet.h"
@@ -77,7 +78,7 @@ Looks ReadLooks(const SceneData& data) {
   if (!data.Has("combat")) return l;
   const SceneNode c = data["combat"];
   const SceneNode e = c["enemies"];
-  l.enemy.colliderSize = e.Vec3("colliderSize");
+  l.enemy.colliderSize = e.Size("colliderSize");
   l.enemy.bigScale = e.Float("bigScale", 0.5f, 4.0f);
   l.enemy.labelSize = e.Float("labelSize", 0.05f, 5.0f);
   l.enemy.labelColor = e.Col("labelColor");
@@ -91,7 +92,7 @@ Looks ReadLooks(const SceneData& data) {
   l.bullet.trailTime = b.Float("trailTime", 0.0f, 5.0f);
   l.bullet.trailWidth = b.Float("trailWidth", 0.0f, 2.0f);
   const SceneNode m = c["money"];
-  l.money.dropBox = m.Vec3("dropBoxSize");
+  l.money.dropBox = m.Size("dropBoxSize");
   l.money.trailColor = m.Col("trailColor");
   l.money.fiveTextTime = m.Float("fiveMoneyTextTime", 0.05f, 10.0f);
   l.money.fiveColor = m.Col("fiveMoneyColor");
@@ -120,6 +121,9 @@ struct BurstLook {
   float gravity = 0.0f;
   ParticleShape shape = ParticleShape::SoftCircle;
   bool playOnAwake = true;
+  /// Added light suits sparks over dark bodies; debris that must keep its colour on the cream lanes
+  /// is blended.
+  bool additive = true;
 };
 
 ParticleSystem* AddBurst(GameObject* g, const BurstLook& l) {
@@ -140,6 +144,7 @@ ParticleSystem* AddBurst(GameObject* g, const BurstLook& l) {
   ps->shape.shapeType = ParticleSystemShapeType::Sphere;
   ps->shape.radius = l.radius;
   ps->renderer.shape = l.shape;
+  ps->renderer.additive = l.additive;
   ps->colorOverLifetime.enabled = true;
   ps->colorOverLifetime.color.keys = {{0.0f, Color(1.0f)}, {0.6f, Color(1.0f)}, {1.0f, Color(1.0f, 1.0f, 1.0f, 0.0f)}};
   ps->sizeOverLifetime.enabled = true;
@@ -278,7 +283,9 @@ GameObject* BuildBulletTemplate(World& w, int level, const BulletLook& look, con
   rb->angularDrag = 0.0f;
   // Bullets fly in the horizontal plane of the muzzles; a bounce off a box edge must not lift them.
   rb->constraints = RigidbodyConstraints::FreezeRotation | RigidbodyConstraints::FreezePositionY;
-  rb->collisionDetectionMode = CollisionDetectionMode::Discrete;
+  // Tested once per step, with no sweep: at 40 units/s a bullet moves 0.8 a step, less than half of
+  // the 2-thick wall colliders and of the 1.5-wide enemy boxes, and the look-ahead cast tells an enemy
+  // of a killing shot before it arrives, so nothing is crossed unseen.
   auto* sc = g->AddComponent<SphereCollider>();
   sc->radius = std::max(ModelFactory::BulletRadius(level), look.minRadius);
   sc->bounciness = 1.0f;
@@ -346,6 +353,13 @@ GameObject* BuildGetMoneyTemplate(World& w) {
   ps->shape.radius = 0.2f;
   auto* fx = g->AddComponent<GetMoneyEFX>();
   fx->ps = ps;
+  // The drop's coin is seen to fall into the collector's bowl.
+  GameObject* coin = w.CreateGameObject("Coin", g->transform());
+  coin->transform()->SetLocalPosition(Vector3(0.0f, 0.45f, 0.0f));
+  auto* mr = coin->AddComponent<MeshRenderer>();
+  mr->mesh = ModelFactory::MoneyDropMesh();
+  mr->castShadows = false;
+  g->AddComponent<CollectorSink>()->tranCoin = coin->transform();
   AddEffectReturn(g);
   return g;
 }
@@ -478,7 +492,8 @@ void RegisterCombatTemplates(World& world, const SceneData& data) {
 
   auto death = [](EnemyKind kind, int count, float size, float speed) {
     BurstLook l;
-    l.color = Brighter(ModelFactory::EnemyColor(kind), 0.2f);
+    l.color = ModelFactory::EnemyColor(kind);
+    l.additive = false;
     l.count = count;
     l.lifetime = 0.6f;
     l.speed = speed;
@@ -496,33 +511,36 @@ void RegisterCombatTemplates(World& world, const SceneData& data) {
   burst(PoolNames::EFXGrowUpEnemyDestory, death(EnemyKind::GrowUpEnemy, 24, 0.55f, 7.0f), 2);
 }
 
-void BuildCombatScene(World& world, const SceneData& data) {
-  const SceneNode c = data["combat"];
-  RegisterCombatTemplates(world, data);
-  const CombatLayers layers = RegisterCombatLayers();
+namespace {
 
-  GameObject* root = world.CreateGameObject("Combat");
-  Transform* rootT = root->transform();
+/// Where the lanes lie along z: the enemies' spawn points at spawnZ, the lane strips from stripZ.
+struct LaneSpots {
+  std::vector<Transform*> spawns;
+  float spawnZ = 0.0f;
+  float stripZ = 0.0f;
+};
 
-  // --- lanes and spawn points ----------------------------------------------------------------
-  const SceneNode lanes = c["lanes"];
+/// The eight lane strips and the spawn point at the far end of each.
+LaneSpots BuildLanes(World& world, Transform* rootT, const SceneNode& lanes) {
   const SceneNode laneX = lanes["x"];
   if (laneX.size() != 8) laneX.Fail("expected 8 lane positions, found " + std::to_string(laneX.size()));
-  const float spawnZ = lanes.Float("spawnZ", 15.0f, 200.0f);
-  const float stripZ = lanes.Float("stripStartZ", -50.0f, 100.0f);
-  std::vector<Transform*> spawns;
+  LaneSpots spots;
+  spots.spawnZ = lanes.Float("spawnZ", 15.0f, 200.0f);
+  spots.stripZ = lanes.Float("stripStartZ", -50.0f, 100.0f);
   for (size_t i = 0; i < 8; ++i) {
     const float x = laneX[i].Float();
     GameObject* strip = world.CreateGameObject("Lane" + std::to_string(i), rootT);
-    strip->transform()->SetPosition(Vector3(x, 0.0f, stripZ));
+    strip->transform()->SetPosition(Vector3(x, 0.0f, spots.stripZ));
     strip->AddComponent<MeshRenderer>()->mesh = ModelFactory::LaneMesh();
     GameObject* sp = world.CreateGameObject("CreatePos" + std::to_string(i), rootT);
-    sp->transform()->SetPosition(Vector3(x, 0.0f, spawnZ));
-    spawns.push_back(sp->transform());
+    sp->transform()->SetPosition(Vector3(x, 0.0f, spots.spawnZ));
+    spots.spawns.push_back(sp->transform());
   }
+  return spots;
+}
 
-  // --- side walls --------------------------------------------------------------------------------
-  const SceneNode walls = c["walls"];
+/// The two side walls bullets rebound from; returns their distance from the middle.
+float BuildWalls(World& world, Transform* rootT, const SceneNode& walls, const CombatLayers& layers) {
   const float wallX = walls.Float("x", 1.0f, 50.0f);
   const float thick = walls.Float("colliderThickness", 0.1f, 20.0f);
   const float wallH = walls.Float("colliderHeight", 0.5f, 50.0f);
@@ -550,30 +568,35 @@ void BuildCombatScene(World& world, const SceneData& data) {
     auto* mr = look->AddComponent<MeshRenderer>();
     mr->mesh = ModelFactory::WallMesh();
   }
+  return wallX;
+}
 
-  // --- wave marker, wave trigger, end of the lane -------------------------------------------------
-  const SceneNode waves = c["waves"];
+/// The wave marker's start, the trigger that sends the next wave and the volume at the end of the
+/// lanes; returns the marker's start.
+Transform* BuildWaveVolumes(World& world, Transform* rootT, const SceneNode& waves, const SceneNode& end,
+                            const CombatLayers& layers) {
   GameObject* markerStart = world.CreateGameObject("CheckEnemyPos", rootT);
-  markerStart->transform()->SetPosition(waves.Vec3("markerStart"));
+  markerStart->transform()->SetPosition(waves.Position("markerStart"));
   CheckPositive(waves, "checkSize");
-  const Vector3 checkSize = waves.Vec3("checkSize");
+  const Vector3 checkSize = waves.Size("checkSize");
   const float checkZ = waves.Float("checkZ", 12.0f, 200.0f);
-  if (checkZ >= waves.Vec3("markerStart").z) waves["checkZ"].Fail("must lie before the marker's start");
+  if (checkZ >= waves.Position("markerStart").z) waves["checkZ"].Fail("must lie before the marker's start");
   GameObject* check = MakeVolume(world, rootT, "CreateEnemyCheck", layers.waveCheck,
                                  Vector3(0.0f, checkSize.y * 0.25f, checkZ), checkSize, true);
   check->AddComponent<CreateEnemyCheck>();
 
-  const SceneNode end = c["laneEnd"];
   CheckPositive(end, "size");
-  const Vector3 endSize = end.Vec3("size");
+  const Vector3 endSize = end.Size("size");
   const float endZ = end.Float("centerZ", Enemy::kWalkEndZ, 100.0f);
   if (endZ - endSize.z * 0.5f < Enemy::kWalkEndZ) end["centerZ"].Fail("the volume must lie beyond z 10, where walks end");
   GameObject* del = MakeVolume(world, rootT, "DelEnemy", layers.laneEnd, Vector3(0.0f, endSize.y * 0.25f, endZ),
                                endSize, true);
   del->AddComponent<DelEnemy>();
+  return markerStart->transform();
+}
 
-  // --- bullet removal volumes ------------------------------------------------------------------
-  const SceneNode db = c["delBullet"];
+/// The four volumes around the field that take back the bullets that leave it.
+void BuildBulletRemoval(World& world, Transform* rootT, const SceneNode& db, const CombatLayers& layers) {
   const float t = db.Float("thickness", 0.5f, 50.0f);
   const float farZ = db.Float("farZ", 0.0f, 500.0f);
   const float nearZ = db.Float("nearZ", -500.0f, 0.0f);
@@ -593,10 +616,11 @@ void BuildCombatScene(World& world, const SceneData& data) {
       {"DelBulletRight", Vector3(sideX + t * 0.5f, 1.0f, midZ), Vector3(t, h, spanZ)},
   };
   for (const Vol& v : vols) MakeVolume(world, rootT, v.name, layers.wall, v.center, v.size, true)->AddComponent<DelBullet>();
+}
 
-  // --- the money collector and its volumes --------------------------------------------------------
-  const SceneNode money = c["money"];
-  const Vector3 collectorPos = money.Vec3("collector");
+/// The money collector with a volume on each of its four sides; returns its position.
+Vector3 BuildMoneyCollector(World& world, Transform* rootT, const SceneNode& money, const CombatLayers& layers) {
+  const Vector3 collectorPos = money.Position("collector");
   GameObject* collector = world.CreateGameObject("MoneyCheck", rootT);
   collector->transform()->SetPosition(collectorPos);
   GameObject* collectorLook = world.CreateGameObject("Look", collector->transform());
@@ -605,7 +629,7 @@ void BuildCombatScene(World& world, const SceneData& data) {
   if (PublicObjsManager::_instance) PublicObjsManager::_instance->tranMoneyCheck = collector->transform();
   CheckPositive(money, "volumeSize");
   const float off = money.Float("volumeOffset", 0.0f, 10.0f);
-  const Vector3 vs = money.Vec3("volumeSize");
+  const Vector3 vs = money.Size("volumeSize");
   struct Side {
     const char* tag;
     Vector3 offset;
@@ -618,8 +642,36 @@ void BuildCombatScene(World& world, const SceneData& data) {
     GameObject* v = MakeVolume(world, collector->transform(), s.tag, layers.collector, collectorPos + s.offset, vs, true);
     v->tag = s.tag;
   }
+  return collectorPos;
+}
 
-  // --- the play-field money display ---------------------------------------------------------------
+/// Stars rising over the whole field (x within +-wallX, z from the strips' start to the spawn
+/// points) while the five-fold money lasts.
+ParticleSystem* AddFiveMoneyField(GameObject* fiveFx, const Color& color, float wallX, const LaneSpots& spots) {
+  fiveFx->transform()->SetPosition(Vector3(0.0f, 0.6f, (spots.stripZ + spots.spawnZ) * 0.5f));
+  auto* fivePs = fiveFx->AddComponent<ParticleSystem>();
+  fivePs->main.loop = true;
+  fivePs->main.playOnAwake = false;
+  fivePs->main.duration = 1.0f;
+  fivePs->main.startLifetime = MinMaxCurve(0.8f, 1.4f);
+  fivePs->main.startSpeed = MinMaxCurve(0.5f, 1.5f);
+  fivePs->main.startSize = MinMaxCurve(0.3f, 0.6f);
+  fivePs->main.startColor = color;
+  fivePs->main.maxParticles = 96;
+  fivePs->emission.rateOverTime = 60.0f;
+  fivePs->shape.shapeType = ParticleSystemShapeType::Box;
+  fivePs->shape.boxSize = Vector3(2.0f * wallX, 0.2f, spots.spawnZ - spots.stripZ);
+  fivePs->shape.rotation = Vector3(-90.0f, 0.0f, 0.0f);
+  fivePs->renderer.shape = ParticleShape::Star;
+  fivePs->colorOverLifetime.enabled = true;
+  fivePs->colorOverLifetime.color.keys = {{0.0f, Color(1.0f, 1.0f, 1.0f, 0.0f)}, {0.3f, Color(1.0f)}, {1.0f, Color(1.0f, 1.0f, 1.0f, 0.0f)}};
+  return fivePs;
+}
+
+/// The play field's money display (Map): the money label over the collector, the hazard's loss
+/// label below it and the five-fold money field.
+void BuildMoneyDisplay(World& world, Transform* rootT, const SceneNode& money, const Vector3& collectorPos, float wallX,
+                       const LaneSpots& spots) {
   GameObject* mapObj = world.CreateGameObject("Map", rootT);
   mapObj->SetActive(false);
   GameObject* moneyLabel = world.CreateGameObject("MoneyText", mapObj->transform());
@@ -633,23 +685,7 @@ void BuildCombatScene(World& world, const SceneData& data) {
   lossText->characterSize = moneyText->characterSize * 0.8f;
   lossText->color = money.Col("lossColor");
   GameObject* fiveFx = world.CreateGameObject("FiveMoneyField", mapObj->transform());
-  fiveFx->transform()->SetPosition(Vector3(0.0f, 0.6f, (stripZ + spawnZ) * 0.5f));
-  auto* fivePs = fiveFx->AddComponent<ParticleSystem>();
-  fivePs->main.loop = true;
-  fivePs->main.playOnAwake = false;
-  fivePs->main.duration = 1.0f;
-  fivePs->main.startLifetime = MinMaxCurve(0.8f, 1.4f);
-  fivePs->main.startSpeed = MinMaxCurve(0.5f, 1.5f);
-  fivePs->main.startSize = MinMaxCurve(0.3f, 0.6f);
-  fivePs->main.startColor = money.Col("fiveMoneyColor");
-  fivePs->main.maxParticles = 96;
-  fivePs->emission.rateOverTime = 60.0f;
-  fivePs->shape.shapeType = ParticleSystemShapeType::Box;
-  fivePs->shape.boxSize = Vector3(2.0f * wallX, 0.2f, spawnZ - stripZ);
-  fivePs->shape.rotation = Vector3(-90.0f, 0.0f, 0.0f);
-  fivePs->renderer.shape = ParticleShape::Star;
-  fivePs->colorOverLifetime.enabled = true;
-  fivePs->colorOverLifetime.color.keys = {{0.0f, Color(1.0f, 1.0f, 1.0f, 0.0f)}, {0.3f, Color(1.0f)}, {1.0f, Color(1.0f, 1.0f, 1.0f, 0.0f)}};
+  ParticleSystem* fivePs = AddFiveMoneyField(fiveFx, money.Col("fiveMoneyColor"), wallX, spots);
   auto* map = mapObj->AddComponent<Map>();
   map->psFiveMoney = fivePs;
   map->fFiveMoneyTime = money.Float("fFiveMoneyTime", 0.1f, 3600.0f);
@@ -658,20 +694,40 @@ void BuildCombatScene(World& world, const SceneData& data) {
   map->textMoney = moneyText;
   map->textRandomDelChoose = lossText;
   mapObj->SetActive(true);
+}
 
-  // --- the spawner ----------------------------------------------------------------------------
+/// The enemy spawner on the lanes' spawn points, with the recorder of the fight's numbers.
+void BuildSpawner(World& world, Transform* rootT, const SceneNode& lanes, const SceneNode& waves, const LaneSpots& spots,
+                  Transform* markerStart) {
   GameObject* spawner = world.CreateGameObject("EnemyCreater", rootT);
   spawner->SetActive(false);
   auto* creater = spawner->AddComponent<EnemyCreater>();
-  creater->tranCreatePos = spawns;
+  creater->tranCreatePos = spots.spawns;
   creater->fEnemyMoveSpeed = lanes.Float("fEnemyMoveSpeed", 0.1f, 100.0f);
-  creater->tranCheckEnemyPos = markerStart->transform();
+  creater->tranCheckEnemyPos = markerStart;
   creater->nCreateBigEnemyLevel = waves.Int("nCreateBigEnemyLevel", 0, 50);
   creater->nCreateGrowEnemyLevel = waves.Int("nCreateGrowEnemyLevel", 0, 50);
   spawner->AddComponent<CombatStatsRecorder>();
   spawner->SetActive(true);
+}
 
-  // The popups of the play field come with the screens; the boxes and the five-fold money need the
-  // component now.
+}  // namespace
+
+void BuildCombatScene(World& world, const SceneData& data) {
+  const SceneNode c = data["combat"];
+  RegisterCombatTemplates(world, data);
+  const CombatLayers layers = RegisterCombatLayers();
+
+  GameObject* root = world.CreateGameObject("Combat");
+  Transform* rootT = root->transform();
+  const LaneSpots spots = BuildLanes(world, rootT, c["lanes"]);
+  const float wallX = BuildWalls(world, rootT, c["walls"], layers);
+  Transform* markerStart = BuildWaveVolumes(world, rootT, c["waves"], c["laneEnd"], layers);
+  BuildBulletRemoval(world, rootT, c["delBullet"], layers);
+  const Vector3 collectorPos = BuildMoneyCollector(world, rootT, c["money"], layers);
+  BuildMoneyDisplay(world, rootT, c["money"], collectorPos, wallX, spots);
+  BuildSpawner(world, rootT, c["lanes"], c["waves"], spots, markerStart);
+
+  // The boxes and the five-fold money reach PlayUI: it is made here when no screen has made it.
   if (!PlayUI::_instance) world.CreateGameObject("PlayUI", rootT)->AddComponent<PlayUI>();
 }

@@ -6,24 +6,31 @@
 #include "core/PoolNames.h"
 #include "core/PoolsManager.h"
 #include "core/PublicObjsManager.h"
+#include "effects/art/UIPictures.h"
 #include "platform/particles.h"
 #include "platform/physics.h"
 #include "platform/pool.h"
 #include "platform/render.h"
 #include "platform/tween.h"
 #include "save/MyDataManager.h"
+#include "scene/AdsScene.h"
 #include "scene/AudioScene.h"
 #include "scene/BoardScene.h"
+#include "scene/BoostScene.h"
 #include "scene/CombatScene.h"
+#include "scene/GuideScene.h"
+#include "scene/MenuScene.h"
+#include "scene/PopupScene.h"
+#include "scene/SaveNoticeScene.h"
+#include "scene/HudScene.h"
 #include "scene/ShellScene.h"
-#include "screens/MenuUI.h"
 
 namespace {
 void BuildCamera(World& world, const SceneData& data) {
   const SceneNode cam = data["camera"];
   GameObject* go = world.CreateGameObject("Main Camera");
   go->tag = "MainCamera";
-  go->transform()->SetPosition(cam.Vec3("position"));
+  go->transform()->SetPosition(cam.Position("position"));
   go->transform()->SetEulerAngles(cam.Vec3("euler"));
   auto* c = go->AddComponent<Camera>();
   c->fieldOfView = cam.Float("fieldOfView", 10.0f, 120.0f);
@@ -40,7 +47,6 @@ void BuildCoreManagers(World& world) {
   world.CreateGameObject("MyDataManager", root)->AddComponent<MyDataManager>();
   world.CreateGameObject("PlayDatas", root)->AddComponent<PlayDatas>();
   world.CreateGameObject("PublicObjsManager", root)->AddComponent<PublicObjsManager>();
-  world.CreateGameObject("MenuUI", root)->AddComponent<MenuUI>();
 }
 }  // namespace
 
@@ -60,19 +66,29 @@ void ReserveForPlay(World& world, const SceneData& data) {
 }  // namespace
 
 void BuildPlayScene(World& world, const SceneData& data) {
+  UIPictures::Install();
   Pools::Create(PoolNames::POOL);
   BuildCamera(world, data);
   BuildCoreManagers(world);
   BuildShellScene(world, data);
+  BuildMenuScene(world, data);
   BuildAudioScene(world, data);
+  // Before the board: it builds plain stand-ins for the bar buttons and the popups only when absent.
+  BuildBoostScene(world, data);
+  BuildPopupScene(world, data);
   BuildCombatScene(world, data);
   BuildBoardScene(world, data);
+  BuildGuideScene(world, data);
+  BuildSaveNotice(world, data);
+  BuildHudScene(world, data);
+  BuildAdsScene(world, data);
   ReserveForPlay(world, data);
   // Last: its first frame runs the start-up sequence over everything above.
   world.CreateGameObject("GameRunManager")->AddComponent<GameRunManager>();
 }
 
 void BuildLoadingSceneObjects(World& world, const SceneData& data) {
+  UIPictures::Install();
   BuildCamera(world, data);
   BuildLoadingScene(world, data);
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -65,6 +66,9 @@ float SceneNode::Float() const {
   if (!value_->is_number()) Fail(std::string("expected a number, found ") + TypeName(*value_));
   const double d = value_->get<double>();
   if (!std::isfinite(d)) Fail("expected a finite number");
+  // Checked in the type it is used as: 1e39 is a finite double but no float.
+  if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+    Fail("number out of single-precision range");
   return static_cast<float>(d);
 }
 
@@ -81,6 +85,8 @@ float SceneNode::Float(const std::string& key, float min, float max) const {
 
 int SceneNode::Int() const {
   if (!value_->is_number_integer()) Fail(std::string("expected an integer, found ") + TypeName(*value_));
+  if (value_->is_number_unsigned() && value_->get<uint64_t>() > static_cast<uint64_t>(INT32_MAX))
+    Fail("integer out of 32-bit range");
   const int64_t v = value_->get<int64_t>();
   if (v < INT32_MIN || v > INT32_MAX) Fail("integer out of 32-bit range");
   return static_cast<int>(v);
@@ -97,6 +103,8 @@ int SceneNode::Int(const std::string& key, int min, int max) const {
 int64_t SceneNode::Long(const std::string& key) const {
   SceneNode n = (*this)[key];
   if (!n.value_->is_number_integer()) n.Fail(std::string("expected an integer, found ") + TypeName(*n.value_));
+  if (n.value_->is_number_unsigned() && n.value_->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
+    n.Fail("integer out of 64-bit range");
   return n.value_->get<int64_t>();
 }
 
@@ -120,6 +128,50 @@ Vector2 SceneNode::Vec2(const std::string& key) const {
   SceneNode n = (*this)[key];
   if (!n.value_->is_array() || n.value_->size() != 2) n.Fail("expected [x, y]");
   return Vector2(n[0].Float(), n[1].Float());
+}
+
+namespace {
+std::string Num(float v) {
+  std::ostringstream s;
+  s << v;
+  return s.str();
+}
+}  // namespace
+
+Vector3 SceneNode::Position() const {
+  const Vector3 p = Vec3();
+  for (int i = 0; i < 3; ++i)
+    if (std::fabs(p[i]) > kFieldExtent)
+      Fail("coordinate " + std::to_string(i) + " (" + Num(p[i]) + ") lies outside the play field (+-" +
+                                           Num(kFieldExtent) + ")");
+  return p;
+}
+
+Vector3 SceneNode::Size(const std::string& key) const {
+  const SceneNode n = (*this)[key];
+  const Vector3 v = n.Vec3();
+  for (int i = 0; i < 3; ++i)
+    if (!(v[i] > 0.0f) || v[i] > 2.0f * kFieldExtent)
+      n.Fail("side " + std::to_string(i) + " (" + Num(v[i]) + ") must be above 0 and at most " + Num(2.0f * kFieldExtent));
+  return v;
+}
+
+Vector2 SceneNode::UISize(const std::string& key) const {
+  const SceneNode n = (*this)[key];
+  const Vector2 v = Vec2(key);
+  for (int i = 0; i < 2; ++i)
+    if (!(v[i] > 0.0f) || v[i] > kCanvasExtent)
+      n.Fail("side " + std::to_string(i) + " (" + Num(v[i]) + ") must be above 0 and at most " + Num(kCanvasExtent));
+  return v;
+}
+
+Vector2 SceneNode::UIPos(const std::string& key) const {
+  const SceneNode n = (*this)[key];
+  const Vector2 v = Vec2(key);
+  for (int i = 0; i < 2; ++i)
+    if (std::fabs(v[i]) > kCanvasExtent)
+      n.Fail("coordinate " + std::to_string(i) + " (" + Num(v[i]) + ") lies off the canvas (+-" + Num(kCanvasExtent) + ")");
+  return v;
 }
 
 Color SceneNode::Col() const {

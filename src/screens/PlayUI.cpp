@@ -1,35 +1,320 @@
 #include "screens/PlayUI.h"
 
-#include "ads/ADSManager.h"
-#include "combat/EnemyCreater.h"
-#include "platform/particles.h"
+#include <string>
 
-void PlayUI::PlaceRandomTowers(int32_t lo, int32_t hi, int count) {
+#include "ads/ADSManager.h"
+#include "board/HebingParent.h"
+#include "boosts/BoostStats.h"
+#include "boosts/DoublePowerPrg.h"
+#include "boosts/DoubleSpeedPrg.h"
+#include "combat/EnemyCreater.h"
+#include "combat/Map.h"
+#include "core/ModalScreen.h"
+#include "core/PlayDatas.h"
+#include "platform/particles.h"
+#include "platform/random.h"
+#include "platform/ui.h"
+#include "save/MyDataManager.h"
+
+namespace {
+constexpr float kUnlockGrow = 0.5f;
+constexpr float kUnlockStay = 1.5f;
+constexpr float kUnlockShrink = 0.5f;
+
+int32_t ClampIndex(int32_t v) { return v < 0 ? 0 : (v > 49 ? 49 : v); }
+
+bool AdvertReady() { return ADSManager::_instance && ADSManager::_instance->GetVideoReady(); }
+
+void AskRewarded(ADSManager::rewardType reward) {
+  if (ADSManager* ads = ADSManager::_instance) {
+    ads->rewardtype = reward;
+    ads->ShowRewardedVideo();
+  }
+}
+
+void AskInterstitial() {
+  if (ADSManager::_instance) ADSManager::_instance->ShowInterstitial();
+}
+
+bool Shown(const GameObject* g) { return g && g->activeInHierarchy(); }
+}  // namespace
+
+void PlayUI::Awake() {
+  _instance = this;
+  Bind(btnCoin1, &PlayUI::OnGet1Coin);
+  Bind(btnCoinX2, &PlayUI::OnGetX2Coin);
+  Bind(btnBox1, &PlayUI::OnGetBox1);
+  Bind(btnBoxX4, &PlayUI::OnGetBox4);
+  Bind(btnAdsTowerLevelup, &PlayUI::OnChanceLevelUpTower);
+  Bind(btnChanceLevelUpBack, &PlayUI::OnChanceLevelUpBack);
+  Bind(btnAdsDoublePowerShowADS, &PlayUI::OnAdsDoublePowerShowADS);
+  Bind(btnAdsDoublePowerClose, &PlayUI::OnAdsDoublePowerClose);
+  Bind(btnAdsDoubleSpeedShowADS, &PlayUI::OnAdsDoubleSpeedShowADS);
+  Bind(btnAdsDoubleSpeedClose, &PlayUI::OnAdsDoubleSpeedClose);
+  Bind(btnMoneyFiveX5ADS, &PlayUI::OnMoneyFiveX5ADS);
+  Bind(btnMoneyFiveX5Close, &PlayUI::OnMoneyFiveX5Close);
+  RegisterCall("OfferCoinPopup", [this] { OfferCoinPopup(); });
+}
+
+void PlayUI::Start() {
+  if (fCoinPopupEvery > 0.0f) InvokeRepeating("OfferCoinPopup", fCoinPopupEvery, fCoinPopupEvery);
+}
+
+void PlayUI::OfferCoinPopup() {
+  if (!objGetCoinUIParent || objGetCoinUIParent->activeSelf()) return;
+  if (ModalScreen::AnyShown() || PlayDatas::bIsOpenUI || PlayDatas::bIsOpenCantBuyTowerUI || PlayDatas::bIsShowRandomDel)
+    return;
+  // Its choices restart the speed bar, which would break a full bar or a running boost.
+  if (DoubleSpeedPrg::_instance && DoubleSpeedPrg::_instance->state() != DoubleSpeedPrg::State::Filling) return;
+  SetGetCoin();
+}
+
+void PlayUI::OnDestroy() {
+  if (_instance == this) _instance = nullptr;
+}
+
+void PlayUI::Bind(GameObject* button, void (PlayUI::*handler)()) {
+  if (!button) return;
+  UIButton::Get(button)->AddOnClick([this, handler](GameObject*) { (this->*handler)(); });
+}
+
+void PlayUI::Open(GameObject* popup) {
+  ModalScreen::BlockBoard();
+  for (size_t k = 0; k < BoostStats::kPopupNames.size(); ++k)
+    if (popup == PopupObject(BoostStats::kPopupNames[k])) ++BoostStats::popups[k];
+  popup->SetActive(true);
+  // Popups pop in: the panel's scale animation replays on every opening.
+  if (TweenScale* tw = popup->GetComponentInChildren<TweenScale>()) {
+    tw->ResetToBeginning();
+    tw->PlayForward();
+  }
+}
+
+void PlayUI::Close(GameObject* popup) {
+  if (popup) popup->SetActive(false);
+  ModalScreen::ReleaseBoard(popup);
+}
+
+void PlayUI::ShowAdvertLook(bool ready, UISprite* bg, UISprite* frame, UISprite* icon, UILabel* caption,
+                            GameObject* button) {
+  const Color back = ready ? ADSReady : ADSNotReady;
+  const Color front = ready ? Color(1.0f) : ADSNotReady;
+  if (bg) bg->color = back;
+  if (frame) frame->color = back;
+  if (icon) icon->color = front;
+  if (caption) caption->color = front;
+  if (button)
+    if (UIBoxCollider* c = button->GetComponent<UIBoxCollider>()) c->SetEnabled(ready);
+}
+
+// --- the unlock notice ---------------------------------------------------------------------------
+
+void PlayUI::CheckAndShowUnlockTower(int32_t nNewTowerLevel) {
+  MyDataManager* d = MyDataManager::_instance;
+  if (!d || nNewTowerLevel < 1 || nNewTowerLevel > PlayDatas::kTowerLevels) return;
+  const auto& locks = d->lstBTowerLockState;
+  const size_t newIndex = static_cast<size_t>(nNewTowerLevel - 1);
+  if (newIndex < locks.size() && locks[newIndex]) return;
+
+  if (twScaleUnlockShow) {
+    twScaleUnlockShow->from = Vector3(0.0f);
+    twScaleUnlockShow->to = Vector3(1.0f);
+    twScaleUnlockShow->duration = kUnlockGrow;
+    twScaleUnlockShow->delay = 0.0f;
+    // A notice still showing restarts from its growth: replacing every callback drops the phases of
+    // the earlier run, so it cannot hide the new one early.
+    twScaleUnlockShow->SetOnFinished("ScaleToZero", [this] { ScaleToZero(); });
+    twScaleUnlockShow->ResetToBeginning();
+    twScaleUnlockShow->PlayForward();
+  }
+  if (sprUnlockTowerShow) sprUnlockTowerShow->SetSpriteName(std::to_string(nNewTowerLevel));
+  if (psUnlockShowEFX) psUnlockShowEFX->Clear(true);
+  if (objUnlockTowerParent) {
+    objUnlockTowerParent->SetActive(true);
+    noticeLevel_ = nNewTowerLevel;
+  }
+  if (psUnlockShowEFX) psUnlockShowEFX->Play(true);
+
+  int32_t last = -1;
+  for (size_t i = 0; i < static_cast<size_t>(PlayDatas::kTowerLevels); ++i) {
+    const bool open = i == newIndex || (i < locks.size() && locks[i]);
+    if (!open) break;
+    last = static_cast<int32_t>(i);
+  }
+  PlayDatas::nUnlockMaxTowerIndex = last;
+  if (EnemyCreater::_instance) EnemyCreater::_instance->ResetCreateSPEnemyChance();
+}
+
+void PlayUI::ScaleToZero() {
+  if (!twScaleUnlockShow) return;
+  twScaleUnlockShow->RemoveOnFinished("ScaleToZero");
+  twScaleUnlockShow->from = Vector3(1.0f);
+  twScaleUnlockShow->to = Vector3(0.0f);
+  twScaleUnlockShow->duration = kUnlockShrink;
+  twScaleUnlockShow->delay = kUnlockStay;
+  twScaleUnlockShow->ResetToBeginning();
+  twScaleUnlockShow->PlayForward();
+  twScaleUnlockShow->AddOnFinished("CloseUnlockTowerObj", [this] { CloseUnlockTowerObj(); });
+}
+
+void PlayUI::CloseUnlockTowerObj() {
+  if (twScaleUnlockShow) twScaleUnlockShow->RemoveOnFinished("CloseUnlockTowerObj");
+  if (objUnlockTowerParent) objUnlockTowerParent->SetActive(false);
+  noticeLevel_ = 0;
+  if (psUnlockShowEFX) {
+    psUnlockShowEFX->Stop(true);
+    psUnlockShowEFX->Clear(true);
+  }
+}
+
+int32_t PlayUI::noticeLevel() const { return Shown(objUnlockTowerParent) ? noticeLevel_ : 0; }
+
+// --- random towers -----------------------------------------------------------------------------------
+
+PlayUI::Range PlayUI::SmallBoxRange(int32_t u) { return {ClampIndex(u - 12), ClampIndex(u - 6)}; }
+PlayUI::Range PlayUI::AdvertBoxRange(int32_t u) { return {ClampIndex(u - 8), ClampIndex(u - 5)}; }
+
+void PlayUI::PlaceRandomTowers(Range r, int count) {
   for (int i = 0; i < count; ++i) {
-    const int32_t level = lo == hi ? lo : Random::Range(lo, hi);
+    const int32_t level = r.lo == r.hi ? r.lo : Random::Range(r.lo, r.hi);
     if (HebingParent::_instance) HebingParent::_instance->CreateRandomTower(level);
   }
 }
 
-void PlayUI::ResetSpecialEnemyChances() {
-  if (EnemyCreater::_instance) EnemyCreater::_instance->ResetCreateSPEnemyChance();
-}
+void PlayUI::Create1RndTower() { PlaceRandomTowers(SmallBoxRange(PlayDatas::nUnlockMaxTowerIndex), 1); }
+
+// --- the box popup -------------------------------------------------------------------------------
 
 void PlayUI::SetRandomBox() {
-  // The popup with its advert button comes with the screens; until then the box opens as its free
-  // button would.
-  OnGetBox1();
+  if (!objGetBoxUIParent) {
+    OnGetBox1();
+    return;
+  }
+  ShowAdvertLook(AdvertReady(), sprGetBoxADSBtnBG, sprGetBoxADSBtnBGWK, sprGetBoxADSIcon, lblGetBoxFont, btnBoxX4);
+  Open(objGetBoxUIParent);
 }
 
 void PlayUI::OnGetBox1() {
-  const int32_t u = PlayDatas::nUnlockMaxTowerIndex;
-  PlaceRandomTowers(Clamp(u - 12), Clamp(u - 6), 2);
+  if (objGetBoxUIParent) Close(objGetBoxUIParent);
+  PlaceRandomTowers(SmallBoxRange(PlayDatas::nUnlockMaxTowerIndex), 2);
 }
 
-void PlayUI::GetRandomBox4() {
-  const int32_t u = PlayDatas::nUnlockMaxTowerIndex;
-  PlaceRandomTowers(Clamp(u - 8), Clamp(u - 5), 4);
+void PlayUI::OnGetBox4() {
+  // Without an advert to show at this moment the popup stays open (its advert button greyed), so the
+  // box is not lost: the free button still gives its two towers.
+  if (!AdvertReady()) {
+    ShowAdvertLook(false, sprGetBoxADSBtnBG, sprGetBoxADSBtnBGWK, sprGetBoxADSIcon, lblGetBoxFont, btnBoxX4);
+    return;
+  }
+  Close(objGetBoxUIParent);
+  AskRewarded(ADSManager::rewardType::GetRandomBox);
 }
+
+void PlayUI::GetRandomBox4() { PlaceRandomTowers(AdvertBoxRange(PlayDatas::nUnlockMaxTowerIndex), 4); }
+
+// --- the coin popup ------------------------------------------------------------------------------
+
+void PlayUI::SetGetCoin() {
+  if (!objGetCoinUIParent) return;
+  lCoin = Random::Range(1, 3);
+  if (lblCoin1) lblCoin1->SetText(std::to_string(lCoin));
+  if (lblCoinx2) lblCoinx2->SetText(std::to_string(2 * lCoin));
+  ShowAdvertLook(AdvertReady(), sprADSBtnBG, nullptr, sprADSIcon, lblFont, btnCoinX2);
+  Open(objGetCoinUIParent);
+}
+
+void PlayUI::OnGet1Coin() {
+  if (MyDataManager::_instance) MyDataManager::_instance->AddCoin(lCoin);
+  CloseCoinPopup();
+}
+
+void PlayUI::OnGetX2Coin() {
+  if (!AdvertReady()) return;  // the popup stays open
+  AskRewarded(ADSManager::rewardType::DoubleCoin);
+}
+
+void PlayUI::GetX2Coin() {
+  // The reward belongs to the open popup; once it has been taken there is nothing left to double.
+  if (objGetCoinUIParent && !objGetCoinUIParent->activeSelf()) return;
+  if (MyDataManager::_instance) MyDataManager::_instance->AddCoin(2 * lCoin);
+  CloseCoinPopup();
+}
+
+void PlayUI::CloseCoinPopup() {
+  Close(objGetCoinUIParent);
+  if (PlayDatas::_instance) PlayDatas::_instance->StartAddDestoryEnemyNum();
+  if (DoubleSpeedPrg* s = DoubleSpeedPrg::_instance) {
+    s->StartDoubleSpeedPrg();
+    s->SetDoubleSpeedPrg();  // the bar shows the restart at once, not at the next kill
+  }
+}
+
+// --- the chance level-up popup ---------------------------------------------------------------------
+
+void PlayUI::SetChanceLevelUI(int32_t nNowIndex) {
+  if (!objChanceLevelParent) {
+    if (HebingParent::_instance) HebingParent::_instance->ChanceLevelUpTowerADSFailed();
+    return;
+  }
+  if (sprNowTower) sprNowTower->SetSpriteName(std::to_string(nNowIndex + 1));
+  if (sprUpLevelTower) sprUpLevelTower->SetSpriteName(std::to_string(nNowIndex + 2));
+  Open(objChanceLevelParent);
+}
+
+void PlayUI::OnChanceLevelUpTower() {
+  Close(objChanceLevelParent);
+  // The tower is paid for: when no advert can be shown at this moment it is placed at once, as a
+  // skipped advert would place it.
+  if (!AdvertReady()) {
+    if (HebingParent::_instance) HebingParent::_instance->ChanceLevelUpTowerADSFailed();
+    return;
+  }
+  AskRewarded(ADSManager::rewardType::ChanceLevelUpTower);
+}
+
+void PlayUI::OnChanceLevelUpBack() {
+  if (HebingParent::_instance) HebingParent::_instance->ChanceLevelUpTowerADSFailed();
+  Close(objChanceLevelParent);
+}
+
+// --- the boost offers ----------------------------------------------------------------------------
+
+void PlayUI::ShowDoublePowerParentADSUI() {
+  if (objAdsDoublePowerParent) Open(objAdsDoublePowerParent);
+}
+
+void PlayUI::ShowDoubleSpeedParentADSUI() {
+  if (objAdsDoubleSpeedParent) Open(objAdsDoubleSpeedParent);
+}
+
+void PlayUI::ShowMoneyFiveX5UI() {
+  if (!objMoneyFiveX5Parent || !AdvertReady()) return;
+  Open(objMoneyFiveX5Parent);
+}
+
+void PlayUI::OnAdsDoublePowerShowADS() {
+  Close(objAdsDoublePowerParent);
+  if (DoublePowerPrg::_instance) DoublePowerPrg::_instance->ResetDoublePowerPrg();
+  AskInterstitial();
+}
+
+void PlayUI::OnAdsDoublePowerClose() { Close(objAdsDoublePowerParent); }
+
+void PlayUI::OnAdsDoubleSpeedShowADS() {
+  Close(objAdsDoubleSpeedParent);
+  if (DoubleSpeedPrg::_instance) DoubleSpeedPrg::_instance->ResetDoubleSpeedPrg();
+  AskInterstitial();
+}
+
+void PlayUI::OnAdsDoubleSpeedClose() { Close(objAdsDoubleSpeedParent); }
+
+void PlayUI::OnMoneyFiveX5ADS() {
+  Close(objMoneyFiveX5Parent);
+  if (Map::_instance) Map::_instance->ResetMoneyX5Time();
+  AskInterstitial();
+}
+
+void PlayUI::OnMoneyFiveX5Close() { Close(objMoneyFiveX5Parent); }
 
 void PlayUI::PlayMoneyX5EFX() {
   if (psMoneyX5) psMoneyX5->Play(true);
@@ -39,9 +324,29 @@ void PlayUI::StopMoneyX5EFX() {
   if (psMoneyX5) psMoneyX5->Stop(true);
 }
 
-void PlayUI::ShowMoneyFiveX5UI() {
-  if (!objMoneyFiveX5Parent) return;
-  if (!ADSManager::_instance || !ADSManager::_instance->GetVideoReady()) return;
-  PlayDatas::bIsOpenUI = true;
-  objMoneyFiveX5Parent->SetActive(true);
+void PlayUI::ShowBuyTowerMoney() {
+  if (!lblBuyTowerMoney || !MyDataManager::_instance) return;
+  lblBuyTowerMoney->SetText("$" +
+                            PlayDatas::MinifyLong(MyDataManager::_instance->GetLstBuyTowerMoney(PlayDatas::nChooseTowerIndex)));
+}
+
+GameObject* PlayUI::PopupObject(std::string_view kind) const {
+  if (kind == "box") return objGetBoxUIParent;
+  if (kind == "chance") return objChanceLevelParent;
+  if (kind == "power") return objAdsDoublePowerParent;
+  if (kind == "speed") return objAdsDoubleSpeedParent;
+  if (kind == "five") return objMoneyFiveX5Parent;
+  if (kind == "coin") return objGetCoinUIParent;
+  return nullptr;
+}
+
+const char* PlayUI::OpenPopup() const {
+  // The five-fold offer can open over another popup: it is the one on top.
+  if (Shown(objMoneyFiveX5Parent)) return "five";
+  if (Shown(objGetBoxUIParent)) return "box";
+  if (Shown(objChanceLevelParent)) return "chance";
+  if (Shown(objAdsDoublePowerParent)) return "power";
+  if (Shown(objAdsDoubleSpeedParent)) return "speed";
+  if (Shown(objGetCoinUIParent)) return "coin";
+  return nullptr;
 }

@@ -1,78 +1,160 @@
 #pragma once
-// The in-play popups: the unlock notice, the box popup, the chance level-up offer, the boost offers and
-// the coin popup. Where the scene has no popup object, the operations the board calls keep the game
-// consistent without showing anything: the unlock bookkeeping runs, a box gives its tower at once and
-// the chance level-up is declined.
+// The in-play popups: the unlock notice for a tower level reached for the first time, the box popup,
+// the chance level-up offer, the offers that lengthen double power, double speed and five-fold money,
+// and the coin popup. The offers are modal screens: while one is shown the board takes no touch, and
+// closing one frees the board only when no other modal screen is still shown. The unlock notice is not
+// modal and appears over anything for 2.5 s (grow 0.5, stay 1.5, shrink 0.5).
+//
+// Rewarded adverts grant their reward only when watched to the end: the popup records the reward in
+// ADSManager::rewardtype and asks for a video; the advert manager calls back GetX2Coin, GetRandomBox4
+// or the merge board's chance level-up resolutions. The boost offers grant the longer boost at once
+// and then ask for an interstitial.
+//
+// Where the scene has no popup object for an operation the board calls, the game stays consistent
+// without showing anything: the unlock bookkeeping runs, a box gives its free towers at once and the
+// chance level-up places the tower paid for.
 
 #include <cstdint>
+#include <string_view>
 
-#include "board/HebingParent.h"
-#include "core/PlayDatas.h"
 #include "platform/engine.h"
-#include "platform/random.h"
-#include "save/MyDataManager.h"
 
 class ParticleSystem;
+class TweenScale;
+class UILabel;
+class UISprite;
 
 class PlayUI : public Component {
  public:
   static inline PlayUI* _instance = nullptr;
-  void Awake() override { _instance = this; }
-  void OnDestroy() override {
-    if (_instance == this) _instance = nullptr;
-  }
-  void InitAll() {}
 
-  /// Opens the chance level-up offer for the level index paid for.
-  void SetChanceLevelUI(int32_t /*nTowerIndex*/) {
-    if (HebingParent::_instance) HebingParent::_instance->ChanceLevelUpTowerADSFailed();
-  }
-  /// Shown while five-fold money runs (a screen effect; may be absent).
+  // --- the unlock notice ---------------------------------------------------------------------
+  GameObject* objUnlockTowerParent = nullptr;
+  /// Icon of the newly reached level; its picture name is the level number.
+  UISprite* sprUnlockTowerShow = nullptr;
+  UILabel* lblBuyTowerMoney = nullptr;
+  ParticleSystem* psUnlockShowEFX = nullptr;
+  TweenScale* twScaleUnlockShow = nullptr;
+
+  // --- the boost offers ----------------------------------------------------------------------
+  GameObject* objAdsDoublePowerParent = nullptr;
+  GameObject* btnAdsDoublePowerShowADS = nullptr;
+  GameObject* btnAdsDoublePowerClose = nullptr;
+  GameObject* objAdsDoubleSpeedParent = nullptr;
+  GameObject* btnAdsDoubleSpeedShowADS = nullptr;
+  GameObject* btnAdsDoubleSpeedClose = nullptr;
+
+  // --- the coin popup ------------------------------------------------------------------------
+  GameObject* objGetCoinUIParent = nullptr;
+  GameObject* btnCoin1 = nullptr;
+  GameObject* btnCoinX2 = nullptr;
+  UILabel* lblCoin1 = nullptr;
+  UILabel* lblCoinx2 = nullptr;
+  /// Caption, background and advert icon of btnCoinX2.
+  UILabel* lblFont = nullptr;
+  UISprite* sprADSBtnBG = nullptr;
+  UISprite* sprADSIcon = nullptr;
+  /// Advert buttons' colour with and without a rewarded advert ready (coin and box popups).
+  Color ADSReady{0.36f, 0.79f, 0.42f, 1.0f};
+  Color ADSNotReady{0.6f, 0.6f, 0.6f, 1.0f};
+  /// Coins offered by the open coin popup.
+  int64_t lCoin = 0;
+  /// Seconds between two offers of the coin popup (0: never offered). It is offered only while the
+  /// speed bar is filling, no modal screen is shown and no hazard runs; otherwise that turn is skipped.
+  float fCoinPopupEvery = 0.0f;
+
+  // --- the box popup -------------------------------------------------------------------------
+  GameObject* objGetBoxUIParent = nullptr;
+  GameObject* btnBox1 = nullptr;
+  GameObject* btnBoxX4 = nullptr;
+  UILabel* lblGetBoxFont = nullptr;
+  UISprite* sprGetBoxADSBtnBG = nullptr;
+  UISprite* sprGetBoxADSBtnBGWK = nullptr;
+  UISprite* sprGetBoxADSIcon = nullptr;
+
+  // --- the chance level-up popup -------------------------------------------------------------
+  /// Icons of the level paid for and of the level one higher.
+  UISprite* sprNowTower = nullptr;
+  UISprite* sprUpLevelTower = nullptr;
+  GameObject* objChanceLevelParent = nullptr;
+  GameObject* btnAdsTowerLevelup = nullptr;
+  GameObject* btnChanceLevelUpBack = nullptr;
+
+  // --- five-fold money -----------------------------------------------------------------------
+  /// The screen effect while five-fold money runs.
   ParticleSystem* psMoneyX5 = nullptr;
-  /// The offer to lengthen five-fold money by an advert (absent until the popups are built).
   GameObject* objMoneyFiveX5Parent = nullptr;
+  GameObject* btnMoneyFiveX5ADS = nullptr;
+  GameObject* btnMoneyFiveX5Close = nullptr;
 
-  /// Opens the box popup. Without a popup in the scene the free choice is taken at once.
-  void SetRandomBox();
-  /// The box popup's free button: two random towers.
-  void OnGetBox1();
-  /// The reward of the box advert: four random towers.
-  void GetRandomBox4();
-  /// The reward of the coin popup's advert: twice the coins offered.
-  void GetX2Coin() {}
-  /// Five-fold money started / ended: the screen effect.
-  void PlayMoneyX5EFX();
-  void StopMoneyX5EFX();
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+  void InitAll() {}
+  /// The scene's turn to offer the coin popup.
+  void OfferCoinPopup();
+
+  /// A merge made a tower of shown level nNewTowerLevel (2..50), before that level is marked unlocked.
+  void CheckAndShowUnlockTower(int32_t nNewTowerLevel);
+  void ScaleToZero();
+  void CloseUnlockTowerObj();
+
+  void ShowDoublePowerParentADSUI();
+  void ShowDoubleSpeedParentADSUI();
   /// Opens the offer to lengthen five-fold money, only when a rewarded advert is ready.
   void ShowMoneyFiveX5UI();
+  void PlayMoneyX5EFX();
+  void StopMoneyX5EFX();
+
+  /// A money purchase of level index nNowIndex became the chance level-up offer.
+  void SetChanceLevelUI(int32_t nNowIndex);
+  /// Opens the box popup (a large box or the box button).
+  void SetRandomBox();
   /// One random tower, the content of a small box.
-  void Create1RndTower() {
-    const int32_t u = PlayDatas::nUnlockMaxTowerIndex;
-    const int32_t lo = Clamp(u - 12), hi = Clamp(u - 6);
-    const int32_t level = lo == hi ? lo : Random::Range(lo, hi);
-    if (HebingParent::_instance) HebingParent::_instance->CreateRandomTower(level);
-  }
-  /// Unlock notice for a merge that made a tower of shown level nNewTowerLevel (2..50).
-  void CheckAndShowUnlockTower(int32_t nNewTowerLevel) {
-    MyDataManager* d = MyDataManager::_instance;
-    if (!d || nNewTowerLevel < 1 || nNewTowerLevel > 50) return;
-    const auto& locks = d->lstBTowerLockState;
-    const size_t newIndex = static_cast<size_t>(nNewTowerLevel - 1);
-    if (newIndex < locks.size() && locks[newIndex]) return;
-    int32_t last = -1;
-    for (size_t i = 0; i < 50; ++i) {
-      const bool open = i == newIndex || (i < locks.size() && locks[i]);
-      if (!open) break;
-      last = static_cast<int32_t>(i);
-    }
-    PlayDatas::nUnlockMaxTowerIndex = last;
-    ResetSpecialEnemyChances();
-  }
+  void Create1RndTower();
+  /// Opens the coin popup.
+  void SetGetCoin();
+  /// Advert rewards: twice the coins offered; four random towers.
+  void GetX2Coin();
+  void GetRandomBox4();
+  /// The chosen level's money price into lblBuyTowerMoney.
+  void ShowBuyTowerMoney();
+
+  // Button handlers.
+  void OnGet1Coin();
+  void OnGetX2Coin();
+  void OnGetBox1();
+  void OnGetBox4();
+  void OnChanceLevelUpTower();
+  void OnChanceLevelUpBack();
+  void OnAdsDoublePowerShowADS();
+  void OnAdsDoublePowerClose();
+  void OnAdsDoubleSpeedShowADS();
+  void OnAdsDoubleSpeedClose();
+  void OnMoneyFiveX5ADS();
+  void OnMoneyFiveX5Close();
+
+  /// The open popup ("five", "box", "chance", "power", "speed", "coin"), or null.
+  const char* OpenPopup() const;
+  /// The root object of a popup kind (the names of OpenPopup), or null.
+  GameObject* PopupObject(std::string_view kind) const;
+  /// The level the unlock notice shows while it is visible, else 0.
+  int32_t noticeLevel() const;
+
+  /// The random-tower range for the highest unlocked index u: lo .. hi - 1 (lo when equal).
+  struct Range {
+    int32_t lo, hi;
+  };
+  static Range SmallBoxRange(int32_t u);
+  static Range AdvertBoxRange(int32_t u);
 
  private:
-  /// Places `count` random towers with level indexes drawn from lo .. hi - 1 (lo when equal).
-  static void PlaceRandomTowers(int32_t lo, int32_t hi, int count);
-  /// The spawner's special-enemy chances follow the highest unlocked level.
-  static void ResetSpecialEnemyChances();
-  static int32_t Clamp(int32_t v) { return v < 0 ? 0 : (v > 49 ? 49 : v); }
+  static void PlaceRandomTowers(Range r, int count);
+  void Open(GameObject* popup);
+  void Close(GameObject* popup);
+  void CloseCoinPopup();
+  /// Colours and collider of an advert button as the advert's readiness says.
+  void ShowAdvertLook(bool ready, UISprite* bg, UISprite* frame, UISprite* icon, UILabel* caption, GameObject* button);
+  void Bind(GameObject* button, void (PlayUI::*handler)());
+  int32_t noticeLevel_ = 0;
 };

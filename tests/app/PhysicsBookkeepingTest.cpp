@@ -77,8 +77,8 @@ TEST_P(PhysicsBookkeeping, QuickAndThoroughBookkeepingPlayTheSameGame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, PhysicsBookkeeping, ::testing::Values(1u, 7u),
-                         [](const ::testing::TestParamInfo<uint64_t>& info) {
-                           return "Seed" + std::to_string(info.param);
+                         [](const ::testing::TestParamInfo<uint64_t>& p) {
+                           return "Seed" + std::to_string(p.param);
                          });
 
 }  // namespace

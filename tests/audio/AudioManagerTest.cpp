@@ -20,6 +20,7 @@
 #include "save/MyDataManager.h"
 #include "scene/AudioScene.h"
 #include "scene/SceneData.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -274,16 +275,13 @@ TEST_F(SoundScene, MusicPlayerChoosesLoopsAndFades) {
   EXPECT_FALSE(music->audioSource->isPlaying());
 
   // A start index past the list plays nothing (and says so) instead of reading past it.
-  std::vector<std::string> log;
-  Debug::SetCapture(&log);
-  Debug::SetEchoToStderr(false);
+  testsupport::LogCapture log;
   music->audioSource->clip = nullptr;
   music->nStartPlayIndex = 5;
   music->PlayMusic();
-  Debug::SetCapture(nullptr);
-  Debug::SetEchoToStderr(true);
+  log.Stop();
   EXPECT_FALSE(music->audioSource->isPlaying());
-  EXPECT_EQ(log.size(), 1u);
+  EXPECT_EQ(log.lines.size(), 1u);
 
   music->bRandomPlay = true;
   music->MUSIC.clear();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "combat/Bullet.h"
-#include "combat/CombatWorld.h"
+#include "support/CombatWorld.h"
 #include "combat/DelBullet.h"
 #include "combat/Enemy.h"
 #include "core/PlayDatas.h"
@@ -16,6 +16,7 @@
 #include "platform/physics.h"
 #include "platform/pool.h"
 #include "platform/render.h"
+#include "support/ParamNames.h"
 
 using combattest::CombatWorld;
 using combattest::LaneX;
@@ -87,7 +88,8 @@ TEST_P(BulletWallLimitTest, WallHitsAddTheirPointsUntilFifteen) {
 
 INSTANTIATE_TEST_SUITE_P(Table, BulletWallLimitTest,
                          ::testing::Values(WallCase{2, 8}, WallCase{3, 5}, WallCase{4, 4}, WallCase{5, 3},
-                                           WallCase{6, 3}, WallCase{7, 3}, WallCase{8, 2}));
+                                           WallCase{6, 3}, WallCase{7, 3}, WallCase{8, 2}),
+                         testsupport::NamedBy([](const WallCase& c) { return "add " + std::to_string(c.add); }));
 
 TEST(BulletLimitTest, SolidEnemiesCountOneEachAndTheFifteenthRemovesTheBullet) {
   CombatWorld w;
@@ -193,7 +195,8 @@ TEST_P(BulletTunnelTest, WallsSendEveryBulletBackAtFullSpeed) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Angles, BulletTunnelTest, ::testing::Values(90.0f, 60.0f, 30.0f, 15.0f, 120.0f, 160.0f));
+INSTANTIATE_TEST_SUITE_P(Angles, BulletTunnelTest, ::testing::Values(90.0f, 60.0f, 30.0f, 15.0f, 120.0f, 160.0f),
+                         testsupport::NamedBy([](float yaw) { return "yaw " + testsupport::Num(yaw); }));
 
 class BulletEnemyTunnelTest : public ::testing::TestWithParam<float> {};
 
@@ -218,7 +221,8 @@ TEST_P(BulletEnemyTunnelTest, ASolidEnemyIsNeverCrossed) {
   EXPECT_TRUE(hit);
 }
 
-INSTANTIATE_TEST_SUITE_P(Angles, BulletEnemyTunnelTest, ::testing::Values(0.0f, 20.0f, -35.0f, 50.0f, 90.0f, 180.0f));
+INSTANTIATE_TEST_SUITE_P(Angles, BulletEnemyTunnelTest, ::testing::Values(0.0f, 20.0f, -35.0f, 50.0f, 90.0f, 180.0f),
+                         testsupport::NamedBy([](float yaw) { return "yaw " + testsupport::Num(yaw); }));
 
 TEST(BulletTest, ABulletLooksAheadAndTurnsAnEnemyItWillKillIntoATrigger) {
   CombatWorld w;

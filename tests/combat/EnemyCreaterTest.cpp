@@ -9,13 +9,14 @@
 
 #include "board/HebingParent.h"
 #include "combat/CombatStats.h"
-#include "combat/CombatWorld.h"
+#include "support/CombatWorld.h"
 #include "combat/Enemy.h"
 #include "combat/EnemyCreater.h"
 #include "core/PlayDatas.h"
 #include "core/PoolNames.h"
 #include "platform/pool.h"
 #include "save/MyDataManager.h"
+#include "support/ParamNames.h"
 
 using combattest::CombatWorld;
 using Kind = Enemy::EnemyType;
@@ -164,7 +165,8 @@ TEST_P(EnemyChanceTest, ChancesFollowTheHighestUnlockedLevel) {
 
 INSTANTIATE_TEST_SUITE_P(Table, EnemyChanceTest,
                          ::testing::Values(ChanceCase{49, 50, 25}, ChanceCase{0, 1, 0}, ChanceCase{10, 11, 5},
-                                           ChanceCase{-1, 0, 0}));
+                                           ChanceCase{-1, 0, 0}),
+                         testsupport::NamedBy([](const ChanceCase& c) { return "unlocked " + std::to_string(c.unlockMax); }));
 
 TEST_F(EnemyCreaterTest, BigEnemiesAvoidTheOuterLanesAndComeAtMostOnceInThreeWaves) {
   PlayDatas::nUnlockMaxTowerIndex = 49;
@@ -255,7 +257,11 @@ INSTANTIATE_TEST_SUITE_P(Table, EnemyLevelTest,
                                            LevelCase{true, 0, 77, 2, 0}, LevelCase{true, 3, 51, 130, 3},
                                            LevelCase{false, 1, 51, 8, 1}, LevelCase{false, 0, 20, 1, 0},
                                            LevelCase{false, 2, 2, 1, 2}, LevelCase{false, 3, 130, 50, 3},
-                                           LevelCase{false, -1, 20, 1, 0}));
+                                           LevelCase{false, -1, 20, 1, 0}),
+                         testsupport::NamedBy([](const LevelCase& c) {
+                           return std::string(c.up ? "up" : "down") + " from " + std::to_string(c.savedLevel) +
+                                  " base " + std::to_string(c.base);
+                         }));
 
 TEST_F(EnemyCreaterTest, WavesChainThroughTheMarkerWithoutABreak) {
   c->GameStartCreateEnemy();

@@ -10,7 +10,7 @@
 #include "board/HebingRect.h"
 #include "combat/Bullet.h"
 #include "combat/CombatStats.h"
-#include "combat/CombatWorld.h"
+#include "support/CombatWorld.h"
 #include "combat/Enemy.h"
 #include "combat/GrowEnemy.h"
 #include "combat/Map.h"
@@ -24,6 +24,7 @@
 #include "platform/pool.h"
 #include "platform/text3d.h"
 #include "save/MyDataManager.h"
+#include "support/ParamNames.h"
 
 using combattest::CombatWorld;
 using combattest::LaneX;
@@ -143,7 +144,8 @@ TEST_P(GrowEnemyTest, HeightFollowsTheShareOfSeventyPercentOfHealthLost) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GrowEnemyTest,
                          ::testing::Values(GrowCase{&PoolNames::GrowUpEnemy, 5.5f, 10.0f},
-                                           GrowCase{&PoolNames::GrowDownEnemy, 5.5f, 1.0f}));
+                                           GrowCase{&PoolNames::GrowDownEnemy, 5.5f, 1.0f}),
+                         testsupport::ByNameField());
 
 TEST(EnemyFlashTest, ANewHitShowsTheFirstIdleFlashAndNoneWhenAllThreePlay) {
   CombatWorld w;
@@ -234,7 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
         PayCase{&PoolNames::FiveMoneyEnemy, Kind::FiveMoneyEnemy, false, false, true, 0,
                 &PoolNames::FiveMoneyEnemyDestoryEFX},
         PayCase{&PoolNames::EnemyTowerBox2, Kind::TowerBox2, false, false, false, 2, &PoolNames::EFXTowerBox2},
-        PayCase{&PoolNames::EnemyTowerBox4, Kind::TowerBox4, false, false, false, 4, &PoolNames::EFXTowerBox4}));
+        PayCase{&PoolNames::EnemyTowerBox4, Kind::TowerBox4, false, false, false, 4, &PoolNames::EFXTowerBox4}),
+    testsupport::ByNameField());
 
 TEST(EnemyPayoutTest, AFullDoubleSpeedBarIsNotFilledByKills) {
   CombatWorld w;

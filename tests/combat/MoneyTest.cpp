@@ -10,7 +10,7 @@
 
 #include "board/HebingParent.h"
 #include "board/HebingRect.h"
-#include "combat/CombatWorld.h"
+#include "support/CombatWorld.h"
 #include "combat/FiveMoneyDestoryEFX.h"
 #include "combat/Map.h"
 #include "combat/MoneyMove.h"
@@ -21,6 +21,7 @@
 #include "platform/pool.h"
 #include "platform/text3d.h"
 #include "screens/PlayUI.h"
+#include "support/ParamNames.h"
 
 using combattest::CombatWorld;
 
@@ -42,7 +43,8 @@ TEST_P(MoneyLabelTest, TheMoneyLabelIsADollarAndTheShortFigure) {
 
 INSTANTIATE_TEST_SUITE_P(Table, MoneyLabelTest,
                          ::testing::Values(LabelCase{999, "$999"}, LabelCase{1500, "$1.5 K"}, LabelCase{0, "$0"},
-                                           LabelCase{8223372036854775807LL, "$8.2 BB"}));
+                                           LabelCase{8223372036854775807LL, "$8.2 BB"}),
+                         testsupport::NamedBy([](const LabelCase& c) { return "money " + std::to_string(c.money); }));
 
 TEST(MoneyLabelTest, ThePriceLabelShowsTheChosenLevelsPrice) {
   CombatWorld w;
@@ -77,7 +79,8 @@ TEST_P(HazardMoneyTest, TheHazardTakesAFifthAndShowsItFloating) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HazardMoneyTest,
-                         ::testing::Values(LossCase{1000, 200}, LossCase{4, 0}, LossCase{9, 1}, LossCase{0, 0}));
+                         ::testing::Values(LossCase{1000, 200}, LossCase{4, 0}, LossCase{9, 1}, LossCase{0, 0}),
+                         testsupport::NamedBy([](const LossCase& c) { return "money " + std::to_string(c.money); }));
 
 class MoneyDropTest : public ::testing::Test {
  protected:
@@ -134,7 +137,8 @@ TEST_P(MoneySideTest, ThePickUpEffectFacesTheSideTheDropCameIn) {
 
 INSTANTIATE_TEST_SUITE_P(Sides, MoneySideTest,
                          ::testing::Values(SideCase{Vector3(0, 0, 4), 0.0f}, SideCase{Vector3(-4, 0, 0), 270.0f},
-                                           SideCase{Vector3(4, 0, 0), 90.0f}, SideCase{Vector3(0, 0, -4), 180.0f}));
+                                           SideCase{Vector3(4, 0, 0), 90.0f}, SideCase{Vector3(0, 0, -4), 180.0f}),
+                         testsupport::NamedBy([](const SideCase& c) { return "yaw " + testsupport::Num(c.yaw); }));
 
 TEST_F(MoneyDropTest, ADropThatMissesTheCollectorPaysNothingAndGoesBack) {
   const int64_t money = PlayDatas::lAllMoney;
@@ -191,7 +195,7 @@ TEST_P(BoxContentTest, BoxesGiveTowersBelowTheHighestUnlockedLevel) {
       if (p.big)
         PlayUI::_instance->GetRandomBox4();
       else if (p.count == 2)
-        PlayUI::_instance->SetRandomBox();
+        PlayUI::_instance->OnGetBox1();
       else
         PlayUI::_instance->Create1RndTower();
     }
@@ -214,6 +218,10 @@ INSTANTIATE_TEST_SUITE_P(Table, BoxContentTest,
                          ::testing::Values(BoxCase{7, 1, false, 0, 0}, BoxCase{7, 2, false, 0, 0},
                                            BoxCase{6, 4, true, 0, 0}, BoxCase{10, 2, false, 0, 3},
                                            BoxCase{10, 4, true, 2, 4}, BoxCase{49, 1, false, 37, 42},
-                                           BoxCase{49, 4, true, 41, 43}));
+                                           BoxCase{49, 4, true, 41, 43}),
+                         testsupport::NamedBy([](const BoxCase& c) {
+                           return "unlocked " + std::to_string(c.unlockMax) + (c.big ? " big box" : " box") + " of " +
+                                  std::to_string(c.count);
+                         }));
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/pool.h"
 #include "platform/render.h"
 #include "support/PlayWorld.h"
+#include "support/ParamNames.h"
 
 using testsupport::TowerWorld;
 
@@ -41,7 +42,10 @@ TEST_P(TowerIntervalTest, SpeedUpgradeTakesOnePercentAndDoubleSpeedHalves) {
 INSTANTIATE_TEST_SUITE_P(Table, TowerIntervalTest,
                          ::testing::Values(IntervalCase{1, 0, 0.5f, 0.25f}, IntervalCase{1, 10, 0.45f, 0.225f},
                                            IntervalCase{1, 25, 0.375f, 0.1875f},
-                                           IntervalCase{50, 10, 0.072f, 0.036f}));
+                                           IntervalCase{50, 10, 0.072f, 0.036f}),
+                         testsupport::NamedBy([](const IntervalCase& c) {
+                           return "level " + std::to_string(c.level) + " speed up " + std::to_string(c.speedUp);
+                         }));
 
 struct PowerCase {
   int level;
@@ -72,7 +76,10 @@ TEST_P(TowerPowerTest, PowerUpgradeAddsAFifthPerLevelAndDoublePowerDoubles) {
 INSTANTIATE_TEST_SUITE_P(Table, TowerPowerTest,
                          ::testing::Values(PowerCase{1, 0, 8}, PowerCase{1, 1, 9}, PowerCase{1, 5, 16},
                                            PowerCase{1, 25, 48}, PowerCase{2, 3, 15 + 9},
-                                           PowerCase{50, 25, 318075151108LL + static_cast<int64_t>(318075151108.0f * 25.0f * 0.2f)}));
+                                           PowerCase{50, 25, 318075151108LL + static_cast<int64_t>(318075151108.0f * 25.0f * 0.2f)}),
+                         testsupport::NamedBy([](const PowerCase& c) {
+                           return "level " + std::to_string(c.level) + " power up " + std::to_string(c.powerUp);
+                         }));
 
 TEST(TowerTest, ConstructionMarksValuesAsNotComputed) {
   Tower t;

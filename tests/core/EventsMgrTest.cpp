@@ -5,6 +5,7 @@
 
 #include "core/EventsMgr.h"
 #include "platform/engine.h"
+#include "support/LogCapture.h"
 
 namespace {
 struct Listener {
@@ -18,15 +19,10 @@ class EventsMgrTest : public ::testing::Test {
  protected:
   void SetUp() override {
     EventsMgr::ResetForTests();
-    Debug::SetCapture(&log);
-    Debug::SetEchoToStderr(false);
   }
-  void TearDown() override {
-    Debug::SetCapture(nullptr);
-    Debug::SetEchoToStderr(true);
-    EventsMgr::ResetForTests();
-  }
-  std::vector<std::string> log;
+  void TearDown() override { EventsMgr::ResetForTests(); }
+  testsupport::LogCapture capture;
+  std::vector<std::string>& log = capture.lines;
 };
 }  // namespace
 

@@ -71,7 +71,9 @@ TEST_F(PlayStateTest, UnlockedLevelAndOfferComeFromTheStore) {
     int offer;
     int expectUnlock;
     float expectOffer;
-  } cases[] = {{-1, 0, 49, 1.0f}, {3, 1, 2, 0.98f}, {0, 25, -1, 0.5f}, {1, 10, 0, 0.8f}};
+  } cases[] = {{-1, 0, 49, 1.0f}, {3, 1, 2, 0.98f}, {1, 10, 0, 0.8f},
+               // A stored list with level 1 locked is damaged: level 1 is always unlocked.
+               {0, 25, 0, 0.5f}};
   for (const Case& c : cases) {
     std::vector<bool> locks(50, true);
     if (c.firstLocked >= 0)

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "effects/art/MeshBuilder.h"
-#include "effects/MeshChecks.h"
+#include "support/MeshChecks.h"
+#include "support/ParamNames.h"
 
 namespace {
 
@@ -88,12 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         SolidCase{"torus", [](MeshBuilder& b) { b.Torus({0, 0, 0}, 2.0f, 0.5f, 32, 16); },
                   2.0 * kPi * kPi * 2.0 * 0.25, 0.05},
         SolidCase{"icosphere", [](MeshBuilder& b) { b.Icosphere({0, 0, 0}, 1.0f, 2); }, 4.0 / 3.0 * kPi, 0.05}),
-    [](const ::testing::TestParamInfo<SolidCase>& info) {
-      std::string n = info.param.name;
-      for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return n;
-    });
+    testsupport::ByNameField());
 
 TEST(MeshBuilder, GearVolumeLiesBetweenItsRootAndTipDiscs) {
   // A gear has no handy closed form: its volume lies between its root and tip discs.

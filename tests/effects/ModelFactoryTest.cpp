@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "effects/art/ModelFactory.h"
-#include "effects/MeshChecks.h"
+#include "support/MeshChecks.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "platform/input.h"
 #include "platform/pool.h"
 #include "platform/random.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -198,16 +199,13 @@ TEST(Engine, CallsOutliveDeactivationButNotDestruction) {
 }
 
 TEST(Engine, UnknownCallIsLoggedAndIgnored) {
-  std::vector<std::string> lines;
-  Debug::SetCapture(&lines);
-  Debug::SetEchoToStderr(false);
+  testsupport::LogCapture log;
   World w;
   auto* c = w.CreateGameObject("c")->AddComponent<Counter>();
   c->Invoke("NoSuchCall", 0.1f);
-  Debug::SetCapture(nullptr);
-  Debug::SetEchoToStderr(true);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find("NoSuchCall"), std::string::npos);
+  log.Stop();
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("NoSuchCall"), std::string::npos);
   EXPECT_FALSE(c->IsInvoking());
 }
 
@@ -314,15 +312,12 @@ TEST(Pool, DelayedReturnRunsOnScaledTimeAndASpawnCancelsIt) {
 }
 
 TEST(Pool, UnknownNameIsAnErrorNotACrash) {
-  std::vector<std::string> lines;
-  Debug::SetCapture(&lines);
-  Debug::SetEchoToStderr(false);
+  testsupport::LogCapture log;
   World w;
   Pool& pool = Pools::Create("objs");
   EXPECT_EQ(pool.Spawn("nothing"), nullptr);
-  Debug::SetCapture(nullptr);
-  Debug::SetEchoToStderr(true);
-  EXPECT_EQ(lines.size(), 1u);
+  log.Stop();
+  EXPECT_EQ(log.lines.size(), 1u);
 }
 
 TEST(Random, RangesHonourTheirBoundsAndSeedsReplay) {

@@ -7,7 +7,8 @@
 #include "platform/display.h"
 #include "platform/render.h"
 #include "platform/text3d.h"
-#include "RenderTestScene.h"
+#include "support/RenderTestScene.h"
+#include "support/ParamNames.h"
 
 namespace {
 
@@ -57,7 +58,11 @@ INSTANTIATE_TEST_SUITE_P(Poses, CameraRoundTrip,
                          ::testing::Values(Pose{{0, 0, 0}, {0, 0, 0}, 60.0f, 1080, 1920},
                                            Pose{{0, 42.2f, -21.5f}, {50, 0, 0}, 50.0f, 1080, 1920},
                                            Pose{{0, 47, -24}, {50, 0, 0}, 50.0f, 1080, 2052},
-                                           Pose{{3, 5, 7}, {20, 135, 10}, 35.0f, 540, 960}));
+                                           Pose{{3, 5, 7}, {20, 135, 10}, 35.0f, 540, 960}),
+                         testsupport::NamedBy([](const Pose& p) {
+                           return "fov " + testsupport::Num(p.fov) + " on " + std::to_string(p.screenW) + "x" +
+                                  std::to_string(p.screenH);
+                         }));
 
 TEST(Camera, ProjectsKnownPointsOfAnUnturnedCamera) {
   World w;
@@ -249,7 +254,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LetterboxFit,
                                            Fit{960, 960, 210, 540, 960},    // square: bars of 210
                                            Fit{1920, 1080, 656, 608, 1080}, // landscape
                                            Fit{1080, 2052, 0, 1080, 2052},  // taller phones fill the area
-                                           Fit{0, 0, 0, 1, 1}));            // never an empty screen
+                                           Fit{0, 0, 0, 1, 1}),             // never an empty screen
+                         testsupport::NamedBy([](const Fit& f) {
+                           return "window " + std::to_string(f.dw) + "x" + std::to_string(f.dh);
+                         }));
 
 TEST(Letterbox, MapsWindowPixelsToTheGameScreenFromTheBottomLeft) {
   const Letterbox b = Letterbox::Fit(960, 960);

@@ -132,7 +132,7 @@ TEST_P(SdlPointerEcho, OneClickSeenByBothSourcesCountsOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, SdlPointerEcho, ::testing::Values(Echo{"TouchThenMouse", true}, Echo{"MouseThenTouch", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(SdlPointer, InterleavedSourcesWhileHeldCountOnce) {
   Feed(Mouse(SDL_MOUSEBUTTONDOWN, 480, 480));

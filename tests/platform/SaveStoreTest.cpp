@@ -22,6 +22,8 @@
 #include "platform/engine.h"
 #include "platform/headless/MemorySaveStore.h"
 #include "platform/sqlite/SqliteSaveStore.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -32,40 +34,8 @@ constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
 constexpr int64_t kLongMin = std::numeric_limits<int64_t>::min();
 constexpr int64_t kLongMax = std::numeric_limits<int64_t>::max();
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "savestore-XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  std::string str() const { return path.string(); }
-};
-
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogCapture() {
-    Debug::SetCapture(&lines);
-    Debug::SetEchoToStderr(false);
-  }
-  ~LogCapture() {
-    Debug::SetCapture(nullptr);
-    Debug::SetEchoToStderr(true);
-  }
-  int Count(std::string_view needle) const {
-    int n = 0;
-    for (const auto& l : lines) n += l.find(needle) != std::string::npos;
-    return n;
-  }
-};
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
+using testsupport::LogCapture;
+using testsupport::ReadFile;
 
 void WriteAll(const fs::path& p, const std::string& bytes) {
   std::ofstream f(p, std::ios::binary | std::ios::trunc);
@@ -162,8 +132,8 @@ void ExpectAllSamples(const SaveStore& s) {
 }  // namespace
 
 TEST(SqliteSaveStore, EveryTypeSurvivesAReopen) {
-  TempDir dir;
-  const std::string saveDir = (dir.path / "nested" / "mergelanes").string();  // created on open
+  testsupport::TempDir dir{"savestore"};
+  const std::string saveDir = (dir.path() / "nested" / "mergelanes").string();  // created on open
   {
     auto store = SqliteSaveStore::Open(saveDir);
     ASSERT_NE(store, nullptr);
@@ -182,7 +152,7 @@ TEST(MemorySaveStore, EveryTypeReadsBack) {
 }
 
 TEST(SqliteSaveStore, OverwriteReplacesValueAndType) {
-  TempDir dir;
+  testsupport::TempDir dir{"savestore"};
   auto store = SqliteSaveStore::Open(dir.str());
   ASSERT_NE(store, nullptr);
   store->SaveLong("Coin", 50);
@@ -211,13 +181,13 @@ TEST(SaveStore, WrongTypeIsLoggedAndReadsAsAbsent) {
   };
   const Case cases[] = {
       {SaveValue(int64_t{7}), SaveType::Int},
-      {SaveValue(int32_t{7}), SaveType::Long},
       {SaveValue(true), SaveType::Int},
-      {SaveValue(std::vector<int32_t>{1}), SaveType::LongList},
+      {SaveValue(std::vector<int64_t>{1}), SaveType::IntList},
+      {SaveValue(true), SaveType::Long},
       {SaveValue(std::vector<bool>{true}), SaveType::Bool},
       {SaveValue(int64_t{1}), SaveType::BoolList},
   };
-  TempDir dir;
+  testsupport::TempDir dir{"savestore"};
   auto sqlite = SqliteSaveStore::Open(dir.str());
   ASSERT_NE(sqlite, nullptr);
   MemorySaveStore memory;
@@ -236,14 +206,14 @@ TEST(SaveStore, WrongTypeIsLoggedAndReadsAsAbsent) {
 
 // Rows that were not written by the store (edited by hand, damaged) are unreadable, not misread.
 TEST(SqliteSaveStore, UnreadableRowIsLoggedAndReadsAsAbsent) {
-  TempDir dir;
+  testsupport::TempDir dir{"savestore"};
   {
     auto store = SqliteSaveStore::Open(dir.str());
     ASSERT_NE(store, nullptr);
     store->SaveLong("Money", 1);
   }
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open((dir.path / "save.db").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open((dir.path() / "save.db").c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db,
                          "INSERT INTO save_keys VALUES('BigInt','int',4294967296);"
                          "INSERT INTO save_keys VALUES('Text','long','12');"
@@ -289,27 +259,27 @@ void MakeValidStoreWithManyKeys(const fs::path& dir) {
 class SqliteDamage : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(SqliteDamage, IsSetAsideWithOneLogLineAndAFreshStoreStarts) {
-  TempDir dir;
-  GetParam().apply(dir.path);
-  const std::string before = ReadAll(dir.path / "save.db");
-  const bool hadWal = fs::exists(dir.path / "save.db-wal");
-  const std::string walBefore = hadWal ? ReadAll(dir.path / "save.db-wal") : "";
+  testsupport::TempDir dir{"savestore"};
+  GetParam().apply(dir.path());
+  const std::string before = ReadFile(dir.path() / "save.db");
+  const bool hadWal = fs::exists(dir.path() / "save.db-wal");
+  const std::string walBefore = hadWal ? ReadFile(dir.path() / "save.db-wal") : "";
 
   LogCapture log;
   auto store = SqliteSaveStore::Open(dir.str());
   ASSERT_NE(store, nullptr);
   EXPECT_TRUE(store->Entries().empty()) << "the fresh store holds nothing of the damaged one";
 
-  const auto backups = Backups(dir.path);
+  const auto backups = Backups(dir.path());
   ASSERT_EQ(backups.size(), 1u);
   const std::string name = backups[0].filename().string();
   // save.db.corrupt-YYYYMMDDTHHMMSSZ
   ASSERT_EQ(name.size(), std::string("save.db.corrupt-").size() + 16) << name;
   EXPECT_EQ(name[16 + 8], 'T');
   EXPECT_EQ(name.back(), 'Z');
-  EXPECT_TRUE(ReadAll(backups[0]) == before) << "the damaged file is kept as it was";
+  EXPECT_TRUE(ReadFile(backups[0]) == before) << "the damaged file is kept as it was";
   if (hadWal) {
-    EXPECT_TRUE(ReadAll(backups[0].string() + "-wal") == walBefore) << "and so is its journal";
+    EXPECT_TRUE(ReadFile(backups[0].string() + "-wal") == walBefore) << "and so is its journal";
   }
 
   ASSERT_EQ(log.lines.size(), 1u);
@@ -322,7 +292,7 @@ TEST_P(SqliteDamage, IsSetAsideWithOneLogLineAndAFreshStoreStarts) {
   auto again = SqliteSaveStore::Open(dir.str());
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->LoadLong("Money", 0), 77);
-  EXPECT_EQ(Backups(dir.path).size(), 1u) << "a healthy store is not set aside";
+  EXPECT_EQ(Backups(dir.path()).size(), 1u) << "a healthy store is not set aside";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -361,51 +331,51 @@ INSTANTIATE_TEST_SUITE_P(
                  f.seekp(2 * 4096);
                  f << std::string(4096, '\x5a');
                }}),
-    [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Damage>& p) { return std::string(p.param.name); });
 
 TEST(SqliteSaveStore, RepeatedDamageKeepsEveryBackup) {
-  TempDir dir;
+  testsupport::TempDir dir{"savestore"};
   LogCapture log;
   for (int i = 0; i < 3; ++i) {
-    WriteAll(dir.path / "save.db", "garbage number " + std::to_string(i) + std::string(5000, 'x'));
+    WriteAll(dir.path() / "save.db", "garbage number " + std::to_string(i) + std::string(5000, 'x'));
     ASSERT_NE(SqliteSaveStore::Open(dir.str()), nullptr);
   }
-  const auto backups = Backups(dir.path);
+  const auto backups = Backups(dir.path());
   ASSERT_EQ(backups.size(), 3u) << "backups made within one second must not overwrite each other";
   std::set<std::string> contents;
-  for (const auto& b : backups) contents.insert(ReadAll(b).substr(0, 16));
+  for (const auto& b : backups) contents.insert(ReadFile(b).substr(0, 16));
   EXPECT_EQ(contents.size(), 3u);
 }
 
 TEST(SqliteSaveStore, EmptyFileIsAFreshStoreNotDamage) {
-  TempDir dir;
-  WriteAll(dir.path / "save.db", "");
+  testsupport::TempDir dir{"savestore"};
+  WriteAll(dir.path() / "save.db", "");
   LogCapture log;
   auto store = SqliteSaveStore::Open(dir.str());
   ASSERT_NE(store, nullptr);
-  EXPECT_TRUE(Backups(dir.path).empty());
+  EXPECT_TRUE(Backups(dir.path()).empty());
   store->SaveBool("Guide", true);
   EXPECT_TRUE(store->LoadBool("Guide", false));
 }
 
 TEST(SqliteSaveStore, OpenExistingNeverCreatesOrMovesAnything) {
-  TempDir dir;
+  testsupport::TempDir dir{"savestore"};
   std::string why;
   EXPECT_EQ(SqliteSaveStore::OpenExisting(dir.str(), &why), nullptr);
   EXPECT_NE(why.find("save.db"), std::string::npos);
-  EXPECT_FALSE(fs::exists(dir.path / "save.db"));
+  EXPECT_FALSE(fs::exists(dir.path() / "save.db"));
 
-  WriteAll(dir.path / "save.db", std::string(3000, 'q'));
+  WriteAll(dir.path() / "save.db", std::string(3000, 'q'));
   why.clear();
   EXPECT_EQ(SqliteSaveStore::OpenExisting(dir.str(), &why), nullptr);
   EXPECT_FALSE(why.empty());
-  EXPECT_TRUE(ReadAll(dir.path / "save.db") == std::string(3000, 'q'));
-  EXPECT_TRUE(Backups(dir.path).empty());
+  EXPECT_TRUE(ReadFile(dir.path() / "save.db") == std::string(3000, 'q'));
+  EXPECT_TRUE(Backups(dir.path()).empty());
 }
 
 // A batch becomes visible to other readers only when its outermost commit returns.
 TEST(SqliteSaveStore, BatchIsOneTransactionAndNests) {
-  TempDir dir;
+  testsupport::TempDir dir{"savestore"};
   auto writer = SqliteSaveStore::Open(dir.str());
   ASSERT_NE(writer, nullptr);
   writer->SaveLong("Money", 1);
@@ -427,7 +397,7 @@ TEST(SqliteSaveStore, BatchIsOneTransactionAndNests) {
 }
 
 TEST(SqliteSaveStore, EachSaveIsVisibleToAnotherConnectionWhenItReturns) {
-  TempDir dir;
+  testsupport::TempDir dir{"savestore"};
   auto writer = SqliteSaveStore::Open(dir.str());
   ASSERT_NE(writer, nullptr);
   auto reader = SqliteSaveStore::OpenExisting(dir.str());
@@ -437,12 +407,12 @@ TEST(SqliteSaveStore, EachSaveIsVisibleToAnotherConnectionWhenItReturns) {
 }
 
 TEST(SqliteSaveStore, UsesWalWithFullSync) {
-  TempDir dir;
+  testsupport::TempDir dir{"savestore"};
   auto store = SqliteSaveStore::Open(dir.str());
   ASSERT_NE(store, nullptr);
   store->SaveLong("Money", 5);
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open((dir.path / "save.db").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open((dir.path() / "save.db").c_str(), &db), SQLITE_OK);
   sqlite3_stmt* st = nullptr;
   ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr), SQLITE_OK);
   ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
@@ -453,7 +423,7 @@ TEST(SqliteSaveStore, UsesWalWithFullSync) {
 
 // Keys and values go to SQL only as bound parameters: text that looks like SQL is stored as text.
 TEST(SqliteSaveStore, KeysAreDataNotSql) {
-  TempDir dir;
+  testsupport::TempDir dir{"savestore"};
   auto store = SqliteSaveStore::Open(dir.str());
   ASSERT_NE(store, nullptr);
   const std::string evil = "x'); DROP TABLE save_keys; --";
@@ -467,7 +437,7 @@ TEST(SqliteSaveStore, KeysAreDataNotSql) {
 // A child process saves batches in a loop and is killed at an arbitrary moment. The store must reopen
 // without damage, hold every batch that was acknowledged, and no half of any batch.
 TEST(SqliteSaveStore, WriterKilledMidWriteLeavesAnIntactStore) {
-  TempDir dir;
+  testsupport::TempDir dir{"savestore"};
   std::mt19937 rng(12345);
   int64_t lastSeen = 0;
   for (int round = 0; round < 4; ++round) {
@@ -508,7 +478,7 @@ TEST(SqliteSaveStore, WriterKilledMidWriteLeavesAnIntactStore) {
     auto store = SqliteSaveStore::Open(dir.str());
     ASSERT_NE(store, nullptr);
     EXPECT_TRUE(log.lines.empty()) << log.lines.front();
-    EXPECT_TRUE(Backups(dir.path).empty());
+    EXPECT_TRUE(Backups(dir.path()).empty());
     const int64_t counter = store->LoadLong("Counter", -1);
     EXPECT_GE(counter, acked) << "an acknowledged batch was lost";
     EXPECT_LE(counter, acked + 1);

@@ -14,8 +14,10 @@
 #include "platform/particles.h"
 #include "platform/render.h"
 #include "platform/text3d.h"
-#include "RenderTestDisplay.h"
-#include "RenderTestScene.h"
+#include "support/RenderTestDisplay.h"
+#include "support/RenderTestScene.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -37,12 +39,6 @@ class Screenshot : public ::testing::Test {
     std::string why;
     display_ = render_test::OpenTestDisplay(540, 960, why);
     if (!display_) GTEST_SKIP() << "no display for the renderer tests: " << why;
-    dir_ = std::filesystem::temp_directory_path() / ("render-test-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override {
-    // RENDER_TEST_KEEP=1 keeps the pictures for a look.
-    if (!dir_.empty() && !std::getenv("RENDER_TEST_KEEP")) std::filesystem::remove_all(dir_);
   }
 
   /// Runs a frame of `world`, renders it and reads the screenshot back.
@@ -52,23 +48,12 @@ class Screenshot : public ::testing::Test {
     display_->Render(world);
     const std::string path = (dir_ / (name + ".png")).string();
     Image img;
-    if (!display_->SaveScreenshot(path)) {
-      ADD_FAILURE() << "screenshot not written";
-      return img;
-    }
-    int n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &img.w, &img.h, &n, 3);
-    if (!data) {
-      ADD_FAILURE() << "screenshot not readable as PNG";
-      return img;
-    }
-    img.rgb.assign(data, data + static_cast<size_t>(img.w) * img.h * 3);
-    stbi_image_free(data);
+    render_test::SaveAndRead(*display_, path, img.w, img.h, img.rgb);
     return img;
   }
 
   std::unique_ptr<Display> display_;
-  std::filesystem::path dir_;
+  testsupport::TempDir dir_{"render-test"};  // ML_TEST_KEEP=1 keeps the pictures for a look
 };
 
 TEST_F(Screenshot, DrawsTheSceneWhereTheCameraProjectsIt) {
@@ -233,17 +218,14 @@ TEST_F(Screenshot, WideWindowsShowAPortraitScreenBetweenBars) {
 }
 
 TEST(ScreenshotOnGles, TheSameShadersAndPassesRunOnAnOpenGLES3Context) {
-  std::vector<std::string> log;
-  Debug::SetCapture(&log);
+  testsupport::LogCapture log(/*echoToStderr=*/true);
   setenv("ML_GL_ES", "1", 1);
   std::string why;
   auto d = render_test::OpenTestDisplay(270, 480, why);
   unsetenv("ML_GL_ES");
-  Debug::SetCapture(nullptr);
+  log.Stop();
   if (!d) GTEST_SKIP() << "no OpenGL ES 3 window here: " << why;
-  bool es = false;
-  for (const std::string& line : log) es = es || line.find("OpenGL ES") != std::string::npos;
-  ASSERT_TRUE(es) << "the display did not report an OpenGL ES context";
+  ASSERT_TRUE(log.Has("OpenGL ES")) << "the display did not report an OpenGL ES context";
 
   World w;
   const MeshPtr cube = render_test::UnitCube();
@@ -258,11 +240,11 @@ TEST(ScreenshotOnGles, TheSameShadersAndPassesRunOnAnOpenGLES3Context) {
   d->PumpEvents(w);
   w.Tick(1.0f / 60.0f);
   d->Render(w);
-  const auto path = std::filesystem::temp_directory_path() / ("render-es-" + std::to_string(getpid()) + ".png");
+  const testsupport::TempDir dir("render-es");
+  const auto path = dir / "frame.png";
   ASSERT_TRUE(d->SaveScreenshot(path.string()));
   int iw = 0, ih = 0, n = 0;
   unsigned char* data = stbi_load(path.string().c_str(), &iw, &ih, &n, 3);
-  std::filesystem::remove(path);
   ASSERT_NE(data, nullptr);
   const Vector3 at = s.camera->WorldToScreenPoint(Vector3(-3, 1, 0));
   const unsigned char* p = data + (static_cast<size_t>(ih - 1 - static_cast<int>(at.y)) * iw + static_cast<int>(at.x)) * 3;
@@ -274,7 +256,8 @@ TEST(ScreenshotWithoutFrame, FailsCleanlyBeforeAnythingIsRendered) {
   std::string why;
   auto d = render_test::OpenTestDisplay(270, 480, why);
   if (!d) GTEST_SKIP() << "no display for the renderer tests: " << why;
-  const auto path = std::filesystem::temp_directory_path() / ("render-none-" + std::to_string(getpid()) + ".png");
+  const testsupport::TempDir dir("render-none");
+  const auto path = dir / "frame.png";
   EXPECT_FALSE(d->SaveScreenshot(path.string()));
   EXPECT_FALSE(std::filesystem::exists(path));
 }

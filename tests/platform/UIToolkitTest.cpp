@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "UITestWorld.h"
+#include "support/UITestWorld.h"
 #include "platform/FontAtlas.h"
 #include "platform/UIAtlas.h"
 #include "platform/ui.h"
+#include "support/LogCapture.h"
 
 using uitest::UIWorld;
 
@@ -252,13 +253,24 @@ TEST(UIDraw, PanelsThenDepthThenHierarchyDecideTheOrder) {
   EXPECT_FLOAT_EQ(xOf(2), b->transform->localPosition().x);
 }
 
+/// Pictures for the atlas tests, made of the canvas's shapes.
+std::vector<UIPicture> TestPictures() {
+  return {{"sliced", 64, 48, 20, 12, 10, 6, [](UICanvas& c) { c.Fill([](UIVec2 p) { return uisdf::Box(p, UIVec2(32, 24), UIVec2(31, 23), 8); }, Color(1)); }},
+          {"dot", 16, 16, 0, 0, 0, 0, [](UICanvas& c) { c.Fill([](UIVec2 p) { return uisdf::Circle(p, UIVec2(8), 7); }, Color(1)); }}};
+}
+
+std::vector<UIPicture> OtherPictures() {
+  return {{"dot", 32, 32, 0, 0, 0, 0, [](UICanvas& c) { c.Fill([](UIVec2 p) { return uisdf::Circle(p, UIVec2(16), 15); }, Color(1)); }}};
+}
+
 TEST(UIDraw, SlicedSpriteKeepsItsBordersAndFilledSpriteShowsItsPart) {
   UIWorld u;
-  const UISpriteData* pic = UIAtlas::Shared().GetSprite("button");
+  UIAtlas::UsePictures(&TestPictures);
+  const UISpriteData* pic = UIAtlas::Shared().GetSprite("sliced");
   ASSERT_NE(pic, nullptr);
   ASSERT_TRUE(pic->hasBorder());
   UISprite* s = u.Sprite("Sliced", {0, 0}, {400, 200}, 0);
-  s->SetSpriteName("button");
+  s->SetSpriteName("sliced");
   s->type = UISpriteType::Sliced;
   UIDrawList list;
   u.world->GetSystem<UISystem>()->BuildDrawList(1080, 1920, list);
@@ -278,15 +290,12 @@ TEST(UIDraw, SlicedSpriteKeepsItsBordersAndFilledSpriteShowsItsPart) {
 
   s->SetSpriteName("no such picture");
   s->fillAmount = 1.0f;
-  std::vector<std::string> lines;
-  Debug::SetCapture(&lines);
-  Debug::SetEchoToStderr(false);
+  testsupport::LogCapture log;
   u.world->GetSystem<UISystem>()->BuildDrawList(1080, 1920, list);
   u.world->GetSystem<UISystem>()->BuildDrawList(1080, 1920, list);
-  Debug::SetCapture(nullptr);
-  Debug::SetEchoToStderr(true);
+  log.Stop();
   EXPECT_EQ(list.quadCount(), 0);
-  EXPECT_EQ(lines.size(), 1u);  // named once, not every frame
+  EXPECT_EQ(log.lines.size(), 1u);  // named once, not every frame
 }
 
 TEST(UIDraw, ClipWindowTravelsWithEveryQuadAndCutsWhatLiesOutside) {
@@ -447,53 +456,51 @@ TEST(FontAtlas, DistanceFieldIsInsideHighOutsideLow) {
   EXPECT_FLOAT_EQ(FontAtlas::OutlineEdge(0.0f, 40.0f), 0.5f);
 }
 
-// ---- atlas ---------------------------------------------------------------------------------------
+// ---- atlas ----------------------------------------------------------------------------------------
 
-TEST(UIAtlas, HoldsEveryPictureTheScreensNameWithoutOverlaps) {
+TEST(UIAtlas, HoldsWhiteAndTheGivenPicturesPackedApart) {
+  UIAtlas::UsePictures(&TestPictures);
   UIAtlas& a = UIAtlas::Shared();
-  std::vector<std::string> names = {"white", "panel", "button", "bar_bg", "bar_fill", "coin", "money", "lock", "ads",
-                                    "hand", "spinner", "Lv1-9", "Lv10-19", "Lv20-29", "Lv30-39", "Lv40-50"};
-  for (int i = 1; i <= 50; ++i) names.push_back(std::to_string(i));
-  for (const std::string& n : names) EXPECT_NE(a.GetSprite(n), nullptr) << n;
-  EXPECT_EQ(a.GetSprite("0"), nullptr);
-  EXPECT_EQ(a.GetSprite("51"), nullptr);
-  const auto& s = a.sprites();
-  for (size_t i = 0; i < s.size(); ++i) {
-    EXPECT_GE(s[i].x, 0);
-    EXPECT_GE(s[i].y, 0);
-    EXPECT_LE(s[i].x + s[i].width, a.width());
-    EXPECT_LE(s[i].y + s[i].height, a.height());
-    EXPECT_LE(s[i].borderLeft + s[i].borderRight, s[i].width);
-    for (size_t j = i + 1; j < s.size(); ++j) {
-      const bool apart = s[i].x + s[i].width <= s[j].x || s[j].x + s[j].width <= s[i].x || s[i].y + s[i].height <= s[j].y ||
-                         s[j].y + s[j].height <= s[i].y;
-      EXPECT_TRUE(apart) << s[i].name << " overlaps " << s[j].name;
-    }
-  }
-}
-
-TEST(UIAtlas, TowerIconsCarryTheirLevelColours) {
-  // Neighbouring levels differ in colour and each block of ten in its rim.
-  for (int level = 1; level < 50; ++level) {
-    const Color a = UIAtlas::TowerColor(level), b = UIAtlas::TowerColor(level + 1);
-    if (level % 10 != 0) EXPECT_GT(glm::length(Vector3(a) - Vector3(b)), 0.05f) << level;
-  }
-  EXPECT_NE(UIAtlas::TierColor(10), UIAtlas::TierColor(11));
-  EXPECT_EQ(UIAtlas::TierColor(11), UIAtlas::TierColor(20));
-  EXPECT_EQ(UIAtlas::TowerColor(0), UIAtlas::TowerColor(1));
-  EXPECT_EQ(UIAtlas::TowerColor(99), UIAtlas::TowerColor(50));
-
-  UIAtlas& a = UIAtlas::Shared();
+  ASSERT_EQ(a.sprites().size(), 3u);
+  EXPECT_EQ(a.sprites()[0].name, "white");
+  const UISpriteData* sliced = a.GetSprite("sliced");
+  ASSERT_NE(sliced, nullptr);
+  EXPECT_EQ(sliced->width, 64);
+  EXPECT_EQ(sliced->borderLeft, 20);
+  EXPECT_EQ(sliced->borderBottom, 6);
+  EXPECT_EQ(a.GetSprite("button"), nullptr);
   const std::vector<uint8_t>& px = a.Pixels();
   ASSERT_EQ(px.size(), static_cast<size_t>(a.width()) * static_cast<size_t>(a.height()) * 4);
   auto alphaAt = [&](const UISpriteData& d, int x, int y) {
     return px[(static_cast<size_t>(d.y + y) * static_cast<size_t>(a.width()) + static_cast<size_t>(d.x + x)) * 4 + 3];
   };
-  for (const char* n : {"7", "33", "Lv40-50", "coin"}) {
-    const UISpriteData* d = a.GetSprite(n);
-    ASSERT_NE(d, nullptr);
-    EXPECT_EQ(alphaAt(*d, d->width / 2, d->height / 2), 255) << n;  // solid in the middle
-  }
-  const UISpriteData* coin = a.GetSprite("coin");
-  EXPECT_EQ(alphaAt(*coin, 0, 0), 0);  // round: the corner is empty
+  const UISpriteData* dot = a.GetSprite("dot");
+  EXPECT_EQ(alphaAt(*dot, 8, 8), 255);
+  EXPECT_EQ(alphaAt(*dot, 0, 0), 0);
+  EXPECT_EQ(alphaAt(*sliced, 32, 24), 255);
+}
+
+TEST(UIAtlas, AnotherSourceLaysTheAtlasOutAnewAndSpritesFollow) {
+  UIAtlas::UsePictures(&TestPictures);
+  UIAtlas& a = UIAtlas::Shared();
+  const int generation = a.generation();
+  UIAtlas::UsePictures(&TestPictures);
+  EXPECT_EQ(a.generation(), generation) << "the source in use changes nothing";
+
+  UIWorld u;
+  UISprite* s = u.Sprite("Dot", {0, 0}, {10, 10}, 0);
+  s->SetSpriteName("dot");
+  ASSERT_TRUE(s->hasPicture());
+  UIAtlas::UsePictures(&OtherPictures);
+  EXPECT_EQ(a.generation(), generation + 1);
+  EXPECT_EQ(a.GetSprite("sliced"), nullptr);
+  EXPECT_EQ(a.GetSprite("dot")->width, 32);
+  UIDrawList list;
+  u.world->GetSystem<UISystem>()->BuildDrawList(1080, 1920, list);
+  ASSERT_EQ(list.quadCount(), 1);
+  const UISpriteData& d = *a.GetSprite("dot");
+  float u0 = 1.0f;
+  for (int k = 0; k < 4; ++k) u0 = std::min(u0, list.vertices[static_cast<size_t>(k)].u);
+  EXPECT_NEAR(u0, static_cast<float>(d.x) / static_cast<float>(a.width()), 1e-4f)
+      << "the sprite reads its picture in the new layout";
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "UITestWorld.h"
+#include "support/UITestWorld.h"
 #include "platform/ui.h"
 
 using uitest::kDt;

@@ -9,8 +9,6 @@
 #include <limits>
 #include <memory>
 
-#include <unistd.h>
-
 #include "combat/Map.h"
 #include "core/PlayDatas.h"
 #include "platform/engine.h"
@@ -18,6 +16,8 @@
 #include "platform/sqlite/SqliteSaveStore.h"
 #include "platform/text3d.h"
 #include "save/MyDataManager.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -25,22 +25,7 @@ namespace {
 
 constexpr int64_t kCap = 8223372036854775807LL;
 
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogCapture() {
-    Debug::SetCapture(&lines);
-    Debug::SetEchoToStderr(false);
-  }
-  ~LogCapture() {
-    Debug::SetCapture(nullptr);
-    Debug::SetEchoToStderr(true);
-  }
-  bool Has(std::string_view needle) const {
-    for (const auto& l : lines)
-      if (l.find(needle) != std::string::npos) return true;
-    return false;
-  }
-};
+using testsupport::LogCapture;
 
 class MyDataManagerTest : public ::testing::Test {
  protected:
@@ -149,8 +134,8 @@ TEST_F(MyDataManagerTest, LaterStartLoadsWhatIsStoredAndWritesNothing) {
 
 // The whole path on a real file: play, quit, start again.
 TEST_F(MyDataManagerTest, ProgressSurvivesAQuitAndRestartOnDisk) {
-  const fs::path dir = fs::temp_directory_path() / ("mdm-" + std::to_string(getpid()));
-  fs::remove_all(dir);
+  const testsupport::TempDir tmp("mdm");
+  const fs::path& dir = tmp.path();
   {
     auto disk = SqliteSaveStore::Open(dir.string());
     ASSERT_NE(disk, nullptr);
@@ -182,7 +167,6 @@ TEST_F(MyDataManagerTest, ProgressSurvivesAQuitAndRestartOnDisk) {
   SaveStores::SetCurrent(&store);
   world.reset();
   disk.reset();
-  fs::remove_all(dir);
 }
 
 TEST_F(MyDataManagerTest, OfferPriceIsSinglePrecisionTruncatedAndCapped) {
@@ -400,8 +384,8 @@ TEST_F(MyDataManagerTest, DamagedStoredValuesAreRepairedConservatively) {
   ASSERT_EQ(dm->lstBTowerLockState.size(), 50u);
   EXPECT_TRUE(dm->lstBTowerLockState[1]);
   EXPECT_FALSE(dm->lstBTowerLockState[2]) << "missing levels start locked";
-  EXPECT_EQ(dm->nChooseTowerIndex, 49);
-  EXPECT_EQ(dm->GetChooseTowerIndex(), 49);
+  EXPECT_EQ(dm->nChooseTowerIndex, 0) << "level 1, always unlocked, not a locked level 50";
+  EXPECT_EQ(dm->GetChooseTowerIndex(), 0);
   EXPECT_EQ(dm->nPowerUpgradeLevel, 0);
   EXPECT_EQ(dm->nSpeedUpgradeLevel, 25);
   EXPECT_EQ(dm->nOfferUpgradeLevel, 25);

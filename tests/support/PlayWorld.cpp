@@ -27,6 +27,8 @@ const SceneData& Assets() {
 }
 
 PlayWorld::PlayWorld(MemorySaveStore& store, uint64_t seed, bool online) : store_(store) {
+  // A player who has been through the tutorial, unless the store says otherwise.
+  if (!store_.HasKey("Guide", SaveType::Bool)) store_.SaveBool("Guide", true);
   Random::InitState(seed);
   SaveStores::SetCurrent(&store_);
   EventsMgr::ResetForTests();

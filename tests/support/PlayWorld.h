@@ -3,7 +3,9 @@
 //
 // PlayWorld: the whole play scene built from the source tree's assets/play.json (every subsystem that
 // is present), on an in-memory save store that outlives the world, so a test can quit, build a new
-// world on the same store and see what a restart brings back. Touches go through the real input path:
+// world on the same store and see what a restart brings back. A store without the "Guide" key gets
+// "Guide" true first, so the board is free from the start; a test of the first-run tutorial stores
+// "Guide" false before building the world. Touches go through the real input path:
 // Tap/Drag take a target name of BoardTargets ("slot:3", "base:0", "buy", "bin", "aim:0,30" ...),
 // project it through the main camera and feed scripted touches, one event a frame, then let the game
 // settle.

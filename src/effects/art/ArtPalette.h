@@ -1,6 +1,7 @@
 #pragma once
-// The colours of the generated models in one place, so the whole look can be tuned together.
-// Values are linear RGBA multiplied by the MeshRenderer's material colour.
+// The colours of the generated art in one place, so the whole look can be tuned together: the
+// models' materials and the tower ramp that the tower models and the tower icons share. Values are
+// linear RGBA, multiplied by the MeshRenderer's material colour on models.
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,19 @@ struct ArtPalette {
   }
   /// Towards white by t (0..1): highlights and glows.
   static Color Tint(const Color& c, float t) { return Mix(c, Color(1.0f), t); }
+
+  // --- the tower ramp: one colour per level, for the model and the icon alike -------------------
+  // Levels 1..50 (others are clamped) fall in five shape tiers: 1-9, 10-19, 20-29, 30-39, 40-50.
+  // Inside a tier the hue runs round the colour wheel; each tier has its own saturation and value.
+
+  /// 0..4.
+  static int TowerTier(int level);
+  /// The hue (0..1, wrapping) of a level.
+  static float TowerHue(int level);
+  /// The main colour of a level; the last level is the only white one, the crown of the ramp.
+  static Color TowerColor(int level);
+  /// The metal of a level's tier (bronze, silver, gold, ruby, diamond): the icons' rim.
+  static Color TowerTierColor(int level);
 
   static constexpr Color kSteel{0.72f, 0.76f, 0.82f, 1.0f};
   static constexpr Color kDarkSteel{0.30f, 0.33f, 0.40f, 1.0f};

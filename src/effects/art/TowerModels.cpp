@@ -384,31 +384,16 @@ Vector3 BuildOrnate(MeshBuilder& b, int d, const Color& main, float hue) {
   return {0, y, 0.79f};
 }
 
-float TierHue(int level) {
-  const int tier = TowerModels::Tier(level);
-  const int first = tier == 0 ? 1 : tier * 10;
-  const int count = tier == 0 ? 9 : (tier == 4 ? 11 : 10);
-  return static_cast<float>(level - first) / static_cast<float>(count) * 0.92f + 0.07f * static_cast<float>(tier);
-}
-
 }  // namespace
 
-int TowerModels::Tier(int level) { return std::min(ClampLevel(level) / 10, 4); }
+int TowerModels::Tier(int level) { return ArtPalette::TowerTier(level); }
 
 int TowerModels::Detail(int level) {
   level = ClampLevel(level);
   return level - Tier(level) * 10;
 }
 
-Color TowerModels::BaseColor(int level) {
-  level = ClampLevel(level);
-  static constexpr float kSat[5] = {0.62f, 0.78f, 0.45f, 0.85f, 0.7f};
-  static constexpr float kVal[5] = {0.95f, 0.92f, 1.0f, 0.8f, 1.0f};
-  // The last level is the only white one: the crown of the whole ramp.
-  if (level == 50) return {0.96f, 0.95f, 1.0f, 1.0f};
-  const int tier = Tier(level);
-  return ArtPalette::Hsv(TierHue(level), kSat[tier], kVal[tier]);
-}
+Color TowerModels::BaseColor(int level) { return ArtPalette::TowerColor(level); }
 
 TowerModels::Result TowerModels::BuildTower(int level) {
   level = ClampLevel(level);
@@ -421,7 +406,7 @@ TowerModels::Result TowerModels::BuildTower(int level) {
     case 1: r.muzzle = BuildTwin(b, d, main); break;
     case 2: r.muzzle = BuildSpire(b, d, main); break;
     case 3: r.muzzle = BuildCannon(b, d, main); break;
-    default: r.muzzle = BuildOrnate(b, d, main, TierHue(level)); break;
+    default: r.muzzle = BuildOrnate(b, d, main, ArtPalette::TowerHue(level)); break;
   }
   r.mesh = b.Build("T (" + std::to_string(level) + ")");
   return r;

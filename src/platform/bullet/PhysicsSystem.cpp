@@ -28,8 +28,8 @@ using namespace mlbullet;
 
 struct PhysicsSystem::Impl {
   using Entry = BodyEntry;
-  /// The bookkeeping as it was before the shortcuts (every material pushed each step, bounds updated
-  /// on every move as well as by the step): the reference the shortcuts are tested against.
+  /// The bookkeeping as it was before the shortcuts (every material pushed each step): the reference
+  /// the shortcuts are tested against.
   static inline bool thoroughBookkeeping = false;
 
   PhysicsSystem* owner;
@@ -45,7 +45,6 @@ struct PhysicsSystem::Impl {
   std::vector<int> active;   // slots in the world
   std::vector<int> pending;  // slots that entered the world since the last sync
   std::vector<Rigidbody*> bodies;  // every registered Rigidbody, for the teardown
-  std::vector<SweptTouch> swept;
   ContactReport report;
   std::vector<Collider*> scratch;  // of PrepareBodies
   mutable uint32_t queryStamp = 0;
@@ -59,7 +58,6 @@ struct PhysicsSystem::Impl {
     // re-enters the broadphase tree every few steps instead of every step.
     broadphase.setVelocityPrediction(2.0f);
     world.getPairCache()->setOverlapFilterCallback(&pairFilter);
-    world.swept = &swept;
     // Every penetration is resolved by moving the bodies apart, never by adding to their speed:
     // with Bullet's default only deep ones are, and each elastic bounce from a shallow one comes
     // out a little faster than it went in.
@@ -153,27 +151,7 @@ struct PhysicsSystem::Impl {
     e.center = c->center;
     e.centerOffset = c->center * scale;
     if (e.mode == Mode::Dynamic) ApplyMass(e);
-    ApplyCcd(e);
     return true;
-  }
-
-  float MinExtent(const Entry& e) const {
-    btVector3 mn, mx;
-    e.shape->getAabb(btTransform::getIdentity(), mn, mx);
-    const btVector3 d = mx - mn;
-    return 0.5f * std::min(d.x(), std::min(d.y(), d.z()));
-  }
-
-  void ApplyCcd(Entry& e) {
-    if (e.mode == Mode::Dynamic && e.ccd == CollisionDetectionMode::Continuous) {
-      // Sweep once the body moves more than its own radius in a step; stop it 10 % inside.
-      const float r = MinExtent(e);
-      e.rigid->setCcdMotionThreshold(r);
-      e.rigid->setCcdSweptSphereRadius(0.9f * r);
-    } else {
-      e.rigid->setCcdMotionThreshold(0.0f);
-      e.rigid->setCcdSweptSphereRadius(0.0f);
-    }
   }
 
   void ApplyMass(Entry& e) {
@@ -255,8 +233,6 @@ struct PhysicsSystem::Impl {
       r->setLinearVelocity(btVector3(0, 0, 0));
       r->setAngularVelocity(btVector3(0, 0, 0));
     }
-    e.ccd = e.body ? e.body->collisionDetectionMode : CollisionDetectionMode::Discrete;
-    ApplyCcd(e);
     ApplyConstraints(e);
     if (e.body) ApplyDamping(e, lastDt);
   }
@@ -292,16 +268,16 @@ struct PhysicsSystem::Impl {
   /// Moves the Bullet body to the Transform. Every move is a teleport, kinematic bodies included:
   /// Bullet would otherwise derive a kinematic body's velocity from the move, and an enemy put back
   /// at the far end of its lane would hit whatever is there at thousands of units per second.
-  /// `beforeStep`: the step about to run refreshes the bounds of every body in the world that is
-  /// awake (all of ours: statics are never put to sleep, kinematic bodies never deactivate), so they
-  /// are not computed twice.
-  void PushPose(Entry& e, bool beforeStep = false) {
+  /// The bounds are updated at once, although the next step refreshes those of every awake body
+  /// again: the broadphase pairs bodies as their bounds move, in this order, and a step that met
+  /// them in another order would solve contacts in another order and play another game.
+  void PushPose(Entry& e) {
     const btTransform tr = PoseOf(e);
     btRigidBody* r = e.rigid;
     r->setWorldTransform(tr);
     r->setInterpolationWorldTransform(tr);
     if (e.mode == Mode::Dynamic) r->activate(true);
-    if (e.activeIndex >= 0 && (!beforeStep || !r->isActive() || thoroughBookkeeping)) world.updateSingleAabb(r);
+    if (e.activeIndex >= 0) world.updateSingleAabb(r);
   }
 
   void ApplyMaterial(Entry& e) {
@@ -375,12 +351,12 @@ struct PhysicsSystem::Impl {
   // --- per step ------------------------------------------------------------------------------
 
   /// Applies the components' fields and transforms to one entry in the world.
-  void SyncEntry(int slot, bool beforeStep) {
+  void SyncEntry(int slot) {
     Entry& e = entries[static_cast<size_t>(slot)];
     Collider* c = e.collider;
     if (e.body) {
       Rigidbody* rb = e.body;
-      if (WantedMode(e) != e.mode || rb->collisionDetectionMode != e.ccd) {
+      if (WantedMode(e) != e.mode) {
         Rebuild(slot);
         return;
       }
@@ -403,7 +379,7 @@ struct PhysicsSystem::Impl {
     const bool reshaped = SyncGeometry(e, scale, false);
     if (moved || reshaped) {
       e.poseVersion = v;
-      PushPose(e, beforeStep);
+      PushPose(e);
     }
   }
 
@@ -413,19 +389,19 @@ struct PhysicsSystem::Impl {
       const int slot = pending[i];
       Entry& e = entries[static_cast<size_t>(slot)];
       e.pendingSync = false;
-      if (e.activeIndex >= 0) SyncEntry(slot, false);
+      if (e.activeIndex >= 0) SyncEntry(slot);
     }
     pending.clear();
   }
 
-  void SyncAll(bool beforeStep = false) {
+  void SyncAll() {
     for (size_t i = 0; i < pending.size(); ++i) entries[static_cast<size_t>(pending[i])].pendingSync = false;
     pending.clear();
     // SyncEntry may rebuild an entry, which moves it to the end of `active` and the last one into
     // its place: that one is visited next, and the rebuilt one again at the end, harmlessly.
     for (size_t i = 0; i < active.size();) {
       const int slot = active[i];
-      SyncEntry(slot, beforeStep);
+      SyncEntry(slot);
       if (i < active.size() && active[i] != slot) continue;
       ++i;
     }
@@ -435,12 +411,11 @@ struct PhysicsSystem::Impl {
 
   void Step(float dt) {
     lastDt = dt;
-    SyncAll(/*beforeStep=*/true);
+    SyncAll();
     for (int slot : active) {
       Entry& e = entries[static_cast<size_t>(slot)];
       e.preVelocity = e.mode == Mode::Static ? Vector3(0.0f) : FromBt(e.rigid->getLinearVelocity());
     }
-    swept.clear();
     world.stepSimulation(dt, 0, dt);
     // Dynamic bodies write their poses back.
     for (int slot : active) {
@@ -452,7 +427,7 @@ struct PhysicsSystem::Impl {
       t->SetPositionAndRotation(FromBt(tr.getOrigin()) - rot * e.centerOffset, rot);
       e.poseVersion = t->version();
     }
-    report.Report(dispatcher, swept, entries);
+    report.Report(dispatcher, entries);
   }
 
   // --- queries -------------------------------------------------------------------------------

@@ -103,12 +103,20 @@ void GLTextPass::Append(const GLFrame& f, const TextMesh& t, std::vector<Vertex>
   const float size = t.characterSize;
   const float align = t.alignment == TextAlignment::Left ? 0.0f : t.alignment == TextAlignment::Right ? 1.0f : 0.5f;
   quads_.clear();
-  font.Layout(t.text, size, t.fontStyle, align, t.lineSpacing, quads_);
+  const std::string* text = &t.text;
+  if (t.spaceBreaksLine) {
+    broken_ = t.text;
+    for (char& ch : broken_)
+      if (ch == ' ') ch = '\n';
+    text = &broken_;
+  }
+  font.Layout(*text, size, t.fontStyle, align, t.lineSpacing, quads_);
   if (quads_.empty()) return;
-  const Vector2 box = font.Measure(t.text, size, t.fontStyle, t.lineSpacing);
+  const Vector2 box = font.Measure(*text, size, t.fontStyle, t.lineSpacing);
   const float top = font.Ascent(size);
   // The anchor point of the text's box goes to the object's position.
-  const Vector2 anchor(-align * box.x + AnchorX(t.anchor) * box.x, top - AnchorY(t.anchor) * box.y);
+  const Vector2 anchor(-align * box.x + AnchorX(t.anchor) * box.x - t.offset.x * size,
+                       top - AnchorY(t.anchor) * box.y - t.offset.y * size);
   Vector3 right, up;
   if (t.faceCamera) {
     right = f.cameraRight * scale.x;

@@ -41,5 +41,6 @@ class GLTextPass {
   GLuint texture_ = 0;
   bool textureTried_ = false;
   std::vector<GlyphQuad> quads_;
+  std::string broken_;  // a label's text with its spaces turned into line breaks
   std::vector<Vertex> depthTested_, onTop_;
 };

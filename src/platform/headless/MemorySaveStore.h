@@ -16,6 +16,10 @@ class MemorySaveStore : public SaveStore {
   std::optional<SaveValue> Read(std::string_view key) const override;
   void Write(std::string_view key, const SaveValue& value) override;
 
+  bool ReadOnly() const override { return readOnly_; }
+  /// Marks the store as one that stands in for a save folder that cannot be written.
+  void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+
   /// Removes every key (does not count as a write).
   void Clear() { values_.clear(); }
   /// Single saves plus batched saves received so far.
@@ -30,4 +34,5 @@ class MemorySaveStore : public SaveStore {
   std::vector<std::string> written_;
   size_t writes_ = 0;
   size_t batches_ = 0;
+  bool readOnly_ = false;
 };

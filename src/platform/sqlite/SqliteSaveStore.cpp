@@ -3,7 +3,10 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdio>
 #include <ctime>
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -215,7 +218,16 @@ std::string Configure(sqlite3* db, Layout layout) {
     sqlite3_free(err);
     return why;
   }
-  if (layout == Layout::Empty) {
+  if (layout == Layout::Store) {
+    // A real write, so that a store that only looks writable (read-only file, a folder that refuses the
+    // journal, a full disk) is found now and opened read-only, instead of failing at every save.
+    const std::string probe = "PRAGMA application_id=" + std::to_string(kApplicationId);
+    if (sqlite3_exec(db, probe.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+      std::string why = std::string("cannot write to it: ") + (err ? err : "unknown error");
+      sqlite3_free(err);
+      return why;
+    }
+  } else {
     const std::string sql = "BEGIN IMMEDIATE; PRAGMA application_id=" + std::to_string(kApplicationId) + "; " +
                             kCreateTable + "; COMMIT";
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
@@ -228,7 +240,55 @@ std::string Configure(sqlite3* db, Layout layout) {
   return {};
 }
 
+/// The file as a URI with `params`, escaping what URIs reserve.
+std::string FileUri(const std::string& path, const char* params) {
+  std::string out = "file:";
+  for (const unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      char esc[4];
+      std::snprintf(esc, sizeof esc, "%%%02X", c);
+      out += esc;
+    }
+  }
+  return out + "?" + params;
+}
+
+/// Whether a journal beside the file may hold saves that are not yet in the file itself.
+bool HasJournal(const std::string& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(path + "-wal", ec);
+  return !ec && size > 0;
+}
+
 }  // namespace
+
+std::unique_ptr<SqliteSaveStore> SqliteSaveStore::OpenReadOnly(const std::string& path, std::string& why) {
+  // Plain read-only first; it needs the journal's index file, which a read-only folder may not let
+  // SQLite create. Then as immutable, which needs no index but would skip a journal, so only without one.
+  for (const bool immutable : {false, true}) {
+    if (immutable && HasJournal(path)) break;
+    sqlite3* db = nullptr;
+    const std::string uri = FileUri(path, immutable ? "immutable=1" : "mode=ro");
+    const int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_busy_timeout(db, 2000);
+      const CheckResult check = Check(db);
+      if (check.ok) {
+        std::unique_ptr<SqliteSaveStore> store(new SqliteSaveStore(db, path, check.layout == Layout::Store, true));
+        if (store->Prepare()) return store;
+        why = "cannot read it";
+        return nullptr;
+      }
+      why = check.reason;
+    } else {
+      why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    }
+    sqlite3_close_v2(db);
+  }
+  return nullptr;
+}
 
 std::string SqliteSaveStore::FilePath(const std::string& saveDir) { return (fs::path(saveDir) / "save.db").string(); }
 
@@ -262,7 +322,10 @@ std::unique_ptr<SqliteSaveStore> SqliteSaveStore::Open(const std::string& saveDi
       sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
       sqlite3_busy_timeout(db, 2000);
       check = Check(db);
-      if (check.ok) {
+      if (check.ok && sqlite3_db_readonly(db, "main") == 1) {
+        check.ok = false;
+        check.reason = "the file is read-only";
+      } else if (check.ok) {
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         std::string why = Configure(db, check.layout);
         if (why.empty()) {
@@ -276,6 +339,17 @@ std::unique_ptr<SqliteSaveStore> SqliteSaveStore::Open(const std::string& saveDi
       }
     }
     sqlite3_close_v2(db);
+    if (!check.damaged && existed && fs::exists(path, ec)) {
+      std::string why;
+      if (std::unique_ptr<SqliteSaveStore> store = OpenReadOnly(path, why)) {
+        Debug::LogError("Save store: cannot write to " + path + " (" + check.reason +
+                        "); loaded the saved progress read-only: progress will not be saved");
+        return store;
+      }
+      Debug::LogError("Save store: cannot open " + path + ": " + check.reason + "; nor read it: " + why +
+                      "; progress will not be saved");
+      return nullptr;
+    }
     if (!check.damaged || !existed || attempt > 0) {
       Debug::LogError("Save store: cannot open " + path + ": " + check.reason + "; progress will not be saved");
       return nullptr;
@@ -295,29 +369,14 @@ std::unique_ptr<SqliteSaveStore> SqliteSaveStore::Open(const std::string& saveDi
 
 std::unique_ptr<SqliteSaveStore> SqliteSaveStore::OpenExisting(const std::string& saveDir, std::string* error) {
   const std::string path = FilePath(saveDir);
-  auto fail = [&](const std::string& why) -> std::unique_ptr<SqliteSaveStore> {
-    if (error) *error = why;
-    return nullptr;
-  };
   std::error_code ec;
-  if (!fs::exists(path, ec)) return fail("no save store at " + path);
-  sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-  if (rc != SQLITE_OK) {
-    std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    sqlite3_close_v2(db);
-    return fail("cannot open " + path + ": " + why);
+  if (!fs::exists(path, ec)) {
+    if (error) *error = "no save store at " + path;
+    return nullptr;
   }
-  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  sqlite3_busy_timeout(db, 2000);
-  const CheckResult check = Check(db);
-  if (!check.ok) {
-    sqlite3_close_v2(db);
-    return fail("cannot read " + path + ": " + check.reason);
-  }
-  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-  std::unique_ptr<SqliteSaveStore> store(new SqliteSaveStore(db, path, check.layout == Layout::Store));
-  if (!store->Prepare()) return fail("cannot read " + path + ": " + sqlite3_errmsg(db));
+  std::string why;
+  std::unique_ptr<SqliteSaveStore> store = OpenReadOnly(path, why);
+  if (!store && error) *error = "cannot read " + path + ": " + why;
   return store;
 }
 
@@ -335,8 +394,8 @@ bool SqliteSaveStore::Delete(const std::string& saveDir, std::string* error) {
   return ok;
 }
 
-SqliteSaveStore::SqliteSaveStore(sqlite3* db, std::string path, bool hasTable)
-    : db_(db), path_(std::move(path)), hasTable_(hasTable) {}
+SqliteSaveStore::SqliteSaveStore(sqlite3* db, std::string path, bool hasTable, bool readOnly)
+    : db_(db), path_(std::move(path)), hasTable_(hasTable), readOnly_(readOnly) {}
 
 SqliteSaveStore::~SqliteSaveStore() {
   if (batchDepth_ > 0) Debug::LogError("Save store: closed inside a batch; its saves are dropped");
@@ -349,8 +408,8 @@ bool SqliteSaveStore::Prepare() {
   if (!hasTable_) return true;
   if (sqlite3_prepare_v3(db_, "SELECT type, value FROM save_keys WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
                          &readStmt_, nullptr) != SQLITE_OK ||
-      sqlite3_prepare_v3(db_, "INSERT OR REPLACE INTO save_keys(key, type, value) VALUES(?1, ?2, ?3)", -1,
-                         SQLITE_PREPARE_PERSISTENT, &writeStmt_, nullptr) != SQLITE_OK) {
+      (!readOnly_ && sqlite3_prepare_v3(db_, "INSERT OR REPLACE INTO save_keys(key, type, value) VALUES(?1, ?2, ?3)", -1,
+                         SQLITE_PREPARE_PERSISTENT, &writeStmt_, nullptr) != SQLITE_OK)) {
     Debug::LogError("Save store: cannot prepare statements on " + path_ + ": " + sqlite3_errmsg(db_));
     return false;
   }
@@ -366,7 +425,7 @@ bool SqliteSaveStore::Exec(const char* sql) {
 }
 
 void SqliteSaveStore::BeginBatch() {
-  if (batchDepth_++ > 0) return;
+  if (batchDepth_++ > 0 || readOnly_) return;
   batchFailed_ = !Exec("BEGIN IMMEDIATE");
 }
 
@@ -375,7 +434,7 @@ void SqliteSaveStore::CommitBatch() {
     Debug::LogError("Save store: CommitBatch without BeginBatch");
     return;
   }
-  if (--batchDepth_ > 0) return;
+  if (--batchDepth_ > 0 || readOnly_) return;
   if (!batchFailed_ && Exec("COMMIT")) return;
   if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   Debug::LogError("Save store: a batch of saves to " + path_ + " failed and none of it was stored");
@@ -383,6 +442,7 @@ void SqliteSaveStore::CommitBatch() {
 }
 
 std::optional<SaveValue> SqliteSaveStore::Read(std::string_view key) const {
+  if (auto it = unsaved_.find(key); it != unsaved_.end()) return it->second;
   if (!readStmt_) return std::nullopt;
   sqlite3_bind_text(readStmt_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   std::optional<SaveValue> out;
@@ -401,6 +461,10 @@ std::optional<SaveValue> SqliteSaveStore::Read(std::string_view key) const {
 }
 
 void SqliteSaveStore::Write(std::string_view key, const SaveValue& value) {
+  if (readOnly_) {
+    unsaved_.insert_or_assign(std::string(key), value);
+    return;
+  }
   if (!writeStmt_) {
     Debug::LogError("Save store: " + path_ + " is not open for saving; key \"" + std::string(key) + "\" was not stored");
     return;
@@ -433,11 +497,23 @@ void SqliteSaveStore::Write(std::string_view key, const SaveValue& value) {
 
 std::vector<SaveEntry> SqliteSaveStore::Entries() const {
   std::vector<SaveEntry> out;
-  if (!hasTable_) return out;
+  if (hasTable_) ListFile(out);
+  for (const auto& [key, value] : unsaved_) {
+    auto it = std::lower_bound(out.begin(), out.end(), key,
+                               [](const SaveEntry& e, const std::string& k) { return e.key < k; });
+    if (it != out.end() && it->key == key)
+      it->value = value;
+    else
+      out.insert(it, SaveEntry{key, value});
+  }
+  return out;
+}
+
+void SqliteSaveStore::ListFile(std::vector<SaveEntry>& out) const {
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db_, "SELECT key, type, value FROM save_keys ORDER BY key", -1, &st, nullptr) != SQLITE_OK) {
     Debug::LogError("Save store: cannot list " + path_ + ": " + sqlite3_errmsg(db_));
-    return out;
+    return;
   }
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -451,5 +527,4 @@ std::vector<SaveEntry> SqliteSaveStore::Entries() const {
   }
   if (rc != SQLITE_DONE) Debug::LogError("Save store: listing " + path_ + " stopped: " + sqlite3_errmsg(db_));
   sqlite3_finalize(st);
-  return out;
 }

@@ -9,7 +9,12 @@
 // store is renamed to `save.db.corrupt-<UTC time>` (its -wal and -shm files follow it, so the old file
 // can still be opened with its journal), one log line says so and where it went, and a fresh store is
 // started in its place.
+//
+// Read-only: a store that can be read but not written (read-only mount, a folder without write
+// permission, a full disk) is opened read-only with its progress. Saves then go to memory only, for the
+// rest of the run, and ReadOnly() is true.
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -21,10 +26,13 @@ struct sqlite3_stmt;
 class SqliteSaveStore : public SaveStore {
  public:
   /// Opens `<saveDir>/save.db`, creating the dir and the file as needed and setting a damaged file
-  /// aside. Null only when no store can be had at all (unwritable dir ...); the reason is logged.
+  /// aside; read-only (see above) when the file can be read but not written. Null only when no store can
+  /// be had at all (an unwritable dir without a store, a damaged file that cannot be moved ...); the
+  /// reason is logged.
   static std::unique_ptr<SqliteSaveStore> Open(const std::string& saveDir);
-  /// Opens an existing store as it is: never creates, repairs or moves anything. Null when there is
-  /// no store or it cannot be read; `error` (if given) then says why.
+  /// Opens an existing store as it is, read-only: never creates, repairs, moves or writes anything, and
+  /// works beside a running game and on a read-only folder. Null when there is no store or it cannot be
+  /// read; `error` (if given) then says why.
   static std::unique_ptr<SqliteSaveStore> OpenExisting(const std::string& saveDir, std::string* error = nullptr);
   /// Deletes the store (the file and its -wal and -shm). False with `error` set when a file could not be
   /// removed; true also when there was nothing to delete.
@@ -41,18 +49,24 @@ class SqliteSaveStore : public SaveStore {
   std::vector<SaveEntry> Entries() const override;
   std::optional<SaveValue> Read(std::string_view key) const override;
   void Write(std::string_view key, const SaveValue& value) override;
+  bool ReadOnly() const override { return readOnly_; }
 
   const std::string& path() const { return path_; }
 
  private:
-  SqliteSaveStore(sqlite3* db, std::string path, bool hasTable);
+  SqliteSaveStore(sqlite3* db, std::string path, bool hasTable, bool readOnly = false);
+  static std::unique_ptr<SqliteSaveStore> OpenReadOnly(const std::string& path, std::string& why);
   bool Prepare();
   bool Exec(const char* sql);
+  void ListFile(std::vector<SaveEntry>& out) const;
 
   sqlite3* db_ = nullptr;
   std::string path_;
   bool hasTable_ = false;
   bool batchFailed_ = false;
+  bool readOnly_ = false;
+  /// Saves made to a read-only store, which win over the file's values.
+  std::map<std::string, SaveValue, std::less<>> unsaved_;
   sqlite3_stmt* readStmt_ = nullptr;
   sqlite3_stmt* writeStmt_ = nullptr;
 };

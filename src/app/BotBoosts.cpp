@@ -1,0 +1,62 @@
+#include "app/BotBoosts.h"
+
+#include <string>
+
+#include "ads/ADSManager.h"
+#include "app/GameSession.h"
+#include "board/BoardTargets.h"
+#include "boosts/DoublePowerPrg.h"
+#include "boosts/DoubleSpeedPrg.h"
+#include "core/PlayDatas.h"
+#include "core/UITarget.h"
+#include "platform/ui.h"
+#include "screens/PlayUI.h"
+
+namespace botboosts {
+namespace {
+
+bool AdvertReady() { return ADSManager::_instance && ADSManager::_instance->GetVideoReady(); }
+
+bool Touchable(const std::string& name) {
+  UITarget* t = UITarget::Find(name);
+  const UIBoxCollider* c = t ? t->gameObject->GetComponent<UIBoxCollider>() : nullptr;
+  return c && c->enabled();
+}
+
+bool TapUI(GameSession& s, const std::string& name) {
+  const UITarget::Place p = UITarget::Locate(name);
+  if (p.where != UITarget::Where::Visible) return false;
+  s.scripted().Tap(p.screen);
+  return true;
+}
+
+bool TapBoard(GameSession& s, const char* target) {
+  Vector2 p;
+  if (!BoardTargets::ScreenPoint(s.world(), s.camera(), target, p)) return false;
+  s.scripted().Tap(p);
+  return true;
+}
+
+/// The button to press in the open popup.
+std::string Answer(const std::string& kind) {
+  const std::string base = "popup/" + kind + "/";
+  if (kind == "box") return base + (Touchable(base + "ads") ? "ads" : "free");
+  if (kind == "chance") return base + (AdvertReady() ? "ads" : "back");
+  if (kind == "coin") return base + (Touchable(base + "two") ? "two" : "one");
+  return base + "ads";  // the boost offers grant the longer boost at once
+}
+
+}  // namespace
+
+bool Act(GameSession& session) {
+  if (const PlayUI* ui = PlayUI::_instance)
+    if (const char* kind = ui->OpenPopup()) return TapUI(session, Answer(kind));
+  if (PlayDatas::bIsOpenUI || PlayDatas::bIsOpenCantBuyTowerUI || PlayDatas::bIsShowRandomDel) return false;
+  if (DoublePowerPrg::_instance && DoublePowerPrg::_instance->state() == DoublePowerPrg::State::Ready)
+    return TapBoard(session, "bar:power");
+  if (DoubleSpeedPrg::_instance && DoubleSpeedPrg::_instance->state() == DoubleSpeedPrg::State::Ready)
+    return TapBoard(session, "bar:speed");
+  return false;
+}
+
+}  // namespace botboosts

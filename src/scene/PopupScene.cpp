@@ -1,0 +1,298 @@
+#include "scene/PopupScene.h"
+
+#include <string>
+
+#include "boosts/DoublePowerPrg.h"
+#include "boosts/DoubleSpeedPrg.h"
+#include "core/ModalScreen.h"
+#include "core/UITarget.h"
+#include "platform/particles.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+#include "scene/EffectBuild.h"
+#include "scene/ShellScene.h"
+#include "scene/UIBuild.h"
+#include "screens/CanBuyTowerUI.h"
+#include "screens/PlayUI.h"
+
+namespace {
+
+using namespace uibuild;
+
+Ease EaseNamed(const SceneNode& n, const std::string& key) {
+  const std::string name = n.Str(key);
+  struct Named {
+    const char* name;
+    Ease ease;
+  };
+  static const Named kEases[] = {{"Linear", Ease::Linear},     {"OutQuad", Ease::OutQuad}, {"OutCubic", Ease::OutCubic},
+                                 {"OutBack", Ease::OutBack},   {"InOutSine", Ease::InOutSine},
+                                 {"OutElastic", Ease::OutElastic}};
+  for (const Named& e : kEases)
+    if (name == e.name) return e.ease;
+  n[key].Fail("unknown ease \"" + name + "\" (Linear, OutQuad, OutCubic, OutBack, InOutSine, OutElastic)");
+  return Ease::Linear;
+}
+
+/// "{s}" in a text becomes the whole number of seconds.
+std::string WithSeconds(std::string text, float seconds) {
+  const size_t at = text.find("{s}");
+  if (at != std::string::npos) text.replace(at, 3, std::to_string(static_cast<int>(seconds + 0.5f)));
+  return text;
+}
+
+struct AdButton {
+  GameObject* button = nullptr;
+  UISprite* bg = nullptr;
+  UISprite* frame = nullptr;
+  UISprite* icon = nullptr;
+  UILabel* caption = nullptr;
+};
+
+/// One offer: a veil, a panel that pops in, its title and message; the body is filled by the caller.
+struct Offer {
+  GameObject* root = nullptr;
+  Transform* panel = nullptr;
+};
+
+class Builder {
+ public:
+  Builder(World& w, const SceneNode& n, Transform* uiRoot) : w_(w), n_(n), root_(uiRoot) {}
+
+  Offer MakeOffer(const std::string& name, const SceneNode& o) {
+    Offer f;
+    f.root = ScreenRoot(w_, root_, name, o.Int("depth", 0, 10000));
+    f.root->AddComponent<ModalScreen>();
+    AddBlocker(w_, f.root->transform(), n_.Col("dim"));
+    GameObject* panel = Make(w_, "Panel", f.root->transform());
+    const Vector2 size = n_.Vec2("panelSize");
+    AddSprite(panel, "panel", size, n_.Col("panelColor"), 1);
+    auto* pop = panel->AddComponent<TweenScale>();
+    pop->from = Vector3(n_["popIn"].Float("from", 0.0f, 1.0f));
+    pop->to = Vector3(1.0f);
+    pop->duration = n_["popIn"].Float("time", 0.01f, 5.0f);
+    pop->method = Ease::OutBack;
+    pop->ignoreTimeScale = true;
+    f.panel = panel->transform();
+    AddLabel(Make(w_, "Title", f.panel, {0, size.y * 0.5f - n_.Float("titleDrop", 0.0f, 1000.0f)}), n_["title"], o.Str("title"), 3);
+    AddLabel(Make(w_, "Message", f.panel, n_.Vec2("messagePos")), n_["message"], message_.empty() ? o.Str("message") : message_, 3);
+    message_.clear();
+    return f;
+  }
+
+  /// The big icon with a soft glow behind it.
+  UISprite* Icon(Transform* panel, const SceneNode& o, const std::string& picture, Vector2 pos) {
+    const float glow = n_.Float("glowSize", 10.0f, 2000.0f), size = n_.Float("iconSize", 10.0f, 2000.0f);
+    AddSprite(Make(w_, "Glow", panel, pos), "glow", {glow, glow}, o.Col("glowColor"), 2, UISpriteType::Simple);
+    return AddSprite(Make(w_, "Icon", panel, pos), picture, {size, size}, o.Col("iconColor"), 3, UISpriteType::Simple);
+  }
+
+  GameObject* Plain(Transform* panel, const std::string& name, const Color& c, bool right, const std::string& text) {
+    return AddButton(w_, panel, name, n_["button"], c, ButtonPos(right), text, 4);
+  }
+
+  /// The advert button: background, frame, advert icon and caption.
+  AdButton Advert(Transform* panel, const std::string& name, const std::string& text) {
+    AdButton a;
+    a.button = AddButton(w_, panel, name, n_["button"], n_.Col("adsReady"), ButtonPos(true), "", 5);
+    a.bg = a.button->GetComponent<UISprite>();
+    a.frame = AddSprite(Make(w_, "Frame", a.button->transform()), "frame", n_.Vec2("adsFrame"), n_.Col("adsReady"), 4);
+    const float icon = n_.Float("adsIconSize", 8.0f, 400.0f);
+    const float half = n_["button"].Vec2("size").x * 0.5f;
+    a.icon = AddSprite(Make(w_, "AdsIcon", a.button->transform(), {-half + icon * 0.5f + 22.0f, 0}), "ads", {icon, icon},
+                       Color(1.0f), 7, UISpriteType::Simple);
+    a.caption = a.button->transform()->Find("Label")->gameObject->GetComponent<UILabel>();
+    a.caption->SetText(text);
+    a.caption->transform->SetLocalPosition({icon * 0.5f, 4, 0});
+    return a;
+  }
+
+  Vector2 ButtonPos(bool right) const {
+    return {right ? n_.Float("rightX", -1000.0f, 1000.0f) : n_.Float("leftX", -1000.0f, 1000.0f),
+            n_.Float("buttonY", -1000.0f, 1000.0f)};
+  }
+
+  void SetMessage(std::string m) { message_ = std::move(m); }
+
+ private:
+  World& w_;
+  const SceneNode& n_;
+  Transform* root_;
+  std::string message_;
+};
+
+/// A child of the camera at `offset`: effects there float over the whole view, whatever the camera fit.
+Transform* InFrontOfCamera(World& w, const char* name, const Vector3& offset) {
+  Camera* cam = Camera::MainOf(w);
+  GameObject* g = w.CreateGameObject(name, cam ? cam->transform : nullptr);
+  g->transform()->SetLocalPosition(offset);
+  g->transform()->SetLocalRotation(Quat::Identity());
+  return g->transform();
+}
+
+}  // namespace
+
+void BuildPopupScene(World& world, const SceneData& data) {
+  const SceneNode n = data["popups"];
+  UIRoot* uiRoot = FindShellUIRoot(world);
+  if (!uiRoot) n.Fail("the popups need the shell's UI root, built before them");
+  Transform* root = uiRoot->transform;
+  const SceneNode boosts = data["boosts"];
+  Builder b(world, n, root);
+
+  GameObject* host = world.CreateGameObject("PlayUI");
+  host->SetActive(false);
+  auto* ui = host->AddComponent<PlayUI>();
+  ui->ADSReady = n.Col("adsReady");
+  ui->ADSNotReady = n.Col("adsNotReady");
+
+  // --- box -----------------------------------------------------------------------------------------
+  {
+    const SceneNode o = n["box"];
+    Offer f = b.MakeOffer("BoxPopup", o);
+    b.Icon(f.panel, o, o.Str("icon"), n.Vec2("iconPos"));
+    ui->objGetBoxUIParent = f.root;
+    ui->btnBox1 = b.Plain(f.panel, "BtnFree", n.Col("freeColor"), false, o.Str("free"));
+    AdButton a = b.Advert(f.panel, "BtnAds", o.Str("ads"));
+    ui->btnBoxX4 = a.button;
+    ui->sprGetBoxADSBtnBG = a.bg;
+    ui->sprGetBoxADSBtnBGWK = a.frame;
+    ui->sprGetBoxADSIcon = a.icon;
+    ui->lblGetBoxFont = a.caption;
+    UITarget::Attach(ui->btnBox1, "popup/box/free");
+    UITarget::Attach(ui->btnBoxX4, "popup/box/ads");
+  }
+
+  // --- chance level-up -----------------------------------------------------------------------------
+  {
+    const SceneNode o = n["chance"];
+    Offer f = b.MakeOffer("ChanceLevelPopup", o);
+    const Vector2 iconPos = n.Vec2("iconPos");
+    const float x = o.Float("towerIconX", 0.0f, 1000.0f), size = o.Float("towerIconSize", 10.0f, 1000.0f);
+    const float glow = n.Float("glowSize", 10.0f, 2000.0f) * 0.7f;
+    AddSprite(Make(world, "Glow", f.panel, {x, iconPos.y}), "glow", {glow, glow}, o.Col("glowColor"), 2, UISpriteType::Simple);
+    ui->sprNowTower = AddSprite(Make(world, "NowTower", f.panel, {-x, iconPos.y}), "1", {size, size}, Color(1.0f), 3,
+                                UISpriteType::Simple);
+    ui->sprUpLevelTower = AddSprite(Make(world, "UpLevelTower", f.panel, {x, iconPos.y}), "2", {size, size}, Color(1.0f), 3,
+                                    UISpriteType::Simple);
+    const float arrow = o.Float("arrowSize", 10.0f, 1000.0f);
+    AddSprite(Make(world, "Arrow", f.panel, iconPos), "play", {arrow, arrow}, n.Col("adsReady"), 3, UISpriteType::Simple);
+    ui->objChanceLevelParent = f.root;
+    ui->btnChanceLevelUpBack = b.Plain(f.panel, "BtnBack", n.Col("closeColor"), false, o.Str("back"));
+    ui->btnAdsTowerLevelup = b.Advert(f.panel, "BtnAds", o.Str("ads")).button;
+    UITarget::Attach(ui->btnAdsTowerLevelup, "popup/chance/ads");
+    UITarget::Attach(ui->btnChanceLevelUpBack, "popup/chance/back");
+  }
+
+  // --- the three boost offers ----------------------------------------------------------------------
+  struct BoostOffer {
+    const char* key;
+    const char* name;
+    float seconds;
+    GameObject** obj;
+    GameObject** ads;
+    GameObject** close;
+  };
+  const BoostOffer offers[] = {
+      {"power", "DoublePowerPopup", boosts["power"].Float("fAdsDoublePowerTime", 0.1f, 3600.0f), &ui->objAdsDoublePowerParent,
+       &ui->btnAdsDoublePowerShowADS, &ui->btnAdsDoublePowerClose},
+      {"speed", "DoubleSpeedPopup", boosts["speed"].Float("fAdsDoubleSpeedTime", 0.1f, 3600.0f), &ui->objAdsDoubleSpeedParent,
+       &ui->btnAdsDoubleSpeedShowADS, &ui->btnAdsDoubleSpeedClose},
+      {"five", "MoneyFivePopup", data["combat"]["money"].Float("fADSMoneyX5Time", 0.1f, 3600.0f), &ui->objMoneyFiveX5Parent,
+       &ui->btnMoneyFiveX5ADS, &ui->btnMoneyFiveX5Close},
+  };
+  for (const BoostOffer& bo : offers) {
+    const SceneNode o = n[bo.key];
+    b.SetMessage(WithSeconds(o.Str("message"), bo.seconds));
+    Offer f = b.MakeOffer(bo.name, o);
+    b.Icon(f.panel, o, o.Str("icon"), n.Vec2("iconPos"));
+    *bo.obj = f.root;
+    *bo.close = b.Plain(f.panel, "BtnClose", n.Col("closeColor"), false, o.Str("close"));
+    *bo.ads = b.Advert(f.panel, "BtnAds", o.Str("ads")).button;
+    UITarget::Attach(*bo.ads, std::string("popup/") + bo.key + "/ads");
+    UITarget::Attach(*bo.close, std::string("popup/") + bo.key + "/close");
+  }
+
+  // --- coins -----------------------------------------------------------------------------------------
+  {
+    const SceneNode o = n["coin"];
+    Offer f = b.MakeOffer("CoinPopup", o);
+    b.Icon(f.panel, o, o.Str("icon"), n.Vec2("iconPos"));
+    ui->objGetCoinUIParent = f.root;
+    ui->btnCoin1 = b.Plain(f.panel, "BtnOne", n.Col("freeColor"), false, "");
+    ui->lblCoin1 = ui->btnCoin1->transform()->Find("Label")->gameObject->GetComponent<UILabel>();
+    const float icon = n.Float("adsIconSize", 8.0f, 400.0f);
+    const float half = n["button"].Vec2("size").x * 0.5f;
+    AddSprite(Make(world, "Coin", ui->btnCoin1->transform(), {-half + icon * 0.5f + 22.0f, 0}), "coin", {icon, icon}, Color(1.0f), 7,
+              UISpriteType::Simple);
+    AdButton a = b.Advert(f.panel, "BtnTwo", "");
+    ui->btnCoinX2 = a.button;
+    ui->sprADSBtnBG = a.bg;
+    ui->sprADSIcon = a.icon;
+    ui->lblCoinx2 = a.caption;
+    // The caption "x2" stands at the right end of the button, after the doubled amount.
+    ui->lblFont = AddLabel(Make(world, "Caption", a.button->transform(), {half - 62.0f, 4.0f}), o["amount"], o.Str("ads"), 8);
+    ui->fCoinPopupEvery = o.Float("every", 0.0f, 100000.0f);
+    UITarget::Attach(ui->btnCoin1, "popup/coin/one");
+    UITarget::Attach(ui->btnCoinX2, "popup/coin/two");
+  }
+
+  // --- the unlock notice (not modal: no veil, nothing that takes touches) -----------------------------
+  {
+    const SceneNode o = n["unlock"];
+    GameObject* notice = ScreenRoot(world, root, "UnlockNotice", o.Int("depth", 0, 10000));
+    notice->transform()->SetLocalPosition({o.Vec2("position").x, o.Vec2("position").y, 0.0f});
+    GameObject* panel = Make(world, "Panel", notice->transform());
+    AddSprite(panel, "panel", o.Vec2("panelSize"), o.Col("panelColor"), 1);
+    const float size = o.Float("iconSize", 10.0f, 1000.0f);
+    ui->sprUnlockTowerShow = AddSprite(Make(world, "Tower", panel->transform(), o.Vec2("iconPos")), "2", {size, size},
+                                       Color(1.0f), 3, UISpriteType::Simple);
+    AddLabel(Make(world, "Title", panel->transform(), o.Vec2("titlePos")), o["title"], o.Str("titleText"), 3);
+    AddLabel(Make(world, "Sub", panel->transform(), o.Vec2("subPos")), o["sub"], o.Str("subText"), 3);
+    auto* tw = notice->AddComponent<TweenScale>();
+    tw->method = EaseNamed(o, "ease");
+    tw->ignoreTimeScale = false;
+    tw->from = Vector3(0.0f);
+    tw->to = Vector3(1.0f);
+    tw->duration = 0.5f;
+    ui->objUnlockTowerParent = notice;
+    ui->twScaleUnlockShow = tw;
+    Transform* fx = InFrontOfCamera(world, "UnlockStars", o.Vec3("effectOffset"));
+    ui->psUnlockShowEFX = MakeEffect(world, fx, "Burst",
+                                     {o.Col("effectColor"), ParticleShape::Star, false, 0, 40, 1.1f, 4.0f, 0.45f, 1.2f, 1.2f, 0.3f, true});
+    MakeEffect(world, ui->psUnlockShowEFX->transform, "Ring",
+               {o.Col("effectColor"), ParticleShape::Ring, false, 0, 2, 0.6f, 0.0f, 7.0f, 0.6f, 0.1f, 0.0f, true});
+  }
+
+  // --- five-fold money screen effect -----------------------------------------------------------------
+  {
+    const SceneNode o = n["moneyX5"];
+    Transform* fx = InFrontOfCamera(world, "MoneyX5Rain", o.Vec3("effectOffset"));
+    ParticleSystem* ps = MakeEffect(world, fx, "Rain",
+                                    {o.Col("color"), ParticleShape::Star, true, 18.0f, 0, 2.0f, 0.0f, 0.4f, 1.0f, 0.5f, 0.25f, true});
+    ps->shape.shapeType = ParticleSystemShapeType::Box;
+    ps->shape.boxSize = Vector3(o.Float("width", 0.1f, 100.0f), 0.2f, 0.2f);
+    ui->psMoneyX5 = ps;
+  }
+
+  // --- the can't-buy popup -------------------------------------------------------------------------
+  {
+    const SceneNode o = n["cantBuy"];
+    GameObject* g = ScreenRoot(world, root, "CanBuyTowerUI", o.Int("depth", 0, 10000));
+    g->AddComponent<ModalScreen>();
+    AddBlocker(world, g->transform(), n.Col("dim"));
+    GameObject* panel = Make(world, "Panel", g->transform());
+    AddSprite(panel, "panel", n.Vec2("panelSize") * Vector2(1.0f, 0.6f), n.Col("panelColor"), 1);
+    AddLabel(Make(world, "Title", panel->transform(), {0, 170}), n["title"], o.Str("title"), 3);
+    UILabel* levels = AddLabel(Make(world, "Levels", panel->transform(), {0, 20}), n["message"], o.Str("message"), 3);
+    GameObject* back = AddButton(world, panel->transform(), "BtnBack", n["button"], n.Col("closeColor"), {0, -150}, o.Str("back"), 4);
+    auto* cb = g->AddComponent<CanBuyTowerUI>();
+    cb->btnBack = back;
+    cb->lblShowTowerLevels = levels;
+    g->SetActive(true);  // its own first step hides it again
+  }
+
+  host->SetActive(true);
+  if (DoublePowerPrg::_instance) DoublePowerPrg::_instance->showOffer = [ui] { ui->ShowDoublePowerParentADSUI(); };
+  if (DoubleSpeedPrg::_instance) DoubleSpeedPrg::_instance->showOffer = [ui] { ui->ShowDoubleSpeedParentADSUI(); };
+}

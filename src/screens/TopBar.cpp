@@ -1,0 +1,42 @@
+#include "screens/TopBar.h"
+
+#include <string>
+
+#include "core/PlayDatas.h"
+#include "platform/tween.h"
+#include "platform/ui.h"
+#include "save/MyDataManager.h"
+
+void TopBar::Awake() { _instance = this; }
+
+void TopBar::OnDestroy() {
+  if (_instance == this) _instance = nullptr;
+}
+
+void TopBar::CoinText(int64_t coins, std::string& out) { out = std::to_string(coins < 0 ? 0 : coins); }
+
+void TopBar::MoneyText(int64_t money, std::string& out) {
+  out.assign("$");
+  out += PlayDatas::MinifyLong(money);
+}
+
+void TopBar::Refresh() {
+  const int64_t coins = MyDataManager::_instance ? MyDataManager::_instance->GetCoin() : 0;
+  if (lblCoin && coins != shownCoin_) {
+    shownCoin_ = coins;
+    CoinText(coins, scratch_);
+    lblCoin->SetText(scratch_);
+  }
+  if (lblMoney && PlayDatas::lAllMoney != shownMoney_) {
+    shownMoney_ = PlayDatas::lAllMoney;
+    MoneyText(shownMoney_, scratch_);
+    lblMoney->SetText(scratch_);
+  }
+}
+
+void TopBar::PulseMoney() {
+  if (!tranMoneyPulse) return;
+  Tweens::Kill(tranMoneyPulse);
+  tranMoneyPulse->SetLocalScale(Vector3(1.0f));
+  DOScale(tranMoneyPulse, fPulseScale, fPulseTime * 0.5f).SetEase(Ease::OutQuad).SetLoops(2, LoopType::Yoyo);
+}

@@ -1,0 +1,83 @@
+// The first-run tutorial seen from the executable: its script target and dump field, the save flag
+// written 11.8 s after the second tap, and a second start that shows nothing.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/GameProcess.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class GuideScript : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("ml-guide-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string SaveFlag() const { return " --save-dir '" + (dir / "save").string() + "'"; }
+  testsupport::GameRun Script(const std::string& text) {
+    return testsupport::RunScript(text, "--headless --network online" + SaveFlag(), dir);
+  }
+  std::string Saved(const std::string& key) { return testsupport::RunGame("save show" + SaveFlag(), dir).Key(key); }
+  fs::path dir;
+};
+
+TEST_F(GuideScript, AFreshSaveGoesThroughTheStepsAndTheFlagIsWrittenAtTheEnd) {
+  const testsupport::GameRun r = Script(
+      "dump\ntap buy\ndump\ntap guide\ndump\ntap guide\ndump\nwait 1.7\ndump\nwait 0.2\ndump\nwait 4.9\ndump\n"
+      "wait 4.85\ndump\nwait 0.2\ndump\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const auto d = r.Dumps();
+  ASSERT_EQ(d.size(), 9u);
+  const struct {
+    nlohmann::json guide;
+    bool openUI;
+    int64_t price;
+    int freeTowers;
+  } expect[] = {{1, true, 100, 0},  {1, true, 100, 0},  {1, true, 110, 1}, {2, false, 121, 2}, {2, false, 121, 2},
+                {3, false, 121, 2}, {4, false, 121, 2}, {4, false, 121, 2}, {nullptr, false, 121, 2}};
+  for (size_t i = 0; i < d.size(); ++i) {
+    EXPECT_EQ(d[i]["guide"], expect[i].guide) << "dump " << i;
+    EXPECT_EQ(d[i]["openUI"], expect[i].openUI) << "dump " << i;
+    EXPECT_EQ(d[i]["price"], expect[i].price) << "dump " << i;
+    int towers = 0;
+    for (const auto& v : d[i]["slots"]) towers += v.get<int>() == 1;
+    EXPECT_EQ(towers, expect[i].freeTowers) << "dump " << i;
+    // The board's buy button was held: the free towers cost nothing and nothing else was bought.
+    EXPECT_EQ(d[i]["money"], 5000) << "dump " << i;
+  }
+  // The flag is written at the end, before any quit; the script ended without one.
+  EXPECT_EQ(Saved("Guide"), "bool true");
+
+  const testsupport::GameRun again = Script("dump\ntap buy\ndump\n");
+  ASSERT_EQ(again.code, 0) << again.err;
+  const auto e = again.Dumps();
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_TRUE(e[0]["guide"].is_null());
+  EXPECT_EQ(e[0]["openUI"], false);
+  EXPECT_EQ(e[1]["money"], 4900) << "the board's buy button works at once";
+  // The guide target is gone: a script that asks for it fails with its line.
+  const testsupport::GameRun gone = Script("tap guide\n");
+  EXPECT_EQ(gone.code, 2);
+  EXPECT_NE(gone.err.find(":1:"), std::string::npos) << gone.err;
+  EXPECT_NE(gone.err.find("tutorial"), std::string::npos) << gone.err;
+}
+
+TEST_F(GuideScript, AScriptEndedBeforeTheEndLeavesTheFlagFalse) {
+  ASSERT_EQ(Script("tap guide\ntap guide\nwait 11.7\n").code, 0);
+  EXPECT_EQ(Saved("Guide"), "bool false");
+  const testsupport::GameRun r = Script("dump\n");
+  ASSERT_EQ(r.Dumps().size(), 1u);
+  EXPECT_EQ(r.Dumps()[0]["guide"], 1);
+}
+
+}  // namespace
