@@ -53,6 +53,7 @@ CombatLoad::CombatLoad(const SceneData& data, const Shape& shape, bool visual, i
     : shape_(shape), visual_(visual) {
   Random::InitState(11);
   store_.SaveBool("Guide", true);
+  store_.SaveLong("Coin", 0);  // a returning player's store holds the key its kills add to
   store_.SaveIntList("HebingTowerIndex", std::vector<int32_t>(10, -1));
   store_.SaveIntList("DizuoTowerIndex", shape.bases);
   SaveStores::SetCurrent(&store_);

@@ -75,6 +75,11 @@ void GameSession::BuildWorld(bool play) {
   world_->System<InputSystem>().SetBackend(&combined_);
   inPlay_ = play;
   justBuilt_ = true;
+  if (play && options_.beforePlayScene) {
+    auto hook = std::move(options_.beforePlayScene);
+    options_.beforePlayScene = nullptr;
+    hook();
+  }
   if (play) {
     BuildPlayScene(*world_, data_);
     // The scene data has been checked by now; the simulated networks take their timings from it.

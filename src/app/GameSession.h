@@ -3,6 +3,7 @@
 // executable (play, headless, script, sim, screenshot) drives the game through this.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,9 @@ class GameSession {
     int screenHeight = 1920;
     /// With a window the loading scene comes first; headless modes start in the play scene.
     bool withLoadingScene = false;
+    /// Runs once, just before the play scene is first built (e.g. to wait for a sound device being
+    /// opened meanwhile: clips are made for the backend present when the scene is built).
+    std::function<void()> beforePlayScene;
   };
 
   /// Loads the scene data (throws SceneDataError), opens the save store and the services of the save
@@ -61,6 +65,8 @@ class GameSession {
   void Quit();
   /// Sets the screen size seen by the game (the window's drawable size in play mode).
   void SetScreenSize(int w, int h);
+  /// Sets Options::beforePlayScene.
+  void OnBeforePlayScene(std::function<void()> fn) { options_.beforePlayScene = std::move(fn); }
   /// Input backend of a window; null returns to scripted input only.
   void SetInputBackend(InputBackend* backend);
 

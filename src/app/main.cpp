@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <sstream>
 #include <thread>
@@ -17,6 +18,7 @@
 
 #include "app/GameSession.h"
 #include "app/SaveCommand.h"
+#include "platform/UIAtlas.h"
 #include "platform/audio.h"
 #include "platform/display.h"
 #include "platform/particles.h"
@@ -27,6 +29,7 @@
 #include "app/Bot.h"
 #include "app/CombatLoad.h"
 #include "app/MenuScreenshot.h"
+#include "app/RenderWarmUp.h"
 #include "app/ScriptRunner.h"
 #include "core/LoadingScene.h"
 #include "app/Gallery.h"
@@ -132,6 +135,9 @@ int RunHeadless(GameSession& session, const Flags& f) {
 }
 
 int RunWindow(GameSession& session, const Flags& f, int w, int h) {
+  // The UI and font atlases are painted on the CPU: beside the window's and GL's start-up, not in the
+  // first frame (the first use waits for them; leaving this function waits too).
+  auto atlases = std::async(std::launch::async, [] { UIAtlas::Shared(); });
   auto display = OpenDisplay(w, h, "Merge Lanes", !f.screenshot.empty());
   if (!display) {
     std::cerr << "mergelanes: no display could be opened (run under xvfb-run, or use --headless)\n";
@@ -163,18 +169,28 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
     return display->SaveScreenshot(f.screenshot) ? 0 : 1;
   }
 
-  // Sound only with a window; clips are synthesised when the scene is built, so the device comes first.
-  // The device is released before the window closes SDL.
+  // Sound only with a window. The device opens on a thread of its own while the loading scene runs;
+  // clips are synthesised when the play scene is built, so that waits for the device first. The
+  // device is released before the window closes SDL.
   struct AudioGuard {
-    ~AudioGuard() { Audio::SetBackend(nullptr); }
+    std::future<std::unique_ptr<AudioBackend>> opening;
+    std::string error;
+    void Join() {
+      if (!opening.valid()) return;
+      auto device = opening.get();
+      if (device)
+        Audio::SetBackend(std::move(device));
+      else
+        Debug::LogWarning("no sound: " + error);
+    }
+    ~AudioGuard() {
+      if (opening.valid()) opening.wait();
+      Audio::SetBackend(nullptr);
+    }
   } audioGuard;
   if (!shooting) {
-    std::string err;
-    auto device = CreateSdlAudioBackend(&err);
-    if (device)
-      Audio::SetBackend(std::move(device));
-    else
-      Debug::LogWarning("no sound: " + err);
+    audioGuard.opening = std::async(std::launch::async, [&audioGuard] { return CreateSdlAudioBackend(&audioGuard.error); });
+    session.OnBeforePlayScene([&audioGuard] { audioGuard.Join(); });
   }
   session.Start();
   // A script or the bot plays through the same touches as in headless mode, visibly.
@@ -188,6 +204,7 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
   auto last = std::chrono::steady_clock::now();
   int frames = 0;
   bool firstPlayFrameSeen = false;
+  bool warmedUp = false;
   std::vector<double> frameMs;
   if (f.frames > 0) frameMs.reserve(static_cast<size_t>(f.frames));
   auto frameStart = std::chrono::steady_clock::now();
@@ -208,7 +225,10 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
       dt = 1.0f / 60.0f;
     } else {
       const auto now = std::chrono::steady_clock::now();
-      dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
+      dt = std::chrono::duration<float>(now - last).count();
+      // A slow frame of play is stretched no further than 0.1 s of game time; the loading scene
+      // runs on the clock, so that the renderer's warm-up on its first frame does not delay play.
+      if (session.inPlayScene()) dt = std::min(0.1f, dt);
       last = now;
     }
     session.Frame(dt);
@@ -218,9 +238,15 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
     }
     const bool due = shooting && session.inPlayScene() && !session.sceneJustBuilt() && session.world().time + 1e-6 >= f.at;
     // Between shots the frame is simulated but not drawn, to reach the moment quickly.
-    if ((!shooting || due) && !session.sceneJustBuilt()) display->Render(session.world());
+    const bool drawn = (!shooting || due) && !session.sceneJustBuilt();
+    if (drawn) display->Render(session.world());
+    // The loading screen is up: the renderer's first draws happen now, within the loading delay.
+    if (drawn && !warmedUp && !shooting && !session.inPlayScene()) {
+      WarmUpRenderer(*display);
+      warmedUp = true;
+    }
     if (due) return display->SaveScreenshot(f.screenshot) ? 0 : 1;
-    if (f.frames > 0 && session.inPlayScene()) {
+    if (f.frames > 0 && drawn && session.inPlayScene()) {
       ++frames;
       const auto now = std::chrono::steady_clock::now();
       if (firstPlayFrameSeen) frameMs.push_back(std::chrono::duration<double, std::milli>(now - frameStart).count());

@@ -1,12 +1,15 @@
 #include "combat/Tower.h"
 
 #include "audio/MyAudioManager.h"
+#include "board/BoardTargets.h"
+#include "board/HebingRect.h"
 #include "combat/Bullet.h"
 #include "combat/Enemy.h"
 #include "core/EventsMgr.h"
 #include "core/PlayDatas.h"
 #include "core/PoolNames.h"
 #include "core/PoolsManager.h"
+#include "platform/pool.h"
 #include "platform/random.h"
 #include "platform/render.h"
 
@@ -84,7 +87,21 @@ void Tower::SetCanShootTower() {
   targetEnemy_ = nullptr;
   fTime = 0.0f;
   SetShadows(true);
+  ReserveBullets();
   StartScanTarget();
+}
+
+void Tower::ReserveBullets() {
+  Pool* pool = PoolsManager::POOL_OBJS;
+  if (!pool || nBulletsInFlightPerTower <= 0) return;
+  const int k = LevelIndex();
+  int shooting = 1;  // this one, whether or not its base has taken it yet
+  for (int i = 0; i < 5; ++i) {
+    const HebingRect* base = BoardTargets::Base(i);
+    if (!base || !base->tranInTower || base->tranInTower == gameObject) continue;
+    if (const Tower* t = base->tranInTower->GetComponent<Tower>(); t && t->LevelIndex() == k) ++shooting;
+  }
+  pool->Reserve(PoolNames::Bullet[static_cast<size_t>(k)], shooting * nBulletsInFlightPerTower);
 }
 
 void Tower::StartScanTarget() {

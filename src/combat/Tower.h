@@ -12,6 +12,10 @@ class Enemy;
 
 class Tower : public Component {
  public:
+  /// Bullets one shooting tower can have in flight at once at double speed (the scene data sets it):
+  /// a tower taking a base makes sure its level's bullet pool holds that many for every base of
+  /// its level, so that firing never builds a bullet.
+  static inline int nBulletsInFlightPerTower = 0;
   /// Level as the player sees it, 1..50; set on each template, never changed at run time.
   int32_t nTowerLevel = 1;
   /// Damage per bullet, boosts included.
@@ -45,6 +49,8 @@ class Tower : public Component {
   void SetHebingTower();
   void SetCreateHebingTower();
   void SetCanShootTower();
+  /// Tops this level's bullet pool up to nBulletsInFlightPerTower for each base of this level.
+  void ReserveBullets();
   void StartScanTarget();
   void PickUpTower();
   void Stop(void* data);

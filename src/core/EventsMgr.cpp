@@ -50,8 +50,16 @@ void EventsMgr::TriigerEvent(eEventsKey key, void* param) {
     LogMissing(key);
     return;
   }
-  // Handlers may attach or detach while the chain runs; walk a snapshot of this trigger's chain.
-  const std::vector<CommonEvent> chain = it->second;
+  // Handlers may attach or detach while the chain runs, or trigger again: walk a snapshot of this
+  // trigger's chain, one per nesting level.
+  if (snapshots_.size() <= triggerDepth_) snapshots_.push_back(std::make_unique<std::vector<CommonEvent>>());
+  std::vector<CommonEvent>& chain = *snapshots_[triggerDepth_];
+  chain.assign(it->second.begin(), it->second.end());
+  ++triggerDepth_;
+  struct Leave {
+    size_t& depth;
+    ~Leave() { --depth; }
+  } leave{triggerDepth_};
   for (const auto& h : chain) h(param);
 }
 
@@ -62,6 +70,11 @@ void EventsMgr::AttachEvent(eEventsKey key, const CommonEvent& e) {
     return;
   }
   it->second.push_back(e);
+  // The snapshots of the first few nesting levels grow with the longest chain, here rather than
+  // when the chain is triggered mid-play.
+  constexpr size_t kReservedDepth = 4;
+  while (snapshots_.size() < kReservedDepth) snapshots_.push_back(std::make_unique<std::vector<CommonEvent>>());
+  for (auto& snapshot : snapshots_) snapshot->reserve(it->second.capacity());
 }
 
 void EventsMgr::DetachEvent(eEventsKey key, const CommonEvent& e) {

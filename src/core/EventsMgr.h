@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
 
 enum class eEventsKey : int { StopTower = 0 };
@@ -64,4 +65,8 @@ class EventsMgr {
   void AddDelegate(eEventsKey key);
   static void LogMissing(eEventsKey key);
   std::map<eEventsKey, std::vector<CommonEvent>> m_dicEvents;
+  /// Snapshots of the chains being triggered, one per nesting level, kept for reuse so that a trigger
+  /// allocates nothing once its chain has been seen.
+  std::vector<std::unique_ptr<std::vector<CommonEvent>>> snapshots_;
+  size_t triggerDepth_ = 0;
 };

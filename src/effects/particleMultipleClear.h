@@ -21,7 +21,7 @@ class particleMultipleClear : public Component {
   /// After every Update: returns the object once no watched effect is alive (at once when there is
   /// none at all).
   void LateUpdate() override;
-
- private:
+  /// Builds the watched list now, if it is not built yet: pool builders call it once the effects are
+  /// in place, so that the first spawn allocates nothing.
   void BuildList();
 };

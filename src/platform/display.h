@@ -46,6 +46,9 @@ class Display {
   virtual bool PumpEvents(World& world) = 0;
   /// Draws the world's active objects and presents the frame.
   virtual void Render(World& world) = 0;
+  /// Draws the world's active objects into the offscreen frame without presenting it (the window
+  /// keeps showing the last frame): a first draw that makes the renderer's shaders and textures.
+  virtual void WarmUp(World& world) = 0;
   /// Writes the last rendered frame (the game screen, without bars) as a PNG. False, logged, on failure.
   virtual bool SaveScreenshot(const std::string& pngPath) = 0;
   /// Wall time of the last Render call, presenting included, in milliseconds.

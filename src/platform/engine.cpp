@@ -571,6 +571,15 @@ void World::RunDueCalls() {
   }
 }
 
+void World::ReserveLiveLists() {
+  const size_t n = components_.size();
+  for (auto& list : hookLive_) list.reserve(n);
+  pendingStart_.reserve(n);
+  // The snapshot and the start batch may be being walked right now (this may run from a hook): they
+  // grow at the next safe point, before they are filled.
+  scratchWanted_ = std::max(scratchWanted_, n);
+}
+
 void World::AddLive(Component* c) {
   if (!c->started_ && !c->startQueued_) {
     c->startQueued_ = true;
@@ -601,6 +610,7 @@ void World::ForEachLive(uint8_t hook, F&& f) {
   size_t h = 0;
   while (HookBit(h) != hook) ++h;
   auto& list = hookLive_[h];
+  if (liveScratch_.capacity() < scratchWanted_) liveScratch_.reserve(scratchWanted_);
   liveScratch_.assign(list.begin(), list.end());
   for (Component* c : liveScratch_) {
     if (!c->enabledCalled_ || !c->started_ || (c->unusedHooks_ & hook)) continue;
@@ -611,6 +621,8 @@ void World::ForEachLive(uint8_t hook, F&& f) {
 
 void World::StartPending() {
   if (pendingStart_.empty()) return;
+  if (startReady_.capacity() < scratchWanted_) startReady_.reserve(scratchWanted_);
+  if (pendingStart_.capacity() < scratchWanted_) pendingStart_.reserve(scratchWanted_);
   // Only components that went live since the last frame are queued (see AddLive), so pooled objects
   // that wait inactive cost nothing here. One that went live and off again waits for its next turn.
   startReady_.swap(pendingStart_);

@@ -324,6 +324,10 @@ class World {
   /// Runs frames of 1/60 s until `seconds` of scaled game time have passed.
   void RunFor(float seconds, float frameDt = 1.0f / 60.0f);
   uint64_t frameCount() const { return frameCount_; }
+  /// Grows the frame's bookkeeping (the per-hook lists of live components, their snapshot, the
+  /// start queue) to hold every component of the world, live or not, so that activating pooled
+  /// objects never reallocates them mid-play.
+  void ReserveLiveLists();
 
   // Time.
   double time = 0.0;                 // scaled seconds since the world began
@@ -405,6 +409,7 @@ class World {
   uint64_t componentSerial_ = 0;
   std::vector<Component*> pendingStart_;
   std::vector<Component*> startReady_;
+  size_t scratchWanted_ = 0;  // capacity ReserveLiveLists asked of liveScratch_ and startReady_
   std::vector<GameObject*> pendingDestroy_;
   std::vector<ScheduledCall> calls_;
   std::vector<ScheduledCall> dueScratch_;

@@ -104,6 +104,11 @@ void ParticleSystem::EnsureCapacity() {
   if (count_ > static_cast<int>(want)) count_ = static_cast<int>(want);
 }
 
+void ParticleSystem::ReserveBuffers() {
+  EnsureCapacity();
+  burstDone_.reserve(emission.bursts.size());
+}
+
 void ParticleSystem::Play(bool withChildren) {
   ForSelfAndChildren(withChildren, [](ParticleSystem* ps) {
     ps->paused_ = false;

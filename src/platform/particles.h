@@ -187,6 +187,9 @@ class ParticleSystem : public Component {
   void Clear(bool withChildren = true);
   /// Emits `count` particles at once (bounded by maxParticles).
   void Emit(int count);
+  /// Sizes the particle array to main.maxParticles and the burst records to the bursts, as the first
+  /// Play would (pools call it when they build an instance).
+  void ReserveBuffers();
   /// Playing, or still has particles; inactive systems are never alive.
   bool IsAlive(bool withChildren = true) const;
   /// Advances this system alone by `dt` seconds (tests and pre-warming).

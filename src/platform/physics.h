@@ -273,6 +273,15 @@ class PhysicsSystem : public WorldSystem {
 
   /// See Physics::SyncTransforms.
   void SyncTransforms();
+  /// Makes the Bullet bodies of an inactive object's colliders (children included) ahead of its first
+  /// activation; pools call it for every instance they build.
+  void PrepareBodies(GameObject* root);
+  /// Grows the engine's recycled blocks and the contact bookkeeping so that every body made so far
+  /// can be in the world at once without taking memory from the heap.
+  void ReserveForBodies();
+  /// On: every collider's material is pushed to the engine each step, as before the bookkeeping was
+  /// made cheaper. The results are the same either way; tests compare the two.
+  static void SetThoroughBookkeeping(bool on);
   /// Colliders currently in the simulation (active, enabled).
   int colliderCount() const;
   /// Pairs touching at the end of the last step.

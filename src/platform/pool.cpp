@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/particles.h"
+#include "platform/physics.h"
+
 namespace {
 /// Per-world registry of pools, kept as a world system so that pools die with their world.
 class PoolRegistry : public WorldSystem {
@@ -33,6 +36,27 @@ void Pool::RegisterTemplate(std::string templateName, Builder builder, int prelo
 
 bool Pool::HasTemplate(std::string_view n) const { return byName_.find(n) != byName_.end(); }
 
+int Pool::Reserve(std::string_view n, int count) {
+  Template* t = FindTemplate(n);
+  if (!t) {
+    Debug::LogError("Pool " + name_ + ": no template named " + std::string(n));
+    return 0;
+  }
+  const int index = static_cast<int>(t - templates_.data());
+  int built = 0;
+  while (static_cast<int>(t->all.size()) < count) {
+    GameObject* g = Build(*t, index);
+    if (!g) break;
+    t->free.push_back(g);
+    ++built;
+  }
+  if (built > 0) {
+    world_.ReserveLiveLists();
+    world_.System<PhysicsSystem>().ReserveForBodies();
+  }
+  return built;
+}
+
 Pool::Template* Pool::FindTemplate(std::string_view n) {
   auto it = byName_.find(n);
   return it == byName_.end() ? nullptr : &templates_[static_cast<size_t>(it->second)];
@@ -45,6 +69,11 @@ GameObject* Pool::Build(Template& t, int index) {
     return nullptr;
   }
   g->SetActive(false);
+  // Particle buffers are sized now, so that an instance's first spawn allocates nothing.
+  particleBuffers_.clear();
+  g->GetComponentsInChildren<ParticleSystem>(particleBuffers_, true);
+  for (ParticleSystem* ps : particleBuffers_) ps->ReserveBuffers();
+  world_.System<PhysicsSystem>().PrepareBodies(g);
   g->poolOwner = this;
   g->poolTemplate = index;
   g->poolSpawned = false;

@@ -22,6 +22,9 @@ class Pool {
   /// object (built active or inactive; the pool deactivates it).
   void RegisterTemplate(std::string templateName, Builder builder, int preload = 0);
   bool HasTemplate(std::string_view templateName) const;
+  /// Builds inactive instances until the template holds at least `count` (out and free together),
+  /// so that play up to that many at once builds nothing. Returns the number built.
+  int Reserve(std::string_view templateName, int count);
 
   /// An active instance of the template, reusing a returned one when there is one. Null (and an error
   /// in the log) for a name the pool does not hold.
@@ -67,6 +70,7 @@ class Pool {
   std::vector<Template> templates_;
   std::unordered_map<std::string, int, StringHash, std::equal_to<>> byName_;
   std::vector<Delayed> delayed_;
+  std::vector<class ParticleSystem*> particleBuffers_;
 };
 
 /// The registry of pools of the current world.

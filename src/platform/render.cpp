@@ -6,6 +6,8 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "platform/particles.h"
+
 // ---------------------------------------------------------------------------------------------
 // Material
 
@@ -222,6 +224,12 @@ Vector3 LineRenderer::WorldPosition(int index) const {
 // TrailRenderer
 
 void TrailRenderer::LateUpdate() {
+  // Nothing is drawn where particles do not move (headless runs): the trail keeps no points and
+  // leaves the frame's late-update list for good.
+  if (!ParticleSimulator::visualSimulation()) {
+    Component::LateUpdate();
+    return;
+  }
   const World* w = gameObject->world();
   Sample(transform->position(), w ? w->time : 0.0);
 }

@@ -203,7 +203,8 @@ class LineRenderer : public Component, public RenderList<LineRenderer> {
 /// Leaves a fading ribbon behind a moving object: its world position is sampled after every frame's
 /// LateUpdate phase and each sample lives `time` seconds of scaled game time. Start is the newest
 /// end (at the object), end the oldest. Turning the object off clears the trail, so a pooled object
-/// taken out again elsewhere does not draw a streak from its old place.
+/// taken out again elsewhere does not draw a streak from its old place. Where particles do not move
+/// (ParticleSimulator::visualSimulation() off: headless runs) nothing is drawn and no point is kept.
 class TrailRenderer : public Component, public RenderList<TrailRenderer> {
  public:
   TrailRenderer() : RenderList<TrailRenderer>(this) {}

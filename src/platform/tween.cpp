@@ -314,6 +314,21 @@ TweenSystem* TweenSystem::Current() {
   return w ? &w->System<TweenSystem>() : nullptr;
 }
 
+void TweenSystem::Reserve(size_t count) {
+  active_.reserve(count);
+  free_.reserve(count);
+  if (records_.size() >= count) return;
+  records_.reserve(count);
+  // Handed out in index order, as records made on demand would be.
+  const size_t first = records_.size();
+  for (size_t i = first; i < count; ++i) {
+    records_.push_back(std::make_unique<Record>());
+    records_.back()->path.reserve(kPathReserve);
+    records_.back()->pathDist.reserve(kPathReserve);
+  }
+  for (size_t i = count; i-- > first;) free_.push_back(static_cast<uint32_t>(i));
+}
+
 Tween TweenSystem::Create(Record*& out) {
   uint32_t index;
   if (!free_.empty()) {

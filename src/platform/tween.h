@@ -162,6 +162,9 @@ class TweenSystem : public WorldSystem {
   int activeCount() const;
   /// Tween records ever allocated (alive or free); for allocation tests.
   size_t capacity() const { return records_.size(); }
+  /// Allocates records (and the lists that track them) up to `count`, so that play with up to that
+  /// many tweens at once allocates nothing.
+  void Reserve(size_t count);
 
   struct Record;  // defined in tween.cpp
   Record* Resolve(const Tween& h) const;

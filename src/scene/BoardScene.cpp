@@ -123,10 +123,13 @@ void RegisterBoardTemplates(World& world, const SceneData& data) {
     pool.RegisterTemplate(PoolNames::Tower[static_cast<size_t>(level - 1)],
                           [level, label](World& w) { return BuildTowerTemplate(w, level, label); });
   }
+  // A box waits on a merge slot: ten of each kind cover a board full of them, so a box never has to
+  // be built mid-play.
+  constexpr int kBoxes = 10;
   if (!pool.HasTemplate(PoolNames::TowerBox2))
-    pool.RegisterTemplate(PoolNames::TowerBox2, [](World& w) { return BuildBoxTemplate(w, 2); });
+    pool.RegisterTemplate(PoolNames::TowerBox2, [](World& w) { return BuildBoxTemplate(w, 2); }, kBoxes);
   if (!pool.HasTemplate(PoolNames::TowerBox4))
-    pool.RegisterTemplate(PoolNames::TowerBox4, [](World& w) { return BuildBoxTemplate(w, 4); });
+    pool.RegisterTemplate(PoolNames::TowerBox4, [](World& w) { return BuildBoxTemplate(w, 4); }, kBoxes);
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include "combat/GrowEnemy.h"
 #include "combat/Map.h"
 #include "combat/MoneyMove.h"
+#include "combat/Tower.h"
 #include "core/PoolNames.h"
 #include "core/PublicObjsManager.h"
 #include "effects/art/ModelFactory.h"
@@ -33,7 +34,7 @@ namespace {
 using Kind = Enemy::EnemyType;
 
 /// Pooled effects go back to the pool once their particles have died out.
-void AddEffectReturn(GameObject* g) { g->AddComponent<particleMultipleClear>(); }
+void AddEffectReturn(GameObject* g) { g->AddComponent<particleMultipleClear>()->BuildList(); }
 
 // --- looks read from the scene data ----------------------------------------------------------------
 
@@ -61,7 +62,8 @@ struct MoneyLook {
 };
 
 struct Preload {
-  int enemy = 40, special = 4, marker = 4, money = 16, effects = 8, bulletsPerLevel = 0;
+  int enemy = 40, special = 4, marker = 4, money = 16, effects = 8, hitEffects = 16, deathEffects = 8;
+  int bulletsPerLevel = 0, bulletsPerTower = 0;
 };
 
 struct Looks {
@@ -100,7 +102,10 @@ Looks ReadLooks(const SceneData& data) {
   l.preload.marker = p.Int("CheckEnemy", 0, 64);
   l.preload.money = p.Int("MoneyMove", 0, 512);
   l.preload.effects = p.Int("effects", 0, 256);
+  l.preload.hitEffects = p.Int("efxHitBox", 0, 2048);
+  l.preload.deathEffects = p.Int("EFX_EnemyDestory", 0, 1024);
   l.preload.bulletsPerLevel = p.Int("bulletsPerLevel", 0, 256);
+  l.preload.bulletsPerTower = p.Int("bulletsInFlightPerTower", 0, 1024);
   return l;
 }
 
@@ -464,6 +469,7 @@ void RegisterCombatTemplates(World& world, const SceneData& data) {
              [level, look, layers](World& w) { return BuildBulletTemplate(w, level, look, layers); },
              looks.preload.bulletsPerLevel);
   }
+  Tower::nBulletsInFlightPerTower = looks.preload.bulletsPerTower;
   const MoneyLook money = looks.money;
   Register(pool, PoolNames::MoneyMove, [money, layers](World& w) { return BuildMoneyTemplate(w, money, layers); },
            looks.preload.money);
@@ -482,7 +488,7 @@ void RegisterCombatTemplates(World& world, const SceneData& data) {
   hit.size = 0.25f;
   hit.radius = 0.05f;
   hit.shape = ParticleShape::Spark;
-  burst(PoolNames::EfxHitBox, hit, looks.preload.effects * 2);
+  burst(PoolNames::EfxHitBox, hit, looks.preload.hitEffects);
 
   auto death = [](EnemyKind kind, int count, float size, float speed) {
     BurstLook l;
@@ -497,7 +503,7 @@ void RegisterCombatTemplates(World& world, const SceneData& data) {
     l.shape = ParticleShape::Square;
     return l;
   };
-  burst(PoolNames::EnemyDestoryEFX, death(EnemyKind::Enemy, 16, 0.45f, 6.0f), looks.preload.effects);
+  burst(PoolNames::EnemyDestoryEFX, death(EnemyKind::Enemy, 16, 0.45f, 6.0f), looks.preload.deathEffects);
   burst(PoolNames::BigEnemyDestoryEFX, death(EnemyKind::BigEnemy, 32, 0.8f, 9.0f), 2);
   burst(PoolNames::CoinEnemyDestoryEFX, death(EnemyKind::CoinEnemy, 20, 0.5f, 7.0f), 2);
   burst(PoolNames::EFXTowerBox2, death(EnemyKind::TowerBox2, 20, 0.5f, 7.0f), 2);

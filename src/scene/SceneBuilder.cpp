@@ -1,13 +1,17 @@
 #include "scene/SceneBuilder.h"
 
+#include "board/HebingParent.h"
 #include "core/GameRunManager.h"
 #include "core/PlayDatas.h"
 #include "core/PoolNames.h"
 #include "core/PoolsManager.h"
 #include "core/PublicObjsManager.h"
 #include "effects/art/UIPictures.h"
+#include "platform/particles.h"
+#include "platform/physics.h"
 #include "platform/pool.h"
 #include "platform/render.h"
+#include "platform/tween.h"
 #include "save/MyDataManager.h"
 #include "scene/AdsScene.h"
 #include "scene/AudioScene.h"
@@ -46,6 +50,21 @@ void BuildCoreManagers(World& world) {
 }
 }  // namespace
 
+namespace {
+/// Every buffer that play fills grows to its working size now, so that steady play allocates nothing:
+/// the particle arrays of every effect, tween records for the most tweens that run at once, and the
+/// board's slot lookup, the world's lists of live components, and the physics engine's blocks for
+/// every pooled body at once.
+void ReserveForPlay(World& world, const SceneData& data) {
+  if (HebingParent::_instance) HebingParent::_instance->Slot(0);
+  for (ParticleSystem* ps : world.System<ParticleSimulator>().systems()) ps->ReserveBuffers();
+  const int tweens = data.Has("combat") ? data["combat"]["preload"].Int("tweens", 0, 65536) : 0;
+  world.System<TweenSystem>().Reserve(static_cast<size_t>(tweens));
+  world.ReserveLiveLists();
+  world.System<PhysicsSystem>().ReserveForBodies();
+}
+}  // namespace
+
 void BuildPlayScene(World& world, const SceneData& data) {
   UIPictures::Install();
   Pools::Create(PoolNames::POOL);
@@ -63,6 +82,7 @@ void BuildPlayScene(World& world, const SceneData& data) {
   BuildSaveNotice(world, data);
   BuildHudScene(world, data);
   BuildAdsScene(world, data);
+  ReserveForPlay(world, data);
   // Last: its first frame runs the start-up sequence over everything above.
   world.CreateGameObject("GameRunManager")->AddComponent<GameRunManager>();
 }

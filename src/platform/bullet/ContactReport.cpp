@@ -4,6 +4,13 @@
 
 namespace mlbullet {
 
+void ContactReport::Reserve(size_t pairs) {
+  touching_.reserve(pairs);
+  prevPairs_.reserve(pairs);
+  nextPairs_.reserve(pairs);
+  events_.reserve(pairs);
+}
+
 void ContactReport::DropPairsOf(int slot) {
   const auto s = static_cast<uint32_t>(slot);
   prevPairs_.erase(std::remove_if(prevPairs_.begin(), prevPairs_.end(),

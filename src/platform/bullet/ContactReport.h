@@ -23,6 +23,9 @@ class ContactReport {
   /// Forgets the pairs of a body that left the world or turned between solid and trigger, so that it
   /// meets its partners anew.
   void DropPairsOf(int slot);
+  /// Room for `pairs` touching pairs and as many new ones in a step, so that reports up to that
+  /// size allocate nothing.
+  void Reserve(size_t pairs);
   /// Pairs touching after the last step.
   int pairCount() const { return static_cast<int>(prevPairs_.size()); }
 

@@ -26,6 +26,8 @@ struct PairFilter : btOverlapFilterCallback {
 class Dispatcher : public btCollisionDispatcher {
  public:
   using btCollisionDispatcher::btCollisionDispatcher;
+  /// Room for `count` contact manifolds at once.
+  void ReserveManifolds(int count) { m_manifoldsPtr.reserve(count); }
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
     if (!a->isActive() && !b->isActive()) return false;
     if (a->isStaticObject() && b->isStaticObject()) return false;

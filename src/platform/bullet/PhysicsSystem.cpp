@@ -10,6 +10,7 @@
 // dispatcher below replace its rules.
 
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,9 @@ using namespace mlbullet;
 
 struct PhysicsSystem::Impl {
   using Entry = BodyEntry;
+  /// The bookkeeping as it was before the shortcuts (every material pushed each step): the reference
+  /// the shortcuts are tested against.
+  static inline bool thoroughBookkeeping = false;
 
   PhysicsSystem* owner;
   btDefaultCollisionConfiguration config;
@@ -42,6 +46,7 @@ struct PhysicsSystem::Impl {
   std::vector<int> pending;  // slots that entered the world since the last sync
   std::vector<Rigidbody*> bodies;  // every registered Rigidbody, for the teardown
   ContactReport report;
+  std::vector<Collider*> scratch;  // of PrepareBodies
   mutable uint32_t queryStamp = 0;
   float lastDt = 0.02f;
 
@@ -263,6 +268,9 @@ struct PhysicsSystem::Impl {
   /// Moves the Bullet body to the Transform. Every move is a teleport, kinematic bodies included:
   /// Bullet would otherwise derive a kinematic body's velocity from the move, and an enemy put back
   /// at the far end of its lane would hit whatever is there at thousands of units per second.
+  /// The bounds are updated at once, although the next step refreshes those of every awake body
+  /// again: the broadphase pairs bodies as their bounds move, in this order, and a step that met
+  /// them in another order would solve contacts in another order and play another game.
   void PushPose(Entry& e) {
     const btTransform tr = PoseOf(e);
     btRigidBody* r = e.rigid;
@@ -270,6 +278,15 @@ struct PhysicsSystem::Impl {
     r->setInterpolationWorldTransform(tr);
     if (e.mode == Mode::Dynamic) r->activate(true);
     if (e.activeIndex >= 0) world.updateSingleAabb(r);
+  }
+
+  void ApplyMaterial(Entry& e) {
+    const Collider* c = e.collider;
+    if (c->bounciness == e.bounciness && c->friction == e.friction && !thoroughBookkeeping) return;
+    e.bounciness = c->bounciness;
+    e.friction = c->friction;
+    e.rigid->setRestitution(c->bounciness);
+    e.rigid->setFriction(c->friction);
   }
 
   void AddToWorld(int slot, const Rigidbody* exclude = nullptr) {
@@ -295,6 +312,8 @@ struct PhysicsSystem::Impl {
     ApplyGravity(e);  // after addRigidBody, which would set the world's gravity
     e.rigid->setRestitution(c->bounciness);
     e.rigid->setFriction(c->friction);
+    e.bounciness = c->bounciness;
+    e.friction = c->friction;
     e.activeIndex = static_cast<int>(active.size());
     active.push_back(slot);
     e.pendingSync = true;
@@ -351,8 +370,7 @@ struct PhysicsSystem::Impl {
       report.DropPairsOf(slot);  // a collider switched between solid and trigger meets its partners anew
     }
     if (c->gameObject->layer != e.layer) ApplyLayer(e);
-    e.rigid->setRestitution(c->bounciness);
-    e.rigid->setFriction(c->friction);
+    ApplyMaterial(e);
 
     Transform* t = c->transform;
     const uint64_t v = t->version();
@@ -535,6 +553,32 @@ uint32_t PhysicsSystem::collisionMask(int layer) const {
 }
 
 void PhysicsSystem::SyncTransforms() { impl_->SyncAll(); }
+
+void PhysicsSystem::SetThoroughBookkeeping(bool on) { Impl::thoroughBookkeeping = on; }
+
+void PhysicsSystem::PrepareBodies(GameObject* root) {
+  if (!root || root->activeInHierarchy()) return;
+  impl_->scratch.clear();
+  root->GetComponentsInChildren<Collider>(impl_->scratch, true);
+  for (Collider* c : impl_->scratch) {
+    if (c->system_ == this) continue;
+    if (c->system_) c->system_->Forget(c);
+    c->slot_ = impl_->NewEntry(c);
+    c->system_ = this;
+  }
+}
+
+void PhysicsSystem::ReserveForBodies() {
+  // Every body out of the world may come in at the same moment: one broadphase proxy and two tree
+  // nodes (a leaf and the branch above it) each.
+  const size_t out = impl_->entries.size() - impl_->freeSlots.size() - impl_->active.size();
+  RecyclingReserve({{sizeof(btDbvtProxy), out}, {sizeof(btDbvtNode), 2 * out}});
+  // Touching pairs and manifolds: two for every body, room enough for a field in full battle.
+  impl_->report.Reserve(2 * impl_->entries.size());
+  impl_->dispatcher.ReserveManifolds(static_cast<int>(2 * impl_->entries.size()));
+  impl_->active.reserve(impl_->entries.size());
+  impl_->pending.reserve(impl_->entries.size());
+}
 
 uint64_t PhysicsSystem::engineHeapAllocations() { return RecyclingHeapAllocations(); }
 

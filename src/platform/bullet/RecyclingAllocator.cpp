@@ -18,6 +18,7 @@ struct FreeBlock {
   FreeBlock* next;
 };
 FreeBlock* g_free[kClassCount] = {};
+size_t g_freeCount[kClassCount] = {};
 std::atomic<uint64_t> g_heapAllocations{0};
 std::atomic_flag g_allocLock = ATOMIC_FLAG_INIT;
 
@@ -29,15 +30,22 @@ struct AllocLock {
   ~AllocLock() { g_allocLock.clear(std::memory_order_release); }
 };
 
-void* RecyclingAlloc(size_t size) {
+int ClassOf(size_t size) {
   const size_t total = size + kHeader;
   int cls = 0;
   while (cls < kClassCount && kClassSize[cls] < total) ++cls;
+  return cls;
+}
+
+void* RecyclingAlloc(size_t size) {
+  const size_t total = size + kHeader;
+  const int cls = ClassOf(size);
   unsigned char* raw = nullptr;
   if (cls < kClassCount) {
     AllocLock lock;
     if (FreeBlock* b = g_free[cls]) {
       g_free[cls] = b->next;
+      --g_freeCount[cls];
       raw = reinterpret_cast<unsigned char*>(b);
     }
   }
@@ -64,6 +72,7 @@ void RecyclingFree(void* p) {
   auto* b = reinterpret_cast<FreeBlock*>(raw);
   b->next = g_free[cls];
   g_free[cls] = b;
+  ++g_freeCount[cls];
 }
 
 const bool g_installed = [] {
@@ -77,5 +86,21 @@ namespace mlbullet {
 uint64_t RecyclingHeapAllocations() {
   (void)g_installed;
   return g_heapAllocations.load(std::memory_order_relaxed);
+}
+
+void RecyclingReserve(std::initializer_list<RecyclingNeed> needs) {
+  size_t want[kClassCount] = {};
+  for (const RecyclingNeed& n : needs)
+    if (const int cls = ClassOf(n.bytes); cls < kClassCount) want[cls] += n.count;
+  AllocLock lock;
+  for (int cls = 0; cls < kClassCount; ++cls)
+    while (g_freeCount[cls] < want[cls]) {
+      auto* b = static_cast<FreeBlock*>(std::malloc(kClassSize[cls]));
+      if (!b) throw std::bad_alloc();
+      g_heapAllocations.fetch_add(1, std::memory_order_relaxed);
+      b->next = g_free[cls];
+      g_free[cls] = b;
+      ++g_freeCount[cls];
+    }
 }
 }  // namespace mlbullet

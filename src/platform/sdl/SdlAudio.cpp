@@ -4,6 +4,8 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -181,11 +183,28 @@ class SdlAudio final : public AudioBackend {
 
 }  // namespace
 
+bool SoundOutputMayExist() {
+  if (const char* driver = std::getenv("SDL_AUDIODRIVER"); driver && *driver) return true;  // chosen by the user
+  if (const char* pulse = std::getenv("PULSE_SERVER"); pulse && *pulse) return true;
+  std::error_code ec;
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
+    const std::filesystem::path dir(run);
+    if (std::filesystem::exists(dir / "pulse" / "native", ec) || std::filesystem::exists(dir / "pipewire-0", ec))
+      return true;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", ec))
+    if (entry.path().filename().string().rfind("pcm", 0) == 0) return true;
+  return false;
+}
+
 std::unique_ptr<AudioBackend> CreateSdlAudioBackend(std::string* error) {
   auto fail = [error](const std::string& why) -> std::unique_ptr<AudioBackend> {
     if (error) *error = why;
     return nullptr;
   };
+  // Without a sound card or a sound server SDL's probe only fails, after waiting on ALSA's hotplug
+  // thread for a tenth of a second.
+  if (!SoundOutputMayExist()) return fail("no sound card (/dev/snd) and no sound server");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(std::string("SDL audio: ") + SDL_GetError());
   if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
     std::string why = std::string("SDL_mixer: ") + Mix_GetError();

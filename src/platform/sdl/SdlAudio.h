@@ -10,5 +10,9 @@
 #include "platform/audio.h"
 
 /// Opens the audio device (SDL's audio subsystem, 44.1 kHz stereo) and returns the backend, or null
-/// with a reason in `error` (no device, no driver). The game then keeps the headless backend.
+/// with a reason in `error` (no device, no driver). The game then keeps the headless backend. Safe to
+/// call on a thread of its own once the display is open.
 std::unique_ptr<AudioBackend> CreateSdlAudioBackend(std::string* error);
+/// False when there is certainly nothing to play sound on: no SDL_AUDIODRIVER chosen, no sound server
+/// (PulseAudio, PipeWire) and no sound card device. Then CreateSdlAudioBackend fails at once.
+bool SoundOutputMayExist();

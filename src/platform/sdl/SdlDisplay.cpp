@@ -195,6 +195,13 @@ void SdlDisplay::Render(World& world) {
   }
 }
 
+void SdlDisplay::WarmUp(World& world) {
+  SDL_GL_MakeCurrent(window_, context_);
+  UpdateViewport();
+  renderer_->RenderFrame(world, viewport_.box.w, viewport_.box.h);
+  glFinish();  // the compilation happens at the draws: wait for them here, not in the next frame
+}
+
 bool SdlDisplay::SaveScreenshot(const std::string& pngPath) {
   SDL_GL_MakeCurrent(window_, context_);
   std::vector<uint8_t> rgba;

@@ -19,6 +19,7 @@ class SdlDisplay : public Display {
 
   bool PumpEvents(World& world) override;
   void Render(World& world) override;
+  void WarmUp(World& world) override;
   bool SaveScreenshot(const std::string& pngPath) override;
   double lastFrameMs() const override { return lastFrameMs_; }
   double fps() const override { return fps_; }
