@@ -12,6 +12,7 @@
 #include "platform/savestore.h"
 #include "support/GameProcess.h"
 #include "support/SaveFolder.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -19,21 +20,15 @@ namespace {
 
 class HeadlessRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("ml-headless-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    testsupport::SeedFinishedTutorial(save());
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  void SetUp() override { testsupport::SeedFinishedTutorial(save()); }
   fs::path save() const { return dir / "save"; }
   std::string SaveFlag() const { return " --save-dir '" + save().string() + "'"; }
   testsupport::GameRun Script(const std::string& text, const std::string& flags) {
     return testsupport::RunScript(text, "--headless --network online" + flags + SaveFlag(), dir);
   }
   testsupport::GameRun Show() { return testsupport::RunGame("save show" + SaveFlag(), dir); }
-  fs::path dir;
+  testsupport::TempDir tmp{"ml-headless"};
+  const fs::path& dir = tmp.path();
 };
 
 TEST_F(HeadlessRun, TheCameraFollowsTheSizeFlag) {

@@ -14,6 +14,7 @@
 #include "platform/savestore.h"
 #include "support/GameProcess.h"
 #include "support/SaveFolder.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -28,14 +29,6 @@ struct Setting {
 
 class SameGame : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("ml-same-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   /// The last dump of `script` on a fresh copy of the full board with these settings.
   nlohmann::json Play(const Setting& s, const std::string& script) {
     const fs::path save = dir / s.name;
@@ -65,7 +58,8 @@ class SameGame : public ::testing::Test {
     EXPECT_EQ(a["lanes"], b["lanes"]) << what;
   }
 
-  fs::path dir;
+  testsupport::TempDir tmp{"ml-same"};
+  const fs::path& dir = tmp.path();
 };
 
 TEST_F(SameGame, SoundShadowsAndScreenSizeChangeNothingHeadless) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/GameProcess.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -16,19 +17,13 @@ namespace {
 
 class GuideScript : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("ml-guide-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
   std::string SaveFlag() const { return " --save-dir '" + (dir / "save").string() + "'"; }
   testsupport::GameRun Script(const std::string& text) {
     return testsupport::RunScript(text, "--headless --network online" + SaveFlag(), dir);
   }
   std::string Saved(const std::string& key) { return testsupport::RunGame("save show" + SaveFlag(), dir).Key(key); }
-  fs::path dir;
+  testsupport::TempDir tmp{"ml-guide"};
+  const fs::path& dir = tmp.path();
 };
 
 TEST_F(GuideScript, AFreshSaveGoesThroughTheStepsAndTheFlagIsWrittenAtTheEnd) {

@@ -16,6 +16,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/sqlite/SqliteSaveStore.h"
+#include "support/TempDir.h"
+#include "support/GameProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -24,15 +26,11 @@ namespace {
 class MenuScript : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("ml-menu-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
     fs::create_directories(dir / "save");
     // A save with the tutorial done, plus what the test asks for.
     auto store = SqliteSaveStore::Open((dir / "save").string());
     store->SaveBool("Guide", true);
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   void Unlock(int h) {
     std::vector<bool> lock(50, false);
@@ -43,28 +41,15 @@ class MenuScript : public ::testing::Test {
 
   /// Runs the script; returns the exit code, fills `dumps` and `err`.
   int Run(const std::string& text) {
-    const fs::path f = dir / "s.txt";
-    std::ofstream(f) << text;
-    const std::string cmd = std::string(ML_MERGELANES_EXE) + " --headless --network online --script " + f.string() +
-                            " --save-dir " + (dir / "save").string() + " 2>" + (dir / "err.txt").string();
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    std::string out;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    const int status = ::pclose(p);
-    dumps.clear();
-    std::istringstream in(out);
-    std::string line;
-    while (std::getline(in, line))
-      if (!line.empty() && line[0] == '{') dumps.push_back(nlohmann::json::parse(line));
-    std::ifstream e(dir / "err.txt");
-    err.assign(std::istreambuf_iterator<char>(e), {});
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const testsupport::GameRun r =
+        testsupport::RunScript(text, "--headless --network online --save-dir " + testsupport::Quoted(dir / "save"), dir);
+    dumps = r.Dumps();
+    err = r.err;
+    return r.code;
   }
 
-  fs::path dir;
+  testsupport::TempDir tmp{"ml-menu"};
+  const fs::path& dir = tmp.path();
   std::vector<nlohmann::json> dumps;
   std::string err;
 };

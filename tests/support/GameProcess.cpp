@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/TempDir.h"
+
 namespace testsupport {
 
 std::vector<nlohmann::json> GameRun::Dumps() const {
@@ -25,9 +27,19 @@ std::string GameRun::Key(const std::string& key) const {
   return "";
 }
 
-GameRun RunGame(const std::string& args, const std::filesystem::path& workDir) {
+std::map<std::string, std::string> GameRun::Keys() const {
+  std::map<std::string, std::string> keys;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    const auto sp = line.find(' ');
+    if (sp != std::string::npos) keys[line.substr(0, sp)] = line.substr(sp + 1);
+  }
+  return keys;
+}
+
+GameRun RunGame(const std::string& args, const std::filesystem::path& workDir, const std::string& env) {
   const std::filesystem::path errFile = workDir / "stderr.txt";
-  const std::string cmd = "'" ML_MERGELANES_EXE "' " + args + " 2>'" + errFile.string() + "' </dev/null";
+  const std::string cmd = env + " '" ML_MERGELANES_EXE "' " + args + " 2>'" + errFile.string() + "' </dev/null";
   GameRun r;
   FILE* p = ::popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -36,8 +48,7 @@ GameRun RunGame(const std::string& args, const std::filesystem::path& workDir) {
   while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
   const int status = ::pclose(p);
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream e(errFile);
-  r.err.assign(std::istreambuf_iterator<char>(e), {});
+  r.err = ReadFile(errFile);
   return r;
 }
 
