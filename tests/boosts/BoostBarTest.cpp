@@ -6,7 +6,7 @@
 #include "board/HebingRect.h"
 #include "boosts/DoublePowerPrg.h"
 #include "boosts/DoubleSpeedPrg.h"
-#include "boosts/BoostWorld.h"
+#include "support/BoostWorld.h"
 #include "combat/Tower.h"
 #include "core/PlayDatas.h"
 #include "platform/particles.h"

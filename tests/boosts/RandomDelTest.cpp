@@ -8,7 +8,7 @@
 #include "board/HebingParent.h"
 #include "board/HebingRect.h"
 #include "boosts/BoostStats.h"
-#include "boosts/BoostWorld.h"
+#include "support/BoostWorld.h"
 #include "boosts/DoublePowerPrg.h"
 #include "boosts/DoubleSpeedPrg.h"
 #include "boosts/RandomDel.h"

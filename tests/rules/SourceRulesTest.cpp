@@ -127,12 +127,18 @@ TEST(SourceRules, UnnamedParameterisedSuitesAreFound) {
 }
 
 TEST(SourceRules, TestFoldersMirrorTheSourceFolders) {
-  // tests/<folder> holds the tests of src/<folder>; tests/support the shared fixtures, tests/rules these.
+  // tests/<folder> holds the tests of src/<folder>; tests/support the fixtures, tests/rules these.
   for (const auto& e : fs::directory_iterator(kRoot / "tests")) {
     if (!e.is_directory()) continue;
     const std::string name = e.path().filename().string();
     if (name == "support" || name == "rules") continue;
     EXPECT_TRUE(fs::is_directory(kRoot / "src" / name)) << "tests/" << name << " has no src/" << name;
+    // Fixtures shared by test files live in tests/support.
+    for (const auto& f : fs::recursive_directory_iterator(e.path())) {
+      const std::string file = f.path().filename().string();
+      if (f.is_regular_file() && (file.size() < 8 || file.compare(file.size() - 8, 8, "Test.cpp") != 0))
+        ADD_FAILURE() << "tests/" << name << "/" << file << " is not a test file: fixtures go in tests/support";
+    }
   }
 }
 

@@ -9,7 +9,7 @@
 
 #include "board/HebingParent.h"
 #include "board/HebingRect.h"
-#include "boosts/BoostWorld.h"
+#include "support/BoostWorld.h"
 #include "boosts/DoublePowerPrg.h"
 #include "boosts/DoubleSpeedPrg.h"
 #include "combat/Map.h"
