@@ -1,7 +1,7 @@
 // Cost of one physics step at the game's peak load: 500 bullets bouncing in the lanes' arena and
 // 64 kinematic enemy boxes walking towards the player, with the side walls and the trigger volumes
-// of the play field. Arguments: bullets, enemies, continuous collision (0/1), bullets collide with
-// each other (0/1). The walls are 2 units thick, which discrete bullets at 40 units/s cannot pass.
+// of the play field. Arguments: bullets, enemies, bullets collide with each other (0/1). The walls
+// are 2 units thick, which bullets at 40 units/s (0.8 a step) cannot pass.
 
 #include <benchmark/benchmark.h>
 
@@ -39,7 +39,7 @@ struct Arena {
     return g;
   }
 
-  Arena(int bulletCount, int enemyCount, bool continuous, bool bulletsCollide) {
+  Arena(int bulletCount, int enemyCount, bool bulletsCollide) {
     physics = &world->System<PhysicsSystem>();
     enemyLayer = LayerMask::Register("Enemy");
     const int bulletLayer = LayerMask::Register("Bullet");
@@ -80,7 +80,6 @@ struct Arena {
       rb->useGravity = false;
       rb->drag = 0.0f;
       rb->constraints = RigidbodyConstraints::FreezePositionY;
-      if (continuous) rb->collisionDetectionMode = CollisionDetectionMode::Continuous;
       const float a = 0.7f * static_cast<float>(i);
       rb->SetVelocity(Vector3(std::sin(a), 0.0f, std::cos(a)) * 40.0f);
       bullets.push_back(rb);
@@ -112,8 +111,7 @@ struct Arena {
 };
 
 Arena MakeArena(const benchmark::State& state) {
-  return Arena(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0,
-               state.range(3) != 0);
+  return Arena(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
 }
 
 void BM_PhysicsStep(benchmark::State& state) {
@@ -124,12 +122,10 @@ void BM_PhysicsStep(benchmark::State& state) {
   state.counters["escaped"] = arena.Escaped();
 }
 BENCHMARK(BM_PhysicsStep)
-    ->ArgNames({"bullets", "enemies", "ccd", "bb"})
-    ->Args({500, 64, 0, 0})
-    ->Args({500, 64, 1, 0})
-    ->Args({500, 64, 0, 1})
-    ->Args({60, 40, 0, 0})
-    ->Args({60, 40, 1, 0})
+    ->ArgNames({"bullets", "enemies", "bb"})
+    ->Args({500, 64, 0})
+    ->Args({500, 64, 1})
+    ->Args({60, 40, 0})
     ->Unit(benchmark::kMillisecond);
 
 // The same with each bullet's look-ahead line cast against the enemy layer, as the game does.
@@ -148,13 +144,12 @@ void BM_PhysicsStepWithLookAhead(benchmark::State& state) {
   benchmark::DoNotOptimize(seen);
 }
 BENCHMARK(BM_PhysicsStepWithLookAhead)
-    ->ArgNames({"bullets", "enemies", "ccd", "bb"})
-    ->Args({500, 64, 0, 0})
-    ->Args({500, 64, 1, 0})
+    ->ArgNames({"bullets", "enemies", "bb"})
+    ->Args({500, 64, 0})
     ->Unit(benchmark::kMillisecond);
 
 void BM_PhysicsCheckBox(benchmark::State& state) {
-  Arena arena(0, 64, false, false);
+  Arena arena(0, 64, false);
   const int mask = 1 << arena.enemyLayer;
   int seen = 0;
   for (auto _ : state) {

@@ -39,7 +39,7 @@ void RegisterReportContributor(const std::string& name, ReportContributor fn) {
   Contributors().push_back({name, std::move(fn)});
 }
 
-Bot::Bot(GameSession& session) : session_(session) {}
+Bot::Bot(GameSession& session) : session_(session), ads_(session), menu_(session) {}
 
 Bot::Board Bot::Snapshot() const {
   Board b{};
@@ -187,6 +187,8 @@ void Bot::Think() {
     --settle_;
     return;
   }
+  // A visit to the menu owns the touches while it runs.
+  if (pending_ == Action::None && menu_.Think()) return;
   // Between decisions with nothing to score there is nothing to look at: the board is read only when
   // an action's outcome is due or the next decision is.
   if (pending_ == Action::None && session_.world().time < nextThink_) return;
@@ -197,6 +199,11 @@ void Bot::Think() {
   if (PlayDatas::bIsOpenUI && Tap("guide", Action::Guide)) {
     // A fresh save opens on the tutorial, which holds the board until its buy button has been
     // pressed twice.
+    settle_ = 1;
+    nextThink_ = session_.world().time + kThinkInterval;
+    return;
+  }
+  if (ads_.Think()) {
     settle_ = 1;
     nextThink_ = session_.world().time + kThinkInterval;
     return;
@@ -228,6 +235,7 @@ nlohmann::ordered_json Bot::Report(float seconds) {
   const Board b = Snapshot();
   j["slots"] = std::vector<int>(b.begin(), b.begin() + 10);
   j["bases"] = std::vector<int>(b.begin() + 10, b.end());
+  menu_.Report(j);
   for (const Contributor& c : Contributors())
     if (c.fn) c.fn(session_, j);
   return j;

@@ -2,7 +2,8 @@
 // The simulation bot: plays headless through touches only. On a fresh save it first takes the
 // tutorial's two free towers. It buys when it can afford the chosen
 // level, merges equal towers, keeps the highest towers on the firing bases, opens boxes, and discards
-// the weakest tower when the board is full of towers that cannot merge. Each action is counted once
+// the weakest tower when the board is full of towers that cannot merge, and spends its coins in the
+// main menu (BotMenu); adverts and their offers it meets as BotAds says. Each action is counted once
 // the board shows that it took effect.
 
 #include <array>
@@ -12,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/BotAds.h"
+#include "app/BotMenu.h"
 #include "platform/engine.h"
 
 class GameSession;
@@ -56,12 +59,14 @@ class Bot {
   bool TryOpenBox(const Board& b);
 
   GameSession& session_;
+  BotAds ads_;
   Counts counts_;
   Action pending_ = Action::None;
   int from_ = -1, to_ = -1;
   Board before_{};
   int settle_ = 0;
   double nextThink_ = 0.0;
+  BotMenu menu_;
 };
 
 /// Headless simulation of `seconds` of game time; writes the report JSON to reportPath (stdout when

@@ -3,11 +3,19 @@
 #include <filesystem>
 
 #include "core/SceneLoader.h"
+#include "platform/ads.h"
+#include "platform/analytics.h"
 #include "platform/headless/MemorySaveStore.h"
+#include "platform/rating.h"
+#include "platform/sim/JsonlAnalytics.h"
+#include "platform/sim/SimAdService.h"
+#include "platform/sim/SimRatingService.h"
+#include "scene/AdsScene.h"
 #include "platform/random.h"
 #include "platform/render.h"
 #include "platform/savestore.h"
 #include "platform/sqlite/SqliteSaveStore.h"
+#include "scene/HudScene.h"
 #include "scene/SceneBuilder.h"
 
 GameSession::GameSession(Options options) : options_(std::move(options)) {
@@ -31,10 +39,21 @@ GameSession::GameSession(Options options) : options_(std::move(options)) {
   }
   SaveStores::SetCurrent(store_.get());
   Random::InitState(options_.seed);
+  const std::filesystem::path dir(options_.saveDir);
+  ads_ = std::make_unique<SimAdService>(SimAdService::FillFromName(options_.ads).value_or(SimAdService::Fill::Sim),
+                                        SimAdService::Config{});
+  Ads::SetCurrent(ads_.get());
+  analytics_ = std::make_unique<JsonlAnalytics>((dir / "analytics.jsonl").string());
+  Analytics::SetCurrent(analytics_.get());
+  rating_ = std::make_unique<SimRatingService>((dir / "rating.json").string());
+  Rating::SetCurrent(rating_.get());
 }
 
 GameSession::~GameSession() {
   world_.reset();
+  Ads::SetCurrent(nullptr);
+  Analytics::SetCurrent(nullptr);
+  Rating::SetCurrent(nullptr);
   SaveStores::SetCurrent(nullptr);
   Debug::SetLogFile("");
 }
@@ -55,13 +74,21 @@ void GameSession::BuildWorld(bool play) {
     world_->reachability = Application::ProbeMachineNetwork();
   world_->System<InputSystem>().SetBackend(&combined_);
   inPlay_ = play;
-  if (play)
+  justBuilt_ = true;
+  if (play) {
     BuildPlayScene(*world_, data_);
-  else
+    // The scene data has been checked by now; the simulated networks take their timings from it.
+    ads_->SetConfig(ReadSimAdConfig(data_));
+    if (options_.withLoadingScene) BuildStartFade(*world_, data_);
+  } else {
     BuildLoadingSceneObjects(*world_, data_);
+  }
 }
 
 void GameSession::Frame(float dt) {
+  justBuilt_ = false;
+  // The services' own clocks run on real time, and their events arrive before the frame's work.
+  ads_->Pump(dt);
   world_->Tick(dt);
   if (world_->quitRequested) {
     Quit();

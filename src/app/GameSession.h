@@ -10,7 +10,10 @@
 #include "platform/input.h"
 #include "scene/SceneData.h"
 
+class SimAdService;
+class AnalyticsService;
 class Camera;
+class RatingService;
 class SaveStore;
 
 class GameSession {
@@ -21,6 +24,8 @@ class GameSession {
     uint64_t seed = 1;
     /// "auto" probes the machine; "online" / "offline" force the answer.
     std::string network = "auto";
+    /// The simulated ad networks: "sim" (timed fill), "always" (an advert whenever none is shown) or
+    /// "never".
     std::string ads = "sim";
     int screenWidth = 1080;
     int screenHeight = 1920;
@@ -28,7 +33,8 @@ class GameSession {
     bool withLoadingScene = false;
   };
 
-  /// Loads the scene data (throws SceneDataError) and opens the save store.
+  /// Loads the scene data (throws SceneDataError), opens the save store and the services of the save
+  /// folder (adverts, analytics into analytics.jsonl, rating with its state in rating.json).
   explicit GameSession(Options options);
   ~GameSession();
 
@@ -46,6 +52,9 @@ class GameSession {
   ScriptedInput& scripted() { return scripted_; }
   Camera* camera() const;
   bool inPlayScene() const { return inPlay_; }
+  /// True from the building of a scene until its first frame has run: nothing of it is in place yet
+  /// (no start-up, no labels), so a window keeps showing the previous frame.
+  bool sceneJustBuilt() const { return justBuilt_; }
   bool quitRequested() const { return world_ && world_->quitRequested; }
   /// Sends the quit notification (the save-all runs) to the current scene, once per scene: a quit
   /// the game asked for (the dialogs' buttons) is sent by Frame, so every mode saves on every path.
@@ -60,6 +69,9 @@ class GameSession {
   Options options_;
   SceneData data_;
   std::unique_ptr<SaveStore> store_;
+  std::unique_ptr<SimAdService> ads_;
+  std::unique_ptr<AnalyticsService> analytics_;
+  std::unique_ptr<RatingService> rating_;
   std::unique_ptr<World> world_;
   ScriptedInput scripted_;
   /// Feeds the window's pointer and the scripted touches into one input state.
@@ -75,5 +87,6 @@ class GameSession {
   };
   CombinedInput combined_{scripted_};
   bool inPlay_ = false;
+  bool justBuilt_ = false;
   bool quitSent_ = false;
 };

@@ -211,9 +211,9 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
       session.Quit();
       break;
     }
-    const bool due = shooting && session.inPlayScene() && session.world().time + 1e-6 >= f.at;
+    const bool due = shooting && session.inPlayScene() && !session.sceneJustBuilt() && session.world().time + 1e-6 >= f.at;
     // Between shots the frame is simulated but not drawn, to reach the moment quickly.
-    if (!shooting || due) display->Render(session.world());
+    if ((!shooting || due) && !session.sceneJustBuilt()) display->Render(session.world());
     if (due) return display->SaveScreenshot(f.screenshot) ? 0 : 1;
     if (f.frames > 0 && session.inPlayScene()) {
       ++frames;

@@ -15,6 +15,7 @@
 #include "core/PoolsManager.h"
 #include "core/PublicObjsManager.h"
 #include "core/UIManager.h"
+#include "board/NewLevelCelebration.h"
 #include "platform/input.h"
 #include "platform/particles.h"
 #include "platform/pool.h"
@@ -306,6 +307,9 @@ void PickTower::Merge(HebingRect* d, HebingRect* o) {
   d->tranInTower = nullptr;
 
   const int32_t n = d->nTowerLevel;  // old level index + 1: the merged tower's level index
+  const bool firstOfLevel = MyDataManager::_instance && n >= 0 &&
+                            static_cast<size_t>(n) < MyDataManager::_instance->lstBTowerLockState.size() &&
+                            !MyDataManager::_instance->lstBTowerLockState[static_cast<size_t>(n)];
   if (PlayUI::_instance) PlayUI::_instance->CheckAndShowUnlockTower(n + 1);
   if (MyDataManager::_instance) MyDataManager::_instance->SetTowerLockState(n, true);
 
@@ -325,6 +329,7 @@ void PickTower::Merge(HebingRect* d, HebingRect* o) {
   Record(o, -1);
   Record(d, n);
   SetAllDizuoTowerEFX();
+  if (firstOfLevel && NewLevelCelebration::_instance) NewLevelCelebration::_instance->Celebrate(n, d->transform);
   tranDrop = nullptr;
   tranPickTower = nullptr;
 }

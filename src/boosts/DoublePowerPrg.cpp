@@ -7,7 +7,6 @@
 #include "platform/particles.h"
 #include "platform/physics.h"
 #include "platform/tween.h"
-#include "screens/PlayUI.h"
 
 namespace {
 void ApplyBoosts() {
@@ -75,8 +74,7 @@ void DoublePowerPrg::StartDoublePowerPrg() {
   ++BoostStats::powerStarts;
   StartDoublePower();
   ApplyBoosts();
-  if (ADSManager::_instance && ADSManager::_instance->GetVideoReady() && PlayUI::_instance)
-    PlayUI::_instance->ShowDoublePowerParentADSUI();
+  if (ADSManager::_instance && ADSManager::_instance->GetVideoReady() && showOffer) showOffer();
 }
 
 void DoublePowerPrg::DrainOver(float seconds) {

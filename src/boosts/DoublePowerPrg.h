@@ -8,6 +8,8 @@
 // collider on, glow playing) and running (PlayDatas::bIsDoublePower, fill draining with the running
 // material). The random-deletion hazard sends the bar back to filling from empty in every state.
 
+#include <functional>
+
 #include "platform/engine.h"
 #include "platform/render.h"
 
@@ -39,6 +41,9 @@ class DoublePowerPrg : public Component {
   float fDoublePowerTime = 15.0f;
   float fAdsDoublePowerTime = 60.0f;
   Vector3 vecPrg{1.0f, 1.0f, 0.0f};
+  /// Opens the popup offering a longer boost; called as the boost starts, only when a rewarded advert
+  /// is ready. Set by the scene with the popups (unset: no offer).
+  std::function<void()> showOffer;
   /// The button's pressed scale.
   Vector3 vecButtonScale{0.7f, 0.1f, 0.7f};
 

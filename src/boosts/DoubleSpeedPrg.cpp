@@ -8,7 +8,6 @@
 #include "platform/particles.h"
 #include "platform/physics.h"
 #include "platform/tween.h"
-#include "screens/PlayUI.h"
 
 namespace {
 void ApplyBoosts() {
@@ -80,8 +79,7 @@ void DoubleSpeedPrg::CloseDoubleSpeedPrg() {
   if (renderDoubleSpeedPrgF) renderDoubleSpeedPrgF->material = matDoubleSpeedOn;
   StartDoubleDoubleSpeed();
   ApplyBoosts();
-  if (ADSManager::_instance && ADSManager::_instance->GetVideoReady() && PlayUI::_instance)
-    PlayUI::_instance->ShowDoubleSpeedParentADSUI();
+  if (ADSManager::_instance && ADSManager::_instance->GetVideoReady() && showOffer) showOffer();
 }
 
 void DoubleSpeedPrg::DrainOver(float seconds) {

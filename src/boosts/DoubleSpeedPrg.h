@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include <functional>
+
 #include "platform/engine.h"
 #include "platform/render.h"
 
@@ -43,6 +45,9 @@ class DoubleSpeedPrg : public Component {
   float fDoubleSpeedTime = 15.0f;
   float fAdsDoubleSpeedTime = 60.0f;
   Vector3 vecPrg{1.0f, 1.0f, 0.0f};
+  /// Opens the popup offering a longer boost; called as the boost starts, only when a rewarded advert
+  /// is ready. Set by the scene with the popups (unset: no offer).
+  std::function<void()> showOffer;
   /// The button's pressed scale.
   Vector3 vecButtonScale{0.7f, 0.1f, 0.7f};
   /// The bar is filling: kills move it.

@@ -46,10 +46,12 @@ void HealthLabelLayout::Layout(const Camera* cam) {
     for (GameObject* g : lane) {
       if (!g || !g->activeInHierarchy()) continue;
       const Enemy* e = g->GetComponent<Enemy>();
-      if (e && e->txtHealt) entries_.push_back({e->txtHealt, g->transform()->position().z});
+      if (e && e->txtHealt) entries_.push_back({e->txtHealt, g->transform()->position().z, g->transform()->position().x});
     }
-  // Front enemies (smallest z, nearest the end of the lane) choose first.
-  std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.z < b.z; });
+  // Front enemies (smallest z, nearest the end of the lane) choose first; a wave walks abreast, so
+  // equal z goes left to right and neighbours alternate between the heights.
+  std::sort(entries_.begin(), entries_.end(),
+            [](const Entry& a, const Entry& b) { return a.z != b.z ? a.z < b.z : a.x < b.x; });
 
   const int w = cam->pixelWidth(), h = cam->pixelHeight();
   const float emPx = EmPx(w);

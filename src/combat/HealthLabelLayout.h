@@ -54,7 +54,7 @@ class HealthLabelLayout : public Component {
  private:
   struct Entry {
     TextMesh* label;
-    float z;
+    float z, x;
   };
   std::vector<Entry> entries_;
   std::vector<TextMesh*> shown_;

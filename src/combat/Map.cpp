@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "board/BuyRefusedCue.h"
+
 #include "combat/CombatMath.h"
 #include "combat/CombatStats.h"
 #include "core/PlayDatas.h"
@@ -40,6 +42,10 @@ void Map::ShowMoney() { SetLabel(textMoney, "$", PlayDatas::lAllMoney); }
 void Map::ShowBuyTowerMoney() {
   if (!MyDataManager::_instance) return;
   SetLabel(textBuyTowerMoney, "$", MyDataManager::_instance->GetLstBuyTowerMoney(PlayDatas::nChooseTowerIndex));
+}
+
+void Map::PlayNoMoneyAudioEFX() {
+  if (BuyRefusedCue::_instance) BuyRefusedCue::_instance->Play();
 }
 
 void Map::PlayFiveMoneyEFX() {

@@ -33,7 +33,8 @@ class Map : public Component {
   void InitAll();
   void ShowMoney();
   void ShowBuyTowerMoney();
-  void PlayNoMoneyAudioEFX() {}
+  /// A purchase refused for lack of money: the buy button's cue (the refusal's sound is the input's).
+  void PlayNoMoneyAudioEFX();
   void PlayFiveMoneyEFX();
   void ResetMoneyX5Time();
   void StopFiveMoney();

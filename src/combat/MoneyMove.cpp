@@ -3,6 +3,7 @@
 #include "audio/MyAudioManager.h"
 #include "combat/CombatStats.h"
 #include "combat/GetMoneyEFX.h"
+#include "combat/MoneyPickupCue.h"
 #include "core/PlayDatas.h"
 #include "core/PoolNames.h"
 #include "core/PoolsManager.h"
@@ -66,6 +67,7 @@ void MoneyMove::OnTriggerEnter(Collider* other) {
     }
   }
   if (objBox) objBox->SetActive(false);
+  if (MoneyPickupCue::_instance) MoneyPickupCue::_instance->Show(lMoney);
   if (MyAudioManager* audio = MyAudioManager::_instance)
     audio->Spawn2DAudioNoloopOfVolume(PoolNames::AudioNoLoop, audio->audioMoneyMoveEnd, 0.2f);
 }

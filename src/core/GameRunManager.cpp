@@ -10,6 +10,7 @@
 #include "core/EventsMgr.h"
 #include "core/PlayDatas.h"
 #include "core/PoolsManager.h"
+#include "platform/rating.h"
 #include "save/MyDataManager.h"
 #include "screens/GameGuide.h"
 #include "screens/PlayUI.h"
@@ -58,5 +59,7 @@ void GameRunManager::StartGame() {
 }
 
 void GameRunManager::CheckAndRate() {
-  // Asks the rating service whether the prompt may be shown, and shows it when allowed.
+  // The service keeps its own limits; its prompt brings its own content and answers.
+  RatingService& rating = Rating::Current();
+  if (rating.MayRequest()) rating.ShowPrompt();
 }

@@ -17,6 +17,14 @@ bool IsSelfOrBelow(const GameObject* hit, const GameObject* target) {
   return false;
 }
 
+/// The top-level screen (the outermost panel below the UI root) that holds `t`.
+const Transform* ScreenOf(const Transform* t) {
+  const Transform* screen = nullptr;
+  for (; t && t->parent(); t = t->parent())
+    if (t->gameObject->GetComponent<UIPanel>()) screen = t;
+  return screen;
+}
+
 }  // namespace
 
 void UITarget::Awake() { Live().push_back(this); }
@@ -76,6 +84,11 @@ UITarget::Place UITarget::Locate(const std::string& name) {
   }
   p.screen = ui->roots().front()->UIToScreen(p.ui);
   GameObject* hit = ui->HitTestUI(p.ui);
+  // A switched-off button (an advert button greyed for want of an advert) is shown but takes no
+  // touch: what lies under it in its own screen (the veil of its popup) is not a cover.
+  const auto* own = t->gameObject->GetComponent<UIBoxCollider>();
+  const bool switchedOff = own && !own->enabled();
+  if (hit && switchedOff && ScreenOf(hit->transform()) == ScreenOf(t->transform)) hit = nullptr;
   if (hit && !IsSelfOrBelow(hit, t->gameObject)) {
     p.where = Where::Covered;
     p.cover = hit;

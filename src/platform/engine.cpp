@@ -4,7 +4,6 @@
 #include <glm/gtx/quaternion.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -18,7 +17,9 @@
 
 namespace {
 World* g_current = nullptr;
-const auto g_programStart = std::chrono::steady_clock::now();
+// Real seconds the program's frames have lasted, summed over every world: headless runs, which feed
+// frames of simulated real time, see the same clock as a window would.
+double g_realSeconds = 0.0;
 
 constexpr float kDeg = 3.14159265358979323846f / 180.0f;
 
@@ -629,6 +630,7 @@ void World::Tick(float realDt) {
   ++frameCount_;
   unscaledDeltaTime = realDt;
   unscaledTime += realDt;
+  g_realSeconds += realDt;
 
   for (size_t si = 0; si < systemOrder_.size(); ++si) systemOrder_[si]->OnPlatformEvents(realDt);
 
@@ -695,7 +697,7 @@ void Time::SetTimeScale(float s) {
   if (g_current) g_current->timeScale = std::max(0.0f, s);
 }
 float Time::realtimeSinceStartup() {
-  return std::chrono::duration<float>(std::chrono::steady_clock::now() - g_programStart).count();
+  return static_cast<float>(g_realSeconds);
 }
 uint64_t Time::frameCount() { return g_current ? g_current->frameCount() : 0; }
 

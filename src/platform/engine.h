@@ -426,7 +426,8 @@ struct Time {
   static float fixedDeltaTime();
   static float timeScale();
   static void SetTimeScale(float s);
-  /// Real seconds since the program started.
+  /// Real seconds since the program started, as the sum of every frame's real duration (so a headless
+  /// run of simulated frames reads the time a window would have shown).
   static float realtimeSinceStartup();
   static uint64_t frameCount();
 };

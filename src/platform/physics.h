@@ -57,18 +57,6 @@ enum class ForceMode {
   VelocityChange,  // m/s, at once, mass ignored: dv = v
 };
 
-enum class CollisionDetectionMode {
-  /// Positions are tested once per step: a body moving more than about half the thickness of a
-  /// solid in one step may pass through it (a 0.15 sphere at 40 units/s needs walls 2 thick), and
-  /// a trigger thinner than the step may be missed.
-  Discrete,
-  /// For fast, small bodies (bullets): while the body moves more than its own radius in a step,
-  /// its centre line is cast ahead; it stops at the first static or kinematic solid (and bounces
-  /// off it on the next step at full restitution) and reports the triggers it crosses. Other
-  /// dynamic bodies are met by the ordinary step only. About 1.5 us per fast body per step.
-  Continuous,
-};
-
 /// Whether a query reports trigger colliders.
 enum class QueryTriggerInteraction {
   UseGlobal,  // Physics::queriesHitTriggers() of the world (true unless changed)
@@ -103,6 +91,9 @@ class PhysicsSystem;
 /// dynamic body keeps its velocity, a kinematic body has none. A body without a collider on its
 /// object takes no part in the simulation. Bodies that should not hit each other (bullets) belong
 /// on a layer that ignores itself (Physics::IgnoreLayerCollision): it is also much cheaper.
+/// Positions are tested once per step, with no sweep between them: a body that moves more than about
+/// half a solid's thickness in one step may pass through it, and a trigger thinner than a step may be
+/// missed. Fast small bodies therefore need thick solids (at 40 m/s a body moves 0.8 m a step).
 class Rigidbody : public Component {
  public:
   float mass = 1.0f;             // kg, > 0
@@ -111,7 +102,6 @@ class Rigidbody : public Component {
   bool useGravity = true;
   bool isKinematic = false;
   uint32_t constraints = RigidbodyConstraints::None;
-  CollisionDetectionMode collisionDetectionMode = CollisionDetectionMode::Discrete;
 
   /// World velocity in m/s (the last value set or kept while the body is outside the world).
   Vector3 velocity() const;

@@ -62,7 +62,7 @@ bool HasTag(const World& world, const std::string& tag) {
 std::vector<Vector3> Positions(const SceneNode& node, size_t count) {
   if (node.size() != count) node.Fail("expected " + std::to_string(count) + " positions, found " + std::to_string(node.size()));
   std::vector<Vector3> out;
-  for (size_t i = 0; i < count; ++i) out.push_back(node[i].Vec3());
+  for (size_t i = 0; i < count; ++i) out.push_back(node[i].Position());
   return out;
 }
 
@@ -142,14 +142,14 @@ void AddBuyAndLevelUpEffects(World& world, GameObject* g, HebingRect* r, const B
                              {colors.buyBurst, ParticleShape::Star, false, 0, 14, 0.6f, 3.0f, 0.35f, 0.6f, 0.4f, 0.0f, true},
                              Vector3(0, 0.4f, 0));
   r->psLevelUpTower = MakeEffect(world, g->transform(), "LevelUp",
-                                 {colors.levelUp, ParticleShape::Spark, false, 0, 24, 0.7f, 4.5f, 0.4f, 0.7f, 0.3f, 0.0f, true},
+                                 {colors.levelUp, ParticleShape::Spark, false, 0, 24, 0.7f, 4.5f, 0.4f, 0.7f, 0.3f, 0.0f, true, false},
                                  Vector3(0, 0.8f, 0));
 }
 
 /// The ten merge slots and their managers.
 void BuildSlots(World& world, Transform* rootT, const SceneNode& hb, int rayLayer, const BoardColors& colors) {
   const std::vector<Vector3> slotPos = Positions(hb["positions"], kHebingCount);
-  const Vector3 slotHit = hb.Vec3("hitSize");
+  const Vector3 slotHit = hb.Size("hitSize");
   const float slotTop = ModelFactory::SlotTopHeight();
   std::vector<GameObject*> slots;
   for (int i = 0; i < kHebingCount; ++i) {
@@ -208,8 +208,8 @@ void BuildBases(World& world, Transform* rootT, const SceneNode& dz, int rayLaye
 
 /// The bin that takes towers dragged onto it, with its two rotors and its burst.
 void BuildBin(World& world, Transform* rootT, const SceneNode& bn, int rayLayer, const Color& burstColor) {
-  const Vector3 binHit = bn.Vec3("hitSize");
-  GameObject* bin = MakeHitVolumeBox(world, "DelTower", "DelTower", rayLayer, bn.Vec3("position"), binHit,
+  const Vector3 binHit = bn.Size("hitSize");
+  GameObject* bin = MakeHitVolumeBox(world, "DelTower", "DelTower", rayLayer, bn.Position("position"), binHit,
                                      Vector3(0.0f, binHit.y * 0.5f, 0.0f), rootT);
   bin->SetActive(false);
   AddMesh(world, bin->transform(), "Body", ModelFactory::BinMesh(), Vector3(0.0f), true);
@@ -224,15 +224,15 @@ void BuildBin(World& world, Transform* rootT, const SceneNode& bn, int rayLayer,
   del->tranRRight = rr->transform();
   del->fRotateSpeedTime = bn.Float("fRotateSpeedTime", 0.05f, 60.0f);
   del->psDelTowerEFX = MakeEffect(world, bin->transform(), "DelTowerEFX",
-                                  {burstColor, ParticleShape::Spark, false, 0, 30, 0.8f, 5.0f, 0.45f, 0.8f, 0.6f, 0.6f, true},
+                                  {burstColor, ParticleShape::Spark, false, 0, 30, 0.8f, 5.0f, 0.45f, 0.8f, 0.6f, 0.6f, true, false},
                                   Vector3(0, 1.2f, 0));
   bin->SetActive(true);
 }
 
 /// The buy button with the tower on show and the price label, which the Map keeps up to date.
 void BuildBuyButton(World& world, Transform* rootT, const SceneNode& by, int rayLayer) {
-  const Vector3 buyHit = by.Vec3("hitSize");
-  GameObject* buy = MakeHitVolumeBox(world, "BtnBuyTower", "BtnBuyTower", rayLayer, by.Vec3("position"), buyHit,
+  const Vector3 buyHit = by.Size("hitSize");
+  GameObject* buy = MakeHitVolumeBox(world, "BtnBuyTower", "BtnBuyTower", rayLayer, by.Position("position"), buyHit,
                                      Vector3(0.0f, buyHit.y * 0.5f, 0.0f), rootT);
   AddMesh(world, buy->transform(), "Button", ModelFactory::BuyButtonMesh(), Vector3(0.0f), true);
   GameObject* spot = world.CreateGameObject("BuyTowerPos", buy->transform());
@@ -254,8 +254,8 @@ void BuildFallbackButtons(World& world, Transform* rootT, const SceneNode& fb, i
     const SceneNode b = fb[key];
     const std::string tag = b.Str("tag");
     if (HasTag(world, tag)) continue;
-    const Vector3 size = b.Vec3("size");
-    GameObject* g = MakeHitVolumeBox(world, std::string("Btn") + key, tag, rayLayer, b.Vec3("position"), size,
+    const Vector3 size = b.Size("size");
+    GameObject* g = MakeHitVolumeBox(world, std::string("Btn") + key, tag, rayLayer, b.Position("position"), size,
                                      Vector3(0.0f, size.y * 0.5f, 0.0f), rootT);
     AddMesh(world, g->transform(), "Button", ModelFactory::BarButtonMesh(), Vector3(0.0f), true);
   }
@@ -281,7 +281,7 @@ TouchMarkers BuildTouchMarkers(World& world, Transform* rootT, const SceneNode& 
                            Vector3(0, 0.05f, 0));
 
   m.aim = world.CreateGameObject("ShowTarget", rootT);
-  m.aim->transform()->SetPosition(am.Vec3("markerOrigin"));
+  m.aim->transform()->SetPosition(am.Position("markerOrigin"));
   GameObject* beam = world.CreateGameObject("Beam", m.aim->transform());
   beam->transform()->SetLocalScale(Vector3(2.5f, 2.5f, am.Float("markerLength", 1.0f, 200.0f)));
   auto* beamMr = beam->AddComponent<MeshRenderer>();
@@ -324,10 +324,10 @@ void BuildBoardScene(World& world, const SceneData& data) {
 
   // The aiming surface and the drag surface.
   const SceneNode am = board["aim"];
-  MakeHitVolumeBox(world, "ShootDirection", "ShootDirection", rayLayer, am.Vec3("center"), am.Vec3("size"),
+  MakeHitVolumeBox(world, "ShootDirection", "ShootDirection", rayLayer, am.Position("center"), am.Size("size"),
                    Vector3(0.0f), rootT);
   const SceneNode gr = board["ground"];
-  MakeHitVolumeBox(world, "DragGround", "Untagged", rayLayer, gr.Vec3("center"), gr.Vec3("size"), Vector3(0.0f), rootT);
+  MakeHitVolumeBox(world, "DragGround", "Untagged", rayLayer, gr.Position("center"), gr.Size("size"), Vector3(0.0f), rootT);
 
   BuildFallbackButtons(world, rootT, board["fallbackButtons"], rayLayer);
   const TouchMarkers markers = BuildTouchMarkers(world, rootT, fx, am);

@@ -13,6 +13,9 @@
 
 namespace {
 
+/// Reach of a gate leaf from its hinge at scale 1 (the model's blade tip).
+constexpr float kGateLeafLength = 2.1f;
+
 Material Look(const Color& c, const Color& glow = Color(0.0f, 0.0f, 0.0f, 0.0f)) {
   Material m;
   m.color = c;
@@ -131,12 +134,13 @@ void BuildHazard(World& w, const SceneNode& n) {
     auto* mr = g->AddComponent<MeshRenderer>();
     mr->mesh = ModelFactory::GateMesh();
     mr->castShadows = true;
+    mr->material.SetColor("_EmissionColor", n.Col("gateGlow"));
     g->SetActive(false);
     gates[i] = g;
   }
   GameObject* coreObj = w.CreateGameObject("Core", rt);
   coreObj->transform()->SetLocalPosition(core);
-  coreObj->transform()->SetLocalScale(Vector3(1.6f));
+  coreObj->transform()->SetLocalScale(Vector3(n.Float("coreScale", 0.1f, 10.0f)));
   coreObj->SetActive(false);
   auto* coreMr = coreObj->AddComponent<MeshRenderer>();
   coreMr->mesh = ModelFactory::GateCoreMesh();
@@ -151,7 +155,8 @@ void BuildHazard(World& w, const SceneNode& n) {
     auto* l = g->AddComponent<LineRenderer>();
     l->useWorldSpace = false;
     l->SetPositionCount(2);
-    const Vector3 from = core + Vector3(i == 0 ? -0.35f : 0.35f, 0.0f, 0.0f);
+    // Each beam leaves from the tip of its open leaf (the leaves hang straight down when open).
+    const Vector3 from(i == 0 ? -hinge : hinge, -kGateLeafLength * scale, 0.0f);
     l->SetPosition(0, from);
     l->SetPosition(1, from);
     l->SetWidth(width.x, width.y);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "combat/Bullet.h"
+#include "combat/CollectorSink.h"
 #include "combat/CombatStats.h"
 #include "combat/CreateEnemyCheck.h"
 #include "combat/DelBullet.h"
@@ -75,7 +76,7 @@ Looks ReadLooks(const SceneData& data) {
   if (!data.Has("combat")) return l;
   const SceneNode c = data["combat"];
   const SceneNode e = c["enemies"];
-  l.enemy.colliderSize = e.Vec3("colliderSize");
+  l.enemy.colliderSize = e.Size("colliderSize");
   l.enemy.bigScale = e.Float("bigScale", 0.5f, 4.0f);
   l.enemy.labelSize = e.Float("labelSize", 0.05f, 5.0f);
   l.enemy.labelColor = e.Col("labelColor");
@@ -89,7 +90,7 @@ Looks ReadLooks(const SceneData& data) {
   l.bullet.trailTime = b.Float("trailTime", 0.0f, 5.0f);
   l.bullet.trailWidth = b.Float("trailWidth", 0.0f, 2.0f);
   const SceneNode m = c["money"];
-  l.money.dropBox = m.Vec3("dropBoxSize");
+  l.money.dropBox = m.Size("dropBoxSize");
   l.money.trailColor = m.Col("trailColor");
   l.money.fiveTextTime = m.Float("fiveMoneyTextTime", 0.05f, 10.0f);
   l.money.fiveColor = m.Col("fiveMoneyColor");
@@ -115,6 +116,9 @@ struct BurstLook {
   float gravity = 0.0f;
   ParticleShape shape = ParticleShape::SoftCircle;
   bool playOnAwake = true;
+  /// Added light suits sparks over dark bodies; debris that must keep its colour on the cream lanes
+  /// is blended.
+  bool additive = true;
 };
 
 ParticleSystem* AddBurst(GameObject* g, const BurstLook& l) {
@@ -135,6 +139,7 @@ ParticleSystem* AddBurst(GameObject* g, const BurstLook& l) {
   ps->shape.shapeType = ParticleSystemShapeType::Sphere;
   ps->shape.radius = l.radius;
   ps->renderer.shape = l.shape;
+  ps->renderer.additive = l.additive;
   ps->colorOverLifetime.enabled = true;
   ps->colorOverLifetime.color.keys = {{0.0f, Color(1.0f)}, {0.6f, Color(1.0f)}, {1.0f, Color(1.0f, 1.0f, 1.0f, 0.0f)}};
   ps->sizeOverLifetime.enabled = true;
@@ -273,7 +278,9 @@ GameObject* BuildBulletTemplate(World& w, int level, const BulletLook& look, con
   rb->angularDrag = 0.0f;
   // Bullets fly in the horizontal plane of the muzzles; a bounce off a box edge must not lift them.
   rb->constraints = RigidbodyConstraints::FreezeRotation | RigidbodyConstraints::FreezePositionY;
-  rb->collisionDetectionMode = CollisionDetectionMode::Discrete;
+  // Tested once per step, with no sweep: at 40 units/s a bullet moves 0.8 a step, less than half of
+  // the 2-thick wall colliders and of the 1.5-wide enemy boxes, and the look-ahead cast tells an enemy
+  // of a killing shot before it arrives, so nothing is crossed unseen.
   auto* sc = g->AddComponent<SphereCollider>();
   sc->radius = std::max(ModelFactory::BulletRadius(level), look.minRadius);
   sc->bounciness = 1.0f;
@@ -341,6 +348,13 @@ GameObject* BuildGetMoneyTemplate(World& w) {
   ps->shape.radius = 0.2f;
   auto* fx = g->AddComponent<GetMoneyEFX>();
   fx->ps = ps;
+  // The drop's coin is seen to fall into the collector's bowl.
+  GameObject* coin = w.CreateGameObject("Coin", g->transform());
+  coin->transform()->SetLocalPosition(Vector3(0.0f, 0.45f, 0.0f));
+  auto* mr = coin->AddComponent<MeshRenderer>();
+  mr->mesh = ModelFactory::MoneyDropMesh();
+  mr->castShadows = false;
+  g->AddComponent<CollectorSink>()->tranCoin = coin->transform();
   AddEffectReturn(g);
   return g;
 }
@@ -472,7 +486,8 @@ void RegisterCombatTemplates(World& world, const SceneData& data) {
 
   auto death = [](EnemyKind kind, int count, float size, float speed) {
     BurstLook l;
-    l.color = Brighter(ModelFactory::EnemyColor(kind), 0.2f);
+    l.color = ModelFactory::EnemyColor(kind);
+    l.additive = false;
     l.count = count;
     l.lifetime = 0.6f;
     l.speed = speed;
@@ -555,17 +570,17 @@ float BuildWalls(World& world, Transform* rootT, const SceneNode& walls, const C
 Transform* BuildWaveVolumes(World& world, Transform* rootT, const SceneNode& waves, const SceneNode& end,
                             const CombatLayers& layers) {
   GameObject* markerStart = world.CreateGameObject("CheckEnemyPos", rootT);
-  markerStart->transform()->SetPosition(waves.Vec3("markerStart"));
+  markerStart->transform()->SetPosition(waves.Position("markerStart"));
   CheckPositive(waves, "checkSize");
-  const Vector3 checkSize = waves.Vec3("checkSize");
+  const Vector3 checkSize = waves.Size("checkSize");
   const float checkZ = waves.Float("checkZ", 12.0f, 200.0f);
-  if (checkZ >= waves.Vec3("markerStart").z) waves["checkZ"].Fail("must lie before the marker's start");
+  if (checkZ >= waves.Position("markerStart").z) waves["checkZ"].Fail("must lie before the marker's start");
   GameObject* check = MakeVolume(world, rootT, "CreateEnemyCheck", layers.waveCheck,
                                  Vector3(0.0f, checkSize.y * 0.25f, checkZ), checkSize, true);
   check->AddComponent<CreateEnemyCheck>();
 
   CheckPositive(end, "size");
-  const Vector3 endSize = end.Vec3("size");
+  const Vector3 endSize = end.Size("size");
   const float endZ = end.Float("centerZ", Enemy::kWalkEndZ, 100.0f);
   if (endZ - endSize.z * 0.5f < Enemy::kWalkEndZ) end["centerZ"].Fail("the volume must lie beyond z 10, where walks end");
   GameObject* del = MakeVolume(world, rootT, "DelEnemy", layers.laneEnd, Vector3(0.0f, endSize.y * 0.25f, endZ),
@@ -599,7 +614,7 @@ void BuildBulletRemoval(World& world, Transform* rootT, const SceneNode& db, con
 
 /// The money collector with a volume on each of its four sides; returns its position.
 Vector3 BuildMoneyCollector(World& world, Transform* rootT, const SceneNode& money, const CombatLayers& layers) {
-  const Vector3 collectorPos = money.Vec3("collector");
+  const Vector3 collectorPos = money.Position("collector");
   GameObject* collector = world.CreateGameObject("MoneyCheck", rootT);
   collector->transform()->SetPosition(collectorPos);
   GameObject* collectorLook = world.CreateGameObject("Look", collector->transform());
@@ -608,7 +623,7 @@ Vector3 BuildMoneyCollector(World& world, Transform* rootT, const SceneNode& mon
   if (PublicObjsManager::_instance) PublicObjsManager::_instance->tranMoneyCheck = collector->transform();
   CheckPositive(money, "volumeSize");
   const float off = money.Float("volumeOffset", 0.0f, 10.0f);
-  const Vector3 vs = money.Vec3("volumeSize");
+  const Vector3 vs = money.Size("volumeSize");
   struct Side {
     const char* tag;
     Vector3 offset;

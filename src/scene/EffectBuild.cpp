@@ -23,6 +23,7 @@ ParticleSystem* MakeEffect(World& world, Transform* parent, const char* name, co
   ps->shape.shapeType = l.speed > 0.0f ? ParticleSystemShapeType::Sphere : ParticleSystemShapeType::Point;
   ps->shape.radius = l.radius;
   ps->renderer.shape = l.shape;
+  ps->renderer.additive = l.additive;
   if (l.fade) {
     ps->colorOverLifetime.enabled = true;
     ps->colorOverLifetime.color.keys = {{0.0f, Color(1.0f)}, {0.7f, Color(1.0f)}, {1.0f, Color(1.0f, 1.0f, 1.0f, 0.0f)}};

@@ -20,6 +20,9 @@ struct EffectLook {
   float radius = 0.5f;
   float gravity = 0.0f;
   bool fade = true;
+  /// Added light suits glows; it washes out to white over the pale board and lanes, so bursts that
+  /// must show their colour are blended instead.
+  bool additive = true;
 };
 
 /// A child effect object of `parent` (not playing on awake; at most 64 particles).

@@ -69,6 +69,20 @@ void BuildGuideScene(World& world, const SceneData& data) {
   move->method = Ease::InOutQuad;
   move->SetEnabled(false);
 
+  // The hint above the lanes, shown from step 2 on, drawn with the hand.
+  const SceneNode hint = n["hint"];
+  GameObject* hintObj = Make(world, "Hint", hand->transform()->parent(), CanvasPos(hint, "pos"));
+  hintObj->SetActive(false);
+  hintObj->AddComponent<UIPanel>()->depth = depth + 1;
+  GameObject* plate = Make(world, "Plate", hintObj->transform());
+  guide->sprHintBack = AddSprite(plate, "panel", {100, 100}, hint.Col("plateColor"), 4);
+  guide->vecHintPadding = hint.Vec2("platePadding");
+  guide->lblHint = AddLabel(hintObj, hint, "", 5);
+  const SceneNode texts = hint["texts"];
+  if (texts.size() != guide->strHints.size())
+    throw SceneDataError(texts.file(), texts.path(), "wants 3 texts: for the merge, the base and the aim");
+  for (size_t i = 0; i < guide->strHints.size(); ++i) guide->strHints[i] = texts[i].Str();
+
   guide->objHand = hand;
   guide->sprHand = sprite;
   guide->btnBuyTower = btn;

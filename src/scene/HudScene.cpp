@@ -1,9 +1,19 @@
 #include "scene/HudScene.h"
 
+#include "board/BuyRefusedCue.h"
+#include "board/DizuoParent.h"
 #include "board/HebingParent.h"
+#include "board/HebingRect.h"
+#include "board/MergeBusyCue.h"
 #include "board/PriceLabelFit.h"
 #include "combat/HealthLabelLayout.h"
 #include "combat/Map.h"
+#include "combat/MoneyPickupCue.h"
+#include "core/PublicObjsManager.h"
+#include "board/NewLevelCelebration.h"
+#include "platform/audio.h"
+#include "platform/particles.h"
+#include "platform/render.h"
 #include "core/CameraFit.h"
 #include "platform/text3d.h"
 #include "platform/ui.h"
@@ -36,6 +46,128 @@ UILabel* Pill(World& w, Transform* parent, const char* name, const SceneNode& n,
   l->height = size.y;
   if (pillOut) *pillOut = pill;
   return l;
+}
+
+ParticleSystem* Burst(World& w, Transform* parent, const char* name, const Color& a, const Color& b, int count,
+                      float speed, float size, float lifetime, float gravity, ParticleShape shape) {
+  GameObject* g = w.CreateGameObject(name, parent);
+  auto* ps = g->AddComponent<ParticleSystem>();
+  ps->main.loop = false;
+  ps->main.playOnAwake = false;
+  ps->main.duration = lifetime;
+  ps->main.startLifetime = MinMaxCurve(lifetime * 0.6f, lifetime);
+  ps->main.startSpeed = MinMaxCurve(speed * 0.5f, speed);
+  ps->main.startSize = MinMaxCurve(size * 0.6f, size);
+  ps->main.startColor = MinMaxGradient(a, b);
+  ps->main.gravityModifier = gravity;
+  ps->main.maxParticles = count;
+  ps->emission.rateOverTime = 0.0f;
+  ParticleSystem::Burst burst;
+  burst.count = static_cast<float>(count);
+  ps->emission.bursts.push_back(burst);
+  ps->shape.shapeType = ParticleSystemShapeType::Sphere;
+  ps->shape.radius = 0.4f;
+  ps->renderer.shape = shape;
+  ps->renderer.additive = false;  // the colours must show over the pale board
+  ps->colorOverLifetime.enabled = true;
+  ps->colorOverLifetime.color.keys = {{0.0f, Color(1.0f)}, {0.7f, Color(1.0f)}, {1.0f, Color(1.0f, 1.0f, 1.0f, 0.0f)}};
+  return ps;
+}
+
+/// The cues that answer touches and events (see the components for what each one shows).
+void BuildCues(World& world, const SceneNode& n) {
+  // A refused purchase: the buy button with its tower and price label.
+  const SceneNode rf = n["refusedBuy"];
+  if (Map::_instance && Map::_instance->textBuyTowerMoney) {
+    TextMesh* price = Map::_instance->textBuyTowerMoney;
+    auto* cue = world.CreateGameObject("BuyRefusedCue")->AddComponent<BuyRefusedCue>();
+    cue->txtPrice = price;
+    cue->tranShake = price->transform->parent();
+    cue->colFlash = rf.Col("flashColor");
+    cue->fHold = rf.Float("hold", 0.0f, 5.0f);
+    cue->fFlashTime = rf.Float("flashTime", cue->fHold, 5.0f);
+    cue->fShakeAmplitude = rf.Float("shakeAmplitude", 0.0f, 2.0f);
+    cue->fShakeCycles = rf.Float("shakeCycles", 0.5f, 20.0f);
+    cue->fShakeTime = rf.Float("shakeTime", 0.01f, 5.0f);
+  }
+
+  // Places in their merge animation.
+  const SceneNode mb = n["mergeBusy"];
+  std::vector<GameObject*> places;
+  if (HebingParent::_instance) places = HebingParent::_instance->tranHebingRect;
+  if (DizuoParent::_instance)
+    for (GameObject* g : DizuoParent::_instance->tranDizuo) places.push_back(g);
+  for (GameObject* place : places) {
+    GameObject* ringObj = world.CreateGameObject("BusyRing", place->transform());
+    ringObj->transform()->SetLocalPosition(Vector3(0.0f, mb.Float("height", 0.0f, 3.0f), 0.0f));
+    auto* ring = ringObj->AddComponent<LineRenderer>();
+    ringObj->SetActive(false);
+    ring->useWorldSpace = false;
+    ring->SetWidth(mb.Float("width", 0.01f, 1.0f), mb.Float("width", 0.01f, 1.0f));
+    ring->SetColors(mb.Col("color"), mb.Col("color"));
+    auto* cue = place->AddComponent<MergeBusyCue>();
+    cue->rect = place->GetComponent<HebingRect>();
+    cue->ring = ring;
+    cue->fRadius = mb.Float("radius", 0.1f, 5.0f);
+    cue->fExpected = mb.Float("expected", 0.05f, 10.0f);
+  }
+
+  // Money pick-ups.
+  const SceneNode mp = n["pickup"];
+  if (PublicObjsManager::_instance && PublicObjsManager::_instance->tranMoneyCheck) {
+    GameObject* g = world.CreateGameObject("MoneyPickupCue");
+    g->SetActive(false);
+    g->transform()->SetPosition(PublicObjsManager::_instance->tranMoneyCheck->position() + mp.Vec3("offset"));
+    auto* cue = g->AddComponent<MoneyPickupCue>();
+    const int count = mp.Int("figures", 1, 16);
+    for (int i = 0; i < count; ++i) {
+      GameObject* f = world.CreateGameObject("Figure" + std::to_string(i), g->transform());
+      auto* t = f->AddComponent<TextMesh>();
+      t->characterSize = mp.Float("size", 0.05f, 5.0f);
+      t->alwaysOnTop = true;
+      t->outlineWidth = 0.1f;
+      cue->lstFigures.push_back(t);
+    }
+    if (Map::_instance && Map::_instance->textMoney) cue->tranMoneyLabel = Map::_instance->textMoney->transform;
+    cue->colFigure = mp.Col("color");
+    cue->fLife = mp.Float("life", 0.05f, 5.0f);
+    cue->fRise = mp.Float("rise", 0.0f, 10.0f);
+    cue->fMergeWindow = mp.Float("mergeWindow", 0.0f, 1.0f);
+    cue->fPulseScale = mp.Float("pulseScale", 1.0f, 2.0f);
+    cue->fPulseTime = mp.Float("pulseTime", 0.01f, 2.0f);
+    g->SetActive(true);
+  }
+
+  // A tower level reached for the first time.
+  const SceneNode nl = n["newLevel"];
+  GameObject* cel = world.CreateGameObject("NewLevelCelebration");
+  cel->SetActive(false);
+  auto* c = cel->AddComponent<NewLevelCelebration>();
+  const SceneNode cols = nl["confettiColors"];
+  if (cols.size() < 2) cols.Fail("expected at least two colours");
+  for (size_t i = 0; i + 1 < cols.size(); i += 2)
+    c->lstBursts.push_back(Burst(world, cel->transform(), "Confetti", cols[i].Col(), cols[i + 1].Col(), 36, 9.0f, 0.45f,
+                                 1.3f, 0.9f, ParticleShape::Square));
+  c->lstBursts.push_back(Burst(world, cel->transform(), "Stars", nl.Col("starColor"), Color(1.0f), 18, 6.0f, 0.7f, 0.9f,
+                               0.0f, ParticleShape::Star));
+  ParticleSystem* ring = Burst(world, cel->transform(), "Ring", nl.Col("starColor"), nl.Col("starColor"), 1, 0.0f, 1.0f,
+                               0.6f, 0.0f, ParticleShape::Ring);
+  ring->sizeOverLifetime.enabled = true;
+  ring->sizeOverLifetime.size.keys = {{0.0f, 1.0f}, {1.0f, 7.0f}};
+  ring->shape.shapeType = ParticleSystemShapeType::Point;
+  c->lstBursts.push_back(ring);
+  GameObject* banner = world.CreateGameObject("Banner", cel->transform());
+  auto* bt = banner->AddComponent<TextMesh>();
+  bt->text = nl.Str("banner");
+  bt->characterSize = nl.Float("bannerSize", 0.1f, 5.0f);
+  bt->color = nl.Col("bannerColor");
+  bt->outlineWidth = 0.12f;
+  bt->alwaysOnTop = true;
+  c->txtBanner = bt;
+  const SceneNode clip = nl["clip"];
+  c->audioFanfare = ClipLibrary::Get(clip.Str());
+  if (!c->audioFanfare) clip.Fail("no clip named \"" + clip.Str() + "\" under audio/clips");
+  cel->SetActive(true);
 }
 
 }  // namespace
@@ -95,6 +227,8 @@ void BuildHudScene(World& world, const SceneData& data) {
     price->fCanvasWidth = static_cast<float>(shell.Int("canvasWidth", 320, 4096));
   }
 
+  BuildCues(world, hud["cues"]);
+
   // --- the camera fit ------------------------------------------------------------------------------
   const SceneNode vf = hud["viewFit"];
   GameObject* fitObj = world.CreateGameObject("CameraFit");
@@ -107,4 +241,30 @@ void BuildHudScene(World& world, const SceneData& data) {
   fit->maxFieldOfView = vf.Float("maxFieldOfView", fit->minFieldOfView, 150.0f);
   for (const char* name : {"Combat", "Board"})
     if (GameObject* g = world.Find(name)) fit->tranFieldRoots.push_back(g->transform());
+}
+
+void BuildStartFade(World& world, const SceneData& data) {
+  UIRoot* root = FindShellUIRoot(world);
+  if (!root) return;
+  const SceneNode loading = data["shell"]["loading"];
+  const SceneNode fade = data["hud"]["startFade"];
+  GameObject* cover = Make(world, "StartFade", root->transform);
+  cover->SetActive(false);
+  auto* panel = cover->AddComponent<UIPanel>();
+  panel->depth = fade.Int("depth", 0, 100000);
+  GameObject* bg = Make(world, "Background", cover->transform());
+  AddSprite(bg, "white", {1080, 1920}, loading.Col("background"), 0, UISpriteType::Simple);
+  auto* a = bg->AddComponent<UIAnchor>();
+  a->stretch = true;
+  a->stretchMargin = 8.0f;
+  a->Apply();
+  BuildLoadingBackdrop(world, cover->transform(), loading);
+  auto* tw = cover->AddComponent<TweenAlpha>();
+  tw->from = 1.0f;
+  tw->to = 0.0f;
+  tw->duration = fade.Float("time", 0.01f, 5.0f);
+  tw->method = Ease::InQuad;
+  tw->AddOnFinished("StartFadeDone", [cover] { cover->SetActive(false); });
+  cover->SetActive(true);
+  tw->PlayForward();
 }

@@ -9,3 +9,7 @@
 /// Builds the top bar and the camera fit; call after the shell, the combat field and the board.
 /// Throws SceneDataError on bad scene data.
 void BuildHudScene(World& world, const SceneData& data);
+
+/// The play scene's first moments after the loading screen: the loading screen's picture over
+/// everything, fading out over "hud/startFade/time" seconds, then turned off. It takes no touches.
+void BuildStartFade(World& world, const SceneData& data);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "boosts/DoublePowerPrg.h"
+#include "boosts/DoubleSpeedPrg.h"
 #include "core/ModalScreen.h"
 #include "core/UITarget.h"
 #include "platform/particles.h"
@@ -228,9 +230,8 @@ void BuildPopupScene(World& world, const SceneData& data) {
     ui->sprADSBtnBG = a.bg;
     ui->sprADSIcon = a.icon;
     ui->lblCoinx2 = a.caption;
-    // The caption "x2" rides above the doubled amount, on the button's top edge.
-    ui->lblFont = AddLabel(Make(world, "Caption", a.button->transform(), {0, n["button"].Vec2("size").y * 0.5f + 6.0f}),
-                           o["amount"], o.Str("ads"), 8);
+    // The caption "x2" stands at the right end of the button, after the doubled amount.
+    ui->lblFont = AddLabel(Make(world, "Caption", a.button->transform(), {half - 62.0f, 4.0f}), o["amount"], o.Str("ads"), 8);
     ui->fCoinPopupEvery = o.Float("every", 0.0f, 100000.0f);
     UITarget::Attach(ui->btnCoin1, "popup/coin/one");
     UITarget::Attach(ui->btnCoinX2, "popup/coin/two");
@@ -292,4 +293,6 @@ void BuildPopupScene(World& world, const SceneData& data) {
   }
 
   host->SetActive(true);
+  if (DoublePowerPrg::_instance) DoublePowerPrg::_instance->showOffer = [ui] { ui->ShowDoublePowerParentADSUI(); };
+  if (DoubleSpeedPrg::_instance) DoubleSpeedPrg::_instance->showOffer = [ui] { ui->ShowDoubleSpeedParentADSUI(); };
 }

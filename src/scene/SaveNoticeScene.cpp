@@ -9,11 +9,8 @@
 void BuildSaveNotice(World& world, const SceneData& data) {
   const SceneNode n = data["saveNotice"];
   const int depth = n.Int("depth", 0, 10000);
-  const Vector2 pos = n.Vec2("pos");
-  const Vector2 size = n.Vec2("size");
-  if (size.x <= 0.0f || size.y <= 0.0f) n["size"].Fail("the strip needs a positive width and height");
-  if (pos.x < -540.0f || pos.x > 540.0f || pos.y < -960.0f || pos.y > 960.0f)
-    n["pos"].Fail("the strip's centre must lie on the 1080 x 1920 canvas");
+  const Vector2 pos = n.UIPos("pos");
+  const Vector2 size = n.UISize("size");
   const Color background = n.Col("background");
   const std::string text = n["text"].Str("text");
   if (!SaveStores::Current().ReadOnly()) return;

@@ -9,6 +9,7 @@
 #include "platform/pool.h"
 #include "platform/render.h"
 #include "save/MyDataManager.h"
+#include "scene/AdsScene.h"
 #include "scene/AudioScene.h"
 #include "scene/BoardScene.h"
 #include "scene/BoostScene.h"
@@ -25,7 +26,7 @@ void BuildCamera(World& world, const SceneData& data) {
   const SceneNode cam = data["camera"];
   GameObject* go = world.CreateGameObject("Main Camera");
   go->tag = "MainCamera";
-  go->transform()->SetPosition(cam.Vec3("position"));
+  go->transform()->SetPosition(cam.Position("position"));
   go->transform()->SetEulerAngles(cam.Vec3("euler"));
   auto* c = go->AddComponent<Camera>();
   c->fieldOfView = cam.Float("fieldOfView", 10.0f, 120.0f);
@@ -61,6 +62,7 @@ void BuildPlayScene(World& world, const SceneData& data) {
   BuildGuideScene(world, data);
   BuildSaveNotice(world, data);
   BuildHudScene(world, data);
+  BuildAdsScene(world, data);
   // Last: its first frame runs the start-up sequence over everything above.
   world.CreateGameObject("GameRunManager")->AddComponent<GameRunManager>();
 }

@@ -130,6 +130,50 @@ Vector2 SceneNode::Vec2(const std::string& key) const {
   return Vector2(n[0].Float(), n[1].Float());
 }
 
+namespace {
+std::string Num(float v) {
+  std::ostringstream s;
+  s << v;
+  return s.str();
+}
+}  // namespace
+
+Vector3 SceneNode::Position() const {
+  const Vector3 p = Vec3();
+  for (int i = 0; i < 3; ++i)
+    if (std::fabs(p[i]) > kFieldExtent)
+      Fail("coordinate " + std::to_string(i) + " (" + Num(p[i]) + ") lies outside the play field (+-" +
+                                           Num(kFieldExtent) + ")");
+  return p;
+}
+
+Vector3 SceneNode::Size(const std::string& key) const {
+  const SceneNode n = (*this)[key];
+  const Vector3 v = n.Vec3();
+  for (int i = 0; i < 3; ++i)
+    if (!(v[i] > 0.0f) || v[i] > 2.0f * kFieldExtent)
+      n.Fail("side " + std::to_string(i) + " (" + Num(v[i]) + ") must be above 0 and at most " + Num(2.0f * kFieldExtent));
+  return v;
+}
+
+Vector2 SceneNode::UISize(const std::string& key) const {
+  const SceneNode n = (*this)[key];
+  const Vector2 v = Vec2(key);
+  for (int i = 0; i < 2; ++i)
+    if (!(v[i] > 0.0f) || v[i] > kCanvasExtent)
+      n.Fail("side " + std::to_string(i) + " (" + Num(v[i]) + ") must be above 0 and at most " + Num(kCanvasExtent));
+  return v;
+}
+
+Vector2 SceneNode::UIPos(const std::string& key) const {
+  const SceneNode n = (*this)[key];
+  const Vector2 v = Vec2(key);
+  for (int i = 0; i < 2; ++i)
+    if (std::fabs(v[i]) > kCanvasExtent)
+      n.Fail("coordinate " + std::to_string(i) + " (" + Num(v[i]) + ") lies off the canvas (+-" + Num(kCanvasExtent) + ")");
+  return v;
+}
+
 Color SceneNode::Col() const {
   if (value_->is_string()) {
     const std::string s = value_->get<std::string>();

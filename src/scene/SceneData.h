@@ -43,6 +43,17 @@ class SceneNode {
   Vector3 Vec3() const;  // [x, y, z]
   Vector3 Vec3(const std::string& key) const { return (*this)[key].Vec3(); }
   Vector2 Vec2(const std::string& key) const;
+  /// A point of the play field and its surroundings: every coordinate within +-kFieldExtent.
+  Vector3 Position() const;
+  Vector3 Position(const std::string& key) const { return (*this)[key].Position(); }
+  /// An extent of a box: every side above 0 and at most 2 x kFieldExtent.
+  Vector3 Size(const std::string& key) const;
+  /// A size on the UI canvas: both sides above 0 and at most kCanvasExtent.
+  Vector2 UISize(const std::string& key) const;
+  /// A point on the UI canvas (relative to its parent): both coordinates within +-kCanvasExtent.
+  Vector2 UIPos(const std::string& key) const;
+  static constexpr float kFieldExtent = 200.0f;
+  static constexpr float kCanvasExtent = 4096.0f;
   /// "#rrggbb", "#rrggbbaa" or [r, g, b(, a)] with channels 0..1.
   Color Col() const;
   Color Col(const std::string& key) const { return (*this)[key].Col(); }

@@ -20,12 +20,12 @@ using namespace uibuild;
 
 /// Panel, title and message of a dialog; returns the panel object.
 Transform* DialogBody(World& w, Transform* dialog, const SceneNode& d, const SceneNode& shared, int depth) {
-  GameObject* panel = Make(w, "Panel", dialog, d.Vec2("panelPos"));
-  AddSprite(panel, "panel", d.Vec2("panelSize"), shared.Col("panelColor"), depth);
+  GameObject* panel = Make(w, "Panel", dialog, d.UIPos("panelPos"));
+  AddSprite(panel, "panel", d.UISize("panelSize"), shared.Col("panelColor"), depth);
   const float top = d.Vec2("panelSize").y * 0.5f;
   AddLabel(Make(w, "Title", panel->transform(), {0, top - d.Float("titleDrop", 0.0f, 2000.0f)}), shared["title"], d.Str("title"),
            depth + 1);
-  AddLabel(Make(w, "Message", panel->transform(), d.Vec2("messagePos")), shared["message"], d.Str("message"), depth + 1);
+  AddLabel(Make(w, "Message", panel->transform(), d.UIPos("messagePos")), shared["message"], d.Str("message"), depth + 1);
   return panel->transform();
 }
 
@@ -38,6 +38,17 @@ GameObject* MakeRoot(World& w, const SceneNode& shell) {
 }
 
 }  // namespace
+
+void BuildLoadingBackdrop(World& world, Transform* root, const SceneNode& n) {
+  GameObject* horizon = Make(world, "Horizon", root);
+  AddSprite(horizon, "glow", {2400, 1500}, n.Col("horizon"), 1, UISpriteType::Simple);
+  auto* ha = horizon->AddComponent<UIAnchor>();
+  ha->side = UIPivot::Bottom;
+  ha->Apply();
+  GameObject* lane = Make(world, "Lanes", root, n.UIPos("lanesPos"));
+  AddSprite(lane, "panel", n.Vec2("lanesSize"), n.Col("lanes"), 1);
+  AddLabel(Make(world, "Title", root, n.UIPos("titlePos")), n["title"], n["title"].Str("text"), 2);
+}
 
 UIRoot* FindShellUIRoot(World& world) {
   GameObject* g = world.Find(kShellUIRootName);
@@ -55,10 +66,10 @@ void BuildLoadingScene(World& world, const SceneData& data) {
   bg->AddComponent<UIAnchor>()->stretch = true;
   bg->GetComponent<UIAnchor>()->Apply();
 
-  AddLabel(Make(world, "Title", root, n.Vec2("titlePos")), n["title"], n["title"].Str("text"), 2);
-  AddLabel(Make(world, "Hint", root, n.Vec2("hintPos")), n["hint"], n["hint"].Str("text"), 2);
+  BuildLoadingBackdrop(world, root, n);
+  AddLabel(Make(world, "Hint", root, n.UIPos("hintPos")), n["hint"], n["hint"].Str("text"), 2);
 
-  GameObject* spinner = Make(world, "Spinner", root, n.Vec2("spinnerPos"));
+  GameObject* spinner = Make(world, "Spinner", root, n.UIPos("spinnerPos"));
   spinner->SetActive(false);
   const float sz = n.Float("spinnerSize", 8.0f, 1000.0f);
   AddSprite(spinner, "spinner", {sz, sz}, n.Col("spinnerColor"), 3, UISpriteType::Simple);
@@ -99,8 +110,8 @@ void BuildShellScene(World& world, const SceneData& data) {
   AddBlocker(world, exit->transform(), shared.Col("dim"));
   Transform* exitPanel = DialogBody(world, exit->transform(), ex, shared, 1);
   auto* exitUI = exit->AddComponent<ExitGameUI>();
-  exitUI->btnYes = AddButton(world, exitPanel, "BtnYes", shared["button"], shared.Col("yesColor"), ex.Vec2("yesPos"), ex.Str("yes"), 3);
-  exitUI->btnNo = AddButton(world, exitPanel, "BtnNo", shared["button"], shared.Col("noColor"), ex.Vec2("noPos"), ex.Str("no"), 3);
+  exitUI->btnYes = AddButton(world, exitPanel, "BtnYes", shared["button"], shared.Col("yesColor"), ex.UIPos("yesPos"), ex.Str("yes"), 3);
+  exitUI->btnNo = AddButton(world, exitPanel, "BtnNo", shared["button"], shared.Col("noColor"), ex.UIPos("noPos"), ex.Str("no"), 3);
   UITarget::Attach(exitUI->btnYes, "dialog/yes");
   UITarget::Attach(exitUI->btnNo, "dialog/no");
 
@@ -110,7 +121,7 @@ void BuildShellScene(World& world, const SceneData& data) {
   AddBlocker(world, noNet->transform(), shared.Col("dim"));
   Transform* nnPanel = DialogBody(world, noNet->transform(), nn, shared, 1);
   auto* nnUI = noNet->AddComponent<NotNetworkInGame>();
-  nnUI->btnClose = AddButton(world, nnPanel, "BtnClose", shared["button"], shared.Col("closeColor"), nn.Vec2("closePos"),
+  nnUI->btnClose = AddButton(world, nnPanel, "BtnClose", shared["button"], shared.Col("closeColor"), nn.UIPos("closePos"),
                              nn.Str("close"), 3);
   UITarget::Attach(nnUI->btnClose, "nonet/quit");
 

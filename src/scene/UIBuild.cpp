@@ -52,7 +52,7 @@ GameObject* AddBlocker(World& w, Transform* parent, const Color& c) {
 GameObject* AddButton(World& w, Transform* parent, const std::string& name, const SceneNode& style, const Color& c,
                       Vector2 pos, const std::string& text, int depth) {
   GameObject* b = Make(w, name, parent, pos);
-  AddSprite(b, "button", style.Vec2("size"), c, depth);
+  AddSprite(b, "button", style.UISize("size"), c, depth);
   UIButton::Get(b);
   AddLabel(Make(w, "Label", b->transform(), {0, 4}), style["text"], text, depth + 1);
   return b;

@@ -40,6 +40,12 @@ void GameGuide::OnDestroy() {
   if (_instance == this) _instance = nullptr;
 }
 
+void GameGuide::Update() {
+  if (step_ < 2) return;
+  UIPanel* panel = gameObject->GetComponent<UIPanel>();
+  if (panel) panel->SetAlpha(ModalScreen::AnyShown(objBuyScreen) ? 0.0f : 1.0f);
+}
+
 void GameGuide::StartGuide() {
   MyDataManager* data = MyDataManager::_instance;
   if (!data || data->bIsGuide) {
@@ -111,6 +117,7 @@ void GameGuide::Setp2() {
   const int from = nFreeSlot_[0] >= 0 ? nFreeSlot_[0] : 0;
   const int to = nFreeSlot_[1] >= 0 ? nFreeSlot_[1] : 1;
   Slide(PlacePoint(false, from), PlacePoint(false, to));
+  ShowHint(2);
   Invoke("Setp3", kStep3Delay);
 }
 
@@ -118,14 +125,19 @@ void GameGuide::Setp3() {
   step_ = 3;
   // The merged tower onto a firing base: the first free one, where it starts shooting at once.
   const int slot = nFreeSlot_[1] >= 0 ? nFreeSlot_[1] : 1;
+  auto isFree = [](int i) {
+    const HebingRect* b = DizuoParent::_instance ? DizuoParent::_instance->Base(i) : nullptr;
+    return b && !b->tranInTower;
+  };
   int base = nSuggestedBase;
-  for (int i = 0; i < MyDataManager::kDizuoCount; ++i)
-    if (DizuoParent::_instance)
-      if (const HebingRect* b = DizuoParent::_instance->Base(i); b && !b->tranInTower) {
+  if (!isFree(base))
+    for (int i = 0; i < MyDataManager::kDizuoCount; ++i)
+      if (isFree(i)) {
         base = i;
         break;
       }
   Slide(PlacePoint(false, slot), PlacePoint(true, base));
+  ShowHint(3);
   // Frees the board only where no menu or popup the player opened meanwhile still holds it.
   ModalScreen::ReleaseBoard();
   Invoke("Setp4", kStep4Delay);
@@ -136,6 +148,7 @@ void GameGuide::Setp4() {
   step_ = 4;
   // The enlarged hand over the lanes, where a drag aims the towers.
   ShowHand(CanvasPoint(vecLanePoint, Vector2(0.0f, 160.0f)), kStep4Scale);
+  ShowHint(4);
   if (twAlpha) {
     twAlpha->from = 1.0f;
     twAlpha->to = 0.0f;
@@ -163,6 +176,16 @@ void GameGuide::ShowHand(Vector2 tip, float scale) {
   objHand->transform()->SetLocalScale(Vector3(scale));
   objHand->SetActive(true);
   if (sprHand) sprHand->SetAlpha(1.0f);
+}
+
+void GameGuide::ShowHint(int step) {
+  if (!lblHint) return;
+  lblHint->SetText(strHints[static_cast<size_t>(step - 2)]);
+  if (sprHintBack) {
+    const Vector2 text = lblHint->printedSize();
+    sprHintBack->SetDimensions(text.x + 2.0f * vecHintPadding.x, text.y + 2.0f * vecHintPadding.y);
+  }
+  lblHint->gameObject->SetActive(true);
 }
 
 void GameGuide::Slide(Vector2 from, Vector2 to) {

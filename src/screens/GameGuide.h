@@ -10,13 +10,16 @@
 // projected through the main camera into the canvas when each step begins, so they follow the
 // camera's fit to the screen.
 
+#include <array>
 #include <cstdint>
+#include <string>
 
 #include "platform/engine.h"
 
 class TweenAlpha;
 class TweenPosition;
 class UIBoxCollider;
+class UILabel;
 class UISprite;
 
 class GameGuide : public Component {
@@ -42,14 +45,23 @@ class GameGuide : public Component {
   Vector2 vecBuyTapOffset{0.0f};
   /// The world point over the lanes that step 4 points at.
   Vector3 vecLanePoint{0.0f, 0.0f, 30.0f};
-  /// The firing base that step 3 suggests when every base is taken.
+  /// The firing base that step 3 points at when it is free (else the first free one, else this).
   int32_t nSuggestedBase = 2;
+  /// A line of text above the lanes during steps 2 to 4 (no touches), and its text for each of them.
+  UILabel* lblHint = nullptr;
+  std::array<std::string, 3> strHints;
+  /// The plate behind the hint, sized to its text plus `vecHintPadding` on each side.
+  UISprite* sprHintBack = nullptr;
+  Vector2 vecHintPadding{0.0f};
 
   /// 1 to 4 while the tutorial runs, 0 before it started, when it was done already or has ended.
   int step() const { return step_; }
 
   void Awake() override;
   void OnDestroy() override;
+  /// From step 2 on the hand and the hint give way to any screen the player opens (menu, popup,
+  /// dialog): they are drawn above those screens, so they fade out while one is shown.
+  void Update() override;
 
   /// Once per start of play, after the save store's InitAll and once the saved layout is restored.
   void StartGuide();
@@ -67,6 +79,8 @@ class GameGuide : public Component {
   /// Canvas point of the top of merge slot / firing base `index`.
   Vector2 PlacePoint(bool base, int index) const;
   void ShowHand(Vector2 tip, float scale);
+  /// Shows the hint of step 2, 3 or 4.
+  void ShowHint(int step);
   void Slide(Vector2 from, Vector2 to);
 
   int step_ = 0;

@@ -49,17 +49,15 @@ TEST_F(HeadlessRun, TheCameraFollowsTheSizeFlag) {
 }
 
 TEST_F(HeadlessRun, TheScreenIsTheWindowsDefaultWithoutTheFlag) {
-  // The board's buy button lies near (120, 100) pixels on a 540x960 screen, twice that on 1080x1920.
+  // A touch beyond the screen is a script error: (700, 1200) lies on a 1080x1920 screen only.
   const struct {
     const char* flags;
-    int slot0;
-  } cases[] = {{"", 1}, {" --size 540x960", 1}, {" --size 1080x1920", 0}};
+    int code;
+  } cases[] = {{"", 2}, {" --size 540x960", 2}, {" --size 1080x1920", 0}, {" --size 720x1280", 0}};
   for (const auto& c : cases) {
-    const testsupport::GameRun r = Script("tap screen:120,100\ndump\n", c.flags);
-    ASSERT_EQ(r.code, 0) << c.flags << ": " << r.err;
-    const auto d = r.Dumps();
-    ASSERT_EQ(d.size(), 1u);
-    EXPECT_EQ(d[0]["slots"][0], c.slot0) << "size flags \"" << c.flags << "\"";
+    const testsupport::GameRun r = Script("tap screen:700,1200\n", c.flags);
+    EXPECT_EQ(r.code, c.code) << "size flags \"" << c.flags << "\": " << r.err;
+    if (c.code == 2) EXPECT_NE(r.err.find("540x960"), std::string::npos) << r.err;
   }
 }
 

@@ -171,10 +171,6 @@ TEST_F(PhysicsWorld, BodiesSwitchBetweenKinematicAndDynamic) {
   EXPECT_LT(ball->transform()->position().y, 19.9f) << "dynamic again: it falls";
 }
 
-std::string DetectionName(CollisionDetectionMode m) {
-  return m == CollisionDetectionMode::Discrete ? "discrete" : "continuous";
-}
-
 std::string ForceName(ForceMode m) {
   switch (m) {
     case ForceMode::Force: return "force";
@@ -185,12 +181,7 @@ std::string ForceName(ForceMode m) {
   return "unknown";
 }
 
-struct RallyCase {
-  CollisionDetectionMode mode;
-  float speed;
-};
-
-class PhysicsRally : public PhysicsWorld, public ::testing::WithParamInterface<RallyCase> {};
+class PhysicsRally : public PhysicsWorld, public ::testing::WithParamInterface<float> {};
 
 TEST_P(PhysicsRally, ElasticBouncesKeepTheirSpeed) {
   // Two walls 6 apart: dozens of bounces; each one would add or lose speed if penetration were
@@ -199,22 +190,17 @@ TEST_P(PhysicsRally, ElasticBouncesKeepTheirSpeed) {
     GameObject* w = Box(x < 0 ? "left" : "right", Vector3(x, 0, 0), Vector3(2, 4, 4));
     w->GetComponent<BoxCollider>()->bounciness = 1.0f;
   }
-  GameObject* ball = Ball("ball", Vector3(0, 0, 0), 0.15f, Vector3(GetParam().speed, 0, 0));
+  GameObject* ball = Ball("ball", Vector3(0, 0, 0), 0.15f, Vector3(GetParam(), 0, 0));
   ball->GetComponent<SphereCollider>()->bounciness = 1.0f;
-  Body(ball)->collisionDetectionMode = GetParam().mode;
   Steps(250);
   EXPECT_GT(Log(ball)->collisions.size(), 20u);
-  EXPECT_NEAR(std::fabs(Body(ball)->velocity().x), GetParam().speed, 0.01f * GetParam().speed);
+  EXPECT_NEAR(std::fabs(Body(ball)->velocity().x), GetParam(), 0.01f * GetParam());
   EXPECT_LT(std::fabs(ball->transform()->position().x), 3.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, PhysicsRally,
-                         ::testing::Values(RallyCase{CollisionDetectionMode::Discrete, 30.0f},
-                                           RallyCase{CollisionDetectionMode::Continuous, 30.0f},
-                                           RallyCase{CollisionDetectionMode::Continuous, 120.0f}),
-                         testsupport::NamedBy([](const RallyCase& c) {
-                           return DetectionName(c.mode) + " at " + testsupport::Num(c.speed);
-                         }));
+// Up to 40 m/s (0.8 m a step): less than half of the 2 m walls.
+INSTANTIATE_TEST_SUITE_P(Speeds, PhysicsRally, ::testing::Values(30.0f, 40.0f),
+                         testsupport::NamedBy([](float speed) { return "at " + testsupport::Num(speed); }));
 
 TEST_F(PhysicsWorld, PoolChurnTakesNothingFromTheHeapOnceWarm) {
   GameObject* wall = Box("wall", Vector3(0, 0, 20), Vector3(20, 4, 2));
@@ -600,51 +586,39 @@ TEST_F(PhysicsWorld, CollidersFollowScaleCentreAndSizeChanges) {
 
 // --- fast bodies ------------------------------------------------------------------------------
 
-struct FastCase {
-  CollisionDetectionMode mode;
-  bool passes;
-};
+// Positions are tested once per step, with no sweep: the limits that scene data must respect.
 
-class PhysicsFast : public PhysicsWorld, public ::testing::WithParamInterface<FastCase> {};
-
-TEST_P(PhysicsFast, SmallSphereAgainstAThickWall) {
+TEST_F(PhysicsWorld, ASphereFasterThanAWallIsThickPassesThroughIt) {
   // 150 m/s is 3 m per step: three wall thicknesses.
   GameObject* wall = Box("wall", Vector3(0, 0, 10), Vector3(4, 4, 1));
   wall->GetComponent<BoxCollider>()->bounciness = 1.0f;
   GameObject* ball = Ball("ball", Vector3(0, 0, 0), 0.1f, Vector3(0, 0, 150));
   ball->GetComponent<SphereCollider>()->bounciness = 1.0f;
-  Body(ball)->collisionDetectionMode = GetParam().mode;
   Steps(10);
-  const float z = ball->transform()->position().z;
-  if (GetParam().passes) {
-    EXPECT_GT(z, 10.5f) << "control: the scene is fast enough to tunnel without sweeping";
-  } else {
-    EXPECT_LT(z, 9.5f);
-    EXPECT_NEAR(Body(ball)->velocity().z, -150.0f, 7.5f) << "and it bounces at full speed";
-    EXPECT_EQ(Log(wall)->collisions.size(), 1u);
-  }
+  EXPECT_GT(ball->transform()->position().z, 10.5f);
 }
 
-TEST_P(PhysicsFast, SmallSphereCrossingAThinTrigger) {
+TEST_F(PhysicsWorld, AThickWallStopsASphereAtBulletSpeed) {
+  // 40 m/s is 0.8 m per step, less than half of the 2 m wall.
+  GameObject* wall = Box("wall", Vector3(0, 0, 10), Vector3(4, 4, 2));
+  wall->GetComponent<BoxCollider>()->bounciness = 1.0f;
+  GameObject* ball = Ball("ball", Vector3(0, 0, 0), 0.1f, Vector3(0, 0, 40));
+  ball->GetComponent<SphereCollider>()->bounciness = 1.0f;
+  Steps(25);
+  EXPECT_LT(ball->transform()->position().z, 9.0f);
+  EXPECT_NEAR(Body(ball)->velocity().z, -40.0f, 2.0f) << "and it bounces at full speed";
+  EXPECT_EQ(Log(wall)->collisions.size(), 1u);
+}
+
+TEST_F(PhysicsWorld, ATriggerThinnerThanAStepCanBeMissed) {
   // 40 m/s is 0.8 m per step: the 0.05 m volume lies between two positions of the ball.
   GameObject* volume = Box("volume", Vector3(0, 0, 1.1f), Vector3(4, 4, 0.05f), /*trigger=*/true);
   GameObject* ball = Ball("ball", Vector3(0, 0, 0), 0.1f, Vector3(0, 0, 40));
-  Body(ball)->collisionDetectionMode = GetParam().mode;
   Steps(5);
   EXPECT_GT(ball->transform()->position().z, 3.0f) << "a trigger never stops the ball";
   EXPECT_NEAR(Body(ball)->velocity().z, 40.0f, 1e-3f);
-  if (GetParam().passes) {
-    EXPECT_TRUE(Log(volume)->triggers.empty()) << "control: stepping alone misses the volume";
-  } else {
-    EXPECT_EQ(Log(volume)->triggers, std::vector<std::string>{"ball"});
-    EXPECT_EQ(Log(ball)->triggers, std::vector<std::string>{"volume"});
-  }
+  EXPECT_TRUE(Log(volume)->triggers.empty());
 }
-
-INSTANTIATE_TEST_SUITE_P(Modes, PhysicsFast,
-                         ::testing::Values(FastCase{CollisionDetectionMode::Discrete, true},
-                                           FastCase{CollisionDetectionMode::Continuous, false}),
-                         testsupport::NamedBy([](const FastCase& c) { return DetectionName(c.mode); }));
 
 TEST_F(PhysicsWorld, QueriesWorkWithoutAnyStep) {
   GameObject* g = world.CreateGameObject("button");

@@ -48,18 +48,7 @@ class Screenshot : public ::testing::Test {
     display_->Render(world);
     const std::string path = (dir_ / (name + ".png")).string();
     Image img;
-    if (!display_->SaveScreenshot(path)) {
-      ADD_FAILURE() << "screenshot not written";
-      return img;
-    }
-    int n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &img.w, &img.h, &n, 3);
-    if (!data) {
-      ADD_FAILURE() << "screenshot not readable as PNG";
-      return img;
-    }
-    img.rgb.assign(data, data + static_cast<size_t>(img.w) * img.h * 3);
-    stbi_image_free(data);
+    render_test::SaveAndRead(*display_, path, img.w, img.h, img.rgb);
     return img;
   }
 

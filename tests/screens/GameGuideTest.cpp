@@ -194,10 +194,14 @@ TEST(GameGuide, StepThreeLeavesTheBoardHeldUnderAnOpenScreen) {
   p.Run(2.0f);
   ASSERT_EQ(GameGuide::_instance->step(), 3);
   EXPECT_TRUE(PlayDatas::bIsOpenUI);
+  // The hand, drawn above every screen, gives way to the open one.
+  EXPECT_LT(HandAlpha(), 0.01f);
   // Closing it frees the board: no other screen is shown, the tutorial's first step is long gone.
   menu->SetActive(false);
   ModalScreen::ReleaseBoard(menu);
   EXPECT_FALSE(PlayDatas::bIsOpenUI);
+  p.Frames(1);
+  EXPECT_GT(HandAlpha(), 0.95f);
 }
 
 TEST(GameGuide, TheFirstStepIsAModalScreen) {

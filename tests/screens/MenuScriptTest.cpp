@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -15,9 +16,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/savestore.h"
 #include "platform/sqlite/SqliteSaveStore.h"
-#include "support/TempDir.h"
 #include "support/GameProcess.h"
+#include "support/SaveFolder.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -28,16 +31,17 @@ class MenuScript : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(dir / "save");
     // A save with the tutorial done, plus what the test asks for.
-    auto store = SqliteSaveStore::Open((dir / "save").string());
-    store->SaveBool("Guide", true);
+    testsupport::SeedFinishedTutorial(dir / "save");
   }
 
   void Unlock(int h) {
     std::vector<bool> lock(50, false);
     for (int k = 0; k <= h; ++k) lock[static_cast<size_t>(k)] = true;
-    SqliteSaveStore::Open((dir / "save").string())->SaveBoolList("TowerLockState", lock);
+    testsupport::WriteSaveFolder(dir / "save", [&](SaveStore& s) { s.SaveBoolList("TowerLockState", lock); });
   }
-  void Coins(int64_t c) { SqliteSaveStore::Open((dir / "save").string())->SaveLong("Coin", c); }
+  void Coins(int64_t c) {
+    testsupport::WriteSaveFolder(dir / "save", [&](SaveStore& s) { s.SaveLong("Coin", c); });
+  }
 
   /// Runs the script; returns the exit code, fills `dumps` and `err`.
   int Run(const std::string& text) {
@@ -132,4 +136,28 @@ TEST_F(MenuScript, TheBackKeyClosesTheMenuAndOnlyThePlayFieldAsksToQuit) {
   // The first back closed the menu, so no dialog was there to answer.
   EXPECT_EQ(Run("tap menu\nback\ntap ui:dialog/no\n"), 2);
   EXPECT_NE(err.find(":3: ui:dialog/no is not shown"), std::string::npos) << err;
+}
+
+TEST_F(MenuScript, TheBotSpendsItsCoinsInTheMenu) {
+  Unlock(10);
+  Coins(300);
+  const fs::path report = dir / "report.json";
+  const std::string cmd = std::string(ML_MERGELANES_EXE) + " sim --seconds 300 --seed 3 --network online --report " +
+                          report.string() + " --save-dir " + (dir / "save").string() + " 2>/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream in(report);
+  const nlohmann::json r = nlohmann::json::parse(in);
+  EXPECT_GT(r["coins_spent"].get<int64_t>(), 100);
+  EXPECT_GE(r["upgrades"].get<int64_t>(), 3);
+  EXPECT_GE(r["enemy_level_max"].get<int64_t>(), 1);
+  const std::vector<int64_t> curve = r["enemy_level"];
+  ASSERT_GE(curve.size(), 5u);
+  EXPECT_EQ(curve.front(), 0);
+  EXPECT_TRUE(std::is_sorted(curve.begin(), curve.end()));
+  EXPECT_EQ(curve.back(), r["enemy_level_max"].get<int64_t>());
+  // The buy button was set to the highest level the list lets it choose (h - 5 = 5 at least).
+  auto store = SqliteSaveStore::OpenExisting((dir / "save").string());
+  ASSERT_TRUE(store);
+  EXPECT_GE(store->LoadInt("ChooseTowerIndex", 0), 5);
+  EXPECT_EQ(store->LoadLong("Coin", 0) + r["coins_spent"].get<int64_t>(), 300 + r["coins_earned"].get<int64_t>());
 }

@@ -8,10 +8,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/display.h"
 
@@ -86,6 +91,24 @@ inline std::unique_ptr<Display> OpenTestDisplay(int w, int h, std::string& whyNo
   auto d = OpenDisplay(w, h, "render test", /*hidden=*/true);
   if (!d) whyNot = "no OpenGL 3.3 window could be opened on DISPLAY=" + std::string(std::getenv("DISPLAY"));
   return d;
+}
+
+/// Saves the shown frame as the PNG `path` and reads it back as RGB rows from the top; false, with a
+/// test failure, when either step fails.
+inline bool SaveAndRead(Display& display, const std::string& path, int& w, int& h, std::vector<uint8_t>& rgb) {
+  if (!display.SaveScreenshot(path)) {
+    ADD_FAILURE() << "screenshot not written";
+    return false;
+  }
+  int n = 0;
+  unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 3);
+  if (!data) {
+    ADD_FAILURE() << "screenshot not readable as PNG";
+    return false;
+  }
+  rgb.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+  stbi_image_free(data);
+  return true;
 }
 
 }  // namespace render_test

@@ -54,7 +54,6 @@ struct BodyEntry {
   bool useGravity = true;
   Vector3 appliedGravity{0.0f};
   uint32_t constraints = ~0u;
-  CollisionDetectionMode ccd = CollisionDetectionMode::Discrete;
   float bounciness = -1.0f, friction = -1.0f;
   Vector3 preVelocity{0.0f};
   uint32_t queryStamp = 0;

@@ -13,8 +13,7 @@ void ContactReport::DropPairsOf(int slot) {
                    prevPairs_.end());
 }
 
-void ContactReport::Report(btCollisionDispatcher& dispatcher, const std::vector<SweptTouch>& swept,
-                           const std::vector<BodyEntry>& entries) {
+void ContactReport::Report(btCollisionDispatcher& dispatcher, const std::vector<BodyEntry>& entries) {
   touching_.clear();
   const int n = dispatcher.getNumManifolds();
   for (int i = 0; i < n; ++i) {
@@ -39,12 +38,6 @@ void ContactReport::Report(btCollisionDispatcher& dispatcher, const std::vector<
     }
     touching_.push_back(Touch{key, i, best});
   }
-  for (size_t i = 0; i < swept.size(); ++i) {
-    const int a = swept[i].body->getUserIndex();
-    const int b = swept[i].trigger->getUserIndex();
-    if (a < 0 || b < 0 || a == b) continue;
-    touching_.push_back(Touch{PairKey(a, b), -1, static_cast<int>(i)});
-  }
   std::sort(touching_.begin(), touching_.end());
 
   events_.clear();
@@ -56,23 +49,13 @@ void ContactReport::Report(btCollisionDispatcher& dispatcher, const std::vector<
     nextPairs_.push_back(t.key);
     while (j < prevPairs_.size() && prevPairs_[j] < t.key) ++j;
     if (j < prevPairs_.size() && prevPairs_[j] == t.key) continue;
-    const btCollisionObject* oa;
-    const btCollisionObject* ob;
     Event ev;
-    if (t.manifold >= 0) {
-      btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(t.manifold);
-      const btManifoldPoint& pt = m->getContactPoint(t.point);
-      oa = m->getBody0();
-      ob = m->getBody1();
-      ev.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
-      ev.normalOnB = FromBt(pt.m_normalWorldOnB);
-    } else {
-      const SweptTouch& st = swept[static_cast<size_t>(t.point)];
-      oa = st.body;
-      ob = st.trigger;
-      ev.point = FromBt(st.point);
-      ev.normalOnB = FromBt(st.normal);
-    }
+    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(t.manifold);
+    const btManifoldPoint& pt = m->getContactPoint(t.point);
+    const btCollisionObject* oa = m->getBody0();
+    const btCollisionObject* ob = m->getBody1();
+    ev.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+    ev.normalOnB = FromBt(pt.m_normalWorldOnB);
     const int sa = oa->getUserIndex();
     const int sb = ob->getUserIndex();
     const BodyEntry& ea = entries[static_cast<size_t>(sa)];

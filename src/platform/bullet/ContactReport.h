@@ -2,8 +2,7 @@
 // Contacts and trigger entries as a component engine reports them: once per new pair, to both sides,
 // after each step. A pair touches when a point penetrates or the solver pushed the bodies apart (a
 // bounce can start from a point a hair outside); a pair that touched keeps touching while its
-// manifold holds points, so that resting contacts do not flicker in and out. Triggers crossed within
-// one step by a swept body count as touched in that step.
+// manifold holds points, so that resting contacts do not flicker in and out.
 
 #include <btBulletDynamicsCommon.h>
 
@@ -20,8 +19,7 @@ class ContactReport {
   /// Finds the pairs touching after a step, against those of the step before, and calls the
   /// OnCollisionEnter / OnTriggerEnter hooks of both sides of each new pair. `entries` are the
   /// bodies by slot (the bodies' user index).
-  void Report(btCollisionDispatcher& dispatcher, const std::vector<SweptTouch>& swept,
-              const std::vector<BodyEntry>& entries);
+  void Report(btCollisionDispatcher& dispatcher, const std::vector<BodyEntry>& entries);
   /// Forgets the pairs of a body that left the world or turned between solid and trigger, so that it
   /// meets its partners anew.
   void DropPairsOf(int slot);
@@ -37,7 +35,7 @@ class ContactReport {
  private:
   struct Touch {
     uint64_t key;
-    int manifold;  // -1: a trigger crossed by a sweep (swept[point])
+    int manifold;
     int point;
     bool operator<(const Touch& o) const { return key < o.key; }
   };

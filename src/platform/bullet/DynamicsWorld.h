@@ -1,11 +1,9 @@
 #pragma once
 // The Bullet world of the physics system, with the game's rules on top of Bullet's: which pairs meet
 // (layers, and at least one side with a body, kinematic-static pairs included), how materials
-// combine, and the sweep of fast bodies against solids and triggers.
+// combine. Bodies are tested at their positions after each step, with no sweep between steps.
 
 #include <btBulletDynamicsCommon.h>
-
-#include <vector>
 
 #include "platform/bullet/BulletBridge.h"
 
@@ -38,34 +36,12 @@ class Dispatcher : public btCollisionDispatcher {
   }
 };
 
-/// A trigger crossed by a continuous body within one step.
-struct SweptTouch {
-  const btCollisionObject* body;
-  const btCollisionObject* trigger;
-  btVector3 point;
-  btVector3 normal;  // on the trigger, against the motion
-};
-
-/// Continuous bodies: Bullet's own motion clamping sweeps the body's sphere against every body
-/// with contact response (other bullets included, about 18 us a body) and adds predictive contacts
-/// without restitution, so that a bullet stops dead on a wall. Here a fast body's centre line is
-/// cast against static and kinematic solids instead; its motion stops just inside the first one,
-/// so the next step's contact bounces it with the full restitution. Triggers crossed on the way are
-/// handed to the contact report, which would miss a volume passed within one step.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-  std::vector<SweptTouch>* swept = nullptr;
 
   /// Routes Bullet's material combination through the colliders' bounce and friction modes.
   static void InstallMaterialRules();
-
- protected:
-  void createPredictiveContacts(btScalar) override { releasePredictiveContacts(); }
-  void integrateTransforms(btScalar timeStep) override;
-
- private:
-  void Sweep(btRigidBody* body, const btVector3& from, const btVector3& motion, btScalar len, btTransform& predicted);
 };
 
 }  // namespace mlbullet

@@ -41,7 +41,6 @@ struct PhysicsSystem::Impl {
   std::vector<int> active;   // slots in the world
   std::vector<int> pending;  // slots that entered the world since the last sync
   std::vector<Rigidbody*> bodies;  // every registered Rigidbody, for the teardown
-  std::vector<SweptTouch> swept;
   ContactReport report;
   mutable uint32_t queryStamp = 0;
   float lastDt = 0.02f;
@@ -54,7 +53,6 @@ struct PhysicsSystem::Impl {
     // re-enters the broadphase tree every few steps instead of every step.
     broadphase.setVelocityPrediction(2.0f);
     world.getPairCache()->setOverlapFilterCallback(&pairFilter);
-    world.swept = &swept;
     // Every penetration is resolved by moving the bodies apart, never by adding to their speed:
     // with Bullet's default only deep ones are, and each elastic bounce from a shallow one comes
     // out a little faster than it went in.
@@ -148,27 +146,7 @@ struct PhysicsSystem::Impl {
     e.center = c->center;
     e.centerOffset = c->center * scale;
     if (e.mode == Mode::Dynamic) ApplyMass(e);
-    ApplyCcd(e);
     return true;
-  }
-
-  float MinExtent(const Entry& e) const {
-    btVector3 mn, mx;
-    e.shape->getAabb(btTransform::getIdentity(), mn, mx);
-    const btVector3 d = mx - mn;
-    return 0.5f * std::min(d.x(), std::min(d.y(), d.z()));
-  }
-
-  void ApplyCcd(Entry& e) {
-    if (e.mode == Mode::Dynamic && e.ccd == CollisionDetectionMode::Continuous) {
-      // Sweep once the body moves more than its own radius in a step; stop it 10 % inside.
-      const float r = MinExtent(e);
-      e.rigid->setCcdMotionThreshold(r);
-      e.rigid->setCcdSweptSphereRadius(0.9f * r);
-    } else {
-      e.rigid->setCcdMotionThreshold(0.0f);
-      e.rigid->setCcdSweptSphereRadius(0.0f);
-    }
   }
 
   void ApplyMass(Entry& e) {
@@ -250,8 +228,6 @@ struct PhysicsSystem::Impl {
       r->setLinearVelocity(btVector3(0, 0, 0));
       r->setAngularVelocity(btVector3(0, 0, 0));
     }
-    e.ccd = e.body ? e.body->collisionDetectionMode : CollisionDetectionMode::Discrete;
-    ApplyCcd(e);
     ApplyConstraints(e);
     if (e.body) ApplyDamping(e, lastDt);
   }
@@ -361,7 +337,7 @@ struct PhysicsSystem::Impl {
     Collider* c = e.collider;
     if (e.body) {
       Rigidbody* rb = e.body;
-      if (WantedMode(e) != e.mode || rb->collisionDetectionMode != e.ccd) {
+      if (WantedMode(e) != e.mode) {
         Rebuild(slot);
         return;
       }
@@ -422,7 +398,6 @@ struct PhysicsSystem::Impl {
       Entry& e = entries[static_cast<size_t>(slot)];
       e.preVelocity = e.mode == Mode::Static ? Vector3(0.0f) : FromBt(e.rigid->getLinearVelocity());
     }
-    swept.clear();
     world.stepSimulation(dt, 0, dt);
     // Dynamic bodies write their poses back.
     for (int slot : active) {
@@ -434,7 +409,7 @@ struct PhysicsSystem::Impl {
       t->SetPositionAndRotation(FromBt(tr.getOrigin()) - rot * e.centerOffset, rot);
       e.poseVersion = t->version();
     }
-    report.Report(dispatcher, swept, entries);
+    report.Report(dispatcher, entries);
   }
 
   // --- queries -------------------------------------------------------------------------------

@@ -1,0 +1,8 @@
+#include "ads/AdBanner.h"
+
+#include "platform/ads.h"
+
+void AdBanner::Update() {
+  const bool up = Ads::Current().presentsBanner();
+  if (objBanner && objBanner->activeSelf() != up) objBanner->SetActive(up);
+}

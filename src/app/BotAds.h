@@ -1,0 +1,43 @@
+#pragma once
+// The bot's dealings with adverts, as a sensible player's: it watches every rewarded advert to the end
+// (the popups' advert choices are taken by BotBoosts: the larger box, the chance level-up), goes to
+// the menu for an enemy level-down when enemies keep breaking through, sits through interstitials
+// until they may be closed, and answers the rating prompt with "later". It acts only through touches
+// on `ui:` targets that are shown.
+
+#include <string>
+
+#include "platform/engine.h"
+
+class GameSession;
+
+class BotAds {
+ public:
+  explicit BotAds(GameSession& session) : session_(session) {}
+  /// Call when the bot may act. True when it touched something or is waiting for an advert, so the
+  /// board should wait too.
+  bool Think();
+
+  /// Seconds between two level-downs at most, and the breakthroughs within kWindow that call for one.
+  static constexpr double kLevelDownCooldown = 90.0;
+  static constexpr double kWindow = 60.0;
+  static constexpr int kBreakthroughs = 3;
+  /// Seconds a step of the menu visit may wait for its button before the visit is given up.
+  static constexpr double kStepTimeout = 3.0;
+
+ private:
+  bool Tap(const std::string& uiName);
+  static bool Shown(const std::string& uiName);
+  bool AdvertReady() const;
+  bool WantsLevelDown();
+  bool LevelDownVisit();
+
+  GameSession& session_;
+  /// The visit of the menu for a level-down: 0 none, 1 menu asked, 2 user tab asked, 3 level-down
+  /// asked, 4 closing the menu.
+  int visit_ = 0;
+  double stepStarted_ = 0.0;
+  double lastLevelDown_ = -1e9;
+  double windowStart_ = 0.0;
+  int64_t breakthroughsAtWindow_ = 0;
+};

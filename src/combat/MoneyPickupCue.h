@@ -1,0 +1,53 @@
+#pragma once
+// The answer to a money pick-up: a "+$N" figure rises from the collector and fades, and the money
+// labels (under the collector and in the top bar) swell briefly. Pick-ups that come within
+// `fMergeWindow` seconds of the last one add to its figure instead of starting a new one, so a
+// stream of drops reads as one growing sum. The figures are a fixed ring of labels: nothing is built
+// during play.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+
+class TextMesh;
+
+class MoneyPickupCue : public Component {
+ public:
+  static inline MoneyPickupCue* _instance = nullptr;
+
+  /// The rising figures (children of this object, which sits at the collector).
+  std::vector<TextMesh*> lstFigures;
+  /// The money label that swells.
+  Transform* tranMoneyLabel = nullptr;
+  float fLife = 0.7f;
+  float fRise = 2.2f;
+  float fMergeWindow = 0.12f;
+  float fPulseScale = 1.18f;
+  float fPulseTime = 0.2f;
+  Color colFigure{1.0f, 0.89f, 0.36f, 1.0f};
+
+  void Awake() override;
+  void OnDestroy() override;
+  void Update() override;
+  /// A pick-up of `lMoney`.
+  void Show(int64_t lMoney);
+
+  /// The figure's text for an amount.
+  static void FigureText(int64_t lMoney, std::string& out);
+  /// Seconds since the newest figure started (a large value when none runs).
+  float newestAge() const;
+  /// The newest figure, or null.
+  TextMesh* newest() const { return newest_ < 0 ? nullptr : lstFigures[static_cast<size_t>(newest_)]; }
+  /// Scale of the money label now.
+  float pulse() const;
+
+ private:
+  std::vector<float> ages_;
+  std::vector<int64_t> sums_;
+  int newest_ = -1;
+  float pulseAge_ = 1e9f;
+  Vector3 labelScale_{1.0f};
+  std::string scratch_;
+};

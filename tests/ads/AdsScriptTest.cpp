@@ -1,0 +1,175 @@
+// The adverts, the no-network report and the rating prompt as the executable runs them headless: the
+// --ads modes in dumps, the banner's timing, analytics.jsonl under --network offline, and the rating
+// rules across several starts in one save folder.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/sqlite/SqliteSaveStore.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AdsScriptTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("ml-ads-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir / "save");
+    // Past the first-run tutorial, so the board takes touches from the start.
+    SqliteSaveStore::Open((dir / "save").string())->SaveBool("Guide", true);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  struct Result {
+    int rc = -1;
+    std::string out;
+    std::vector<nlohmann::json> dumps;
+  };
+  Result Script(const std::string& text, const std::string& flags) {
+    const fs::path f = dir / "s.txt";
+    std::ofstream(f, std::ios::trunc) << text;
+    const std::string cmd = std::string(ML_MERGELANES_EXE) + " --headless " + flags + " --script " + f.string() +
+                            " --save-dir " + (dir / "save").string() + " 2>" + (dir / "err.txt").string();
+    Result r;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    const int status = ::pclose(p);
+    r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty() && line[0] == '{') r.dumps.push_back(nlohmann::json::parse(line));
+    return r;
+  }
+  std::string Read(const fs::path& p) const {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::string Err() const { return Read(dir / "err.txt"); }
+
+  fs::path dir;
+};
+
+TEST_F(AdsScriptTest, TheAdsFlagDecidesWhenAdvertsAreReady) {
+  struct Case {
+    const char* flag;
+    bool readyAt1s, readyAt15s, readyAt40s;
+  };
+  for (const Case& c : {Case{"always", true, true, true}, Case{"never", false, false, false}, Case{"sim", false, true, true}}) {
+    const Result r = Script("wait 1\ndump\nwait 14\ndump\nwait 25\ndump\n", std::string("--network online --ads ") + c.flag);
+    ASSERT_EQ(r.rc, 0) << Err();
+    ASSERT_EQ(r.dumps.size(), 3u);
+    EXPECT_EQ(r.dumps[0]["ads"]["ready"], c.readyAt1s) << c.flag;
+    EXPECT_EQ(r.dumps[1]["ads"]["ready"], c.readyAt15s) << c.flag;
+    EXPECT_EQ(r.dumps[2]["ads"]["ready"], c.readyAt40s) << c.flag;
+    EXPECT_TRUE(r.dumps[2]["ads"]["showing"].is_null()) << c.flag;
+    EXPECT_EQ(r.dumps[0]["rating"], false);
+  }
+}
+
+TEST_F(AdsScriptTest, TheBannerComesTenSecondsInAndNeverWithoutAdverts) {
+  for (const char* flag : {"sim", "never"}) {
+    const Result r = Script("wait 9.9\ndump\nwait 0.2\ndump\n", std::string("--network online --ads ") + flag);
+    ASSERT_EQ(r.rc, 0) << Err();
+    ASSERT_EQ(r.dumps.size(), 2u);
+    EXPECT_EQ(r.dumps[0]["ads"]["banner"], false) << flag;
+    EXPECT_EQ(r.dumps[1]["ads"]["banner"], flag == std::string("sim")) << flag;
+  }
+}
+
+TEST_F(AdsScriptTest, TheCardsCloseButtonIsAScriptErrorWhileNoAdvertShows) {
+  const Result r = Script("wait 1\ntap ui:ad/close\n", "--network online --ads always");
+  EXPECT_EQ(r.rc, 2);
+  EXPECT_NE(Err().find(":2: ui:ad/close is not shown"), std::string::npos) << Err();
+}
+
+TEST_F(AdsScriptTest, OfflineRunsReportAtOneTwoAndFiveMinutesAndThenNoMore) {
+  const Result r = Script("wait 30\ndump\nwait 670\nquit\n", "--network offline --ads sim");
+  ASSERT_EQ(r.rc, 0) << Err();
+  ASSERT_EQ(r.dumps.size(), 1u);
+  EXPECT_EQ(r.dumps[0]["ads"]["ready"], false) << "nothing is ready offline";
+  std::ifstream in(dir / "save" / "analytics.jsonl");
+  std::vector<nlohmann::ordered_json> events;
+  for (std::string line; std::getline(in, line);) events.push_back(nlohmann::ordered_json::parse(line));
+  ASSERT_EQ(events.size(), 3u);
+  const double expected[] = {60.0, 180.0, 300.0};
+  for (size_t i = 0; i < events.size(); ++i) {
+    EXPECT_EQ(events[i]["event"], "CloseNetwork");
+    const auto& params = events[i]["params"];
+    ASSERT_EQ(params.size(), 2u);
+    EXPECT_EQ(params.begin().key(), "CloseNetwork");
+    EXPECT_EQ(params["CloseNetwork"], "NoNetwork");
+    EXPECT_NEAR(params["time"].get<double>(), expected[i], 0.1);
+    EXPECT_TRUE(events[i]["utc"].is_string());
+  }
+}
+
+TEST_F(AdsScriptTest, OnlineRunsReportNothing) {
+  ASSERT_EQ(Script("wait 400\n", "--network online").rc, 0) << Err();
+  EXPECT_EQ(Read(dir / "save" / "analytics.jsonl"), "");
+}
+
+TEST_F(AdsScriptTest, TheRatingPromptComesInTheFourthStartAndThenNotForThirtyDays) {
+  const std::string script = "wait 59\ndump\nwait 2\ndump\n";
+  std::vector<bool> shown;
+  for (int start = 1; start <= 5; ++start) {
+    const Result r = Script(script, "--network online");
+    ASSERT_EQ(r.rc, 0) << Err();
+    ASSERT_EQ(r.dumps.size(), 2u);
+    EXPECT_EQ(r.dumps[0]["rating"], false) << "start " << start << ": not before a minute of play";
+    shown.push_back(r.dumps[1]["rating"].get<bool>());
+  }
+  EXPECT_EQ(shown, (std::vector<bool>{false, false, false, true, false}));
+  // The last request 31 days ago: allowed again, and the prompt's answers are script targets.
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+  std::ofstream(dir / "save" / "rating.json", std::ios::trunc)
+      << nlohmann::json{{"starts", 5}, {"lastRequest", now.count() - 31LL * 24 * 3600}, {"rated", false}}.dump();
+  const Result later = Script(script + "tap ui:rating/later\ndump\n", "--network online");
+  ASSERT_EQ(later.rc, 0) << Err();
+  ASSERT_EQ(later.dumps.size(), 3u);
+  EXPECT_EQ(later.dumps[1]["rating"], true);
+  EXPECT_EQ(later.dumps[1]["openUI"], true) << "the prompt is modal";
+  EXPECT_EQ(later.dumps[2]["rating"], false);
+  EXPECT_EQ(later.dumps[2]["openUI"], false);
+}
+
+TEST_F(AdsScriptTest, ADamagedRatingStateAllowsNothingAndIsLoggedOnce) {
+  std::ofstream(dir / "save" / "rating.json") << "{\"starts\": 40, \"lastRequest\": nul";
+  const Result r = Script("wait 61\ndump\n", "--network online");
+  ASSERT_EQ(r.rc, 0) << Err();
+  ASSERT_EQ(r.dumps.size(), 1u);
+  EXPECT_EQ(r.dumps[0]["rating"], false);
+  const std::string log = Read(dir / "save" / "log.txt");
+  EXPECT_NE(log.find("rating.json is damaged"), std::string::npos) << log;
+  EXPECT_EQ(nlohmann::json::parse(Read(dir / "save" / "rating.json"))["starts"], 1) << "counted afresh";
+}
+
+TEST_F(AdsScriptTest, TheSimReportCountsAdverts) {
+  const std::string cmd = std::string(ML_MERGELANES_EXE) + " sim --seconds 20 --seed 2 --report " +
+                          (dir / "r.json").string() + " --save-dir " + (dir / "save").string() + " 2>/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const nlohmann::json r = nlohmann::json::parse(Read(dir / "r.json"));
+  for (const char* k : {"ads_shown", "ads_completed", "ads_skipped"}) EXPECT_TRUE(r[k].is_number_integer()) << k;
+  ASSERT_TRUE(r["rewards"].is_object());
+  EXPECT_EQ(r["rewards"].size(), 8u);
+  EXPECT_TRUE(r["rewards"].contains("DowngradeEnemy"));
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+// The save folder as the executable uses it: one running game per folder, `save show` beside a running
+// game, `save reset` refused while one runs, and a store that can be read but not written.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/SaveFolderLock.h"
+#include "platform/engine.h"
+#include "platform/sqlite/SqliteSaveStore.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+  int code = -1;
+  std::string out, err;
+};
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class SaveFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() /
+           ("ml-folder-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root);
+    save = root / "save";
+    Debug::SetEchoToStderr(false);
+  }
+  void TearDown() override {
+    if (background > 0) {
+      ::kill(background, SIGKILL);
+      ::waitpid(background, nullptr, 0);
+    }
+    if (mounted) ::umount2(save.c_str(), MNT_DETACH);
+    ::chmod(save.c_str(), 0755);
+    Debug::SetEchoToStderr(true);
+    fs::remove_all(root);
+  }
+  Outcome Exec(const std::string& args) {
+    const std::string cmd = "'" ML_MERGELANES_EXE "' " + args + " 2>'" + (root / "err.txt").string() + "' </dev/null";
+    Outcome r;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    const int status = ::pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.err = ReadAll(root / "err.txt");
+    return r;
+  }
+  std::string Dir() const { return "--save-dir '" + save.string() + "'"; }
+  /// A store that has been played: the tutorial done and some money.
+  void MakeStore(int64_t money) {
+    auto store = SqliteSaveStore::Open(save.string());
+    ASSERT_NE(store, nullptr);
+    store->SaveBool("Guide", true);
+    store->SaveLong("Money", money);
+  }
+  /// A headless game that runs until killed; returns once it holds the folder.
+  void StartBackgroundGame() {
+    background = ::fork();
+    if (background == 0) {
+      ::freopen("/dev/null", "w", stderr);
+      ::execl(ML_MERGELANES_EXE, ML_MERGELANES_EXE, "--headless", "--seconds", "1000000", "--save-dir", save.c_str(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    for (int i = 0; i < 500; ++i) {
+      SaveFolderLock::Outcome o{};
+      auto probe = SaveFolderLock::TryAcquire(save.string(), o);
+      if (o == SaveFolderLock::Outcome::Busy) return;
+      probe.reset();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    FAIL() << "the background game never took the folder";
+  }
+  /// Makes the save folder readable but not writable: a read-only mount where we may mount, else the
+  /// folder's and file's write permission taken away. False when neither stops this process writing.
+  bool MakeReadOnly() {
+    if (::geteuid() == 0) {
+      const fs::path copy = root / "copy";
+      fs::copy(save, copy, fs::copy_options::recursive);
+      if (::mount("tmpfs", save.c_str(), "tmpfs", 0, "size=4m") != 0) return false;
+      mounted = true;
+      for (const auto& e : fs::directory_iterator(copy)) fs::copy(e.path(), save / e.path().filename());
+      return ::mount(nullptr, save.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+    for (const auto& e : fs::directory_iterator(save)) ::chmod(e.path().c_str(), 0444);
+    ::chmod(save.c_str(), 0555);
+    return ::access(save.c_str(), W_OK) != 0;
+  }
+  fs::path root, save;
+  pid_t background = -1;
+  bool mounted = false;
+};
+
+}  // namespace
+
+TEST_F(SaveFolderTest, SecondGameOnOneFolderExitsOneNamingTheFolder) {
+  MakeStore(4321);
+  StartBackgroundGame();
+  const Outcome second = Exec("--headless --seconds 1 " + Dir());
+  EXPECT_EQ(second.code, 1);
+  EXPECT_NE(second.err.find(save.string()), std::string::npos) << second.err;
+  EXPECT_NE(second.err.find("in use"), std::string::npos) << second.err;
+
+  // Looking only reads, so it works beside the running game.
+  const Outcome show = Exec("save show " + Dir());
+  EXPECT_EQ(show.code, 0) << show.err;
+  EXPECT_NE(show.out.find("Money long 4321"), std::string::npos) << show.out;
+
+  const Outcome reset = Exec("save reset --yes " + Dir());
+  EXPECT_EQ(reset.code, 1);
+  EXPECT_TRUE(fs::exists(save / "save.db")) << "a running game's store is never deleted under it";
+
+  // The kernel drops the lock with the process, however it ends.
+  ::kill(background, SIGKILL);
+  ::waitpid(background, nullptr, 0);
+  background = -1;
+  EXPECT_EQ(Exec("save reset --yes " + Dir()).code, 0);
+  EXPECT_FALSE(fs::exists(save / "save.db"));
+}
+
+TEST(SaveFolderLockTest, OneHolderAtATime) {
+  const fs::path dir = fs::temp_directory_path() / ("ml-lock-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  SaveFolderLock::Outcome o{};
+  auto first = SaveFolderLock::TryAcquire(dir.string(), o);
+  ASSERT_EQ(o, SaveFolderLock::Outcome::Held);
+  std::string why;
+  EXPECT_EQ(SaveFolderLock::TryAcquire(dir.string(), o, &why), nullptr);
+  EXPECT_EQ(o, SaveFolderLock::Outcome::Busy);
+  EXPECT_NE(why.find("save.lock"), std::string::npos) << why;
+  first.reset();
+  EXPECT_NE(SaveFolderLock::TryAcquire(dir.string(), o), nullptr);
+  EXPECT_EQ(o, SaveFolderLock::Outcome::Held);
+  fs::remove_all(dir);
+}
+
+TEST_F(SaveFolderTest, ReadOnlyStoreIsPlayedWithItsProgressAndSaysSo) {
+  MakeStore(1234);
+  const std::string before = ReadAll(save / "save.db");
+  if (!MakeReadOnly()) GTEST_SKIP() << "this machine lets the test write through any read-only setting";
+  std::ofstream(root / "s.txt") << "dump\nquit\n";
+  const Outcome run = Exec("--headless --network online --script '" + (root / "s.txt").string() + "' " + Dir());
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find("\"money\":1234"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("progress will not be saved"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("read-only"), std::string::npos) << run.err;
+
+  const Outcome show = Exec("save show " + Dir());
+  EXPECT_EQ(show.code, 0) << show.err;
+  EXPECT_NE(show.out.find("Money long 1234"), std::string::npos) << show.out;
+  EXPECT_EQ(ReadAll(save / "save.db"), before);
+}
+
+TEST_F(SaveFolderTest, ReadOnlyStoreKeepsLaterSavesInMemory) {
+  MakeStore(1234);
+  if (!MakeReadOnly()) GTEST_SKIP() << "this machine lets the test write through any read-only setting";
+  std::vector<std::string> log;
+  Debug::SetCapture(&log);
+  auto store = SqliteSaveStore::Open(save.string());
+  Debug::SetCapture(nullptr);
+  ASSERT_NE(store, nullptr);
+  EXPECT_TRUE(store->ReadOnly());
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("read-only"), std::string::npos) << log[0];
+  EXPECT_EQ(store->LoadLong("Money"), 1234);
+  {
+    SaveBatch batch(*store);
+    store->SaveLong("Money", 99);
+    store->SaveBool("Shadow", false);
+  }
+  EXPECT_EQ(store->LoadLong("Money"), 99) << "the run goes on with what it saved";
+  EXPECT_EQ(store->Entries().size(), 3u);
+  auto reader = SqliteSaveStore::OpenExisting(save.string());
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(reader->LoadLong("Money"), 1234) << "nothing reached the file";
+}
+
+TEST_F(SaveFolderTest, FullDiskAtStartLoadsTheProgressReadOnly) {
+  if (::geteuid() != 0) GTEST_SKIP() << "filling a disk needs a small mount";
+  fs::create_directories(save);
+  if (::mount("tmpfs", save.c_str(), "tmpfs", 0, "size=256k") != 0) GTEST_SKIP() << "cannot mount here";
+  mounted = true;
+  MakeStore(777);
+  {
+    std::ofstream fill(save / "fill", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (fill.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+    }
+  }
+  std::ofstream(root / "s.txt") << "dump\nquit\n";
+  const Outcome run = Exec("--headless --network online --script '" + (root / "s.txt").string() + "' " + Dir());
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find("\"money\":777"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("progress will not be saved"), std::string::npos) << run.err;
+}

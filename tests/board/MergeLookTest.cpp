@@ -1,0 +1,67 @@
+// What a merge shows: the busy ring on the merged place while it cannot be picked up, and the
+// celebration the first time a level is reached (and only then).
+
+#include <gtest/gtest.h>
+
+#include "board/HebingRect.h"
+#include "board/MergeBusyCue.h"
+#include "board/NewLevelCelebration.h"
+#include "platform/render.h"
+#include "support/PlayWorld.h"
+
+namespace {
+
+TEST(MergeLook, TheBusyRingShowsExactlyWhileTheMergedPlaceCannotBePicked) {
+  MemorySaveStore store;
+  testsupport::PlayWorld pw(store);
+  pw.Tap("buy");
+  pw.Tap("buy");
+  ASSERT_EQ(pw.SlotLevel(0), 1);
+  ASSERT_EQ(pw.SlotLevel(1), 1);
+  MergeBusyCue* cue = pw.Slot(1)->gameObject->GetComponent<MergeBusyCue>();
+  ASSERT_NE(cue, nullptr);
+  EXPECT_FALSE(cue->shown());
+  pw.Drag("slot:0", "slot:1");
+  ASSERT_EQ(pw.SlotLevel(1), 2);
+  float last = 0.0f;
+  int busyFrames = 0;
+  while (pw.Slot(1)->merging() && busyFrames < 600) {
+    EXPECT_TRUE(cue->shown());
+    EXPECT_TRUE(cue->ring->gameObject->activeSelf());
+    EXPECT_GE(cue->progress(), last) << "the ring only fills";
+    last = cue->progress();
+    pw.Frames(1);
+    ++busyFrames;
+  }
+  EXPECT_GT(busyFrames, 30) << "the merge animation runs about a second";
+  pw.Frames(1);
+  EXPECT_FALSE(cue->shown()) << "gone as soon as the tower can be taken";
+  EXPECT_FALSE(cue->ring->gameObject->activeSelf());
+  EXPECT_GT(last, 0.8f) << "nearly full when the merge ends";
+  EXPECT_FALSE(pw.Slot(0)->gameObject->GetComponent<MergeBusyCue>()->shown()) << "the emptied place is free";
+}
+
+TEST(MergeLook, OnlyTheFirstMergeToALevelIsCelebrated) {
+  MemorySaveStore store;
+  testsupport::PlayWorld pw(store);
+  NewLevelCelebration* party = NewLevelCelebration::_instance;
+  ASSERT_NE(party, nullptr);
+  for (int i = 0; i < 4; ++i) pw.Tap("buy");
+  pw.Drag("slot:0", "slot:1");
+  ASSERT_EQ(pw.SlotLevel(1), 2);
+  EXPECT_EQ(party->celebrations(), 1);
+  EXPECT_EQ(party->lastLevelIndex(), 1);
+  EXPECT_TRUE(party->running());
+  EXPECT_NEAR(glm::length(party->transform->position() - pw.Slot(1)->transform->position()), 0.0f, 1e-4f);
+  pw.Run(1.5f);
+  pw.Drag("slot:2", "slot:3");
+  ASSERT_EQ(pw.SlotLevel(3), 2);
+  EXPECT_EQ(party->celebrations(), 1) << "level 2 was reached before";
+  pw.Run(1.5f);
+  pw.Drag("slot:1", "slot:3");
+  ASSERT_EQ(pw.SlotLevel(3), 3);
+  EXPECT_EQ(party->celebrations(), 2);
+  EXPECT_EQ(party->lastLevelIndex(), 2);
+}
+
+}  // namespace
