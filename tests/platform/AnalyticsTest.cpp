@@ -13,6 +13,8 @@
 
 #include "platform/engine.h"
 #include "platform/sim/JsonlAnalytics.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -20,20 +22,14 @@ namespace {
 
 class JsonlAnalyticsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("ml-analytics-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
   std::vector<std::string> Lines(const fs::path& p) {
     std::ifstream in(p);
     std::vector<std::string> out;
     for (std::string l; std::getline(in, l);) out.push_back(l);
     return out;
   }
-  fs::path dir;
+  testsupport::TempDir tmp{"ml-analytics"};
+  const fs::path& dir = tmp.path();
 };
 
 TEST_F(JsonlAnalyticsTest, AppendsOneLinePerEventWithParametersInOrder) {
@@ -66,16 +62,11 @@ TEST_F(JsonlAnalyticsTest, AFailedWriteIsLoggedOnceAndNothingStops) {
   // A folder where the file should be: every open fails.
   const fs::path file = dir / "analytics.jsonl";
   fs::create_directories(file);
-  std::vector<std::string> log;
-  Debug::SetEchoToStderr(false);
-  Debug::SetCapture(&log);
+  testsupport::LogCapture log;
   JsonlAnalytics a(file.string());
   for (int i = 0; i < 3; ++i) a.Send("CloseNetwork", {{"time", 1.0 * i}});
-  Debug::SetCapture(nullptr);
-  Debug::SetEchoToStderr(true);
-  int mentions = 0;
-  for (const std::string& l : log) mentions += l.find(file.string()) != std::string::npos;
-  EXPECT_EQ(mentions, 1);
+  log.Stop();
+  EXPECT_EQ(log.Count(file.string()), 1);
 }
 
 }  // namespace

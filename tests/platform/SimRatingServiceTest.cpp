@@ -11,6 +11,8 @@
 
 #include "platform/engine.h"
 #include "platform/sim/SimRatingService.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -20,20 +22,7 @@ constexpr int64_t kDay = 24 * 60 * 60;
 
 class SimRatingTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("ml-rating-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    file = (dir / "rating.json").string();
-    Debug::SetEchoToStderr(false);
-    Debug::SetCapture(&log);
-  }
-  void TearDown() override {
-    Debug::SetCapture(nullptr);
-    Debug::SetEchoToStderr(true);
-    fs::remove_all(dir);
-  }
+  void SetUp() override { file = (dir / "rating.json").string(); }
   /// One start at `day`: whether the service allowed a request, after showing its prompt if it did.
   bool Start(int64_t day, RatingService::Choice answer = RatingService::Choice::Later) {
     SimRatingService s(file, [day] { return 1'700'000'000 + day * kDay; });
@@ -46,9 +35,11 @@ class SimRatingTest : public ::testing::Test {
     return true;
   }
   void Write(const std::string& text) { std::ofstream(file, std::ios::trunc) << text; }
-  fs::path dir;
+  testsupport::TempDir tmp{"ml-rating"};
+  const fs::path& dir = tmp.path();
   std::string file;
-  std::vector<std::string> log;
+  testsupport::LogCapture capture;
+  std::vector<std::string>& log = capture.lines;
 };
 
 TEST_F(SimRatingTest, NeverInTheFirstThreeStartsThenAtMostOncePerThirtyDays) {
