@@ -20,14 +20,17 @@ bool BotAds::Tap(const std::string& uiName) {
 
 bool BotAds::AdvertReady() const { return ADSManager::_instance && ADSManager::_instance->GetVideoReady(); }
 
+void BotAds::NoteBreakthroughs() {
+  const double now = session_.world().time;
+  if (CombatStats::enemiesReachedEnd < breakthroughsSeen_) breakthroughsSeen_ = CombatStats::enemiesReachedEnd;
+  for (; breakthroughsSeen_ < CombatStats::enemiesReachedEnd; ++breakthroughsSeen_) breakthroughs_.push_back(now);
+  while (!breakthroughs_.empty() && now - breakthroughs_.front() > kWindow) breakthroughs_.pop_front();
+}
+
 bool BotAds::WantsLevelDown() {
   const double now = session_.world().time;
-  if (now - windowStart_ > kWindow) {
-    windowStart_ = now;
-    breakthroughsAtWindow_ = CombatStats::enemiesReachedEnd;
-  }
   return PlayDatas::lEnemyLevel > 0 && now - lastLevelDown_ > kLevelDownCooldown &&
-         CombatStats::enemiesReachedEnd - breakthroughsAtWindow_ >= kBreakthroughs && AdvertReady();
+         static_cast<int>(breakthroughs_.size()) >= kBreakthroughs && AdvertReady();
 }
 
 bool BotAds::LevelDownVisit() {
@@ -65,6 +68,7 @@ bool BotAds::LevelDownVisit() {
 }
 
 bool BotAds::Think() {
+  NoteBreakthroughs();
   // An advert on screen: watch it to the end, then close it.
   if (const AdPresentation* p = Ads::Current().presentation()) {
     if (p->closable && (p->format == AdFormat::Interstitial || p->rewardEarned)) Tap("ad/close");

@@ -5,6 +5,8 @@
 // until they may be closed, and answers the rating prompt with "later". It acts only through touches
 // on `ui:` targets that are shown.
 
+#include <cstdint>
+#include <deque>
 #include <string>
 
 #include "platform/engine.h"
@@ -18,10 +20,11 @@ class BotAds {
   /// board should wait too.
   bool Think();
 
-  /// Seconds between two level-downs at most, and the breakthroughs within kWindow that call for one.
+  /// Seconds from one level-down to the next at the least, and the breakthroughs (enemies that
+  /// reached the end) within the last kWindow seconds that call for one.
   static constexpr double kLevelDownCooldown = 90.0;
-  static constexpr double kWindow = 60.0;
-  static constexpr int kBreakthroughs = 3;
+  static constexpr double kWindow = 120.0;
+  static constexpr int kBreakthroughs = 2;
   /// Seconds a step of the menu visit may wait for its button before the visit is given up.
   static constexpr double kStepTimeout = 3.0;
 
@@ -29,6 +32,7 @@ class BotAds {
   bool Tap(const std::string& uiName);
   static bool Shown(const std::string& uiName);
   bool AdvertReady() const;
+  void NoteBreakthroughs();
   bool WantsLevelDown();
   bool LevelDownVisit();
 
@@ -38,6 +42,7 @@ class BotAds {
   int visit_ = 0;
   double stepStarted_ = 0.0;
   double lastLevelDown_ = -1e9;
-  double windowStart_ = 0.0;
-  int64_t breakthroughsAtWindow_ = 0;
+  /// Game times of the recent breakthroughs, oldest first.
+  std::deque<double> breakthroughs_;
+  int64_t breakthroughsSeen_ = 0;
 };

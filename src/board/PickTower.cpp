@@ -208,6 +208,10 @@ void PickTower::HandleRelease() {
       tranPickTower = nullptr;
     }
   }
+  EndTouch();
+}
+
+void PickTower::EndTouch() {
   if (PlayDatas::bIsShootDirection) {
     if (objShowTarget) objShowTarget->SetActive(false);
     PlayDatas::bIsShootDirection = false;
@@ -250,6 +254,17 @@ void PickTower::ReleaseOverPlace() {
   PlaySound(&MyAudioManager::audioMoveTower);
   tranDrop = nullptr;
   tranPickTower = nullptr;
+}
+
+void PickTower::CancelHold() {
+  if (tapType == TapType::PickUPChooseTower && tranPickTower) {
+    tranRebackPosParent = tranMoveFormParent;
+    ReturnToOrigin();
+  }
+  tranRebackPosParent = nullptr;
+  tranDrop = nullptr;
+  tranPickTower = nullptr;
+  EndTouch();
 }
 
 void PickTower::ReturnToOrigin() {

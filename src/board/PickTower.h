@@ -58,6 +58,10 @@ class PickTower : public Component {
   void InitAll();
   void PlayAndMoveTowerShowPosEFX(const Vector3& vecPos, bool isHebingRect);
   void StopMoveTowerShowPosEFX();
+  /// Ends a touch in progress as if it had been let go nowhere: a held tower goes back to its place.
+  /// Called when something takes the board away mid-drag (the hazard, a popup), whose release the
+  /// input would otherwise never see.
+  void CancelHold();
   /// Sends the refund for a discarded tower of level index nTowerIndex from the bin.
   void CreateMoneyMoveObj(int32_t nTowerIndex);
 
@@ -69,6 +73,8 @@ class PickTower : public Component {
   void HandlePress();
   void HandleHold();
   void HandleRelease();
+  /// The end of every touch: the aim marker off, the buy latch and the drop markers reset.
+  void EndTouch();
   void ReleaseOverPlace();
   void ReturnToOrigin();
   void Move(HebingRect* d, HebingRect* o);

@@ -5,6 +5,7 @@
 #include "board/HebingRect.h"
 #include "boosts/BoostStats.h"
 #include "board/HebingParent.h"
+#include "board/PickTower.h"
 #include "boosts/DoublePowerPrg.h"
 #include "boosts/DoubleSpeedPrg.h"
 #include "combat/Map.h"
@@ -100,6 +101,8 @@ void RandomDel::RandomChooseRandomDel() {
   CancelInvoke("DelChooseRandomDel");
   CancelInvoke("DisableLine");
 
+  // A tower held in a drag goes back to its place first: it may be the one chosen.
+  if (PickTower::_instance) PickTower::_instance->CancelHold();
   PlayDatas::bIsShowRandomDel = true;
   showing_ = true;
   tHebing = HebingParent::_instance ? HebingParent::_instance->GetHebingRandomDelTower() : nullptr;

@@ -274,11 +274,25 @@ void UISystem::AddToggle(UIToggle* t) {
 }
 void UISystem::RemoveToggle(UIToggle* t) { toggles_.erase(std::remove(toggles_.begin(), toggles_.end(), t), toggles_.end()); }
 
+void UISystem::AddAnchor(UIAnchor* a) {
+  if (std::find(anchors_.begin(), anchors_.end(), a) == anchors_.end()) anchors_.push_back(a);
+}
+
+void UISystem::RemoveAnchor(UIAnchor* a) { anchors_.erase(std::remove(anchors_.begin(), anchors_.end(), a), anchors_.end()); }
+
+bool UISystem::CoversScreen() const {
+  for (const UIAnchor* a : anchors_)
+    if (a->coversScreen()) return true;
+  return false;
+}
+
 void UISystem::OnComponentDestroyed(Component* c) {
   roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [c](UIRoot* r) { return static_cast<Component*>(r) == c; }),
                roots_.end());
   toggles_.erase(std::remove_if(toggles_.begin(), toggles_.end(), [c](UIToggle* t) { return static_cast<Component*>(t) == c; }),
                  toggles_.end());
+  anchors_.erase(std::remove_if(anchors_.begin(), anchors_.end(), [c](UIAnchor* a) { return static_cast<Component*>(a) == c; }),
+                 anchors_.end());
   if (static_cast<Component*>(coastPanel_) == c) coastPanel_ = nullptr;
   if (static_cast<Component*>(scrollPanel_) == c) {
     scrollPanel_ = nullptr;

@@ -43,6 +43,7 @@ class UIWidget;
 class UISystem;
 class UIBoxCollider;
 class UIDrawList;
+class UIAnchor;
 
 enum class UIPivot : uint8_t { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
 /// Where the pivot sits in the rectangle: (0, 0) bottom left, (1, 1) top right.
@@ -271,7 +272,11 @@ class UIAnchor : public Component {
 
   /// Applies the anchor now (it also runs on every frame's LateUpdate).
   void Apply();
+  /// A stretched, fully opaque plain "white" sprite: nothing behind it can be seen.
+  bool coversScreen() const;
   void Awake() override { Apply(); }
+  void OnEnable() override;
+  void OnDisable() override;
   void LateUpdate() override { Apply(); }
 };
 
@@ -603,6 +608,9 @@ class UISystem : public WorldSystem {
   void BuildDrawList(int screenW, int screenH, UIDrawList& out);
 
   const std::vector<UIRoot*>& roots() const { return roots_; }
+  /// An active anchor covers the whole screen with an opaque widget, so the renderer may skip the
+  /// 3D scene behind it (a full-screen menu).
+  bool CoversScreen() const;
   const std::vector<UIToggle*>& toggles() const { return toggles_; }
 
   // Bookkeeping for the components themselves.
@@ -610,6 +618,8 @@ class UISystem : public WorldSystem {
   void RemoveRoot(UIRoot* r);
   void AddToggle(UIToggle* t);
   void RemoveToggle(UIToggle* t);
+  void AddAnchor(UIAnchor* a);
+  void RemoveAnchor(UIAnchor* a);
 
   /// The current world's system, or null.
   static UISystem* Current();
@@ -638,6 +648,7 @@ class UISystem : public WorldSystem {
 
   std::vector<UIRoot*> roots_;
   std::vector<UIToggle*> toggles_;
+  std::vector<UIAnchor*> anchors_;
   std::vector<DrawItem> items_;
   GameObject* hovered_ = nullptr;
   GameObject* pressed_ = nullptr;

@@ -312,6 +312,19 @@ void UIAnchor::Apply() {
       widget->SetDimensions(size.x + 2.0f * stretchMargin, size.y + 2.0f * stretchMargin);
 }
 
+void UIAnchor::OnEnable() { gameObject->world()->System<UISystem>().AddAnchor(this); }
+
+void UIAnchor::OnDisable() {
+  if (UISystem* s = gameObject->world()->GetSystem<UISystem>()) s->RemoveAnchor(this);
+}
+
+bool UIAnchor::coversScreen() const {
+  if (!stretch || stretchMargin < 0.0f || !isActiveAndEnabled()) return false;
+  const auto* s = gameObject->GetComponent<UISprite>();
+  return s && s->enabled() && s->type == UISpriteType::Simple && s->spriteName() == "white" && s->color.a >= 0.999f &&
+         s->finalAlpha() >= 0.999f;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // UIBoxCollider, UIButton
 

@@ -98,7 +98,7 @@ std::string Clamp(SaveValue& value, int64_t lo, int64_t hi) {
 }
 
 /// Base health of enemy level L on the level-up rule: 1 at level 0, 20 at level 1, then x 2.55 per level
-/// in single precision. `start1` is the health at level 1 (20 going up, 8 coming back down).
+/// in single precision. `start1` is the health at level 1.
 int64_t HealthChain(int64_t level, int64_t start1) {
   if (level <= 0) return kDefaultEnemyHealt;
   int64_t h = start1;
@@ -106,16 +106,16 @@ int64_t HealthChain(int64_t level, int64_t start1) {
   return h;
 }
 
-/// Health can drift from the level-up chain by going down and up again (a level-down to 1 gives 8,
-/// not 20), so the sound band runs from half the lowest chain to twice the highest one.
+/// A level-down to 1 gives 8 rather than 20 and later levels build on it, and tuned saves start lower
+/// still; no level ever needs more than a few times its level-up health. So the sound band runs from 1
+/// to four times the level-up chain (of level 1 at level 0); outside it the health is recomputed.
 std::string RepairHealth(SaveValue& value, const RuleContext& c) {
   int64_t& v = std::get<int64_t>(value.value);
-  const int64_t lo = c.enemyLevel == 0 ? 1 : std::max<int64_t>(1, HealthChain(c.enemyLevel, 8) / 2);
-  const int64_t hi = c.enemyLevel == 0 ? 2 : combat::MulCapped(HealthChain(c.enemyLevel, 20), 2);
-  if (v >= lo && v <= hi) return {};
+  const int64_t hi = combat::MulCapped(HealthChain(std::max<int64_t>(c.enemyLevel, 1), 20), 4);
+  if (v >= 1 && v <= hi) return {};
   const int64_t was = v;
   v = HealthChain(c.enemyLevel, 20);
-  return "is " + Num(was) + ", outside " + Num(lo) + ".." + Num(hi) + " for enemy level " + Num(c.enemyLevel) +
+  return "is " + Num(was) + ", outside 1.." + Num(hi) + " for enemy level " + Num(c.enemyLevel) +
          "; recomputed from the level: " + Num(v);
 }
 
@@ -280,6 +280,8 @@ std::optional<SaveValue> ReadTyped(const SaveStore& s, const KeyRule& rule, bool
 }  // namespace
 
 const char* MyDataManager::KeyName(DataKey key) { return K(key); }
+
+SaveType MyDataManager::KeyType(DataKey key) { return RuleOf(key).fallback().type(); }
 
 SaveStore& MyDataManager::Store() { return SaveStores::Current(); }
 

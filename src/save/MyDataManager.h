@@ -26,7 +26,8 @@
 
 #include "platform/engine.h"
 
-class SaveStore;
+#include "platform/savestore.h"
+
 
 class MyDataManager : public Component {
  public:
@@ -52,12 +53,14 @@ class MyDataManager : public Component {
     Guide,
   };
   static const char* KeyName(DataKey key);
+  /// The type a key is stored as.
+  static SaveType KeyType(DataKey key);
 
   static constexpr int kDizuoCount = 5;
   static constexpr int kHebingCount = 10;
   static constexpr int kTowerLevels = 50;
   static constexpr int kMaxUpgradeLevel = 25;
-  /// The double-speed bar's usual target, in destroyed enemies.
+  /// The double-speed bar's target when the scene has no bar, in destroyed enemies.
   static constexpr int64_t kDefaultPrgTarget = 150;
 
   static inline MyDataManager* _instance = nullptr;
@@ -85,7 +88,8 @@ class MyDataManager : public Component {
   bool bIsGuide = false;
   bool bVolume = true;
   bool bShadow = true;
-  /// The double-speed bar's target (destroyed enemies to fill it): the top of the stored bar fill.
+  /// The double-speed bar's target (destroyed enemies to fill it), the top of the stored bar fill; the
+  /// scene sets it to the bar's own target.
   int64_t lCoinPrgMax = kDefaultPrgTarget;
 
   void Awake() override;

@@ -9,6 +9,7 @@
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/text3d.h"
+#include "save/MyDataManager.h"
 #include "scene/EffectBuild.h"
 
 namespace {
@@ -239,6 +240,7 @@ void BuildBoostScene(World& world, const SceneData& data) {
   speed->psAddPrgValue = MakeEffect(world, s.aim, "AddValue",
                                     {sn.Col("addColor"), ParticleShape::Star, false, 0, 26, 0.8f, 4.0f, 0.45f, 0.8f, 1.0f, -0.6f, true});
   speed->lPrgMaxDestoryEnemy = sn.Int("lPrgMaxDestoryEnemy", 1, 1000000);
+  if (MyDataManager::_instance) MyDataManager::_instance->lCoinPrgMax = speed->lPrgMaxDestoryEnemy;
   speed->fDoubleSpeedTime = sn.Float("fDoubleSpeedTime", 0.1f, 3600.0f);
   speed->fAdsDoubleSpeedTime = sn.Float("fAdsDoubleSpeedTime", 0.1f, 3600.0f);
   s.root->SetActive(true);

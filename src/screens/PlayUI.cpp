@@ -4,6 +4,7 @@
 
 #include "ads/ADSManager.h"
 #include "board/HebingParent.h"
+#include "board/PickTower.h"
 #include "boosts/BoostStats.h"
 #include "boosts/DoublePowerPrg.h"
 #include "boosts/DoubleSpeedPrg.h"
@@ -79,6 +80,8 @@ void PlayUI::Bind(GameObject* button, void (PlayUI::*handler)()) {
 }
 
 void PlayUI::Open(GameObject* popup) {
+  // The board takes no release under a popup: a drag in progress ends here.
+  if (PickTower::_instance) PickTower::_instance->CancelHold();
   ModalScreen::BlockBoard();
   for (size_t k = 0; k < BoostStats::kPopupNames.size(); ++k)
     if (popup == PopupObject(BoostStats::kPopupNames[k])) ++BoostStats::popups[k];

@@ -4,20 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/sqlite/SqliteSaveStore.h"
+#include "support/GameProcess.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -26,45 +23,24 @@ namespace {
 class AdsScriptTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("ml-ads-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
     fs::create_directories(dir / "save");
     // Past the first-run tutorial, so the board takes touches from the start.
     SqliteSaveStore::Open((dir / "save").string())->SaveBool("Guide", true);
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   struct Result {
     int rc = -1;
-    std::string out;
     std::vector<nlohmann::json> dumps;
+    std::string err;
   };
   Result Script(const std::string& text, const std::string& flags) {
-    const fs::path f = dir / "s.txt";
-    std::ofstream(f, std::ios::trunc) << text;
-    const std::string cmd = std::string(ML_MERGELANES_EXE) + " --headless " + flags + " --script " + f.string() +
-                            " --save-dir " + (dir / "save").string() + " 2>" + (dir / "err.txt").string();
-    Result r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    const int status = ::pclose(p);
-    r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);)
-      if (!line.empty() && line[0] == '{') r.dumps.push_back(nlohmann::json::parse(line));
-    return r;
+    const testsupport::GameRun run =
+        testsupport::RunScript(text, "--headless " + flags + " --save-dir " + (dir / "save").string(), dir.path());
+    return {run.code, run.Dumps(), run.err};
   }
-  std::string Read(const fs::path& p) const {
-    std::ifstream in(p);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::string Err() const { return Read(dir / "err.txt"); }
+  static std::string Read(const fs::path& p) { return testsupport::ReadFile(p); }
 
-  fs::path dir;
+  testsupport::TempDir dir{"ml-ads"};
 };
 
 TEST_F(AdsScriptTest, TheAdsFlagDecidesWhenAdvertsAreReady) {
@@ -74,7 +50,7 @@ TEST_F(AdsScriptTest, TheAdsFlagDecidesWhenAdvertsAreReady) {
   };
   for (const Case& c : {Case{"always", true, true, true}, Case{"never", false, false, false}, Case{"sim", false, true, true}}) {
     const Result r = Script("wait 1\ndump\nwait 14\ndump\nwait 25\ndump\n", std::string("--network online --ads ") + c.flag);
-    ASSERT_EQ(r.rc, 0) << Err();
+    ASSERT_EQ(r.rc, 0) << r.err;
     ASSERT_EQ(r.dumps.size(), 3u);
     EXPECT_EQ(r.dumps[0]["ads"]["ready"], c.readyAt1s) << c.flag;
     EXPECT_EQ(r.dumps[1]["ads"]["ready"], c.readyAt15s) << c.flag;
@@ -87,7 +63,7 @@ TEST_F(AdsScriptTest, TheAdsFlagDecidesWhenAdvertsAreReady) {
 TEST_F(AdsScriptTest, TheBannerComesTenSecondsInAndNeverWithoutAdverts) {
   for (const char* flag : {"sim", "never"}) {
     const Result r = Script("wait 9.9\ndump\nwait 0.2\ndump\n", std::string("--network online --ads ") + flag);
-    ASSERT_EQ(r.rc, 0) << Err();
+    ASSERT_EQ(r.rc, 0) << r.err;
     ASSERT_EQ(r.dumps.size(), 2u);
     EXPECT_EQ(r.dumps[0]["ads"]["banner"], false) << flag;
     EXPECT_EQ(r.dumps[1]["ads"]["banner"], flag == std::string("sim")) << flag;
@@ -97,12 +73,13 @@ TEST_F(AdsScriptTest, TheBannerComesTenSecondsInAndNeverWithoutAdverts) {
 TEST_F(AdsScriptTest, TheCardsCloseButtonIsAScriptErrorWhileNoAdvertShows) {
   const Result r = Script("wait 1\ntap ui:ad/close\n", "--network online --ads always");
   EXPECT_EQ(r.rc, 2);
-  EXPECT_NE(Err().find(":2: ui:ad/close is not shown"), std::string::npos) << Err();
+  EXPECT_NE(r.err.find(":2: ui:ad/close is not shown"), std::string::npos) << r.err;
 }
 
 TEST_F(AdsScriptTest, OfflineRunsReportAtOneTwoAndFiveMinutesAndThenNoMore) {
-  const Result r = Script("wait 30\ndump\nwait 670\nquit\n", "--network offline --ads sim");
-  ASSERT_EQ(r.rc, 0) << Err();
+  // Checks at 60, 180, 300 and 420 s: the last finds the three reports sent.
+  const Result r = Script("wait 30\ndump\nwait 400\nquit\n", "--network offline --ads sim");
+  ASSERT_EQ(r.rc, 0) << r.err;
   ASSERT_EQ(r.dumps.size(), 1u);
   EXPECT_EQ(r.dumps[0]["ads"]["ready"], false) << "nothing is ready offline";
   std::ifstream in(dir / "save" / "analytics.jsonl");
@@ -122,7 +99,8 @@ TEST_F(AdsScriptTest, OfflineRunsReportAtOneTwoAndFiveMinutesAndThenNoMore) {
 }
 
 TEST_F(AdsScriptTest, OnlineRunsReportNothing) {
-  ASSERT_EQ(Script("wait 400\n", "--network online").rc, 0) << Err();
+  const Result r = Script("wait 310\n", "--network online");
+  ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(Read(dir / "save" / "analytics.jsonl"), "");
 }
 
@@ -131,7 +109,7 @@ TEST_F(AdsScriptTest, TheRatingPromptComesInTheFourthStartAndThenNotForThirtyDay
   std::vector<bool> shown;
   for (int start = 1; start <= 5; ++start) {
     const Result r = Script(script, "--network online");
-    ASSERT_EQ(r.rc, 0) << Err();
+    ASSERT_EQ(r.rc, 0) << r.err;
     ASSERT_EQ(r.dumps.size(), 2u);
     EXPECT_EQ(r.dumps[0]["rating"], false) << "start " << start << ": not before a minute of play";
     shown.push_back(r.dumps[1]["rating"].get<bool>());
@@ -142,7 +120,7 @@ TEST_F(AdsScriptTest, TheRatingPromptComesInTheFourthStartAndThenNotForThirtyDay
   std::ofstream(dir / "save" / "rating.json", std::ios::trunc)
       << nlohmann::json{{"starts", 5}, {"lastRequest", now.count() - 31LL * 24 * 3600}, {"rated", false}}.dump();
   const Result later = Script(script + "tap ui:rating/later\ndump\n", "--network online");
-  ASSERT_EQ(later.rc, 0) << Err();
+  ASSERT_EQ(later.rc, 0) << later.err;
   ASSERT_EQ(later.dumps.size(), 3u);
   EXPECT_EQ(later.dumps[1]["rating"], true);
   EXPECT_EQ(later.dumps[1]["openUI"], true) << "the prompt is modal";
@@ -153,7 +131,7 @@ TEST_F(AdsScriptTest, TheRatingPromptComesInTheFourthStartAndThenNotForThirtyDay
 TEST_F(AdsScriptTest, ADamagedRatingStateAllowsNothingAndIsLoggedOnce) {
   std::ofstream(dir / "save" / "rating.json") << "{\"starts\": 40, \"lastRequest\": nul";
   const Result r = Script("wait 61\ndump\n", "--network online");
-  ASSERT_EQ(r.rc, 0) << Err();
+  ASSERT_EQ(r.rc, 0) << r.err;
   ASSERT_EQ(r.dumps.size(), 1u);
   EXPECT_EQ(r.dumps[0]["rating"], false);
   const std::string log = Read(dir / "save" / "log.txt");
@@ -170,6 +148,21 @@ TEST_F(AdsScriptTest, TheSimReportCountsAdverts) {
   ASSERT_TRUE(r["rewards"].is_object());
   EXPECT_EQ(r["rewards"].size(), 8u);
   EXPECT_TRUE(r["rewards"].contains("DowngradeEnemy"));
+}
+
+TEST_F(AdsScriptTest, TheBotWatchesAdvertsForBoxesAndALevelDownWhenEnemiesBreakThrough) {
+  // Enemies five levels up break through a young board, so a sensible player asks for a level-down.
+  SqliteSaveStore::Open((dir / "save").string())->SaveInt("EnemyLevel", 5);
+  const std::string cmd = std::string(ML_MERGELANES_EXE) + " sim --seconds 600 --seed 4 --ads always --report " +
+                          (dir / "r.json").string() + " --save-dir " + (dir / "save").string() + " 2>/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const nlohmann::json r = nlohmann::json::parse(Read(dir / "r.json"));
+  EXPECT_GE(r["rewards"]["DowngradeEnemy"].get<int>(), 1) << r.dump();
+  EXPECT_GE(r["rewards"]["GetRandomBox"].get<int>(), 1) << r.dump();
+  EXPECT_EQ(r["ads_skipped"], 0) << "the bot watches every rewarded advert to the end";
+  int64_t granted = 0;
+  for (const auto& [name, n] : r["rewards"].items()) granted += n.get<int64_t>();
+  EXPECT_EQ(granted, r["ads_completed"].get<int64_t>());
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "ads/VelmoAnalyticsNetwork.h"
+#include "core/EventsMgr.h"
+#include "core/GameRunManager.h"
 #include "core/PlayDatas.h"
 #include "core/UITarget.h"
 #include "platform/headless/MemorySaveStore.h"
@@ -18,6 +20,7 @@
 #include "platform/headless/TestRatingService.h"
 #include "platform/sim/SimRatingService.h"
 #include "support/PlayWorld.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -30,26 +33,14 @@ class PlayFixture : public ::testing::Test {
     play = std::make_unique<testsupport::PlayWorld>(store, 1, online);
   }
   void TearDown() override { play.reset(); }
-  /// Runs to game time `until` in steps of a second, with the network as `offlineAt` says each step.
-  void RunWithNetwork(float until, const std::function<bool(float)>& offlineAt) {
-    World& w = play->world();
-    while (w.time + 1e-3 < until) {
-      w.reachability = offlineAt(static_cast<float>(w.time)) ? NetworkReachability::NotReachable
-                                                              : NetworkReachability::ReachableViaCarrierDataNetwork;
-      play->Run(1.0f);
-    }
-  }
   MemorySaveStore store;
   std::unique_ptr<testsupport::PlayWorld> play;
 };
 
-class NoNetworkReportTest : public PlayFixture {
+class NoNetworkReportTest : public ::testing::Test {
  protected:
   void SetUp() override { Analytics::SetCurrent(&events); }
-  void TearDown() override {
-    PlayFixture::TearDown();
-    Analytics::SetCurrent(nullptr);
-  }
+  void TearDown() override { Analytics::SetCurrent(nullptr); }
   TestAnalytics events;
 };
 
@@ -67,10 +58,16 @@ TEST_F(NoNetworkReportTest, ReportsAtTheChecksWhereTheNetworkIsDownAtMostThreeTi
   };
   for (const Case& c : cases) {
     events.events.clear();
-    Build();
-    // Real seconds at game time zero of this scene: the report's clock counts from the program start.
-    const float realAtZero = Time::realtimeSinceStartup() - static_cast<float>(play->world().time);
-    RunWithNetwork(900.0f, c.offline);
+    // The report needs nothing of the scene but itself.
+    World w;
+    w.CreateGameObject("VelmoAnalyticsNetwork")->AddComponent<VelmoAnalyticsNetwork>();
+    // Real seconds at game time zero of this world: the report's clock counts from the program start.
+    const float realAtZero = Time::realtimeSinceStartup();
+    while (w.time < 900.0) {
+      w.reachability = c.offline(static_cast<float>(w.time)) ? NetworkReachability::NotReachable
+                                                              : NetworkReachability::ReachableViaCarrierDataNetwork;
+      w.RunFor(1.0f);
+    }
     ASSERT_EQ(events.events.size(), c.reportsAt.size()) << c.name;
     for (size_t i = 0; i < c.reportsAt.size(); ++i) {
       const TestAnalytics::Event& e = events.events[i];
@@ -81,7 +78,6 @@ TEST_F(NoNetworkReportTest, ReportsAtTheChecksWhereTheNetworkIsDownAtMostThreeTi
       EXPECT_EQ(e.params[1].name, "time");
       EXPECT_NEAR(std::get<double>(e.params[1].value), realAtZero + c.reportsAt[i], 0.1) << c.name << " report " << i;
     }
-    play.reset();
   }
 }
 
@@ -98,22 +94,26 @@ TEST_F(RatingCheckTest, AsksTheServiceOnceAMinuteIntoPlayAndShowsOnlyWhatItAllow
     TestRatingService rating;
     rating.allow = allow;
     Rating::SetCurrent(&rating);
-    Build();
-    play->Run(59.9f);
-    EXPECT_EQ(rating.asked, 0);
-    play->Run(0.2f);
-    EXPECT_EQ(rating.asked, 1);
-    EXPECT_EQ(rating.prompts, allow ? 1 : 0);
-    play->Run(200.0f);
-    EXPECT_EQ(rating.asked, 1) << "once per start of the play scene";
-    play.reset();
+    {
+      // The check is the start-up sequencer's own; it needs no other manager of the scene.
+      EventsMgr::ResetForTests();
+      World w;
+      w.CreateGameObject("GameRunManager")->AddComponent<GameRunManager>();
+      w.RunFor(59.9f);
+      EXPECT_EQ(rating.asked, 0);
+      w.RunFor(0.2f);
+      EXPECT_EQ(rating.asked, 1);
+      EXPECT_EQ(rating.prompts, allow ? 1 : 0);
+      w.RunFor(130.0f);
+      EXPECT_EQ(rating.asked, 1) << "once per start of the play scene";
+    }
+    EventsMgr::ResetForTests();
     Rating::SetCurrent(nullptr);
   }
 }
 
 TEST_F(RatingCheckTest, TheDrawnPromptBlocksTheBoardUntilAnswered) {
-  const fs::path dir = fs::temp_directory_path() / ("ml-rating-prompt-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const testsupport::TempDir dir("ml-rating-prompt");
   const std::string file = (dir / "rating.json").string();
   for (const char* answer : {"rating/rate", "rating/later"}) {
     std::ofstream(file, std::ios::trunc) << R"({"starts": 3, "lastRequest": null, "rated": false})";
@@ -137,7 +137,6 @@ TEST_F(RatingCheckTest, TheDrawnPromptBlocksTheBoardUntilAnswered) {
     play.reset();
     Rating::SetCurrent(nullptr);
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

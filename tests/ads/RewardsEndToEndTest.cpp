@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,9 +12,13 @@
 
 #include "ads/ADSManager.h"
 #include "board/HebingParent.h"
+#include "combat/EnemyCreater.h"
 #include "core/PlayDatas.h"
+#include "core/PoolNames.h"
+#include "core/PoolsManager.h"
 #include "core/UITarget.h"
 #include "platform/headless/MemorySaveStore.h"
+#include "platform/pool.h"
 #include "platform/sim/SimAdService.h"
 #include "save/MyDataManager.h"
 #include "screens/PlayUI.h"
@@ -25,12 +30,12 @@ constexpr float kRewardSeconds = 2.0f;
 
 class RewardsEndToEnd : public ::testing::Test {
  protected:
-  void Start(const std::function<void(MemorySaveStore&)>& save) {
+  void Start(const std::function<void(MemorySaveStore&)>& save, SimAdService::Fill fill = SimAdService::Fill::Always) {
     play.reset();  // the last case's scene ends before the next begins, as a restart would
     SimAdService::Config c;
     c.rewardedSeconds = kRewardSeconds;
     c.interstitialSeconds = 1.0f;
-    ads = std::make_unique<SimAdService>(SimAdService::Fill::Always, c);
+    ads = std::make_unique<SimAdService>(fill, c);
     Ads::SetCurrent(ads.get());
     store.Clear();
     store.SaveBool("Guide", true);
@@ -155,6 +160,24 @@ TEST_F(RewardsEndToEnd, DoubleCoinsOnlyForAWatchedAdvert) {
     // Skipped, the popup is still there, and the board stays blocked under it.
     EXPECT_EQ(UITarget::Locate("popup/coin/one").where == UITarget::Where::Visible, !watched);
     EXPECT_EQ(PlayDatas::bIsOpenUI, !watched);
+  }
+}
+
+TEST_F(RewardsEndToEnd, TheLargerBoxEnemyComesOnlyWhileAdvertsAreReady) {
+  for (SimAdService::Fill fill : {SimAdService::Fill::Always, SimAdService::Fill::Never}) {
+    Start(nullptr, fill);
+    // A box enemy is due at the next wave (they come every 35 to 119 s while a merge slot is free).
+    EnemyCreater::_instance->fTowerBoxCreateNeedTime = 0.0f;
+    const Pool& pool = *PoolsManager::POOL_OBJS;
+    int large = 0, small = 0;
+    for (int second = 0; second < 10; ++second) {
+      Run(1.0f);
+      large = std::max(large, pool.SpawnedCount(PoolNames::EnemyTowerBox4));
+      small = std::max(small, pool.SpawnedCount(PoolNames::EnemyTowerBox2));
+    }
+    const bool ready = fill == SimAdService::Fill::Always;
+    EXPECT_EQ(large > 0, ready);
+    EXPECT_EQ(small > 0, !ready);
   }
 }
 

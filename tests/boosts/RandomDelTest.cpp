@@ -243,3 +243,33 @@ TEST(Hazard, PickingTheRunningPowerBarClearsTheFlagAtOnceAndRestoresTowersAtTheD
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Hazard, ATowerHeldInADragGoesBackToItsPlaceAndTheReleaseDoesNothing) {
+  BoostWorld w(Mixed());
+  RandomDel* d = RandomDel::_instance;
+  d->nChanceDizuo = 100;
+  testsupport::PlayWorld& p = w.play();
+  const Vector2 from = p.Screen("base:1"), to = p.Screen("slot:5");
+  p.input().Press(from);
+  for (int i = 1; i <= 4; ++i) p.input().Move(from + (to - from) * (static_cast<float>(i) / 8.0f));
+  p.Settle(0);
+  d->RandomChooseRandomDel();  // mid-drag: base 1 holds the weakest base tower
+  p.input().Move(to);
+  p.Settle(0);
+  p.Run(1.1f);
+  EXPECT_EQ(p.BaseLevel(1), 0);
+  // Let go only after the deletion: the deleted tower must not land anywhere.
+  p.input().Release(to);
+  p.Settle();
+  EXPECT_EQ(p.SlotLevel(5), 0);
+  EXPECT_EQ(p.Slot(5)->tranInTower, nullptr);
+  // The board works again and nothing points at the deleted tower.
+  p.Drag("slot:0", "slot:5");
+  EXPECT_EQ(p.SlotLevel(5), 3);
+  p.Drag("base:4", "base:1");
+  EXPECT_EQ(p.BaseLevel(1), 2);
+}
+
+}  // namespace

@@ -6,14 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/engine.h"
 #include "platform/sim/JsonlAnalytics.h"
-#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -28,8 +26,7 @@ class JsonlAnalyticsTest : public ::testing::Test {
     for (std::string l; std::getline(in, l);) out.push_back(l);
     return out;
   }
-  testsupport::TempDir tmp{"ml-analytics"};
-  const fs::path& dir = tmp.path();
+  testsupport::TempDir dir{"ml-analytics"};
 };
 
 TEST_F(JsonlAnalyticsTest, AppendsOneLinePerEventWithParametersInOrder) {
@@ -62,11 +59,16 @@ TEST_F(JsonlAnalyticsTest, AFailedWriteIsLoggedOnceAndNothingStops) {
   // A folder where the file should be: every open fails.
   const fs::path file = dir / "analytics.jsonl";
   fs::create_directories(file);
-  testsupport::LogCapture log;
+  std::vector<std::string> log;
+  Debug::SetEchoToStderr(false);
+  Debug::SetCapture(&log);
   JsonlAnalytics a(file.string());
   for (int i = 0; i < 3; ++i) a.Send("CloseNetwork", {{"time", 1.0 * i}});
-  log.Stop();
-  EXPECT_EQ(log.Count(file.string()), 1);
+  Debug::SetCapture(nullptr);
+  Debug::SetEchoToStderr(true);
+  int mentions = 0;
+  for (const std::string& l : log) mentions += l.find(file.string()) != std::string::npos;
+  EXPECT_EQ(mentions, 1);
 }
 
 }  // namespace

@@ -6,12 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/engine.h"
 #include "platform/sim/SimRatingService.h"
-#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -22,7 +20,15 @@ constexpr int64_t kDay = 24 * 60 * 60;
 
 class SimRatingTest : public ::testing::Test {
  protected:
-  void SetUp() override { file = (dir / "rating.json").string(); }
+  void SetUp() override {
+    file = (dir / "rating.json").string();
+    Debug::SetEchoToStderr(false);
+    Debug::SetCapture(&log);
+  }
+  void TearDown() override {
+    Debug::SetCapture(nullptr);
+    Debug::SetEchoToStderr(true);
+  }
   /// One start at `day`: whether the service allowed a request, after showing its prompt if it did.
   bool Start(int64_t day, RatingService::Choice answer = RatingService::Choice::Later) {
     SimRatingService s(file, [day] { return 1'700'000'000 + day * kDay; });
@@ -35,11 +41,9 @@ class SimRatingTest : public ::testing::Test {
     return true;
   }
   void Write(const std::string& text) { std::ofstream(file, std::ios::trunc) << text; }
-  testsupport::TempDir tmp{"ml-rating"};
-  const fs::path& dir = tmp.path();
+  testsupport::TempDir dir{"ml-rating"};
   std::string file;
-  testsupport::LogCapture capture;
-  std::vector<std::string>& log = capture.lines;
+  std::vector<std::string> log;
 };
 
 TEST_F(SimRatingTest, NeverInTheFirstThreeStartsThenAtMostOncePerThirtyDays) {
@@ -59,7 +63,7 @@ TEST_F(SimRatingTest, OnceRatedItNeverAsksAgain) {
   EXPECT_FALSE(Start(400));
 }
 
-TEST_F(SimRatingTest, ShowPromptWithoutLeaveShowsNothing) {
+TEST_F(SimRatingTest, ShowPromptShowsNothingWhenNotAllowed) {
   SimRatingService s(file, [] { return int64_t{0}; });
   s.ShowPrompt();
   EXPECT_FALSE(s.promptShowing());

@@ -105,10 +105,13 @@ TEST_F(SaveRangeTest, EnemyHealthIsRecomputedFromTheEnemyLevel) {
       {3, int64_t{1} << 50, 130},
       {3, 130, 130},        // sound values stay
       {3, 51, 51},          // a level-down to 1 and back up gives less than the level-up chain
+      {3, 12, 12},          // tuned saves start lower still
+      {3, 520, 520},
+      {3, 521, 130},
       {2, 20, 20},
       {40, 0, 0},           // the level itself is repaired first (to 30), then the health from it
       {0, 2, 2},
-      {0, 3, 1},
+      {0, 81, 1},
   };
   for (const Case& c : cases) {
     store.Clear();

@@ -161,3 +161,14 @@ TEST_F(MenuScript, TheBotSpendsItsCoinsInTheMenu) {
   EXPECT_GE(store->LoadInt("ChooseTowerIndex", 0), 5);
   EXPECT_EQ(store->LoadLong("Coin", 0) + r["coins_spent"].get<int64_t>(), 300 + r["coins_earned"].get<int64_t>());
 }
+
+TEST_F(MenuScript, GreyedButtonsTakeTheTapAndDoNothing) {
+  Coins(500);
+  testsupport::WriteSaveFolder(dir / "save", [](SaveStore& s) { s.SaveInt("PowerUpgradeLevel", 25); });
+  ASSERT_EQ(Run("tap menu\ntap ui:menu/tab/user\ntap ui:menu/power\ntap ui:menu/leveldown\ndump\n"), 0) << err;
+  ASSERT_EQ(dumps.size(), 1u);
+  EXPECT_EQ(dumps[0]["coins"], 500);
+  EXPECT_EQ(dumps[0]["upgrades"], nlohmann::json::array({25, 0, 0}));
+  EXPECT_EQ(dumps[0]["enemyLevel"], 0);
+  EXPECT_EQ(dumps[0]["tab"], "user");
+}

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/savestore.h"
 #include "support/GameProcess.h"
@@ -74,6 +77,26 @@ TEST_F(PopupScript, AHiddenPopupButtonIsAScriptError) {
   const auto r = Script("tap ui:popup/coin/one\n");
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.err.find("popup/coin/one"), std::string::npos) << r.err;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PopupScript, TheBotStartsBoostsAndAnswersPopupsInTheSimReport) {
+  const fs::path report = dir / "report.json";
+  const auto r = testsupport::RunGame(
+      "sim --seconds 600 --seed 2 --save-dir '" + (dir / "save").string() + "' --report '" + report.string() + "'", dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::ifstream in(report);
+  const nlohmann::json j = nlohmann::json::parse(in);
+  EXPECT_GT(j["boosts_started"]["power"].get<int>(), 5);
+  EXPECT_GT(j["boosts_started"]["speed"].get<int>(), 2);
+  ASSERT_EQ(j["hazards"].size(), 5u);
+  EXPECT_TRUE(j["hazards"].contains("DelDizuoTower"));
+  ASSERT_EQ(j["popups"].size(), 6u);
+  EXPECT_GT(j["popups"]["coin"].get<int>(), 0);  // the scene offers coins every 240 s
+  EXPECT_GE(j["towers_lost_to_hazard"].get<int>(), 0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/gl/GLLinePass.h"
 #include "platform/gl/GLParticlePass.h"
 #include "platform/gl/GLTextPass.h"
+#include "platform/ui.h"
 
 #if __has_include("platform/gl/GLUIPass.h")
 #include "platform/gl/GLUIPass.h"
@@ -564,6 +565,24 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
     f.proj = glm::perspective(glm::radians(60.0f), static_cast<float>(width) / static_cast<float>(height), 0.3f, 1000.0f);
   }
   f.viewProj = f.proj * f.view;
+
+#ifdef ML_HAVE_UI_PASS
+  // A screen that covers everything (the full-screen menu) hides the whole 3D scene: draw it alone.
+  if (const UISystem* ui = world.GetSystem<UISystem>(); ui && ui->CoversScreen()) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    DrawUIPass(world, width, height);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    return;
+  }
+#endif
 
   Mark(-1);
   Gather(world);
