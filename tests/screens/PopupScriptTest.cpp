@@ -14,6 +14,7 @@
 #include "platform/savestore.h"
 #include "support/GameProcess.h"
 #include "support/SaveFolder.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -21,19 +22,13 @@ namespace {
 
 class PopupScript : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("ml-popups-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    testsupport::SeedFinishedTutorial(dir / "save");
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  void SetUp() override { testsupport::SeedFinishedTutorial(dir / "save"); }
   testsupport::GameRun Script(const std::string& text) {
     return testsupport::RunScript(text, "--headless --network online --ads never --save-dir '" + (dir / "save").string() + "'",
                                   dir);
   }
-  fs::path dir;
+  testsupport::TempDir tmp{"ml-popups"};
+  const fs::path& dir = tmp.path();
 };
 
 TEST_F(PopupScript, TheBoxPopupBlocksTheBoardAndItsFreeButtonGivesTwoTowers) {
