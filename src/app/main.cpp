@@ -31,10 +31,14 @@
 #include "core/LoadingScene.h"
 #include "app/Gallery.h"
 #include "app/UIGallery.h"
+#include "effects/art/AppIcon.h"
+#include "platform/png.h"
 
 namespace {
 
 struct Flags {
+  std::string icon;
+  int iconSize = 256;
   std::string saveDir;
   uint64_t seed = 1;
   std::string network = "auto";
@@ -133,6 +137,7 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
     std::cerr << "mergelanes: no display could be opened (run under xvfb-run, or use --headless)\n";
     return 1;
   }
+  display->SetIcon(64, 64, AppIcon::Render(64));
   // The window feeds the session's input; the link is cut before the window goes.
   session.SetInputBackend(display->input());
   struct InputGuard {
@@ -311,6 +316,10 @@ int main(int argc, char** argv) {
   app.add_option("--load", f.load, "With --frames: draw the play scene under a fixed combat load instead")
       ->check(CLI::IsMember({"mid", "peak", "oneshot"}));
 
+  app.set_version_flag("--version", std::string("mergelanes ") + ML_VERSION, "Print the version and quit");
+  app.add_option("--icon", f.icon, "Write the application icon to this PNG and quit (no display needed)");
+  app.add_option("--icon-size", f.iconSize, "Side of the icon in pixels (default 256)")->check(CLI::Range(16, 1024));
+
   CLI::App* sim = app.add_subcommand("sim", "Headless game played by the bot through touches");
   common(sim);
   sim->add_option("--seconds", f.seconds, "Game seconds to play")->required();
@@ -330,11 +339,14 @@ int main(int argc, char** argv) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {
     return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
   } catch (const CLI::ParseError& e) {
     std::cerr << "mergelanes: " << e.what() << "\n\n" << app.help();
     return 2;
   }
 
+  if (!f.icon.empty()) return WritePng(f.icon, f.iconSize, f.iconSize, AppIcon::Render(f.iconSize)) ? 0 : 1;
   const std::string saveDir = f.saveDir.empty() ? DefaultSaveDir() : f.saveDir;
   if (*show) return RunSaveShow(saveDir, std::cout, std::cerr);
   if (*reset) return RunSaveReset(saveDir, f.yes, std::cin, std::cout);

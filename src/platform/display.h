@@ -14,8 +14,10 @@
 // Screen size: PumpEvents sets the world's screenWidth/screenHeight to the game screen in pixels (the
 // window's drawable area less the bars), so Camera and UI code see real pixels, origin bottom left.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/engine.h"
 
@@ -60,6 +62,8 @@ class Display {
   virtual void SetVsync(bool on) = 0;
   /// Resizes the window (in window units).
   virtual void SetWindowSize(int w, int h) = 0;
+  /// The window's icon: w x h straight-alpha RGBA pixels, row 0 at the top.
+  virtual void SetIcon(int w, int h, const std::vector<uint8_t>& rgba) = 0;
 };
 
 /// Opens the window and its GL context. Null, with one clear log line, when no display can be had.

@@ -107,15 +107,17 @@ int64_t HealthChain(int64_t level, int64_t start1) {
 }
 
 /// A level-down to 1 gives 8 rather than 20 and later levels build on it, and tuned saves start lower
-/// still; no level ever needs more than a few times its level-up health. So the sound band runs from 1
-/// to four times the level-up chain (of level 1 at level 0); outside it the health is recomputed.
+/// still, but no sound save holds a small fraction of that: the band runs from an eighth of the chain
+/// that starts at 8 (at least 1) to four times the level-up chain (of level 1 at level 0). Outside it
+/// the health is recomputed from the level.
 std::string RepairHealth(SaveValue& value, const RuleContext& c) {
   int64_t& v = std::get<int64_t>(value.value);
+  const int64_t lo = c.enemyLevel <= 0 ? 1 : std::max<int64_t>(1, HealthChain(c.enemyLevel, 8) / 8);
   const int64_t hi = combat::MulCapped(HealthChain(std::max<int64_t>(c.enemyLevel, 1), 20), 4);
-  if (v >= 1 && v <= hi) return {};
+  if (v >= lo && v <= hi) return {};
   const int64_t was = v;
   v = HealthChain(c.enemyLevel, 20);
-  return "is " + Num(was) + ", outside 1.." + Num(hi) + " for enemy level " + Num(c.enemyLevel) +
+  return "is " + Num(was) + ", outside " + Num(lo) + ".." + Num(hi) + " for enemy level " + Num(c.enemyLevel) +
          "; recomputed from the level: " + Num(v);
 }
 

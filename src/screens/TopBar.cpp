@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/PlayDatas.h"
+#include "platform/particles.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
 #include "save/MyDataManager.h"
@@ -20,13 +21,25 @@ void TopBar::MoneyText(int64_t money, std::string& out) {
   out += PlayDatas::MinifyLong(money);
 }
 
+void TopBar::Update() {
+  if (!ParticleSimulator::visualSimulation()) return;
+  ShowMoney();
+  sinceCoinPoll_ += Time::unscaledDeltaTime();
+  if (sinceCoinPoll_ >= fCoinPoll) Refresh();
+}
+
 void TopBar::Refresh() {
+  sinceCoinPoll_ = 0.0f;
   const int64_t coins = MyDataManager::_instance ? MyDataManager::_instance->GetCoin() : 0;
   if (lblCoin && coins != shownCoin_) {
     shownCoin_ = coins;
     CoinText(coins, scratch_);
     lblCoin->SetText(scratch_);
   }
+  ShowMoney();
+}
+
+void TopBar::ShowMoney() {
   if (lblMoney && PlayDatas::lAllMoney != shownMoney_) {
     shownMoney_ = PlayDatas::lAllMoney;
     MoneyText(shownMoney_, scratch_);

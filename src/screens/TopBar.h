@@ -1,8 +1,9 @@
 #pragma once
-// The strip under the advert banner that shows the player's coins and money at a glance. The
-// figures follow the save store and the play state on every frame, so every way of earning or
-// spending shows at once; they are redrawn only when a value changed. PulseMoney gives the money
-// figure a short swell, the answer to a money pick-up.
+// The strip under the advert banner that shows the player's coins and money at a glance. The money
+// follows the play state on every frame; the coins, which live in the save store, are read five
+// times a second. Figures are redrawn only when a value changed, and not at all while nobody sees
+// the frame (headless runs). PulseMoney gives the money figure a short swell, the answer to a money
+// pick-up.
 
 #include <cstdint>
 
@@ -25,9 +26,11 @@ class TopBar : public Component {
   void Awake() override;
   void OnDestroy() override;
   void Start() override { Refresh(); }
-  void Update() override { Refresh(); }
-  /// Redraws the figures that changed.
+  void Update() override;
+  /// Reads both values now and redraws the figures that changed.
   void Refresh();
+  /// Seconds between two readings of the coins.
+  float fCoinPoll = 0.2f;
   void PulseMoney();
 
   /// The coin figure: plain decimal digits. The money figure: "$" and the short form.
@@ -37,5 +40,7 @@ class TopBar : public Component {
  private:
   int64_t shownCoin_ = -1;
   int64_t shownMoney_ = -1;
+  float sinceCoinPoll_ = 0.0f;
+  void ShowMoney();
   std::string scratch_;
 };

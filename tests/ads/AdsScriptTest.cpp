@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/sqlite/SqliteSaveStore.h"
-#include "support/GameProcess.h"
+#include "support/RunGame.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -36,7 +36,7 @@ class AdsScriptTest : public ::testing::Test {
   Result Script(const std::string& text, const std::string& flags) {
     const testsupport::GameRun run =
         testsupport::RunScript(text, "--headless " + flags + " --save-dir " + (dir / "save").string(), dir.path());
-    return {run.code, run.Dumps(), run.err};
+    return {run.code, testsupport::DumpLines(run.out), run.err};
   }
   static std::string Read(const fs::path& p) { return testsupport::ReadFile(p); }
 

@@ -18,7 +18,7 @@
 
 #include "platform/sqlite/SqliteSaveStore.h"
 #include "scene/SceneData.h"
-#include "support/GameProcess.h"
+#include "support/RunGame.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -32,7 +32,7 @@ class BoundedInputTest : public ::testing::Test {
     store->SaveBool("Guide", true);
   }
   int Exec(const std::string& args, const std::string& env = "") {
-    return testsupport::RunGame(args + " --save-dir " + testsupport::Quoted(dir / "save"), dir, env).code;
+    return testsupport::RunGame(args + " --save-dir " + testsupport::Quoted(dir / "save"), dir / "stderr.txt", env).code;
   }
   std::string Err() const { return testsupport::ReadFile(dir / "stderr.txt"); }
   testsupport::TempDir tmp{"ml-bounded"};

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/GameProcess.h"
+#include "support/RunGame.h"
 #include "support/SaveFolder.h"
 #include "support/TempDir.h"
 
@@ -25,7 +25,7 @@ class CombatScript : public ::testing::Test {
   /// Runs the game with `args` on this test's save folder; returns its exit code and fills `out`
   /// with its standard output.
   int Exec(const std::string& args, std::string& out) {
-    const testsupport::GameRun r = testsupport::RunGame(args + " --save-dir " + testsupport::Quoted(dir / "save"), dir);
+    const auto r = testsupport::RunGame(args + " --save-dir " + testsupport::Quoted(dir / "save"), dir / "err.txt");
     out = r.out;
     return r.code;
   }
@@ -33,12 +33,9 @@ class CombatScript : public ::testing::Test {
   std::vector<nlohmann::json> Script(const std::string& text) {
     const fs::path file = dir / "play.txt";
     std::ofstream(file) << text;
-    const testsupport::GameRun r =
-        testsupport::RunGame("--headless --seed 5 --script " + testsupport::Quoted(file) + " --save-dir " +
-                                 testsupport::Quoted(dir / "save"),
-                             dir);
-    EXPECT_EQ(r.code, 0) << r.err;
-    return r.Dumps();
+    std::string out;
+    EXPECT_EQ(Exec("--headless --seed 5 --script " + testsupport::Quoted(file), out), 0);
+    return testsupport::DumpLines(out);
   }
   testsupport::TempDir tmp{"ml-combat"};
   const fs::path& dir = tmp.path();

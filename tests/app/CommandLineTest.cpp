@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "support/GameProcess.h"
+#include "support/RunGame.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -17,7 +17,9 @@ namespace {
 
 class CommandLine : public ::testing::Test {
  protected:
-  GameRun Exec(const std::string& args, const std::string& env = "") { return testsupport::RunGame(args, dir, env); }
+  GameRun Exec(const std::string& args, const std::string& env = "") {
+    return testsupport::RunGame(args, tmp / "stderr.txt", env);
+  }
   std::string Stderr() const { return testsupport::ReadFile(tmp / "stderr.txt"); }
   std::string SaveDir() const { return "--save-dir " + testsupport::Quoted(tmp / "save"); }
 
@@ -25,7 +27,7 @@ class CommandLine : public ::testing::Test {
   std::map<std::string, std::string> Show() {
     const GameRun r = Exec("save show " + SaveDir());
     EXPECT_EQ(r.code, 0) << Stderr();
-    return r.Keys();
+    return testsupport::SaveShowKeys(r.out);
   }
   testsupport::TempDir tmp{"ml-cli"};
   const fs::path& dir = tmp.path();

@@ -3,16 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/savestore.h"
-#include "support/GameProcess.h"
-#include "support/SaveFolder.h"
+#include "support/RunGame.h"
 #include "support/TempDir.h"
+#include "support/SaveFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -20,15 +19,20 @@ namespace {
 
 class HeadlessRun : public ::testing::Test {
  protected:
-  void SetUp() override { testsupport::SeedFinishedTutorial(save()); }
+  void SetUp() override {
+    testsupport::SeedFinishedTutorial(save());
+  }
   fs::path save() const { return dir / "save"; }
   std::string SaveFlag() const { return " --save-dir '" + save().string() + "'"; }
   testsupport::GameRun Script(const std::string& text, const std::string& flags) {
-    return testsupport::RunScript(text, "--headless --network online" + flags + SaveFlag(), dir);
+    return testsupport::RunScript(text, "--headless --network online" + flags + SaveFlag(), dir.path());
   }
-  testsupport::GameRun Show() { return testsupport::RunGame("save show" + SaveFlag(), dir); }
-  testsupport::TempDir tmp{"ml-headless"};
-  const fs::path& dir = tmp.path();
+  std::map<std::string, std::string> Show() {
+    const testsupport::GameRun r = testsupport::RunGame("save show" + SaveFlag(), dir / "show-err.txt");
+    EXPECT_EQ(r.code, 0) << r.err;
+    return testsupport::SaveShowKeys(r.out);
+  }
+  testsupport::TempDir dir{"ml-headless"};
 };
 
 TEST_F(HeadlessRun, TheCameraFollowsTheSizeFlag) {
@@ -40,7 +44,7 @@ TEST_F(HeadlessRun, TheCameraFollowsTheSizeFlag) {
   for (const auto& c : cases) {
     const testsupport::GameRun r = Script("dump\n", c.flags);
     ASSERT_EQ(r.code, 0) << c.flags << ": " << r.err;
-    const auto d = r.Dumps();
+    const auto d = testsupport::DumpLines(r.out);
     ASSERT_EQ(d.size(), 1u) << c.flags;
     EXPECT_NEAR(d[0]["camera"][0].get<double>(), 0.0, 1e-3) << c.flags;
     EXPECT_NEAR(d[0]["camera"][1].get<double>(), c.y, 1e-3) << c.flags;
@@ -65,27 +69,24 @@ TEST_F(HeadlessRun, QuittingThroughTheExitDialogSaves) {
   const testsupport::GameRun r = Script(
       "tap buy\ntap buy\ndrag slot:0 slot:1\nwait 1.5\ndrag slot:1 base:2\nwait 0.5\nback\ntap ui:dialog/yes\nwait 5\ndump\n", "");
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_TRUE(r.Dumps().empty()) << "the run ends at the quit";
-  const testsupport::GameRun s = Show();
-  ASSERT_EQ(s.code, 0) << s.err;
-  EXPECT_EQ(s.Key("Money"), "long 4790");
-  EXPECT_EQ(s.Key("DizuoTowerIndex"), "int[] [-1,-1,1,-1,-1]");
-  EXPECT_EQ(s.Key("HebingTowerIndex"), "int[] [-1,-1,-1,-1,-1,-1,-1,-1,-1,-1]");
+  EXPECT_TRUE(testsupport::DumpLines(r.out).empty()) << "the run ends at the quit";
+  auto s = Show();
+  EXPECT_EQ(s["Money"], "long 4790");
+  EXPECT_EQ(s["DizuoTowerIndex"], "int[] [-1,-1,1,-1,-1]");
+  EXPECT_EQ(s["HebingTowerIndex"], "int[] [-1,-1,-1,-1,-1,-1,-1,-1,-1,-1]");
 }
 
 TEST_F(HeadlessRun, QuittingThroughTheNoNetworkDialogSaves) {
   // Offline, the dialog opens at once and holds the board; the towers on the bases earn meanwhile.
   testsupport::WriteSaveFolder(save(), [](SaveStore& st) { st.SaveIntList("DizuoTowerIndex", std::vector<int32_t>(5, 0)); });
   const testsupport::GameRun r = testsupport::RunScript("wait 20\ndump\ntap ui:nonet/quit\nwait 5\ndump\n",
-                                                        "--headless --network offline" + SaveFlag(), dir);
+                                                        "--headless --network offline" + SaveFlag(), dir.path());
   ASSERT_EQ(r.code, 0) << r.err;
-  const auto d = r.Dumps();
+  const auto d = testsupport::DumpLines(r.out);
   ASSERT_EQ(d.size(), 1u) << "the run ends at the quit";
   const int64_t earned = d[0]["money"].get<int64_t>();
   ASSERT_GT(earned, 5000);
-  const testsupport::GameRun s = Show();
-  ASSERT_EQ(s.code, 0) << s.err;
-  const std::string money = s.Key("Money");
+  const std::string money = Show()["Money"];
   ASSERT_EQ(money.rfind("long ", 0), 0u) << money;
   EXPECT_GE(std::stoll(money.substr(5)), earned);
 }
@@ -93,11 +94,11 @@ TEST_F(HeadlessRun, QuittingThroughTheNoNetworkDialogSaves) {
 TEST_F(HeadlessRun, TheExitDialogsNoKeepsPlaying) {
   const testsupport::GameRun r = Script("tap buy\nback\ntap ui:dialog/no\ntap buy\ndump\n", "");
   ASSERT_EQ(r.code, 0) << r.err;
-  const auto d = r.Dumps();
+  const auto d = testsupport::DumpLines(r.out);
   ASSERT_EQ(d.size(), 1u);
   EXPECT_EQ(d[0]["slots"][1], 1);
   // Nothing was saved: the run ended without a quit.
-  EXPECT_EQ(Show().Key("Money"), "long 5000");
+  EXPECT_EQ(Show()["Money"], "long 5000");
 }
 
 }  // namespace

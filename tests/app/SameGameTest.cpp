@@ -5,16 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/savestore.h"
-#include "support/GameProcess.h"
-#include "support/SaveFolder.h"
+#include "support/RenderTestDisplay.h"
+#include "support/RunGame.h"
 #include "support/TempDir.h"
+#include "support/SaveFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -29,6 +28,7 @@ struct Setting {
 
 class SameGame : public ::testing::Test {
  protected:
+
   /// The last dump of `script` on a fresh copy of the full board with these settings.
   nlohmann::json Play(const Setting& s, const std::string& script) {
     const fs::path save = dir / s.name;
@@ -44,9 +44,9 @@ class SameGame : public ::testing::Test {
       st.SaveLong("EnemyLevel", 1);
     });
     const testsupport::GameRun r = testsupport::RunScript(
-        script, std::string("--seed 4 --network online --ads never ") + s.flags + " --save-dir '" + save.string() + "'", dir);
+        script, std::string("--seed 4 --network online --ads never ") + s.flags + " --save-dir '" + save.string() + "'", dir.path());
     EXPECT_EQ(r.code, 0) << s.name << ": " << r.err;
-    const auto d = r.Dumps();
+    const auto d = testsupport::DumpLines(r.out);
     EXPECT_FALSE(d.empty()) << s.name;
     return d.empty() ? nlohmann::json::object() : d.back();
   }
@@ -58,8 +58,7 @@ class SameGame : public ::testing::Test {
     EXPECT_EQ(a["lanes"], b["lanes"]) << what;
   }
 
-  testsupport::TempDir tmp{"ml-same"};
-  const fs::path& dir = tmp.path();
+  testsupport::TempDir dir{"ml-same"};
 };
 
 TEST_F(SameGame, SoundShadowsAndScreenSizeChangeNothingHeadless) {
@@ -81,7 +80,8 @@ TEST_F(SameGame, SoundShadowsAndScreenSizeChangeNothingHeadless) {
 }
 
 TEST_F(SameGame, AWindowPlaysTheSameGameAsHeadless) {
-  if (!testsupport::HaveDisplay()) GTEST_SKIP() << "no X display (run under xvfb-run) for the windowed run";
+  std::string why;
+  if (!render_test::EnsureXDisplay(why)) GTEST_SKIP() << "the windowed run needs a display: " << why;
   const std::string script = "wait 8\ndrag slot:0 slot:1\nwait 2\ndump\n";
   const nlohmann::json headless = Play({"headless", true, true, "--headless"}, script);
   const nlohmann::json window = Play({"window", true, true, ""}, script);

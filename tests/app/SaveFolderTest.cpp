@@ -21,7 +21,7 @@
 #include "platform/SaveFolderLock.h"
 #include "platform/engine.h"
 #include "platform/sqlite/SqliteSaveStore.h"
-#include "support/GameProcess.h"
+#include "support/RunGame.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -46,7 +46,7 @@ class SaveFolderTest : public ::testing::Test {
     ::chmod(save.c_str(), 0755);
     Debug::SetEchoToStderr(true);
   }
-  Outcome Exec(const std::string& args) { return testsupport::RunGame(args, root); }
+  Outcome Exec(const std::string& args) { return testsupport::RunGame(args, root / "stderr.txt"); }
 
   std::string Dir() const { return "--save-dir '" + save.string() + "'"; }
   /// A store that has been played: the tutorial done and some money.

@@ -9,11 +9,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/GameProcess.h"
+#include "support/RunGame.h"
 #include "support/SaveFolder.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
+using testsupport::DumpLines;
 using testsupport::GameRun;
 
 namespace {
@@ -23,17 +24,18 @@ class ScriptModeTest : public ::testing::Test {
   // Past the first-run tutorial, so that the board takes touches from the first frame.
   void SetUp() override { testsupport::SeedFinishedTutorial(dir / "save"); }
 
-  GameRun Exec(const std::string& args) { return testsupport::RunGame(args, dir); }
+  GameRun Exec(const std::string& args) { return testsupport::RunGame(args, dir / "err.txt"); }
   GameRun Script(const std::string& text) {
     const fs::path f = dir / "s.txt";
     std::ofstream(f) << text;
     return Exec("--headless --network online --script " + f.string() + " --save-dir " + (dir / "save").string());
   }
-  std::string Err() const { return testsupport::ReadFile(dir / "stderr.txt"); }
+  std::string Err() const { return testsupport::ReadFile(dir / "err.txt"); }
   /// The value column of `save show` for a key.
   std::string Saved(const std::string& key) {
-    const std::string typed = Exec("save show --save-dir " + (dir / "save").string()).Key(key);
-    return typed.substr(typed.find(' ') + 1);
+    const auto keys = testsupport::SaveShowKeys(Exec("save show --save-dir " + (dir / "save").string()).out);
+    const auto it = keys.find(key);
+    return it == keys.end() ? "" : it->second.substr(it->second.find(' ') + 1);
   }
 
   testsupport::TempDir tmp{"ml-script"};
@@ -43,7 +45,7 @@ class ScriptModeTest : public ::testing::Test {
 TEST_F(ScriptModeTest, PurchasesShowInTheDumpWithTheRisingPrice) {
   const GameRun r = Script("dump\ntap buy\ntap buy   # two in a row\n\ndump\n");
   ASSERT_EQ(r.code, 0) << Err();
-  const auto d = r.Dumps();
+  const auto d = DumpLines(r.out);
   ASSERT_EQ(d.size(), 2u);
   EXPECT_EQ(d[0]["money"], 5000);
   EXPECT_EQ(d[0]["price"], 100);
@@ -66,7 +68,7 @@ TEST_F(ScriptModeTest, MergeAndMoveReachTheStoreOnlyThroughQuit) {
   EXPECT_EQ(Saved("HebingTowerIndex"), "[-1,-1,0,-1,-1,-1,-1,-1,-1,-1]");
   const GameRun r = Script("dump\n");
   ASSERT_EQ(r.code, 0);
-  const auto d = r.Dumps();
+  const auto d = DumpLines(r.out);
   ASSERT_EQ(d.size(), 1u);
   EXPECT_EQ(d[0]["slots"], nlohmann::json({0, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(d[0]["bases"], nlohmann::json({0, 0, 0, 2, 0}));
@@ -89,7 +91,7 @@ TEST_F(ScriptModeTest, ABadLineStopsTheRunWithItsNumber) {
     EXPECT_NE(Err().find(c.where), std::string::npos) << c.script << " -> " << Err();
   }
   const GameRun r = Script("dump\nnope\ndump\n");
-  EXPECT_EQ(r.Dumps().size(), 1u);  // nothing after the bad line runs
+  EXPECT_EQ(DumpLines(r.out).size(), 1u);  // nothing after the bad line runs
 }
 
 TEST_F(ScriptModeTest, AnUnreadableScriptFailsCleanly) {

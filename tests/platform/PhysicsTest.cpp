@@ -588,27 +588,39 @@ TEST_F(PhysicsWorld, CollidersFollowScaleCentreAndSizeChanges) {
 
 // Positions are tested once per step, with no sweep: the limits that scene data must respect.
 
-TEST_F(PhysicsWorld, ASphereFasterThanAWallIsThickPassesThroughIt) {
-  // 150 m/s is 3 m per step: three wall thicknesses.
-  GameObject* wall = Box("wall", Vector3(0, 0, 10), Vector3(4, 4, 1));
-  wall->GetComponent<BoxCollider>()->bounciness = 1.0f;
-  GameObject* ball = Ball("ball", Vector3(0, 0, 0), 0.1f, Vector3(0, 0, 150));
-  ball->GetComponent<SphereCollider>()->bounciness = 1.0f;
-  Steps(10);
-  EXPECT_GT(ball->transform()->position().z, 10.5f);
-}
+struct WallCase {
+  float speed;      // m/s of a 0.1 m sphere
+  float thickness;  // of the wall, m
+  bool passes;
+};
 
-TEST_F(PhysicsWorld, AThickWallStopsASphereAtBulletSpeed) {
-  // 40 m/s is 0.8 m per step, less than half of the 2 m wall.
-  GameObject* wall = Box("wall", Vector3(0, 0, 10), Vector3(4, 4, 2));
+class PhysicsWall : public PhysicsWorld, public ::testing::WithParamInterface<WallCase> {};
+
+TEST_P(PhysicsWall, ASphereCrossesAWallOnlyWhenAStepIsLongerThanHalfItsThickness) {
+  const WallCase c = GetParam();
+  GameObject* wall = Box("wall", Vector3(0, 0, 10), Vector3(4, 4, c.thickness));
   wall->GetComponent<BoxCollider>()->bounciness = 1.0f;
-  GameObject* ball = Ball("ball", Vector3(0, 0, 0), 0.1f, Vector3(0, 0, 40));
+  GameObject* ball = Ball("ball", Vector3(0, 0, 0), 0.1f, Vector3(0, 0, c.speed));
   ball->GetComponent<SphereCollider>()->bounciness = 1.0f;
   Steps(25);
-  EXPECT_LT(ball->transform()->position().z, 9.0f);
-  EXPECT_NEAR(Body(ball)->velocity().z, -40.0f, 2.0f) << "and it bounces at full speed";
-  EXPECT_EQ(Log(wall)->collisions.size(), 1u);
+  const float z = ball->transform()->position().z;
+  if (c.passes) {
+    EXPECT_GT(z, 10.0f + 0.5f * c.thickness);
+  } else {
+    EXPECT_LT(z, 10.0f - 0.5f * c.thickness);
+    EXPECT_NEAR(Body(ball)->velocity().z, -c.speed, 0.05f * c.speed) << "and it bounces at full speed";
+    EXPECT_EQ(Log(wall)->collisions.size(), 1u);
+  }
 }
+
+// 150 m/s is 3 m a step, three thicknesses of a 1 m wall; 40 m/s, the bullets' speed, is 0.8 m a step
+// against the game's 2 m walls.
+INSTANTIATE_TEST_SUITE_P(Speeds, PhysicsWall,
+                         ::testing::Values(WallCase{150.0f, 1.0f, true}, WallCase{40.0f, 2.0f, false},
+                                           WallCase{40.0f, 1.0f, false}),
+                         testsupport::NamedBy([](const WallCase& c) {
+                           return testsupport::Num(c.speed) + " through " + testsupport::Num(c.thickness);
+                         }));
 
 TEST_F(PhysicsWorld, ATriggerThinnerThanAStepCanBeMissed) {
   // 40 m/s is 0.8 m per step: the 0.05 m volume lies between two positions of the ball.

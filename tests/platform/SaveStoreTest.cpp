@@ -330,6 +330,15 @@ INSTANTIATE_TEST_SUITE_P(
                  std::fstream f(dir / "save.db", std::ios::in | std::ios::out | std::ios::binary);
                  f.seekp(2 * 4096);
                  f << std::string(4096, '\x5a');
+               }},
+        Damage{"UnknownFileFormat",
+               [](const fs::path& dir) {
+                 MakeValidStoreWithManyKeys(dir);
+                 // Bytes 18 and 19 of the header are the file format versions; a read version no SQLite
+                 // knows makes it refuse the file with a plain error rather than a damage code.
+                 std::fstream f(dir / "save.db", std::ios::in | std::ios::out | std::ios::binary);
+                 f.seekp(18);
+                 f << '\x03' << '\x03';
                }}),
     [](const ::testing::TestParamInfo<Damage>& p) { return std::string(p.param.name); });
 

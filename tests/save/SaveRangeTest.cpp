@@ -104,6 +104,8 @@ TEST_F(SaveRangeTest, EnemyHealthIsRecomputedFromTheEnemyLevel) {
       {3, 130, 130},        // sound values stay
       {3, 51, 51},          // a level-down to 1 and back up gives less than the level-up chain
       {3, 12, 12},          // tuned saves start lower still
+      {3, 5, 130},          // but not at a tenth of the lowest way there
+      {5, 1, 844},
       {3, 520, 520},
       {3, 521, 130},
       {2, 20, 20},

@@ -3,12 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 
-#include "support/GameProcess.h"
+#include "support/RunGame.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -19,11 +17,12 @@ class GuideScript : public ::testing::Test {
  protected:
   std::string SaveFlag() const { return " --save-dir '" + (dir / "save").string() + "'"; }
   testsupport::GameRun Script(const std::string& text) {
-    return testsupport::RunScript(text, "--headless --network online" + SaveFlag(), dir);
+    return testsupport::RunScript(text, "--headless --network online" + SaveFlag(), dir.path());
   }
-  std::string Saved(const std::string& key) { return testsupport::RunGame("save show" + SaveFlag(), dir).Key(key); }
-  testsupport::TempDir tmp{"ml-guide"};
-  const fs::path& dir = tmp.path();
+  std::string Saved(const std::string& key) {
+    return testsupport::SaveShowKeys(testsupport::RunGame("save show" + SaveFlag(), dir / "show-err.txt").out)[key];
+  }
+  testsupport::TempDir dir{"ml-guide"};
 };
 
 TEST_F(GuideScript, AFreshSaveGoesThroughTheStepsAndTheFlagIsWrittenAtTheEnd) {
@@ -31,7 +30,7 @@ TEST_F(GuideScript, AFreshSaveGoesThroughTheStepsAndTheFlagIsWrittenAtTheEnd) {
       "dump\ntap buy\ndump\ntap guide\ndump\ntap guide\ndump\nwait 1.7\ndump\nwait 0.2\ndump\nwait 4.9\ndump\n"
       "wait 4.85\ndump\nwait 0.2\ndump\n");
   ASSERT_EQ(r.code, 0) << r.err;
-  const auto d = r.Dumps();
+  const auto d = testsupport::DumpLines(r.out);
   ASSERT_EQ(d.size(), 9u);
   const struct {
     nlohmann::json guide;
@@ -55,7 +54,7 @@ TEST_F(GuideScript, AFreshSaveGoesThroughTheStepsAndTheFlagIsWrittenAtTheEnd) {
 
   const testsupport::GameRun again = Script("dump\ntap buy\ndump\n");
   ASSERT_EQ(again.code, 0) << again.err;
-  const auto e = again.Dumps();
+  const auto e = testsupport::DumpLines(again.out);
   ASSERT_EQ(e.size(), 2u);
   EXPECT_TRUE(e[0]["guide"].is_null());
   EXPECT_EQ(e[0]["openUI"], false);
@@ -71,8 +70,8 @@ TEST_F(GuideScript, AScriptEndedBeforeTheEndLeavesTheFlagFalse) {
   ASSERT_EQ(Script("tap guide\ntap guide\nwait 11.7\n").code, 0);
   EXPECT_EQ(Saved("Guide"), "bool false");
   const testsupport::GameRun r = Script("dump\n");
-  ASSERT_EQ(r.Dumps().size(), 1u);
-  EXPECT_EQ(r.Dumps()[0]["guide"], 1);
+  ASSERT_EQ(testsupport::DumpLines(r.out).size(), 1u);
+  EXPECT_EQ(testsupport::DumpLines(r.out)[0]["guide"], 1);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@
 #include "screens/MenuUI.h"
 #include "support/PlayWorld.h"
 #include "support/TempDir.h"
-#include "support/GameProcess.h"
+#include "support/RunGame.h"
 
 namespace fs = std::filesystem;
 
@@ -112,7 +112,7 @@ TEST(MenuScreenshot, EachTabAtBothEndsOfThePhoneRange) {
       const testsupport::GameRun r = testsupport::RunGame(
           "--network online --at 1.5 --menu " + std::string(tabs[t]) + " --size " + std::to_string(s.w) + "x" +
               std::to_string(s.h) + " --screenshot " + testsupport::Quoted(png) + " --save-dir " + testsupport::Quoted(dir / name),
-          dir);
+          dir / "stderr.txt");
       ASSERT_EQ(r.code, 0) << r.err;
       int w = 0, h = 0, n = 0;
       unsigned char* px = stbi_load(png.string().c_str(), &w, &h, &n, 3);

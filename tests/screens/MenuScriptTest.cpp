@@ -18,9 +18,7 @@
 
 #include "platform/savestore.h"
 #include "platform/sqlite/SqliteSaveStore.h"
-#include "support/GameProcess.h"
 #include "support/SaveFolder.h"
-#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -29,10 +27,14 @@ namespace {
 class MenuScript : public ::testing::Test {
  protected:
   void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("ml-menu-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
     fs::create_directories(dir / "save");
     // A save with the tutorial done, plus what the test asks for.
     testsupport::SeedFinishedTutorial(dir / "save");
   }
+  void TearDown() override { fs::remove_all(dir); }
 
   void Unlock(int h) {
     std::vector<bool> lock(50, false);
@@ -44,16 +46,29 @@ class MenuScript : public ::testing::Test {
   }
 
   /// Runs the script; returns the exit code, fills `dumps` and `err`.
-  int Run(const std::string& text) {
-    const testsupport::GameRun r =
-        testsupport::RunScript(text, "--headless --network online --save-dir " + testsupport::Quoted(dir / "save"), dir);
-    dumps = r.Dumps();
-    err = r.err;
-    return r.code;
+  int Run(const std::string& text, const std::string& flags = "") {
+    const fs::path f = dir / "s.txt";
+    std::ofstream(f) << text;
+    const std::string cmd = std::string(ML_MERGELANES_EXE) + " --headless --network online --script " + f.string() +
+                            " --save-dir " + (dir / "save").string() + flags + " 2>" + (dir / "err.txt").string();
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return -1;
+    std::string out;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+    const int status = ::pclose(p);
+    dumps.clear();
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line))
+      if (!line.empty() && line[0] == '{') dumps.push_back(nlohmann::json::parse(line));
+    std::ifstream e(dir / "err.txt");
+    err.assign(std::istreambuf_iterator<char>(e), {});
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  testsupport::TempDir tmp{"ml-menu"};
-  const fs::path& dir = tmp.path();
+  fs::path dir;
   std::vector<nlohmann::json> dumps;
   std::string err;
 };
@@ -171,4 +186,32 @@ TEST_F(MenuScript, GreyedButtonsTakeTheTapAndDoNothing) {
   EXPECT_EQ(dumps[0]["upgrades"], nlohmann::json::array({25, 0, 0}));
   EXPECT_EQ(dumps[0]["enemyLevel"], 0);
   EXPECT_EQ(dumps[0]["tab"], "user");
+}
+
+TEST_F(MenuScript, AdvertPurchasesAndTheLevelDownGoThroughTheAdvertManager) {
+  Unlock(5);
+  testsupport::WriteSaveFolder(dir / "save", [](SaveStore& s) {
+    s.SaveLong("EnemyLevel", 3);
+    s.SaveLong("LevelUpCoin", 8);
+  });
+  ASSERT_EQ(Run("tap menu\ndump\ntap ui:menu/adsbuy/2\nwait 13\ntap ui:ad/close\nwait 1\ndump\n"
+                "tap ui:menu/tab/user\ntap ui:menu/leveldown\nwait 13\ntap ui:ad/close\nwait 1\ndump\n",
+                " --ads always"),
+            0)
+      << err;
+  ASSERT_EQ(dumps.size(), 3u);
+  EXPECT_EQ(dumps[0]["ads"]["banner"], false) << "the menu hides the banner";
+  EXPECT_EQ(dumps[1]["slots"][0], 2) << "the watched advert gave a level-2 tower";
+  EXPECT_EQ(dumps[2]["enemyLevel"], 2);
+  EXPECT_EQ(dumps[2]["levelUpCoin"], 6);
+}
+
+TEST_F(MenuScript, AFullBoardRefusesTheAdvertPurchaseBeforeAnyAdvert) {
+  Unlock(5);
+  testsupport::WriteSaveFolder(dir / "save",
+                               [](SaveStore& s) { s.SaveIntList("HebingTowerIndex", std::vector<int32_t>(10, 0)); });
+  ASSERT_EQ(Run("tap menu\ntap ui:menu/adsbuy/2\nwait 0.5\ndump\n", " --ads always"), 0) << err;
+  ASSERT_EQ(dumps.size(), 1u);
+  EXPECT_TRUE(dumps[0]["ads"]["showing"].is_null()) << dumps[0]["ads"];
+  EXPECT_EQ(dumps[0]["menuOpen"], true);
 }

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,9 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/savestore.h"
-#include "support/GameProcess.h"
-#include "support/SaveFolder.h"
+#include "support/RunGame.h"
 #include "support/TempDir.h"
+#include "support/SaveFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -22,20 +20,21 @@ namespace {
 
 class PopupScript : public ::testing::Test {
  protected:
-  void SetUp() override { testsupport::SeedFinishedTutorial(dir / "save"); }
+  void SetUp() override {
+    testsupport::SeedFinishedTutorial(dir / "save");
+  }
   testsupport::GameRun Script(const std::string& text) {
     return testsupport::RunScript(text, "--headless --network online --ads never --save-dir '" + (dir / "save").string() + "'",
-                                  dir);
+                                  dir.path());
   }
-  testsupport::TempDir tmp{"ml-popups"};
-  const fs::path& dir = tmp.path();
+  testsupport::TempDir dir{"ml-popups"};
 };
 
 TEST_F(PopupScript, TheBoxPopupBlocksTheBoardAndItsFreeButtonGivesTwoTowers) {
   const auto r = Script(
       "tap boxbutton\ndump\ntap buy\ntap ui:popup/box/ads\ndump\ntap ui:popup/box/free\nwait 0.6\ndump\n");
   ASSERT_EQ(r.code, 0) << r.err;
-  const auto d = r.Dumps();
+  const auto d = testsupport::DumpLines(r.out);
   ASSERT_EQ(d.size(), 3u);
   EXPECT_EQ(d[0]["popup"], "box");
   EXPECT_EQ(d[0]["openUI"], true);
@@ -52,7 +51,7 @@ TEST_F(PopupScript, TheBoxPopupBlocksTheBoardAndItsFreeButtonGivesTwoTowers) {
 TEST_F(PopupScript, DumpsCarryTheBarsTheNoticeAndTheHazard) {
   const auto r = Script("tap buy\ntap buy\ndrag slot:0 slot:1\ndump\nwait 2.6\ndump\nwait 44\ndump\ntap bar:power\ndump\n");
   ASSERT_EQ(r.code, 0) << r.err;
-  const auto d = r.Dumps();
+  const auto d = testsupport::DumpLines(r.out);
   ASSERT_EQ(d.size(), 4u);
   EXPECT_EQ(d[0]["notice"], 2);
   EXPECT_EQ(d[0]["unlockedMax"], 1);
@@ -81,7 +80,7 @@ namespace {
 TEST_F(PopupScript, TheBotStartsBoostsAndAnswersPopupsInTheSimReport) {
   const fs::path report = dir / "report.json";
   const auto r = testsupport::RunGame(
-      "sim --seconds 600 --seed 2 --save-dir '" + (dir / "save").string() + "' --report '" + report.string() + "'", dir);
+      "sim --seconds 600 --seed 2 --save-dir '" + (dir / "save").string() + "' --report '" + report.string() + "'", dir / "stderr.txt");
   ASSERT_EQ(r.code, 0) << r.err;
   std::ifstream in(report);
   const nlohmann::json j = nlohmann::json::parse(in);

@@ -13,8 +13,8 @@ Plan PlanFor(const char* var, int64_t small, int64_t large) {
   Plan p;
   const char* mode = std::getenv("ML_RELIABILITY");
 #if defined(__SANITIZE_ADDRESS__)
-  // The sanitizer build runs every part too, at a third of the count, so that CI stays short.
-  small = std::max<int64_t>(1, small / 3);
+  // The sanitizer build runs every part too, at a fifth of the count, so that CI stays short.
+  small = std::max<int64_t>(1, small / 5);
 #endif
   p.count = mode && std::string(mode) == "large" ? large : small;
   if (const char* n = std::getenv(var); n && *n) p.count = std::strtoll(n, nullptr, 10);

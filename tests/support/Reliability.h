@@ -7,7 +7,8 @@
 //                               ML_MONKEY_EVENTS)
 //   ML_RELIABILITY_SEED=S       the seed of every part (default 1); a failure names the seed and case
 //
-// A failure message always carries "seed S case C" so that a large run's failure replays alone.
+// The sanitizer build runs each part at a fifth of its small count. A failure message always carries
+// "seed S case C" so that a large run's failure replays alone.
 
 #include <cstdint>
 #include <string>

@@ -199,10 +199,13 @@ Mesh PropModels::Ground() {
 Mesh PropModels::Lane() {
   MeshBuilder b;
   const float len = ModelFactory::kLaneLength;
+  // Strips 2 wide touch their neighbours: no sliver of the sky between them, whose width on the
+  // screen would jump between whole pixels along the lane. Each edge band meets the next strip's, so
+  // every divider is one even line 0.16 wide.
   b.SetColor(P::kLane);
-  b.Box({0, 0.01f, len * 0.5f}, {1.9f, 0.02f, len});
+  b.Box({0, 0.01f, len * 0.5f}, {2.0f, 0.02f, len});
   b.SetColor(P::kLaneEdge);
-  for (float sx : {-1.0f, 1.0f}) b.Box({sx * 0.92f, 0.025f, len * 0.5f}, {0.06f, 0.01f, len});
+  for (float sx : {-1.0f, 1.0f}) b.Box({sx * 0.96f, 0.025f, len * 0.5f}, {0.08f, 0.01f, len});
   // Dashes down the middle every 4 units show the speed of the walkers.
   for (float z = 1.0f; z + 1.5f <= len; z += 4.0f) FlatRect(b, -0.05f, z, 0.05f, z + 1.5f, 0.021f);
   return b.Build("Lane");

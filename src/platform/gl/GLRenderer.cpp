@@ -220,6 +220,7 @@ GLRenderer::~GLRenderer() {
   if (fbo_) glDeleteFramebuffers(1, &fbo_);
   if (colorRb_) glDeleteRenderbuffers(1, &colorRb_);
   if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
+  ReleaseMultisample();
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
 }
@@ -295,6 +296,44 @@ void GLRenderer::EnsureFramebuffer(int w, int h) {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+  EnsureMultisample(w, h);
+}
+
+void GLRenderer::ReleaseMultisample() {
+  if (msFbo_) glDeleteFramebuffers(1, &msFbo_);
+  if (msColorRb_) glDeleteRenderbuffers(1, &msColorRb_);
+  if (msDepthRb_) glDeleteRenderbuffers(1, &msDepthRb_);
+  msFbo_ = msColorRb_ = msDepthRb_ = 0;
+  activeSamples_ = 0;
+}
+
+void GLRenderer::EnsureMultisample(int w, int h) {
+  // The scene is drawn into a multisampled twin of the frame and resolved into the frame at the end;
+  // where the driver offers no samples, or the twin cannot be made, it is drawn into the frame itself.
+  ReleaseMultisample();
+  GLint maxSamples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  const int samples = std::min(msaaSamples, static_cast<int>(maxSamples));
+  if (samples < 2) return;
+  glGenFramebuffers(1, &msFbo_);
+  glGenRenderbuffers(1, &msColorRb_);
+  glGenRenderbuffers(1, &msDepthRb_);
+  glBindRenderbuffer(GL_RENDERBUFFER, msColorRb_);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+  glBindRenderbuffer(GL_RENDERBUFFER, msDepthRb_);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, msFbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColorRb_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msDepthRb_);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  if (!complete || glGetError() != GL_NO_ERROR) {
+    ReleaseMultisample();
+    if (!msaaWarned_) Debug::LogWarning("renderer: no multisampled frame (" + std::to_string(samples) + " samples); drawing without");
+    msaaWarned_ = true;
+    return;
+  }
+  activeSamples_ = samples;
 }
 
 GLRenderer::MeshGL& GLRenderer::Cache(const MeshPtr& mesh) {
@@ -615,7 +654,8 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
   }
 
   Mark(1);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  const GLuint target = msFbo_ ? msFbo_ : fbo_;
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, width, height);
   glDepthMask(GL_TRUE);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -669,7 +709,7 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
 
 #ifdef ML_HAVE_UI_PASS
   glBindVertexArray(0);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, width, height);
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
@@ -677,6 +717,12 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
 #endif
   Mark(7);
 
+  if (msFbo_) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  }
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);

@@ -48,6 +48,12 @@ class GLRenderer {
   bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) const;
   const Stats& stats() const { return stats_; }
 
+  /// Samples per pixel asked for the scene (set before the first frame); 0 or 1 draws without
+  /// multisampling. The driver's maximum caps it.
+  int msaaSamples = 4;
+  /// Samples per pixel in use (0: none).
+  int activeSamples() const { return activeSamples_; }
+
   /// Side of the square shadow map in texels.
   int shadowMapSize = 1024;
   /// Shadows are cast only within this distance of the camera.
@@ -108,6 +114,12 @@ class GLRenderer {
   } su_{};
 
   GLuint fbo_ = 0, colorRb_ = 0, depthRb_ = 0;
+  // The multisampled twin of the frame that the scene is drawn into (none without multisampling).
+  GLuint msFbo_ = 0, msColorRb_ = 0, msDepthRb_ = 0;
+  int activeSamples_ = 0;
+  bool msaaWarned_ = false;
+  void EnsureMultisample(int w, int h);
+  void ReleaseMultisample();
   int fbW_ = 0, fbH_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowTexSize_ = 0;

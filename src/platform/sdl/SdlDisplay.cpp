@@ -58,6 +58,17 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(int w, int h, const std::string& ti
   SDL_GL_MakeCurrent(d->window_, d->context_);
   d->SetVsync(!hidden);
   d->renderer_ = std::make_unique<GLRenderer>();
+  // 4 samples smooth the long lane edges on a graphics chip. A software rasteriser pays for every
+  // sample (about 1.7 times the frame time under llvmpipe), so it draws without unless ML_MSAA=N asks
+  // for N samples (0 for none anywhere).
+  const char* glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string rendererName = glRenderer ? glRenderer : "";
+  const bool software = rendererName.find("llvmpipe") != std::string::npos ||
+                        rendererName.find("softpipe") != std::string::npos ||
+                        rendererName.find("swrast") != std::string::npos ||
+                        rendererName.find("SwiftShader") != std::string::npos;
+  d->renderer_->msaaSamples = software ? 0 : 4;
+  if (const char* ms = std::getenv("ML_MSAA")) d->renderer_->msaaSamples = std::max(0, std::atoi(ms));
   if (!d->renderer_->Init(error)) {
     error = "renderer: " + error;
     return nullptr;
@@ -88,6 +99,15 @@ void SdlDisplay::SetVsync(bool on) { SDL_GL_SetSwapInterval(on ? 1 : 0); }
 void SdlDisplay::SetWindowSize(int w, int h) {
   SDL_SetWindowSize(window_, std::max(1, w), std::max(1, h));
   UpdateViewport();
+}
+
+void SdlDisplay::SetIcon(int w, int h, const std::vector<uint8_t>& rgba) {
+  if (w <= 0 || h <= 0 || rgba.size() < static_cast<size_t>(w) * static_cast<size_t>(h) * 4) return;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), w, h, 32, w * 4,
+                                                         SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return;
+  SDL_SetWindowIcon(window_, icon);  // SDL copies the pixels
+  SDL_FreeSurface(icon);
 }
 
 void SdlDisplay::UpdateViewport() {

@@ -27,6 +27,7 @@ class SdlDisplay : public Display {
   InputBackend* input() override { return &input_; }
   void SetVsync(bool on) override;
   void SetWindowSize(int w, int h) override;
+  void SetIcon(int w, int h, const std::vector<uint8_t>& rgba) override;
 
   const SdlViewport& viewport() const { return viewport_; }
   const GLRenderer::Stats& stats() const { return renderer_->stats(); }

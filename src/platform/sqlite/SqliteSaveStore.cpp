@@ -59,7 +59,10 @@ CheckResult Check(sqlite3* db) {
   int rc = QueryText(db, "PRAGMA quick_check", text);
   if (rc != SQLITE_ROW) {
     r.reason = sqlite3_errmsg(db);
-    r.damaged = IsDamageCode(sqlite3_extended_errcode(db));
+    // A plain error of the check itself (as "unsupported file format" for a damaged header) is the
+    // file's fault too; being locked, read-only, full or unreachable has codes of its own.
+    const int code = sqlite3_extended_errcode(db);
+    r.damaged = IsDamageCode(code) || code == SQLITE_ERROR;
     return r;
   }
   if (text != "ok") {

@@ -158,7 +158,7 @@ TEST(Reliability, DamagedSavesStartCleanlyAndSayWhatTheyRepaired) {
       if (kind == 2) damage.Flip(file);
       std::ofstream(dir / "save.db", std::ios::binary) << file;
       auto store = SqliteSaveStore::Open(dir.string());
-      ASSERT_NE(store, nullptr) << plan.Describe(c);
+      ASSERT_NE(store, nullptr) << plan.Describe(c) << ": " << (log.empty() ? std::string("no log line") : log.back());
       bool moved = false;
       for (const auto& e : fs::directory_iterator(dir)) moved |= e.path().filename().string().rfind("save.db.corrupt-", 0) == 0;
       if (moved) {
