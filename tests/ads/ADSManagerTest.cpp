@@ -17,6 +17,7 @@
 #include "platform/headless/TestAdService.h"
 #include "screens/MenuUI.h"
 #include "support/PlayWorld.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -31,12 +32,8 @@ class ADSManagerTest : public ::testing::Test {
     store.SaveBool("Guide", true);
     play = std::make_unique<testsupport::PlayWorld>(store);
     ADSManager::grantWatcher = [this](std::string_view op) { grants.emplace_back(op); };
-    Debug::SetEchoToStderr(false);
-    Debug::SetCapture(&log);
   }
   void TearDown() override {
-    Debug::SetCapture(nullptr);
-    Debug::SetEchoToStderr(true);
     ADSManager::grantWatcher = nullptr;
     play.reset();
     Ads::SetCurrent(nullptr);
@@ -53,7 +50,8 @@ class ADSManagerTest : public ::testing::Test {
   MemorySaveStore store;
   std::unique_ptr<testsupport::PlayWorld> play;
   std::vector<std::string> grants;
-  std::vector<std::string> log;
+  testsupport::LogCapture capture;
+  std::vector<std::string>& log = capture.lines;
 };
 
 TEST_F(ADSManagerTest, SubscribesAndTurnsOnLoadingATenthOfASecondAfterItsFirstFrame) {

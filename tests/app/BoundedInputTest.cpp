@@ -18,6 +18,8 @@
 
 #include "platform/sqlite/SqliteSaveStore.h"
 #include "scene/SceneData.h"
+#include "support/RunGame.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -26,25 +28,15 @@ namespace {
 class BoundedInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("ml-bounded-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     auto store = SqliteSaveStore::Open((dir / "save").string());
     store->SaveBool("Guide", true);
   }
-  void TearDown() override { fs::remove_all(dir); }
   int Exec(const std::string& args, const std::string& env = "") {
-    const std::string cmd = env + " '" ML_MERGELANES_EXE "' " + args + " --save-dir '" + (dir / "save").string() +
-                            "' >/dev/null 2>'" + (dir / "err.txt").string() + "' </dev/null";
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return testsupport::RunGame(args + " --save-dir " + testsupport::Quoted(dir / "save"), dir / "stderr.txt", env).code;
   }
-  std::string Err() const {
-    std::ifstream in(dir / "err.txt");
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  fs::path dir;
+  std::string Err() const { return testsupport::ReadFile(dir / "stderr.txt"); }
+  testsupport::TempDir tmp{"ml-bounded"};
+  const fs::path& dir = tmp.path();
 };
 
 }  // namespace

@@ -16,14 +16,15 @@
 #include "platform/text3d.h"
 #include "platform/ui.h"
 #include "support/SaveFolder.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 TEST(FirstFrame, EverythingIsInPlaceOnTheFirstDrawnPlayFrameUnderTheFade) {
-  const fs::path dir = fs::temp_directory_path() / ("ml-firstframe-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
+  const testsupport::TempDir tmp("ml-firstframe");
+  const fs::path dir = tmp / "save";
   testsupport::WriteSaveFolder(dir, [](SaveStore& st) { st.SaveBool("Guide", true); });
   {
     GameSession::Options o;
@@ -62,7 +63,6 @@ TEST(FirstFrame, EverythingIsInPlaceOnTheFirstDrawnPlayFrameUnderTheFade) {
     s.RunFor(0.4f);
     EXPECT_FALSE(fade->activeSelf()) << "gone once faded";
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -21,31 +21,20 @@
 #include "platform/SaveFolderLock.h"
 #include "platform/engine.h"
 #include "platform/sqlite/SqliteSaveStore.h"
+#include "support/RunGame.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-  int code = -1;
-  std::string out, err;
-};
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using Outcome = testsupport::GameRun;
+using testsupport::ReadFile;
 
 class SaveFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("ml-folder-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
-    fs::create_directories(root);
-    save = root / "save";
     Debug::SetEchoToStderr(false);
   }
   void TearDown() override {
@@ -56,21 +45,9 @@ class SaveFolderTest : public ::testing::Test {
     if (mounted) ::umount2(save.c_str(), MNT_DETACH);
     ::chmod(save.c_str(), 0755);
     Debug::SetEchoToStderr(true);
-    fs::remove_all(root);
   }
-  Outcome Exec(const std::string& args) {
-    const std::string cmd = "'" ML_MERGELANES_EXE "' " + args + " 2>'" + (root / "err.txt").string() + "' </dev/null";
-    Outcome r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    const int status = ::pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.err = ReadAll(root / "err.txt");
-    return r;
-  }
+  Outcome Exec(const std::string& args) { return testsupport::RunGame(args, root / "stderr.txt"); }
+
   std::string Dir() const { return "--save-dir '" + save.string() + "'"; }
   /// A store that has been played: the tutorial done and some money.
   void MakeStore(int64_t money) {
@@ -112,7 +89,9 @@ class SaveFolderTest : public ::testing::Test {
     ::chmod(save.c_str(), 0555);
     return ::access(save.c_str(), W_OK) != 0;
   }
-  fs::path root, save;
+  testsupport::TempDir tmp{"ml-folder"};
+  const fs::path root = tmp.path();
+  const fs::path save = root / "save";
   pid_t background = -1;
   bool mounted = false;
 };
@@ -145,24 +124,22 @@ TEST_F(SaveFolderTest, SecondGameOnOneFolderExitsOneNamingTheFolder) {
 }
 
 TEST(SaveFolderLockTest, OneHolderAtATime) {
-  const fs::path dir = fs::temp_directory_path() / ("ml-lock-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const testsupport::TempDir dir("ml-lock");
   SaveFolderLock::Outcome o{};
-  auto first = SaveFolderLock::TryAcquire(dir.string(), o);
+  auto first = SaveFolderLock::TryAcquire(dir.str(), o);
   ASSERT_EQ(o, SaveFolderLock::Outcome::Held);
   std::string why;
-  EXPECT_EQ(SaveFolderLock::TryAcquire(dir.string(), o, &why), nullptr);
+  EXPECT_EQ(SaveFolderLock::TryAcquire(dir.str(), o, &why), nullptr);
   EXPECT_EQ(o, SaveFolderLock::Outcome::Busy);
   EXPECT_NE(why.find("save.lock"), std::string::npos) << why;
   first.reset();
-  EXPECT_NE(SaveFolderLock::TryAcquire(dir.string(), o), nullptr);
+  EXPECT_NE(SaveFolderLock::TryAcquire(dir.str(), o), nullptr);
   EXPECT_EQ(o, SaveFolderLock::Outcome::Held);
-  fs::remove_all(dir);
 }
 
 TEST_F(SaveFolderTest, ReadOnlyStoreIsPlayedWithItsProgressAndSaysSo) {
   MakeStore(1234);
-  const std::string before = ReadAll(save / "save.db");
+  const std::string before = ReadFile(save / "save.db");
   if (!MakeReadOnly()) GTEST_SKIP() << "this machine lets the test write through any read-only setting";
   std::ofstream(root / "s.txt") << "dump\nquit\n";
   const Outcome run = Exec("--headless --network online --script '" + (root / "s.txt").string() + "' " + Dir());
@@ -174,20 +151,19 @@ TEST_F(SaveFolderTest, ReadOnlyStoreIsPlayedWithItsProgressAndSaysSo) {
   const Outcome show = Exec("save show " + Dir());
   EXPECT_EQ(show.code, 0) << show.err;
   EXPECT_NE(show.out.find("Money long 1234"), std::string::npos) << show.out;
-  EXPECT_EQ(ReadAll(save / "save.db"), before);
+  EXPECT_EQ(ReadFile(save / "save.db"), before);
 }
 
 TEST_F(SaveFolderTest, ReadOnlyStoreKeepsLaterSavesInMemory) {
   MakeStore(1234);
   if (!MakeReadOnly()) GTEST_SKIP() << "this machine lets the test write through any read-only setting";
-  std::vector<std::string> log;
-  Debug::SetCapture(&log);
+  testsupport::LogCapture log(/*echoToStderr=*/true);  // the fixture keeps stderr quiet
   auto store = SqliteSaveStore::Open(save.string());
-  Debug::SetCapture(nullptr);
+  log.Stop();
   ASSERT_NE(store, nullptr);
   EXPECT_TRUE(store->ReadOnly());
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_NE(log[0].find("read-only"), std::string::npos) << log[0];
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("read-only"), std::string::npos) << log.lines[0];
   EXPECT_EQ(store->LoadLong("Money"), 1234);
   {
     SaveBatch batch(*store);

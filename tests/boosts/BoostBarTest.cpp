@@ -6,10 +6,11 @@
 #include "board/HebingRect.h"
 #include "boosts/DoublePowerPrg.h"
 #include "boosts/DoubleSpeedPrg.h"
-#include "boosts/BoostWorld.h"
+#include "support/BoostWorld.h"
 #include "combat/Tower.h"
 #include "core/PlayDatas.h"
 #include "platform/particles.h"
+#include "support/ParamNames.h"
 
 using boosttest::BoostWorld;
 using boosttest::Layout;
@@ -127,7 +128,8 @@ TEST_P(DiscardShare, ADiscardedTowerAddsItsLevelTimesTwoPercentTruncated) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, DiscardShare,
-                         ::testing::Values(ShareCase{1, 2}, ShareCase{10, 19}, ShareCase{25, 50}, ShareCase{50, 100}));
+                         ::testing::Values(ShareCase{1, 2}, ShareCase{10, 19}, ShareCase{25, 50}, ShareCase{50, 100}),
+                         testsupport::NamedBy([](const ShareCase& c) { return "level " + std::to_string(c.level); }));
 
 TEST(SpeedBar, FullBarFreezesTheCountAndTheBoostHalvesTheIntervalForItsTime) {
   BoostWorld w(OneBaseTower());

@@ -8,7 +8,7 @@
 #include "board/HebingParent.h"
 #include "board/HebingRect.h"
 #include "boosts/BoostStats.h"
-#include "boosts/BoostWorld.h"
+#include "support/BoostWorld.h"
 #include "boosts/DoublePowerPrg.h"
 #include "boosts/DoubleSpeedPrg.h"
 #include "boosts/RandomDel.h"
@@ -16,6 +16,7 @@
 #include "platform/random.h"
 #include "platform/render.h"
 #include "save/MyDataManager.h"
+#include "support/ParamNames.h"
 
 using boosttest::BoostWorld;
 using boosttest::Layout;
@@ -53,7 +54,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceCase{false, true, 39, 0, D::DelHebingTower}, ChoiceCase{false, true, 40, 0, D::DelDoublePowerPrg},
                       ChoiceCase{false, true, 70, 0, D::DelMoney}, ChoiceCase{false, false, 0, 0, D::DelDoublePowerPrg},
                       ChoiceCase{false, false, 49, 50, D::DelDoubleSpeedPrg}, ChoiceCase{false, false, 50, 0, D::DelMoney},
-                      ChoiceCase{false, false, 99, 0, D::DelMoney}));
+                      ChoiceCase{false, false, 99, 0, D::DelMoney}),
+    testsupport::NamedBy([](const ChoiceCase& c) {
+      const std::string board = c.dizuo && c.hebing ? "bases and slots" : c.dizuo ? "bases" : c.hebing ? "slots" : "empty board";
+      return board + " roll " + std::to_string(c.roll) + " bar " + std::to_string(c.barRoll);
+    }));
 
 TEST(Hazard, ThresholdsComeFromTheSceneData) {
   BoostWorld w;
@@ -205,7 +210,8 @@ TEST_P(HazardMoney, TakesAFifthTruncatedAndNeverGoesBelowZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Amounts, HazardMoney,
-                         ::testing::Values(MoneyCase{0, 0}, MoneyCase{4, 4}, MoneyCase{7, 6}, MoneyCase{5000, 4000}));
+                         ::testing::Values(MoneyCase{0, 0}, MoneyCase{4, 4}, MoneyCase{7, 6}, MoneyCase{5000, 4000}),
+                         testsupport::NamedBy([](const MoneyCase& c) { return "money " + std::to_string(c.before); }));
 
 TEST(Hazard, PickingTheRunningPowerBarClearsTheFlagAtOnceAndRestoresTowersAtTheDeletion) {
   Layout l;

@@ -20,6 +20,7 @@
 #include "platform/text3d.h"
 #include "support/PhoneScreens.h"
 #include "support/PlayWorld.h"
+#include "support/ParamNames.h"
 
 namespace {
 
@@ -124,6 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
     Figures, HealthLabels,
     ::testing::Values(LabelCase{{540, 960}, 12}, LabelCase{{540, 960}, 1500}, LabelCase{{540, 960}, 888900000000000},
                       LabelCase{{540, 960}, 61200000000}, LabelCase{{1080, 1920}, 888900000000000},
-                      LabelCase{{1080, 2400}, 888900000000000}, LabelCase{{1080, 2400}, 128700000000}));
+                      LabelCase{{1080, 2400}, 888900000000000}, LabelCase{{1080, 2400}, 128700000000}),
+    testsupport::NamedBy([](const LabelCase& c) {
+      return std::to_string(c.screen.w) + "x" + std::to_string(c.screen.h) + " health " + std::to_string(c.health);
+    }));
 
 }  // namespace

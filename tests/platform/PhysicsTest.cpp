@@ -617,7 +617,10 @@ TEST_P(PhysicsWall, ASphereCrossesAWallOnlyWhenAStepIsLongerThanHalfItsThickness
 // against the game's 2 m walls.
 INSTANTIATE_TEST_SUITE_P(Speeds, PhysicsWall,
                          ::testing::Values(WallCase{150.0f, 1.0f, true}, WallCase{40.0f, 2.0f, false},
-                                           WallCase{40.0f, 1.0f, false}));
+                                           WallCase{40.0f, 1.0f, false}),
+                         testsupport::NamedBy([](const WallCase& c) {
+                           return testsupport::Num(c.speed) + " through " + testsupport::Num(c.thickness);
+                         }));
 
 TEST_F(PhysicsWorld, ATriggerThinnerThanAStepCanBeMissed) {
   // 40 m/s is 0.8 m per step: the 0.05 m volume lies between two positions of the ball.

@@ -1,5 +1,6 @@
 #include "rules/SourceRules.h"
 
+#include <algorithm>
 #include <cctype>
 #include <regex>
 #include <sstream>
@@ -72,7 +73,11 @@ std::set<std::pair<std::string, std::string>> ParseAllowedIncludes(std::string_v
   return out;
 }
 
-std::string CommentsOnly(std::string_view s) {
+namespace {
+
+/// The source with either its comments or its code kept and everything else blanked, line breaks
+/// kept. Literals count as neither: their contents are always blanked.
+std::string Keep(std::string_view s, bool comments) {
   std::string out(s.size(), ' ');
   enum class State { Code, Line, Block, String, Char, Raw } st = State::Code;
   std::string rawEnd;  // )delim" closing the current raw string
@@ -86,6 +91,7 @@ std::string CommentsOnly(std::string_view s) {
     }
     switch (st) {
       case State::Code:
+        if (!comments && !(c == '/' && (next == '/' || next == '*'))) out[i] = c;
         if (c == '/' && next == '/') {
           st = State::Line;
           ++i;
@@ -109,7 +115,7 @@ std::string CommentsOnly(std::string_view s) {
         if (st == State::Block && c == '*' && next == '/') {
           st = State::Code;
           ++i;
-        } else {
+        } else if (comments) {
           out[i] = c;
         }
         break;
@@ -128,6 +134,11 @@ std::string CommentsOnly(std::string_view s) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string CommentsOnly(std::string_view source) { return Keep(source, true); }
+std::string CodeOnly(std::string_view source) { return Keep(source, false); }
 
 std::vector<Violation> CheckBackendHeaders(const std::string& path, std::string_view source) {
   static const std::regex kBackend(
@@ -206,6 +217,31 @@ std::vector<Violation> CheckProcessComments(const std::string& path, std::string
         out.push_back({path, n, std::string("comment speaks of ") + p.what + ": \"" + m[0].str() + "\""});
         break;
       }
+    }
+  }
+  return out;
+}
+
+std::vector<Violation> CheckParameterisedSuitesNamed(const std::string& path, std::string_view source) {
+  static const std::string kMacro = "INSTANTIATE_TEST_SUITE_P";
+  std::vector<Violation> out;
+  const std::string code = CodeOnly(source);
+  for (size_t at = code.find(kMacro); at != std::string::npos; at = code.find(kMacro, at + kMacro.size())) {
+    size_t i = code.find_first_not_of(" \t\n", at + kMacro.size());
+    if (i == std::string::npos || code[i] != '(') continue;
+    int depth = 0, args = 1;
+    for (; i < code.size(); ++i) {
+      const char c = code[i];
+      if (c == '(' || c == '{' || c == '[') ++depth;
+      else if (c == ')' || c == '}' || c == ']') {
+        if (--depth == 0) break;
+      } else if (c == ',' && depth == 1) {
+        ++args;
+      }
+    }
+    if (args < 4) {
+      const int line = 1 + static_cast<int>(std::count(code.begin(), code.begin() + static_cast<long>(at), '\n'));
+      out.push_back({path, line, "parameterised suite without a name generator: its ctest names would be parameter bytes"});
     }
   }
   return out;

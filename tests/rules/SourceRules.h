@@ -7,6 +7,7 @@
 //   backends also from the platform layer, which creates them as its defaults.
 // - An include from one top-level folder into another needs its direction in the allowed list.
 // - Comments speak of the code, not of the work that produced it.
+// - Parameterised test suites name their cases, so ctest lists readable, stable names.
 
 #include <set>
 #include <string>
@@ -33,6 +34,8 @@ std::set<std::pair<std::string, std::string>> ParseAllowedIncludes(std::string_v
 /// The comment text of a C++ source, with every other character blanked but the line breaks, so
 /// line numbers survive; string, character and raw string literals are blanked too.
 std::string CommentsOnly(std::string_view source);
+/// The code of a C++ source: comments and the contents of literals blanked, line breaks kept.
+std::string CodeOnly(std::string_view source);
 
 std::vector<Violation> CheckBackendHeaders(const std::string& path, std::string_view source);
 std::vector<Violation> CheckBackendFolders(const std::string& path, std::string_view source);
@@ -41,5 +44,8 @@ std::vector<Violation> CheckIncludeDirections(const std::string& path, std::stri
 /// `path` here is relative to the repository root, since tests and benchmarks are checked too.
 /// Names in backticks are code, not prose, and are not checked.
 std::vector<Violation> CheckProcessComments(const std::string& path, std::string_view source);
+
+/// Every INSTANTIATE_TEST_SUITE_P passes a name generator (its fourth argument).
+std::vector<Violation> CheckParameterisedSuitesNamed(const std::string& path, std::string_view source);
 
 }  // namespace rules

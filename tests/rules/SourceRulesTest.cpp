@@ -104,13 +104,41 @@ TEST(SourceRules, CommentsSpeakOfTheCode) {
   EXPECT_TRUE(all.empty()) << Describe(all);
 }
 
+TEST(SourceRules, ParameterisedSuitesNameTheirCases) {
+  std::vector<rules::Violation> all;
+  for (const auto& f : FilesUnder({"tests"})) {
+    auto vs = rules::CheckParameterisedSuitesNamed(f.path, f.text);
+    all.insert(all.end(), vs.begin(), vs.end());
+  }
+  EXPECT_TRUE(all.empty()) << Describe(all) << "\n(give the suite a generator: tests/support/ParamNames.h)";
+}
+
+TEST(SourceRules, UnnamedParameterisedSuitesAreFound) {
+  const char* src =
+      "INSTANTIATE_TEST_SUITE_P(A, T, ::testing::Values(1, 2));\n"
+      "INSTANTIATE_TEST_SUITE_P(B, T, ::testing::Values(Case{1, \"a, b\"}),\n"
+      "                         [](const auto& i) { return std::to_string(i.index); });\n"
+      "// INSTANTIATE_TEST_SUITE_P(C, T, Values(1));\n"
+      "INSTANTIATE_TEST_SUITE_P(\n    D, T,\n    ::testing::Values(f(1, 2), g(3)));\n";
+  const auto vs = rules::CheckParameterisedSuitesNamed("tests/x/XTest.cpp", src);
+  ASSERT_EQ(vs.size(), 2u);
+  EXPECT_EQ(vs[0].line, 1);
+  EXPECT_EQ(vs[1].line, 5);
+}
+
 TEST(SourceRules, TestFoldersMirrorTheSourceFolders) {
-  // tests/<folder> holds the tests of src/<folder>; tests/support the shared fixtures, tests/rules these.
+  // tests/<folder> holds the tests of src/<folder>; tests/support the fixtures, tests/rules these.
   for (const auto& e : fs::directory_iterator(kRoot / "tests")) {
     if (!e.is_directory()) continue;
     const std::string name = e.path().filename().string();
     if (name == "support" || name == "rules") continue;
     EXPECT_TRUE(fs::is_directory(kRoot / "src" / name)) << "tests/" << name << " has no src/" << name;
+    // Fixtures shared by test files live in tests/support.
+    for (const auto& f : fs::recursive_directory_iterator(e.path())) {
+      const std::string file = f.path().filename().string();
+      if (f.is_regular_file() && (file.size() < 8 || file.compare(file.size() - 8, 8, "Test.cpp") != 0))
+        ADD_FAILURE() << "tests/" << name << "/" << file << " is not a test file: fixtures go in tests/support";
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/engine.h"
 #include "platform/headless/MemorySaveStore.h"
 #include "save/MyDataManager.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -25,12 +26,8 @@ class SaveRangeTest : public ::testing::Test {
   void SetUp() override {
     SaveStores::SetCurrent(&store);
     PlayDatas::lMaxLongValue = kCap;
-    Debug::SetCapture(&log);
-    Debug::SetEchoToStderr(false);
   }
   void TearDown() override {
-    Debug::SetCapture(nullptr);
-    Debug::SetEchoToStderr(true);
     SaveStores::SetCurrent(nullptr);
   }
   MyDataManager* Start() {
@@ -47,7 +44,8 @@ class SaveRangeTest : public ::testing::Test {
   }
   MemorySaveStore store;
   std::unique_ptr<World> world;
-  std::vector<std::string> log;
+  testsupport::LogCapture capture;
+  std::vector<std::string>& log = capture.lines;
 };
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include "scene/ShellScene.h"
 #include "screens/MenuUI.h"
 #include "support/PlayWorld.h"
+#include "support/TempDir.h"
+#include "support/RunGame.h"
 
 namespace fs = std::filesystem;
 
@@ -98,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(Phones, MenuLayout, ::testing::Values(Screen{540, 960},
 TEST(MenuScreenshot, EachTabAtBothEndsOfThePhoneRange) {
   std::string why;
   if (!render_test::EnsureXDisplay(why)) GTEST_SKIP() << why;
-  const fs::path dir = fs::temp_directory_path() / ("ml-menushot-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const testsupport::TempDir tmp("ml-menushot");  // ML_TEST_KEEP=1 keeps the pictures
+  const fs::path& dir = tmp.path();
   const char* tabs[3] = {"tower", "user", "settings"};
   for (const Screen s : {Screen{540, 960}, Screen{1080, 2400}}) {
     for (int t = 0; t < 3; ++t) {
@@ -107,10 +109,11 @@ TEST(MenuScreenshot, EachTabAtBothEndsOfThePhoneRange) {
       const fs::path png = dir / (name + ".png");
       // A save whose tutorial is done: on a fresh one the tutorial's veil lies over everything.
       testsupport::WriteSaveFolder(dir / name, [](SaveStore& st) { st.SaveBool("Guide", true); });
-      const std::string cmd = std::string(ML_MERGELANES_EXE) + " --network online --at 1.5 --menu " + tabs[t] +
-                              " --size " + std::to_string(s.w) + "x" + std::to_string(s.h) + " --screenshot " +
-                              png.string() + " --save-dir " + (dir / name).string() + " >/dev/null 2>&1";
-      ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+      const testsupport::GameRun r = testsupport::RunGame(
+          "--network online --at 1.5 --menu " + std::string(tabs[t]) + " --size " + std::to_string(s.w) + "x" +
+              std::to_string(s.h) + " --screenshot " + testsupport::Quoted(png) + " --save-dir " + testsupport::Quoted(dir / name),
+          dir / "stderr.txt");
+      ASSERT_EQ(r.code, 0) << r.err;
       int w = 0, h = 0, n = 0;
       unsigned char* px = stbi_load(png.string().c_str(), &w, &h, &n, 3);
       ASSERT_TRUE(px) << name;
@@ -128,5 +131,4 @@ TEST(MenuScreenshot, EachTabAtBothEndsOfThePhoneRange) {
       stbi_image_free(px);
     }
   }
-  if (!std::getenv("RENDER_TEST_KEEP")) fs::remove_all(dir);
 }

@@ -19,7 +19,7 @@
 #include "platform/ui.h"
 #include "save/MyDataManager.h"
 #include "screens/MenuUI.h"
-#include "screens/MenuWorld.h"
+#include "support/MenuWorld.h"
 
 using testsupport::MenuWorld;
 

@@ -9,7 +9,7 @@
 
 #include "board/HebingParent.h"
 #include "board/HebingRect.h"
-#include "boosts/BoostWorld.h"
+#include "support/BoostWorld.h"
 #include "boosts/DoublePowerPrg.h"
 #include "boosts/DoubleSpeedPrg.h"
 #include "combat/Map.h"
@@ -19,6 +19,7 @@
 #include "save/MyDataManager.h"
 #include "screens/CanBuyTowerUI.h"
 #include "screens/PlayUI.h"
+#include "support/ParamNames.h"
 
 using boosttest::BoostWorld;
 using boosttest::Layout;
@@ -123,7 +124,8 @@ TEST_P(RandomTowers, BoxesDrawFromBelowTheHighestUnlockedLevel) {
 
 INSTANTIATE_TEST_SUITE_P(UnlockedMax, RandomTowers,
                          ::testing::Values(RangeCase{6, 0, 0, 0, 0}, RangeCase{7, 0, 0, 0, 1}, RangeCase{10, 0, 3, 2, 4},
-                                           RangeCase{49, 37, 42, 41, 43}));
+                                           RangeCase{49, 37, 42, 41, 43}),
+                         testsupport::NamedBy([](const RangeCase& c) { return "unlocked " + std::to_string(c.u); }));
 
 TEST(BoxPopup, WithoutAnAdvertTheFourTowerButtonIsGreyAndTheFreeButtonGivesTwo) {
   BoostWorld w;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "board/HebingParent.h"
-#include "boosts/BoostWorld.h"
+#include "support/BoostWorld.h"
 #include "boosts/RandomDel.h"
 #include "core/PlayDatas.h"
 #include "support/RenderTestDisplay.h"

@@ -31,6 +31,11 @@ std::string ReadFile(const fs::path& p) {
   return s.str();
 }
 
-std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string Quoted(const fs::path& p) {
+  std::string q = p.string();
+  q.insert(q.begin(), '\'');
+  q.push_back('\'');
+  return q;
+}
 
 }  // namespace testsupport

@@ -164,8 +164,8 @@ void Frames(std::vector<UIPicture>& s) {
   });
 }
 
-/// The symbols on buttons and screens, white with a dark rim unless their colour is their meaning.
-void Symbols(std::vector<UIPicture>& s) {
+/// The symbols of the menus and dialogs, white with a dark rim unless their colour is their meaning.
+void MenuSymbols(std::vector<UIPicture>& s) {
   auto add = Adder(s);
   add("check", 96, 96, 0, [](UICanvas& c) {
     auto f = [](UIVec2 p) { return std::min(uisdf::Segment(p, UIVec2(20, 50), UIVec2(40, 72), 8), uisdf::Segment(p, UIVec2(40, 72), UIVec2(78, 26), 8)); };
@@ -231,6 +231,12 @@ void Symbols(std::vector<UIPicture>& s) {
     c.Outlined([](UIVec2 p) { return uisdf::Circle(p, UIVec2(64, 42), 22); }, Grey(1), kInk, 4);
     c.Outlined([](UIVec2 p) { return std::max(uisdf::Circle(p, UIVec2(64, 120), 46), p.y - 112.0f); }, Grey(1), kInk, 4);
   });
+}
+
+/// The symbols of play: the tower, the boosts, the offers and box, the arrows, the pointing hand
+/// and the spinner.
+void PlaySymbols(std::vector<UIPicture>& s) {
+  auto add = Adder(s);
   add("tower", 128, 128, 0, [](UICanvas& c) {
     c.Outlined(uisdf::Poly({{30, 110}, {98, 110}, {86, 84}, {42, 84}}), Grey(0.85f), kInk, 4);
     c.Outlined([](UIVec2 p) { return uisdf::Segment(p, UIVec2(64, 64), UIVec2(64, 18), 8); }, Grey(0.7f), kInk, 4);
@@ -339,7 +345,8 @@ void Emblems(std::vector<UIPicture>& s) {
 std::vector<UIPicture> UIPictures::All() {
   std::vector<UIPicture> s;
   Frames(s);
-  Symbols(s);
+  MenuSymbols(s);
+  PlaySymbols(s);
   Goods(s);
   Switches(s);
   TowerIcons(s);

@@ -21,7 +21,7 @@
 
 #include "platform/engine.h"
 #include "platform/sqlite/SqliteSaveStore.h"
-#include "app/reliability/Reliability.h"
+#include "support/Reliability.h"
 #include "support/SaveFolder.h"
 
 namespace fs = std::filesystem;

@@ -22,8 +22,8 @@
 #include "core/PlayDatas.h"
 #include "core/UITarget.h"
 #include "platform/render.h"
-#include "app/reliability/Invariants.h"
-#include "app/reliability/Reliability.h"
+#include "support/Invariants.h"
+#include "support/Reliability.h"
 #include "save/MyDataManager.h"
 #include "support/SaveFolder.h"
 

@@ -15,8 +15,8 @@
 #include "platform/engine.h"
 #include "platform/headless/MemorySaveStore.h"
 #include "platform/sqlite/SqliteSaveStore.h"
-#include "app/reliability/Invariants.h"
-#include "app/reliability/Reliability.h"
+#include "support/Invariants.h"
+#include "support/Reliability.h"
 #include "save/MyDataManager.h"
 #include "support/PlayWorld.h"
 

@@ -16,7 +16,7 @@
 
 #include "app/GameSession.h"
 #include "platform/engine.h"
-#include "app/reliability/Reliability.h"
+#include "support/Reliability.h"
 #include "support/SaveFolder.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "app/reliability/Reliability.h"
+#include "support/Reliability.h"
 
 #include <unistd.h>
 

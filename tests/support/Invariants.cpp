@@ -1,4 +1,4 @@
-#include "app/reliability/Invariants.h"
+#include "support/Invariants.h"
 
 #include <set>
 

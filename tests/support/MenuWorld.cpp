@@ -1,4 +1,4 @@
-#include "screens/MenuWorld.h"
+#include "support/MenuWorld.h"
 
 #include <gtest/gtest.h>
 
