@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
         Planted{"TheSpecification", "board/A.h", "// as the s" "pec says\n// see Pa" "rt 6.1\n", 0, 0, 0, 2},
         Planted{"WordsOnlyInCodeOrStrings", "board/A.cpp",
                 "const char* k = \"TODO // for now\";\nauto s = R\"(// FIXME)\";\nchar q = '\"'; // The mesh built so far.\n"
-                "int n = 1'000; // Parts of the lane: 3.\n// The load under `spec`.\n",
+                "int n = 1'000; // Parts of the lane: 3.\n// The load under `sp" "ec`.\n",
                 0, 0, 0, 0}),
     [](const ::testing::TestParamInfo<Planted>& p) { return std::string(p.param.name); });
 
