@@ -260,7 +260,19 @@ void BuildFallbackButtons(World& world, Transform* rootT, const SceneNode& fb, i
     const Vector3 size = b.Size("size");
     GameObject* g = MakeHitVolumeBox(world, std::string("Btn") + key, tag, rayLayer, b.Position("position"), size,
                                      Vector3(0.0f, size.y * 0.5f, 0.0f), rootT);
-    AddMesh(world, g->transform(), "Button", ModelFactory::BarButtonMesh(), Vector3(0.0f), true);
+    const std::string k = key;
+    const MeshPtr mesh = k == "menu"  ? ModelFactory::MenuButtonMesh()
+                         : k == "box" ? ModelFactory::BoxButtonMesh()
+                                      : ModelFactory::BarButtonMesh();
+    AddMesh(world, g->transform(), "Button", mesh, Vector3(0.0f), true);
+    if (b.Has("label")) {
+      GameObject* label = world.CreateGameObject("Label", g->transform());
+      label->transform()->SetLocalPosition(b.Vec3("labelOffset"));
+      auto* tm = label->AddComponent<TextMesh>();
+      tm->text = b.Str("label");
+      tm->characterSize = fb.Float("labelSize", 0.05f, 3.0f);
+      tm->color = fb.Col("labelColor");
+    }
   }
 }
 

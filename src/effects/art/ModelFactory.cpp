@@ -121,6 +121,8 @@ MeshPtr ModelFactory::WallMesh() { return Prop("Wall", &PropModels::Wall); }
 MeshPtr ModelFactory::BarFrameMesh() { return Prop("BarFrame", &PropModels::BarFrame); }
 MeshPtr ModelFactory::BarFillMesh() { return Prop("BarFill", &PropModels::BarFill); }
 MeshPtr ModelFactory::BarButtonMesh() { return Prop("BarButton", &PropModels::BarButton); }
+MeshPtr ModelFactory::MenuButtonMesh() { return Prop("MenuButton", &PropModels::MenuButton); }
+MeshPtr ModelFactory::BoxButtonMesh() { return Prop("BoxButton", &PropModels::BoxButton); }
 
 MeshPtr ModelFactory::GateMesh() { return Prop("Gate", &PropModels::Gate); }
 MeshPtr ModelFactory::GateCoreMesh() { return Prop("GateCore", &PropModels::GateCore); }

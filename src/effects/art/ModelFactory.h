@@ -97,6 +97,8 @@ class ModelFactory {
   static MeshPtr BarFillMesh();
   /// Round push button beside a bar; pressed it is scaled to (0.7, 0.1, 0.7).
   static MeshPtr BarButtonMesh();
+  static MeshPtr MenuButtonMesh();
+  static MeshPtr BoxButtonMesh();
 
   // --- hazard and markers -------------------------------------------------------------------------
   /// One gate leaf, hinged at its pivot and reaching along +x (the second leaf is the same mesh

@@ -251,6 +251,41 @@ Mesh PropModels::BarButton() {
   return b.Build("BarButton");
 }
 
+Mesh PropModels::MenuButton() {
+  MeshBuilder b;
+  const Color blue = {0.24f, 0.52f, 0.95f, 1.0f};
+  b.SetColor(P::Shade(blue, 0.5f));
+  b.Cylinder({0, 0, 0}, 0.82f, 0.14f, 16);
+  b.SetColor(blue);
+  b.Frustum({0, 0.14f, 0}, 0.74f, 0.66f, 0.2f, 16);
+  // Three white bars on the face, the usual sign of a menu.
+  b.SetColor(P::kWhite);
+  for (float z : {-0.26f, 0.0f, 0.26f}) b.Box({0, 0.36f, z}, {0.78f, 0.06f, 0.13f});
+  b.SetColor(P::kGold);
+  b.Torus({0, 0.34f, 0}, 0.66f, 0.035f, 16, 4);
+  return b.Build("ShowMenuUI");
+}
+
+Mesh PropModels::BoxButton() {
+  MeshBuilder b;
+  const Color orange = {0.98f, 0.55f, 0.18f, 1.0f};
+  b.SetColor(P::kDarkSteel);
+  b.Cylinder({0, 0, 0}, 0.8f, 0.12f, 16);
+  // A gift box with its ribbon and bow: tapping it opens the box offer.
+  b.SetColor(orange);
+  b.Box({0, 0.42f, 0}, {0.9f, 0.6f, 0.9f});
+  b.SetColor(P::Shade(orange, 0.8f));
+  b.Box({0, 0.76f, 0}, {1.0f, 0.14f, 1.0f});
+  b.SetColor(P::kGold);
+  b.Box({0, 0.45f, 0}, {0.18f, 0.7f, 0.94f});
+  b.Box({0, 0.45f, 0}, {0.94f, 0.7f, 0.18f});
+  b.Box({0, 0.77f, 0}, {0.2f, 0.18f, 1.04f});
+  b.Box({0, 0.77f, 0}, {1.04f, 0.18f, 0.2f});
+  b.Icosphere({-0.14f, 0.92f, 0}, 0.14f, 1);
+  b.Icosphere({0.14f, 0.92f, 0}, 0.14f, 1);
+  return b.Build("RandomBoxPrg");
+}
+
 Mesh PropModels::Gate() {
   MeshBuilder b;
   const Color plate = {0.45f, 0.1f, 0.14f, 1.0f};

@@ -19,6 +19,10 @@ class PropModels {
   static Mesh BarFrame();
   static Mesh BarFill();
   static Mesh BarButton();
+  /// The play field's menu button: a blue button with the three-bar sign.
+  static Mesh MenuButton();
+  /// The play field's box button: a gift box on a base.
+  static Mesh BoxButton();
   static Mesh Gate();
   static Mesh GateCore();
   static Mesh ArrowMarker();
