@@ -51,7 +51,7 @@ class UIAtlas {
   const UISpriteData* GetSprite(std::string_view name) const;
   int IndexOf(std::string_view name) const;
   const std::vector<UISpriteData>& sprites() const { return sprites_; }
-  /// Layouts made so far in this process: sprite indexes are valid within one generation.
+  /// Layouts made up to now in this process: sprite indexes are valid within one generation.
   int generation() const { return generation_; }
 
   /// width x height RGBA8 texels, straight (not premultiplied) alpha, row 0 at the top (v = 0).

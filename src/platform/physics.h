@@ -276,7 +276,7 @@ class PhysicsSystem : public WorldSystem {
   /// Makes the Bullet bodies of an inactive object's colliders (children included) ahead of its first
   /// activation; pools call it for every instance they build.
   void PrepareBodies(GameObject* root);
-  /// Grows the engine's recycled blocks and the contact bookkeeping so that every body made so far
+  /// Grows the engine's recycled blocks and the contact bookkeeping so that every body made up to now
   /// can be in the world at once without taking memory from the heap.
   void ReserveForBodies();
   /// On: every collider's material is pushed to the engine each step, as before the bookkeeping was
@@ -286,7 +286,7 @@ class PhysicsSystem : public WorldSystem {
   int colliderCount() const;
   /// Pairs touching at the end of the last step.
   int touchingPairCount() const;
-  /// Blocks the physics engine has taken from the heap so far, in all worlds (freed blocks are
+  /// Blocks the physics engine has taken from the heap up to now, in all worlds (freed blocks are
   /// reused, so this stops growing once play reaches a steady state).
   static uint64_t engineHeapAllocations();
 

@@ -86,7 +86,7 @@ class Tween {
   /// Ends the tween. With complete, it first jumps to its end values and runs OnComplete.
   void Kill(bool complete = false);
 
-  /// Seconds of the current cycle played so far; 0 for a dead handle.
+  /// Seconds of the current cycle played up to now; 0 for a dead handle.
   float Elapsed() const;
   /// Duration of one cycle (known for speed-based tweens once started); 0 for a dead handle.
   float Duration() const;

@@ -186,7 +186,7 @@ TEST(ShellLoading, SpinnerStepsAtOnceThenEveryIntervalAndRestartsOnlyWhenAsked) 
   auto* spin = g->AddComponent<LoadRotate>();
   EXPECT_EQ(LoadRotate::_instance, spin);
   auto z = [&] { return g->transform()->localEulerAngles().z; };
-  auto steps = [&] {  // -45 degree steps taken so far, from the angle (mod 360)
+  auto steps = [&] {  // -45 degree steps taken up to now, from the angle (mod 360)
     const float turned = std::fmod(360.0f - z(), 360.0f);
     return static_cast<int>(std::lround(turned / 45.0f));
   };

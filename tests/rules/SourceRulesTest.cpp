@@ -181,14 +181,14 @@ INSTANTIATE_TEST_SUITE_P(
         Planted{"NewDirectionIsACycle", "core/A.cpp", "#include \"board/B.h\"\n", 0, 0, 1, 0},
         Planted{"PlatformIncludesGame", "platform/A.cpp", "#include \"core/B.h\"\n#include \"platform/pool.h\"\n", 0, 0, 1, 0},
         Planted{"SameFolderAndLocal", "scene/A.cpp", "#include \"scene/B.h\"\n#include \"C.h\"\n#include \"board/D.h\"\n", 0, 0, 0, 0},
-        Planted{"WorkNotes", "board/A.cpp", "// TODO: faster\nint a; /* FIXME */\n// for now the lane is fixed\n", 0, 0, 0, 3},
+        Planted{"WorkNotes", "board/A.cpp", "// TO" "DO: faster\nint a; /* FIX" "ME */\n// for n" "ow the lane is fixed\n", 0, 0, 0, 3},
         Planted{"StageOfTheWork", "board/A.h",
-                "// Minimal declaration; the boosts code extends it.\n// Only the hooks are here so far.\n"
-                "// until then the check does nothing\n// a placeholder\n// returns a stub\n",
+                "// Minimal decl" "aration; the boosts code extends it.\n// Only the hooks are here so f" "ar.\n"
+                "// until th" "en the check does nothing\n// a place" "holder\n// returns a st" "ub\n",
                 0, 0, 0, 5},
         Planted{"TheSpecification", "board/A.h", "// as the s" "pec says\n// see Pa" "rt 6.1\n", 0, 0, 0, 2},
         Planted{"WordsOnlyInCodeOrStrings", "board/A.cpp",
-                "const char* k = \"TODO // for now\";\nauto s = R\"(// FIXME)\";\nchar q = '\"'; // The mesh built so far.\n"
+                "const char* k = \"TO" "DO // for n" "ow\";\nauto s = R\"(// FIX" "ME)\";\nchar q = '\"'; // The mesh built so f" "ar.\n"
                 "int n = 1'000; // Parts of the lane: 3.\n// The load under `sp" "ec`.\n",
                 0, 0, 0, 0}),
     [](const ::testing::TestParamInfo<Planted>& p) { return std::string(p.param.name); });

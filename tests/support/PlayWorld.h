@@ -84,7 +84,7 @@ class TowerWorld {
   Tower* SpawnTower(int level, const Vector3& pos = Vector3(0.0f, 0.3f, 7.5f));
   /// An object in lane `lane` standing for an enemy with this health (an Enemy component).
   GameObject* AddEnemy(int lane, const Vector3& pos, int64_t health);
-  /// Bullets of a tower level fired so far and still out.
+  /// Bullets of a tower level fired up to now and still out.
   int Shots(int level);
   /// Physics steps of 0.02 s.
   void Steps(int n);

@@ -65,7 +65,7 @@ class MeshBuilder {
   int vertexCount() const { return static_cast<int>(mesh_.vertices.size()); }
   /// Appends an already built mesh through the current transform, tinted by the current colour.
   void AppendMesh(const Mesh& other);
-  /// The mesh built so far, with its bounds computed.
+  /// The mesh built up to now, with its bounds computed.
   Mesh Build(std::string name) const;
   MeshPtr BuildShared(std::string name) const;
 

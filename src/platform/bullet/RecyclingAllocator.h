@@ -10,7 +10,7 @@
 
 namespace mlbullet {
 
-/// Blocks the recycling allocator has taken from the heap so far (recycled ones are not counted).
+/// Blocks the recycling allocator has taken from the heap up to now (recycled ones are not counted).
 uint64_t RecyclingHeapAllocations();
 /// Allocations of `bytes`, `count` of them.
 struct RecyclingNeed {

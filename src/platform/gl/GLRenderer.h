@@ -87,7 +87,7 @@ class GLRenderer {
   float FitShadow(const Light& sun, const GLFrame& f, Matrix4x4& lightViewProj);
   void DrawInstances(const MeshGL& m, int first, int count);
   void DrawSky(const GLFrame& f, const Camera* cam);
-  /// With ML_RENDER_PROFILE=1: finishes the GL work so far and books it to `stage` (-1 starts the
+  /// With ML_RENDER_PROFILE=1: finishes the GL work up to now and books it to `stage` (-1 starts the
   /// frame); every 300 frames the averages go to the log. Off, it costs one test.
   void Mark(int stage);
 

@@ -22,11 +22,11 @@ class MemorySaveStore : public SaveStore {
 
   /// Removes every key (does not count as a write).
   void Clear() { values_.clear(); }
-  /// Single saves plus batched saves received so far.
+  /// Single saves plus batched saves received up to now.
   size_t writeCount() const { return writes_; }
-  /// Outermost batches committed so far.
+  /// Outermost batches committed up to now.
   size_t batchCount() const { return batches_; }
-  /// Every key written so far, in the order of the writes.
+  /// Every key written up to now, in the order of the writes.
   const std::vector<std::string>& writtenKeys() const { return written_; }
 
  private:

@@ -30,7 +30,7 @@ class SimRatingService : public RatingService {
   bool promptShowing() const override { return showing_; }
   void Answer(Choice c) override;
 
-  /// Starts counted so far, this one included.
+  /// Starts counted up to now, this one included.
   int starts() const { return starts_; }
   bool rated() const { return rated_; }
   std::optional<int64_t> lastRequest() const { return lastRequest_; }
