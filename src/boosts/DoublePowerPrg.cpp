@@ -2,28 +2,16 @@
 
 #include "ads/ADSManager.h"
 #include "board/DizuoParent.h"
+#include "boosts/BoostLooks.h"
 #include "boosts/BoostStats.h"
 #include "core/PlayDatas.h"
 #include "platform/particles.h"
 #include "platform/physics.h"
 #include "platform/tween.h"
 
-namespace {
-void ApplyBoosts() {
-  if (DizuoParent::_instance) DizuoParent::_instance->SetAllDizuoTowerEFX();
-}
-void Restart(ParticleSystem* ps) {
-  if (!ps) return;
-  ps->Stop(true);
-  ps->Clear(true);
-  ps->Play(true);
-}
-void StopAndClear(ParticleSystem* ps) {
-  if (!ps) return;
-  ps->Stop(true);
-  ps->Clear(true);
-}
-}  // namespace
+using boostlooks::ApplyBoosts;
+using boostlooks::Restart;
+using boostlooks::StopAndClear;
 
 void DoublePowerPrg::Awake() {
   _instance = this;

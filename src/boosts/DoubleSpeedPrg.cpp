@@ -2,6 +2,7 @@
 
 #include "ads/ADSManager.h"
 #include "board/DizuoParent.h"
+#include "boosts/BoostLooks.h"
 #include "boosts/BoostStats.h"
 #include "combat/CombatMath.h"
 #include "core/PlayDatas.h"
@@ -9,22 +10,9 @@
 #include "platform/physics.h"
 #include "platform/tween.h"
 
-namespace {
-void ApplyBoosts() {
-  if (DizuoParent::_instance) DizuoParent::_instance->SetAllDizuoTowerEFX();
-}
-void Restart(ParticleSystem* ps) {
-  if (!ps) return;
-  ps->Stop(true);
-  ps->Clear(true);
-  ps->Play(true);
-}
-void StopAndClear(ParticleSystem* ps) {
-  if (!ps) return;
-  ps->Stop(true);
-  ps->Clear(true);
-}
-}  // namespace
+using boostlooks::ApplyBoosts;
+using boostlooks::Restart;
+using boostlooks::StopAndClear;
 
 void DoubleSpeedPrg::Awake() {
   _instance = this;
