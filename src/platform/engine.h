@@ -266,6 +266,7 @@ class GameObject {
   void* poolOwner = nullptr;
   int poolTemplate = -1;
   bool poolSpawned = false;
+  bool poolDelayed = false;  // a delayed return is pending
 
  private:
   friend class World;

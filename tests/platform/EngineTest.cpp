@@ -450,3 +450,39 @@ TEST(Engine, AnAwakeningParentSeesItsChildrenActiveAndNewChildrenTakeTheParentsS
   parent->SetActive(false);
   EXPECT_FALSE(c->activeInHierarchy());
 }
+
+TEST(Pool, DelayedReturnsRunInRequestOrderAndHooksMayAskForMore) {
+  std::vector<std::string> log;
+  World w;
+  Pool& pool = Pools::Create("objs");
+  int serial = 0;
+  pool.RegisterTemplate("fx", [&](World& world) {
+    GameObject* g = world.CreateGameObject("fx" + std::to_string(serial++));
+    g->AddComponent<Recorder>(&log);
+    return g;
+  }, 4);
+  GameObject* a = pool.Spawn("fx");
+  GameObject* b = pool.Spawn("fx");
+  GameObject* c = pool.Spawn("fx");
+  GameObject* d = pool.Spawn("fx");
+  // c's return, when it runs, sends d back at once and moves a's return later.
+  struct OnReturn : Component {
+    std::function<void()> fn;
+    void OnDisable() override { if (fn) fn(); }
+  };
+  c->AddComponent<OnReturn>()->fn = [&] {
+    pool.Despawn(d);
+    pool.Despawn(a, 1.0f);
+  };
+  pool.Despawn(b, 0.25f);
+  pool.Despawn(c, 0.25f);
+  pool.Despawn(a, 0.25f);
+  w.Tick(0.0f);  // Start of each
+  log.clear();
+  w.RunFor(0.3f);
+  EXPECT_EQ(log, (std::vector<std::string>{b->name + ".OnDisable", c->name + ".OnDisable", d->name + ".OnDisable"}));
+  EXPECT_TRUE(pool.IsSpawned(a));
+  w.RunFor(1.0f);
+  EXPECT_FALSE(pool.IsSpawned(a));
+  EXPECT_EQ(pool.TotalCount("fx"), 4) << "every return went back to the instances built up front";
+}
