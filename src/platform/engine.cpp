@@ -549,6 +549,12 @@ void World::ForEachObject(const std::function<void(GameObject*)>& fn) const {
     if (!o->destroyed_) fn(o.get());
 }
 
+GameObject* World::FindObject(const std::function<bool(GameObject*)>& pred) const {
+  for (auto& o : objects_)
+    if (!o->destroyed_ && pred(o.get())) return o.get();
+  return nullptr;
+}
+
 void World::RegisterComponent(Component* c) {
   c->serial_ = ++componentSerial_;
   components_.push_back(c);

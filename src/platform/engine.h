@@ -324,6 +324,8 @@ class World {
   GameObject* Find(std::string_view path) const;
   const std::vector<GameObject*>& roots() const { return roots_; }
   void ForEachObject(const std::function<void(GameObject*)>& fn) const;
+  /// The first object not destroyed, in creation order, for which `pred` holds; null if none.
+  GameObject* FindObject(const std::function<bool(GameObject*)>& pred) const;
 
   /// One frame of `realDt` seconds of real time; see the frame order in the implementation.
   void Tick(float realDt);
