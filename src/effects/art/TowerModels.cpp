@@ -452,13 +452,18 @@ Mesh TowerModels::BuildBullet(int level) {
       b.Icosphere({0, 0, 0}, r, 0);
       b.SetColor(P::Tint(main, 0.4f));
       b.PushTransform(RX(90.0f));
-      b.Cylinder({0, -r * 0.18f, 0}, r * 1.1f, r * 0.36f, 8, 0.0f, Ends::None);  // a belt just off the ball
+      // A belt just off the ball, its inner skin facing in so that it reads all round.
+      b.Lathe({{r * 1.15f, -r * 0.18f}, {r * 1.15f, r * 0.18f}, {r * 1.15f, -r * 0.18f}}, 6);
       b.PopTransform();
       break;
-    default:  // golden star round a bright core, facing forward
+    default:  // golden star round a bright core, facing forward: a plate seen from both sides,
+              // whose edge would not be a pixel wide
       b.SetColor(P::kGold);
-      b.PushTransform(T({0, 0, -r * 0.2f}) * RX(90.0f));
-      b.Extrude(Outline::Star(5, r * 1.3f, r * 0.6f), 0, r * 0.4f);
+      b.PushTransform(RX(90.0f));
+      b.FlatOutline(Outline::Star(5, r * 1.3f, r * 0.6f), 0.0f);
+      b.PushTransform(S({1.0f, -1.0f, 1.0f}));
+      b.FlatOutline(Outline::Star(5, r * 1.3f, r * 0.6f), 0.0f);
+      b.PopTransform();
       b.PopTransform();
       b.SetColor(main);
       b.Bead({0, 0, 0}, r * 0.55f);
