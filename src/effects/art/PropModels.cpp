@@ -28,6 +28,10 @@ float CellNoise(int x, int z) {
   return static_cast<float>(h & 0xffffu) / 65535.0f;
 }
 
+// The board's and the field's props stand upright under a camera that looks down on them, so their
+// builders leave out the faces turned straight down (MeshBuilder::SetSkipDownwardFaces). The bin's
+// rotors turn over and keep theirs.
+
 /// Upward-facing rectangle at height y.
 void FlatRect(MeshBuilder& b, float x0, float z0, float x1, float z1, float y) {
   b.Polygon({{x0, y, z0}, {x0, y, z1}, {x1, y, z1}, {x1, y, z0}});
