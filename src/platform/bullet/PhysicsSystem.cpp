@@ -578,6 +578,7 @@ void PhysicsSystem::ReserveForBodies() {
   impl_->dispatcher.ReserveManifolds(static_cast<int>(2 * impl_->entries.size()));
   impl_->active.reserve(impl_->entries.size());
   impl_->pending.reserve(impl_->entries.size());
+  impl_->bodies.reserve(impl_->entries.size());  // a pooled body first registers at its first spawn
 }
 
 uint64_t PhysicsSystem::engineHeapAllocations() { return RecyclingHeapAllocations(); }
