@@ -38,9 +38,27 @@ class Dispatcher : public btCollisionDispatcher {
   }
 };
 
+/// The solver takes each island's contacts ordered by the two bodies' broadphase ids (the order in
+/// which they entered the world), not in the order the contact manifolds happen to be stored: that
+/// order follows the broadphase's whole history, bodies that never touch anything solid included,
+/// and a bullet touching two boxes in one step would bounce a hair differently with it. So what a
+/// body does depends only on the bodies it meets, and the bookkeeping of the others (which bodies
+/// the broadphase holds at all, how it files them) is free to change.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
  public:
-  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                btCollisionConfiguration* config)
+      : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {
+    getDispatchInfo().m_deterministicOverlappingPairs = true;
+  }
+
+  /// Bullet's flag also sorts every overlapping pair before the narrow phase, each step: the pairs'
+  /// order changes nothing there, so they are processed as stored.
+  void performDiscreteCollisionDetection() override {
+    getDispatchInfo().m_deterministicOverlappingPairs = false;
+    btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
+    getDispatchInfo().m_deterministicOverlappingPairs = true;
+  }
 
   /// Routes Bullet's material combination through the colliders' bounce and friction modes.
   static void InstallMaterialRules();

@@ -17,6 +17,7 @@
 
 #include "platform/bullet/BulletBridge.h"
 #include "platform/bullet/ContactReport.h"
+#include "platform/bullet/DirectTriggers.h"
 #include "platform/bullet/DynamicsWorld.h"
 #include "platform/bullet/RecyclingAllocator.h"
 #include "platform/physics.h"
@@ -46,6 +47,13 @@ struct PhysicsSystem::Impl {
   std::vector<int> pending;  // slots that entered the world since the last sync
   std::vector<Rigidbody*> bodies;  // every registered Rigidbody, for the teardown
   ContactReport report;
+  DirectTriggers direct;
+  std::vector<int> directSlots;                        // entries on the direct path
+  std::vector<int> staticsByLayer[LayerMask::kLayerCount];  // static entries in the world
+  // Per layer: entries in the world that a kinematic trigger meeting the layer must meet inside
+  // Bullet's world (bodies that are not static, shapes that are not boxes).
+  int blockers[LayerMask::kLayerCount] = {};
+  uint64_t addSerial = 0;
   std::vector<Collider*> scratch;  // of PrepareBodies
   mutable uint32_t queryStamp = 0;
   float lastDt = 0.02f;
@@ -150,6 +158,7 @@ struct PhysicsSystem::Impl {
     e.scale = scale;
     e.center = c->center;
     e.centerOffset = c->center * scale;
+    e.breakThreshold = e.shape->getContactBreakingThreshold(gContactBreakingThreshold);
     if (e.mode == Mode::Dynamic) ApplyMass(e);
     return true;
   }
@@ -192,6 +201,11 @@ struct PhysicsSystem::Impl {
                         axis(RigidbodyConstraints::FreezeRotationZ));
     e.rigid->setLinearFactor(lin);
     e.rigid->setAngularFactor(ang);
+    // A body that cannot turn has no gyroscopic torque (its angular velocity stays zero); Bullet would
+    // still work it out for every dynamic body in every step.
+    int rbFlags = e.rigid->getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+    if (ang.isZero() && !thoroughBookkeeping) rbFlags &= ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+    e.rigid->setFlags(rbFlags);
     e.rigid->setLinearVelocity(e.rigid->getLinearVelocity() * lin);
     e.rigid->setAngularVelocity(e.rigid->getAngularVelocity() * ang);
   }
@@ -250,9 +264,104 @@ struct PhysicsSystem::Impl {
   /// Re-enters the broadphase with the layer's group and mask, so that partners it already
   /// overlaps are paired (or unpaired) at once rather than after they separate.
   void ApplyLayer(Entry& e) {
+    const int slot = e.rigid->getUserIndex();
+    if (e.activeIndex < 0) {
+      e.layer = e.collider->gameObject->layer;
+      return;
+    }
+    Unlist(e, slot);
     e.layer = e.collider->gameObject->layer;
-    if (e.activeIndex < 0) return;
+    List(e, slot);
+    direct.DropPairsOf(slot);
+    e.addSerial = ++addSerial;
+    if (e.direct) return;
     world.removeRigidBody(e.rigid);
+    world.addRigidBody(e.rigid, static_cast<int>(LayerBit(e.layer)), static_cast<int>(owner->collisionMask(e.layer)));
+  }
+
+  // --- the direct path ---------------------------------------------------------------------
+
+  static bool Blocks(const Entry& e) {
+    return e.mode != Mode::Static || e.collider->shape() != Collider::Shape::Box;
+  }
+
+  /// A kinematic trigger box whose layers meet only static boxes: nothing it can touch moves
+  /// under Bullet, so it is tested against those boxes directly (DirectTriggers).
+  bool DirectEligible(const Entry& e) const {
+    if (thoroughBookkeeping || e.mode != Mode::Kinematic || !e.trigger) return false;
+    if (e.collider->shape() != Collider::Shape::Box) return false;
+    uint32_t mask = owner->collisionMask(e.layer);
+    if (mask & LayerBit(e.layer)) return false;
+    while (mask) {
+      const int layer = __builtin_ctz(mask);
+      mask &= mask - 1;
+      if (blockers[layer] > 0) return false;
+    }
+    return true;
+  }
+
+  /// Files an entry in the world under its layer (counts, static lists, direct list).
+  void List(Entry& e, int slot) {
+    if (e.layer < 0 || e.layer >= LayerMask::kLayerCount) return;
+    if (Blocks(e)) ++blockers[e.layer];
+    if (e.mode == Mode::Static) {
+      e.listIndex = static_cast<int>(staticsByLayer[e.layer].size());
+      staticsByLayer[e.layer].push_back(slot);
+    }
+  }
+
+  void Unlist(Entry& e, int slot) {
+    if (e.layer < 0 || e.layer >= LayerMask::kLayerCount) return;
+    if (Blocks(e)) --blockers[e.layer];
+    if (e.mode == Mode::Static) SwapRemove(staticsByLayer[e.layer], e, slot);
+  }
+
+  /// Removes `slot` (at e.listIndex) from `list`, keeping the moved entry's index right.
+  void SwapRemove(std::vector<int>& list, Entry& e, int slot) {
+    const auto i = static_cast<size_t>(e.listIndex);
+    if (i < list.size() && list[i] == slot) {
+      list[i] = list.back();
+      entries[static_cast<size_t>(list[i])].listIndex = e.listIndex;
+      list.pop_back();
+    }
+    e.listIndex = -1;
+  }
+
+  /// Enters Bullet's world, or the direct path when that is all the entry needs.
+  void Enter(Entry& e, int slot) {
+    e.addSerial = ++addSerial;
+    List(e, slot);
+    e.direct = DirectEligible(e);
+    if (e.direct) {
+      e.directIndex = static_cast<int>(directSlots.size());
+      directSlots.push_back(slot);
+      return;
+    }
+    world.addRigidBody(e.rigid, static_cast<int>(LayerBit(e.layer)), static_cast<int>(owner->collisionMask(e.layer)));
+  }
+
+  void Leave(Entry& e, int slot) {
+    Unlist(e, slot);
+    direct.DropPairsOf(slot);
+    if (e.direct)
+      UnlistDirect(e);
+    else
+      world.removeRigidBody(e.rigid);
+  }
+
+  void UnlistDirect(Entry& e) {
+    const auto i = static_cast<size_t>(e.directIndex);
+    directSlots[i] = directSlots.back();
+    entries[static_cast<size_t>(directSlots[i])].directIndex = e.directIndex;
+    directSlots.pop_back();
+    e.directIndex = -1;
+    e.direct = false;
+  }
+
+  /// Something it may meet now moves under Bullet (or the entry changed): into Bullet's world.
+  void LeaveDirectPath(Entry& e, int slot) {
+    direct.DropPairsOf(slot);
+    UnlistDirect(e);
     world.addRigidBody(e.rigid, static_cast<int>(LayerBit(e.layer)), static_cast<int>(owner->collisionMask(e.layer)));
   }
 
@@ -277,7 +386,13 @@ struct PhysicsSystem::Impl {
     r->setWorldTransform(tr);
     r->setInterpolationWorldTransform(tr);
     if (e.mode == Mode::Dynamic) r->activate(true);
-    if (e.activeIndex >= 0) world.updateSingleAabb(r);
+    if (e.mode == Mode::Static || e.direct || e.activeIndex < 0) {
+      btVector3 mn, mx;
+      r->getAabb(mn, mx);
+      e.aabbMin = FromBt(mn);
+      e.aabbMax = FromBt(mx);
+    }
+    if (e.activeIndex >= 0 && !e.direct) world.updateSingleAabb(r);
   }
 
   void ApplyMaterial(Entry& e) {
@@ -308,7 +423,7 @@ struct PhysicsSystem::Impl {
       e.rigid->setAngularVelocity(ToBt(e.body->pendingAngular_));
     }
     e.layer = c->gameObject->layer;
-    world.addRigidBody(e.rigid, static_cast<int>(LayerBit(e.layer)), static_cast<int>(owner->collisionMask(e.layer)));
+    Enter(e, slot);
     ApplyGravity(e);  // after addRigidBody, which would set the world's gravity
     e.rigid->setRestitution(c->bounciness);
     e.rigid->setFriction(c->friction);
@@ -327,7 +442,7 @@ struct PhysicsSystem::Impl {
       e.body->pendingVelocity_ = FromBt(e.rigid->getLinearVelocity());
       e.body->pendingAngular_ = FromBt(e.rigid->getAngularVelocity());
     }
-    world.removeRigidBody(e.rigid);
+    Leave(e, slot);
     const int last = active.back();
     active[static_cast<size_t>(e.activeIndex)] = last;
     entries[static_cast<size_t>(last)].activeIndex = e.activeIndex;
@@ -370,6 +485,7 @@ struct PhysicsSystem::Impl {
       report.DropPairsOf(slot);  // a collider switched between solid and trigger meets its partners anew
     }
     if (c->gameObject->layer != e.layer) ApplyLayer(e);
+    if (e.direct && !DirectEligible(e)) LeaveDirectPath(e, slot);
     ApplyMaterial(e);
 
     Transform* t = c->transform;
@@ -427,7 +543,8 @@ struct PhysicsSystem::Impl {
       t->SetPositionAndRotation(FromBt(tr.getOrigin()) - rot * e.centerOffset, rot);
       e.poseVersion = t->version();
     }
-    report.Report(dispatcher, entries);
+    direct.Update(directSlots, staticsByLayer, owner->layerMatrix_, entries);
+    report.Report(dispatcher, direct.manifolds(), entries);
   }
 
   // --- queries -------------------------------------------------------------------------------
@@ -492,7 +609,16 @@ struct PhysicsSystem::Impl {
     cb.triggers = triggers;
     cb.stamp = ++queryStamp;
     cb.out = out;
-    const_cast<DynamicsWorld&>(world).contactTest(&probe, cb);
+    auto& w = const_cast<DynamicsWorld&>(world);
+    w.contactTest(&probe, cb);
+    // Entries on the direct path are triggers outside Bullet's world: asked one by one.
+    if (triggers) {
+      for (const int slot : directSlots) {
+        if (out == nullptr && cb.count > 0) break;
+        const Entry& e = entries[static_cast<size_t>(slot)];
+        if (LayerBit(e.layer) & mask) w.contactPairTest(&probe, e.rigid, cb);
+      }
+    }
     return cb.count;
   }
 };
@@ -578,6 +704,8 @@ void PhysicsSystem::ReserveForBodies() {
   impl_->dispatcher.ReserveManifolds(static_cast<int>(2 * impl_->entries.size()));
   impl_->active.reserve(impl_->entries.size());
   impl_->pending.reserve(impl_->entries.size());
+  impl_->directSlots.reserve(impl_->entries.size());
+  impl_->direct.Reserve(impl_->entries.size());
 }
 
 uint64_t PhysicsSystem::engineHeapAllocations() { return RecyclingHeapAllocations(); }
@@ -597,6 +725,16 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, Ray
   const btVector3 to = ToBt(origin + dir * dist);
   Impl::RayCallback cb(from, to, static_cast<uint32_t>(layerMask), QueryTriggers(queryTriggers));
   impl_->world.rayTest(from, to, cb);
+  if (cb.triggers) {
+    // Entries on the direct path are triggers outside Bullet's world: cast one by one.
+    const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
+    for (const int slot : impl_->directSlots) {
+      const Impl::Entry& e = impl_->entries[static_cast<size_t>(slot)];
+      if ((LayerBit(e.layer) & static_cast<uint32_t>(layerMask)) == 0) continue;
+      btCollisionWorld::rayTestSingle(fromT, toT, e.rigid, e.rigid->getCollisionShape(), e.rigid->getWorldTransform(),
+                                      cb);
+    }
+  }
   if (!cb.hasHit()) return false;
   Collider* c = ColliderOf(cb.m_collisionObject);
   hit.point = FromBt(cb.m_hitPointWorld);
