@@ -4,6 +4,7 @@
 // combine. Bodies are tested at their positions after each step, with no sweep between steps.
 
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
 #include "platform/bullet/BulletBridge.h"
 
@@ -62,6 +63,29 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
 
   /// Routes Bullet's material combination through the colliders' bounce and friction modes.
   static void InstallMaterialRules();
+
+  /// Off: every step does all of Bullet's own work, the reference the shortcuts below are tested
+  /// against. On: what the game's bodies cannot need is skipped:
+  /// - static and kinematic bodies only move when the physics system pushes a pose, which updates
+  ///   their bounds at once: the step refreshes only the dynamic bodies' bounds;
+  /// - a kinematic body's velocity is worked out again only after a pose or a velocity was pushed
+  ///   (the kinematic-state flag below): it is the same as in the step before otherwise;
+  /// - with no body using continuous collision detection, the predictive contacts that only feed it
+  ///   are not worked out.
+  bool shortcuts = true;
+  /// The world's broadphase when it is Bullet's tree broadphase, else null.
+  btDbvtBroadphase* dbvt = nullptr;
+
+  /// Marks a kinematic body whose velocity must be worked out again in the next step.
+  static void MarkKinematicState(btCollisionObject* o) { o->setUserIndex2(1); }
+
+ protected:
+  void updateAabbs() override;
+  void saveKinematicState(btScalar timeStep) override;
+  void createPredictiveContacts(btScalar timeStep) override;
+
+ private:
+  bool UsesContinuousCollision() const;
 };
 
 }  // namespace mlbullet

@@ -19,6 +19,7 @@
 #include "platform/bullet/ContactReport.h"
 #include "platform/bullet/DirectTriggers.h"
 #include "platform/bullet/DynamicsWorld.h"
+#include "platform/bullet/LayeredBroadphase.h"
 #include "platform/bullet/RecyclingAllocator.h"
 #include "platform/physics.h"
 
@@ -32,13 +33,19 @@ struct PhysicsSystem::Impl {
   /// The bookkeeping as it was before the shortcuts (every material pushed each step): the reference
   /// the shortcuts are tested against.
   static inline bool thoroughBookkeeping = false;
+  static constexpr float kVelocityPrediction = 2.0f;
 
   PhysicsSystem* owner;
   btDefaultCollisionConfiguration config;
   Dispatcher dispatcher{&config};
+  // The reference bookkeeping keeps Bullet's tree broadphase; a world made while it is off files
+  // its bodies by layer.
+  const bool layeredBroadphase = !thoroughBookkeeping;
   btDbvtBroadphase broadphase;
+  LayeredBroadphase layered{kVelocityPrediction};
   btSequentialImpulseConstraintSolver solver;
-  DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  DynamicsWorld world{&dispatcher, layeredBroadphase ? static_cast<btBroadphaseInterface*>(&layered) : &broadphase,
+                      &solver, &config};
   PairFilter pairFilter;
 
   std::vector<Entry> entries;
@@ -64,7 +71,8 @@ struct PhysicsSystem::Impl {
     world.setForceUpdateAllAabbs(false);   // static colliders are refreshed when they move
     // Moving bounds are stretched ahead of their motion, so that an enemy walking down its lane
     // re-enters the broadphase tree every few steps instead of every step.
-    broadphase.setVelocityPrediction(2.0f);
+    broadphase.setVelocityPrediction(kVelocityPrediction);
+    if (!layeredBroadphase) world.dbvt = &broadphase;
     world.getPairCache()->setOverlapFilterCallback(&pairFilter);
     // Every penetration is resolved by moving the bodies apart, never by adding to their speed:
     // with Bullet's default only deep ones are, and each elastic bounce from a shallow one comes
@@ -208,6 +216,7 @@ struct PhysicsSystem::Impl {
     e.rigid->setFlags(rbFlags);
     e.rigid->setLinearVelocity(e.rigid->getLinearVelocity() * lin);
     e.rigid->setAngularVelocity(e.rigid->getAngularVelocity() * ang);
+    DynamicsWorld::MarkKinematicState(e.rigid);
   }
 
   void ApplyGravity(Entry& e) {
@@ -377,14 +386,14 @@ struct PhysicsSystem::Impl {
   /// Moves the Bullet body to the Transform. Every move is a teleport, kinematic bodies included:
   /// Bullet would otherwise derive a kinematic body's velocity from the move, and an enemy put back
   /// at the far end of its lane would hit whatever is there at thousands of units per second.
-  /// The bounds are updated at once, although the next step refreshes those of every awake body
-  /// again: the broadphase pairs bodies as their bounds move, in this order, and a step that met
-  /// them in another order would solve contacts in another order and play another game.
+  /// The bounds are updated at once, so that queries see the move; steps refresh only those of
+  /// dynamic bodies (DynamicsWorld::shortcuts).
   void PushPose(Entry& e) {
     const btTransform tr = PoseOf(e);
     btRigidBody* r = e.rigid;
     r->setWorldTransform(tr);
     r->setInterpolationWorldTransform(tr);
+    DynamicsWorld::MarkKinematicState(r);
     if (e.mode == Mode::Dynamic) r->activate(true);
     if (e.mode == Mode::Static || e.direct || e.activeIndex < 0) {
       btVector3 mn, mx;
@@ -527,6 +536,7 @@ struct PhysicsSystem::Impl {
 
   void Step(float dt) {
     lastDt = dt;
+    world.shortcuts = !thoroughBookkeeping;
     SyncAll();
     for (int slot : active) {
       Entry& e = entries[static_cast<size_t>(slot)];
@@ -610,7 +620,9 @@ struct PhysicsSystem::Impl {
     cb.stamp = ++queryStamp;
     cb.out = out;
     auto& w = const_cast<DynamicsWorld&>(world);
+    const_cast<LayeredBroadphase&>(layered).queryLayers = mask;
     w.contactTest(&probe, cb);
+    const_cast<LayeredBroadphase&>(layered).queryLayers = ~0u;
     // Entries on the direct path are triggers outside Bullet's world: asked one by one.
     if (triggers) {
       for (const int slot : directSlots) {
@@ -706,6 +718,7 @@ void PhysicsSystem::ReserveForBodies() {
   impl_->pending.reserve(impl_->entries.size());
   impl_->directSlots.reserve(impl_->entries.size());
   impl_->direct.Reserve(impl_->entries.size());
+  if (impl_->layeredBroadphase) impl_->layered.Reserve(impl_->entries.size(), 2 * impl_->entries.size());
 }
 
 uint64_t PhysicsSystem::engineHeapAllocations() { return RecyclingHeapAllocations(); }
@@ -724,7 +737,9 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, Ray
   const btVector3 from = ToBt(origin);
   const btVector3 to = ToBt(origin + dir * dist);
   Impl::RayCallback cb(from, to, static_cast<uint32_t>(layerMask), QueryTriggers(queryTriggers));
+  impl_->layered.queryLayers = static_cast<uint32_t>(layerMask);
   impl_->world.rayTest(from, to, cb);
+  impl_->layered.queryLayers = ~0u;
   if (cb.triggers) {
     // Entries on the direct path are triggers outside Bullet's world: cast one by one.
     const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
@@ -932,6 +947,7 @@ void Rigidbody::SetVelocity(const Vector3& v) {
   pendingVelocity_ = v;
   if (btRigidBody* b = system_ ? LiveBody(this, system_, slot_, system_->impl_) : nullptr) {
     b->setLinearVelocity(ToBt(v) * b->getLinearFactor());
+    DynamicsWorld::MarkKinematicState(b);
     if (!isKinematic && v != Vector3(0.0f)) b->activate(true);
   }
 }
@@ -946,6 +962,7 @@ void Rigidbody::SetAngularVelocity(const Vector3& w) {
   pendingAngular_ = w;
   if (btRigidBody* b = system_ ? LiveBody(this, system_, slot_, system_->impl_) : nullptr) {
     b->setAngularVelocity(ToBt(w) * b->getAngularFactor());
+    DynamicsWorld::MarkKinematicState(b);
     if (!isKinematic && w != Vector3(0.0f)) b->activate(true);
   }
 }
