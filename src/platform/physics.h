@@ -286,6 +286,9 @@ class PhysicsSystem : public WorldSystem {
   static void SetThoroughBookkeeping(bool on);
   /// Colliders currently in the simulation (active, enabled).
   int colliderCount() const;
+  /// Of those, the kinematic trigger boxes tested directly against the static boxes they can meet,
+  /// outside the engine's world (see the bookkeeping above).
+  int directColliderCount() const;
   /// Pairs touching at the end of the last step.
   int touchingPairCount() const;
   /// Blocks the physics engine has taken from the heap up to now, in all worlds (freed blocks are

@@ -725,6 +725,8 @@ uint64_t PhysicsSystem::engineHeapAllocations() { return RecyclingHeapAllocation
 
 int PhysicsSystem::colliderCount() const { return static_cast<int>(impl_->active.size()); }
 
+int PhysicsSystem::directColliderCount() const { return static_cast<int>(impl_->directSlots.size()); }
+
 int PhysicsSystem::touchingPairCount() const { return impl_->report.pairCount(); }
 
 bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
