@@ -25,48 +25,57 @@ namespace {
 
 // Both mesh shaders come in two variants: "#define CLIPPED 1" (blended pass) cuts models to a
 // screen rectangle; the opaque pass never needs it and skips the work.
+//
+// Every face of a model is flat (one normal and one colour for all its corners), so the lighting of a
+// face is worked out per vertex and held flat over the triangle: a software rasteriser then sets up
+// one interpolated value per triangle (the shadow-map position) instead of four, and each pixel only
+// looks up its shadow. The model matrix comes as its three top rows (the fourth is always 0 0 0 1).
 const char* kMeshVS = R"(#version 330 core
 precision highp float;
 #define CLIPPED 0
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec4 iModel0;
-layout(location = 4) in vec4 iModel1;
-layout(location = 5) in vec4 iModel2;
-layout(location = 6) in vec4 iModel3;
+layout(location = 3) in vec4 iRow0;
+layout(location = 4) in vec4 iRow1;
+layout(location = 5) in vec4 iRow2;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iEmission;
 layout(location = 9) in vec4 iClip;
 layout(location = 10) in vec4 iClipSharpness;
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
+uniform mat4 uShadowMatrix;
 uniform float uNormalOffset;
-out vec3 vNormal;
-out vec4 vColor;
-out vec4 vEmission;
-out vec4 vShadow;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform float uShadowOn;
+flat out vec4 vBase;    // rgb: ambient light and emission; a: alpha
+flat out vec4 vDirect;  // rgb: sunlight where unshadowed; a: 1 where the shadow map is looked up
+out vec3 vShadow;       // shadow-map texture position and depth
 #if CLIPPED
-out vec4 vClip;
-out vec2 vClipSharpness;
+flat out vec4 vClip;
+flat out vec2 vClipSharpness;
 #endif
 void main() {
-  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-  vec4 world = model * vec4(aPosition, 1.0);
+  vec4 p = vec4(aPosition, 1.0);
+  vec3 world = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
   // Inverse transpose of a rotation-and-scale matrix: each column divided by its squared length.
-  mat3 nm = mat3(iModel0.xyz / max(dot(iModel0.xyz, iModel0.xyz), 1e-12),
-                 iModel1.xyz / max(dot(iModel1.xyz, iModel1.xyz), 1e-12),
-                 iModel2.xyz / max(dot(iModel2.xyz, iModel2.xyz), 1e-12));
-  vec3 n = normalize(nm * aNormal);
-  vNormal = n;
-  vColor = aColor * iColor;
-  vEmission = iEmission;
-  vShadow = uLightViewProj * vec4(world.xyz + n * uNormalOffset, 1.0);
+  vec3 c0 = vec3(iRow0.x, iRow1.x, iRow2.x), c1 = vec3(iRow0.y, iRow1.y, iRow2.y), c2 = vec3(iRow0.z, iRow1.z, iRow2.z);
+  vec3 n = normalize(c0 * (aNormal.x / max(dot(c0, c0), 1e-12)) + c1 * (aNormal.y / max(dot(c1, c1), 1e-12)) +
+                     c2 * (aNormal.z / max(dot(c2, c2), 1e-12)));
+  vec4 color = aColor * iColor;
+  float ndl = max(dot(n, -uLightDir), 0.0);
+  vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+  vBase = vec4(color.rgb * ambient + iEmission.rgb, color.a);
+  vDirect = vec4(color.rgb * uLightColor * ndl, uShadowOn > 0.5 && iEmission.w > 0.5 && ndl > 0.0 ? 1.0 : 0.0);
+  vShadow = (uShadowMatrix * vec4(world + n * uNormalOffset, 1.0)).xyz;
 #if CLIPPED
   vClip = iClip;
   vClipSharpness = iClipSharpness.xy;
 #endif
-  gl_Position = uViewProj * world;
+  gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
 
@@ -74,20 +83,14 @@ const char* kMeshFS = R"(#version 330 core
 precision highp float;
 precision highp sampler2DShadow;
 #define CLIPPED 0
-in vec3 vNormal;
-in vec4 vColor;
-in vec4 vEmission;
-in vec4 vShadow;
+flat in vec4 vBase;
+flat in vec4 vDirect;
+in vec3 vShadow;
 #if CLIPPED
-in vec4 vClip;
-in vec2 vClipSharpness;
+flat in vec4 vClip;
+flat in vec2 vClipSharpness;
 #endif
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uSkyAmbient;
-uniform vec3 uGroundAmbient;
 uniform sampler2DShadow uShadowMap;
-uniform float uShadowOn;
 uniform float uShadowStrength;
 uniform float uShadowSoft;
 uniform vec2 uShadowTexel;
@@ -112,30 +115,24 @@ void main() {
 #else
   const float clipAlpha = 1.0;
 #endif
-  vec3 n = normalize(vNormal);
-  float ndl = max(dot(n, -uLightDir), 0.0);
   float lit = 1.0;
-  if (uShadowOn > 0.5 && vEmission.w > 0.5 && ndl > 0.0) {
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-    if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0)
-      lit = 1.0 - uShadowStrength * (1.0 - ShadowAt(p));
-  }
-  vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-  vec3 rgb = vColor.rgb * (ambient + uLightColor * (ndl * lit)) + vEmission.rgb;
-  fragColor = vec4(rgb, vColor.a * clipAlpha);
+  vec3 p = vShadow;
+  if (vDirect.a > 0.5 && p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0)
+    lit = 1.0 - uShadowStrength * (1.0 - ShadowAt(p));
+  fragColor = vec4(vBase.rgb + vDirect.rgb * lit, vBase.a * clipAlpha);
 }
 )";
 
 const char* kDepthVS = R"(#version 330 core
 precision highp float;
 layout(location = 0) in vec3 aPosition;
-layout(location = 3) in vec4 iModel0;
-layout(location = 4) in vec4 iModel1;
-layout(location = 5) in vec4 iModel2;
-layout(location = 6) in vec4 iModel3;
+layout(location = 3) in vec4 iRow0;
+layout(location = 4) in vec4 iRow1;
+layout(location = 5) in vec4 iRow2;
 uniform mat4 uViewProj;
 void main() {
-  gl_Position = uViewProj * (mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0));
+  vec4 p = vec4(aPosition, 1.0);
+  gl_Position = uViewProj * vec4(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p), 1.0);
 }
 )";
 
@@ -227,7 +224,8 @@ GLRenderer::~GLRenderer() {
 
 bool GLRenderer::Init(std::string& error) {
   const char* profile = std::getenv("ML_RENDER_PROFILE");
-  profile_ = profile && std::string_view(profile) == "1";
+  profile_ = profile && (std::string_view(profile) == "1" || std::string_view(profile) == "2");
+  profileFinish_ = profile_ && std::string_view(profile) == "1";
   if (!meshProgram_.Build("mesh", kMeshVS, kMeshFS, error)) return false;
   const std::string clipVS = WithDefine(kMeshVS, "#define CLIPPED 1");
   const std::string clipFS = WithDefine(kMeshFS, "#define CLIPPED 1");
@@ -236,7 +234,7 @@ bool GLRenderer::Init(std::string& error) {
   if (!skyProgram_.Build("sky", kSkyVS, kSkyFS, error)) return false;
   for (int i = 0; i < 2; ++i) {
     const GLProgram& p = i == 0 ? meshProgram_ : meshClipProgram_;
-    mu_[i] = {p.Uniform("uViewProj"),   p.Uniform("uLightViewProj"), p.Uniform("uLightDir"),
+    mu_[i] = {p.Uniform("uViewProj"),   p.Uniform("uShadowMatrix"), p.Uniform("uLightDir"),
               p.Uniform("uLightColor"), p.Uniform("uSkyAmbient"),    p.Uniform("uGroundAmbient"),
               p.Uniform("uShadowMap"),  p.Uniform("uShadowOn"),      p.Uniform("uShadowStrength"),
               p.Uniform("uShadowSoft"), p.Uniform("uShadowTexel"),   p.Uniform("uScreen"),
@@ -356,6 +354,7 @@ GLRenderer::MeshGL& GLRenderer::Cache(const MeshPtr& mesh) {
                           reinterpret_cast<const void*>(offsetof(MeshVertex, color)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
     for (GLuint loc = 3; loc <= 10; ++loc) {
+      if (loc == 6) continue;  // the model's bottom row is implied
       glEnableVertexAttribArray(loc);
       glVertexAttribDivisor(loc, 1);
     }
@@ -411,7 +410,8 @@ void GLRenderer::Gather(World& world) {
   auto write = [&](const MeshRenderer* r, bool caster) {
     Instance& in = instances_[n++];
     const Matrix4x4 m = r->transform->localToWorldMatrix();
-    std::memcpy(in.model, glm::value_ptr(m), sizeof(in.model));
+    for (int row = 0; row < 3; ++row)
+      for (int col = 0; col < 4; ++col) in.rows[row * 4 + col] = m[col][row];
     const Color& c = r->material.color;
     in.color[0] = c.r, in.color[1] = c.g, in.color[2] = c.b, in.color[3] = c.a;
     const Vector4* e = r->material.Find(emissionId);
@@ -484,9 +484,9 @@ void GLRenderer::DrawInstances(const MeshGL& m, int first, int count) {
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   const size_t base = static_cast<size_t>(first) * sizeof(Instance);
   const GLsizei stride = sizeof(Instance);
-  for (GLuint i = 0; i < 4; ++i)
+  for (GLuint i = 0; i < 3; ++i)
     glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(base + offsetof(Instance, model) + i * 16));
+                          reinterpret_cast<const void*>(base + offsetof(Instance, rows) + i * 16));
   glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + offsetof(Instance, color)));
   glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + offsetof(Instance, emission)));
   glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + offsetof(Instance, clip)));
@@ -544,7 +544,10 @@ void GLRenderer::UseMeshProgram(int variant, const MeshFrame& m) {
   const auto& u = mu_[variant];
   (variant == 0 ? meshProgram_ : meshClipProgram_).Use();
   glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(m.viewProj));
-  glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, glm::value_ptr(m.lightViewProj));
+  // Light clip space to shadow-map texture coordinates and depth, all in 0..1.
+  const Matrix4x4 bias = glm::scale(glm::translate(Matrix4x4(1.0f), Vector3(0.5f)), Vector3(0.5f));
+  const Matrix4x4 shadowMatrix = bias * m.lightViewProj;
+  glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
   glUniform3fv(u.lightDir, 1, glm::value_ptr(m.lightDir));
   glUniform3fv(u.lightColor, 1, glm::value_ptr(m.lightColor));
   glUniform3f(u.skyAmbient, 0.52f, 0.55f, 0.62f);
@@ -730,7 +733,7 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
 
 void GLRenderer::Mark(int stage) {
   if (!profile_) return;
-  glFinish();
+  if (profileFinish_) glFinish();
   const auto now = std::chrono::steady_clock::now();
   if (stage >= 0) profileMs_[stage] += std::chrono::duration<double, std::milli>(now - profileMark_).count();
   profileMark_ = now;

@@ -61,7 +61,7 @@ class GLRenderer {
 
  private:
   struct Instance {
-    float model[16];
+    float rows[12];  // top three rows of the model matrix
     float color[4];
     float emission[4];  // rgb added unlit; w: receives shadows
     float clip[4];      // screen rectangle (left, bottom, width, height) in fractions
@@ -88,7 +88,9 @@ class GLRenderer {
   void DrawInstances(const MeshGL& m, int first, int count);
   void DrawSky(const GLFrame& f, const Camera* cam);
   /// With ML_RENDER_PROFILE=1: finishes the GL work up to now and books it to `stage` (-1 starts the
-  /// frame); every 300 frames the averages go to the log. Off, it costs one test.
+  /// frame); every 300 frames the averages go to the log. ML_RENDER_PROFILE=2 books only the time
+  /// spent issuing each stage on this thread (a software rasteriser transforms and bins there).
+  /// Off, it costs one test.
   void Mark(int stage);
 
   /// What both mesh program variants are told each frame.
@@ -104,7 +106,7 @@ class GLRenderer {
 
   GLProgram meshProgram_, meshClipProgram_, depthProgram_, skyProgram_;
   struct MeshUniforms {
-    GLint viewProj, lightViewProj, lightDir, lightColor, skyAmbient, groundAmbient, shadowMap, shadowOn,
+    GLint viewProj, shadowMatrix, lightDir, lightColor, skyAmbient, groundAmbient, shadowMap, shadowOn,
         shadowStrength, shadowSoft, shadowTexel, screen, normalOffset;
   };
   MeshUniforms mu_[2]{};
@@ -137,7 +139,7 @@ class GLRenderer {
   Stats stats_;
 
   static constexpr int kProfileStages = 8;
-  bool profile_ = false;
+  bool profile_ = false, profileFinish_ = false;
   double profileMs_[kProfileStages] = {};
   int profileFrames_ = 0;
   std::chrono::steady_clock::time_point profileMark_{};
