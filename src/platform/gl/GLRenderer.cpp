@@ -182,6 +182,29 @@ std::string WithDefine(const char* source, const char* define) {
   return s;
 }
 
+/// The six planes of a view-projection matrix, pointing inwards.
+class Frustum {
+ public:
+  explicit Frustum(const Matrix4x4& m) {
+    const glm::mat4 t = glm::transpose(m);
+    for (int i = 0; i < 3; ++i) {
+      planes_[2 * i] = t[3] + t[i];
+      planes_[2 * i + 1] = t[3] - t[i];
+    }
+  }
+  /// False only when the box lies wholly outside one plane (so nothing of it can be seen).
+  bool MayContain(const Vector3& mn, const Vector3& mx) const {
+    for (const Vector4& p : planes_) {
+      const Vector3 far(p.x >= 0.0f ? mx.x : mn.x, p.y >= 0.0f ? mx.y : mn.y, p.z >= 0.0f ? mx.z : mn.z);
+      if (p.x * far.x + p.y * far.y + p.z * far.z + p.w < 0.0f) return false;
+    }
+    return true;
+  }
+
+ private:
+  Vector4 planes_[6];
+};
+
 void ModelCorners(const Vector3& mn, const Vector3& mx, Vector3 out[8]) {
   for (int i = 0; i < 8; ++i) out[i] = Vector3((i & 1) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y, (i & 4) ? mx.z : mn.z);
 }
@@ -377,7 +400,7 @@ void GLRenderer::Upload(MeshGL& m) {
   m.version = mesh.version;
 }
 
-void GLRenderer::Gather(World& world) {
+void GLRenderer::Gather(World& world, const Matrix4x4& viewProj) {
   for (MeshGL* m : used_) {
     m->casters.clear();
     m->others.clear();
@@ -385,6 +408,8 @@ void GLRenderer::Gather(World& world) {
   }
   used_.clear();
   anyCaster_ = anyReceiver_ = false;
+  stats_.culledInstances = 0;
+  const Frustum view(viewProj);
   const int clipX = Material::PanelSizeXID();
   for (const MeshRenderer* r : MeshRenderer::All()) {
     if (!r->mesh || r->mesh->indices.empty() || !r->gameObject || r->gameObject->world() != &world ||
@@ -395,21 +420,51 @@ void GLRenderer::Gather(World& world) {
       used_.push_back(&g);
       g.lastUsedFrame = frame_;
     }
+    Entry e;
+    e.r = r;
+    e.model = r->transform->localToWorldMatrix();
+    const Mesh& mesh = *r->mesh;
+    const Vector3 lc = (mesh.boundsMin + mesh.boundsMax) * 0.5f;
+    const Vector3 le = (mesh.boundsMax - mesh.boundsMin) * 0.5f;
+    const Vector3 wc = Vector3(e.model * Vector4(lc, 1.0f));
+    const Vector3 we = glm::abs(Vector3(e.model[0])) * le.x + glm::abs(Vector3(e.model[1])) * le.y +
+                       glm::abs(Vector3(e.model[2])) * le.z;
+    e.min = wc - we;
+    e.max = wc + we;
+    e.visible = view.MayContain(e.min, e.max);
+    if (!e.visible) ++stats_.culledInstances;
     const bool blended = r->material.color.a < 0.999f || r->material.Find(clipX) != nullptr;
-    (blended ? g.blended : r->castShadows ? g.casters : g.others).push_back(r);
+    if (blended) {
+      if (e.visible) g.blended.push_back(e);
+      continue;
+    }
+    // The region that needs shadows is fitted to every receiver; the camera's view narrows it.
+    if (r->receiveShadows) Grow(receiversMin_, receiversMax_, anyReceiver_, e.min, e.max);
+    if (r->castShadows) {
+      Grow(castersMin_, castersMax_, anyCaster_, e.min, e.max);
+      g.casters.push_back(e);
+    } else if (e.visible) {
+      g.others.push_back(e);
+    }
   }
+}
 
-  // Lay the instances out: per mesh its casters, then its other opaque instances; blended ones last.
+void GLRenderer::Layout(bool shadows) {
+  // Per mesh: casters seen only by the sun, casters seen by both, then what the camera alone sees
+  // (casters whose shadow misses the map, other opaque instances); blended instances after all meshes.
+  // The shadow pass draws the first two runs, the opaque pass the last two.
   size_t total = 0;
   for (const MeshGL* g : used_) total += g->casters.size() + g->others.size() + g->blended.size();
   instances_.resize(total);
   const int clipY = Material::PanelSizeYID();
+  const int clipX = Material::PanelSizeXID();
   const int clipO = Material::PanelOffsetAndSharpnessID();
   const int emissionId = Material::EmissionColorID();
   size_t n = 0;
-  auto write = [&](const MeshRenderer* r, bool caster) {
+  auto write = [&](const Entry& en) {
+    const MeshRenderer* r = en.r;
     Instance& in = instances_[n++];
-    const Matrix4x4 m = r->transform->localToWorldMatrix();
+    const Matrix4x4& m = en.model;
     for (int row = 0; row < 3; ++row)
       for (int col = 0; col < 4; ++col) in.rows[row * 4 + col] = m[col][row];
     const Color& c = r->material.color;
@@ -431,26 +486,30 @@ void GLRenderer::Gather(World& world) {
       in.clipSharpness[0] = in.clipSharpness[1] = 1000.0f;
     }
     in.clipSharpness[2] = in.clipSharpness[3] = 0.0f;
-    // World bounds for fitting the shadow map.
-    const Mesh& mesh = *r->mesh;
-    const Vector3 lc = (mesh.boundsMin + mesh.boundsMax) * 0.5f;
-    const Vector3 le = (mesh.boundsMax - mesh.boundsMin) * 0.5f;
-    const Vector3 wc = Vector3(m * Vector4(lc, 1.0f));
-    const Vector3 we = glm::abs(Vector3(m[0])) * le.x + glm::abs(Vector3(m[1])) * le.y + glm::abs(Vector3(m[2])) * le.z;
-    if (caster) Grow(castersMin_, castersMax_, anyCaster_, wc - we, wc + we);
-    if (r->receiveShadows) Grow(receiversMin_, receiversMax_, anyReceiver_, wc - we, wc + we);
   };
   for (MeshGL* g : used_) {
     g->first = static_cast<int>(n);
-    for (const MeshRenderer* r : g->casters) write(r, true);
-    for (const MeshRenderer* r : g->others) write(r, false);
-    g->casterCount = static_cast<int>(g->casters.size());
-    g->opaqueCount = static_cast<int>(g->casters.size() + g->others.size());
+    int sunOnly = 0, both = 0, cameraOnly = 0;
+    for (Entry& e : g->casters) {
+      e.casts = shadows && ReachesShadowMap(e.min, e.max);
+      if (!e.casts) ++stats_.culledCasters;
+    }
+    for (const Entry& e : g->casters)
+      if (e.casts && !e.visible) write(e), ++sunOnly;
+    for (const Entry& e : g->casters)
+      if (e.casts && e.visible) write(e), ++both;
+    for (const Entry& e : g->casters)
+      if (!e.casts && e.visible) write(e), ++cameraOnly;
+    for (const Entry& e : g->others) write(e), ++cameraOnly;
+    g->casterCount = sunOnly + both;
+    g->opaqueFirst = g->first + sunOnly;
+    g->opaqueCount = both + cameraOnly;
   }
   for (MeshGL* g : used_) {
     g->blendedFirst = static_cast<int>(n);
-    for (const MeshRenderer* r : g->blended) write(r, false);
+    for (const Entry& e : g->blended) write(e);
   }
+  instances_.resize(n);
 
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   const size_t bytes = instances_.size() * sizeof(Instance);
@@ -537,7 +596,25 @@ float GLRenderer::FitShadow(const Light& sun, const GLFrame& f, Matrix4x4& light
   lmx.x = lmn.x + texX * size, lmx.y = lmn.y + texY * size;
   const Matrix4x4 proj = glm::ortho(lmn.x, lmx.x, lmn.y, lmx.y, -nearZ - margin, -lmn.z + margin);
   lightViewProj = proj * lightView;
+  lightView_ = lightView;
+  lightBoxMin_ = Vector3(lmn.x, lmn.y, lmn.z - margin);
+  lightBoxMax_ = Vector3(lmx.x, lmx.y, nearZ + margin);
   return std::max(texX, texY);
+}
+
+bool GLRenderer::ReachesShadowMap(const Vector3& mn, const Vector3& mx) const {
+  // A caster marks the map only inside the sun's box; one wholly beyond the region, seen from the
+  // sun, lies behind everything that receives and can darken none of it.
+  Vector3 corners[8];
+  ModelCorners(mn, mx, corners);
+  Vector3 lmn(0.0f), lmx(0.0f);
+  bool any = false;
+  for (const Vector3& c : corners) {
+    const Vector3 p = Vector3(lightView_ * Vector4(c, 1.0f));
+    Grow(lmn, lmx, any, p, p);
+  }
+  return lmx.x >= lightBoxMin_.x && lmn.x <= lightBoxMax_.x && lmx.y >= lightBoxMin_.y && lmn.y <= lightBoxMax_.y &&
+         lmx.z >= lightBoxMin_.z;
 }
 
 void GLRenderer::UseMeshProgram(int variant, const MeshFrame& m) {
@@ -627,24 +704,30 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
 #endif
 
   Mark(-1);
-  Gather(world);
-  Mark(0);
-
+  Gather(world, f.viewProj);
   const Light* sun = Light::Sun(world);
   const bool shadows = sun && sun->shadows != LightShadows::None && anyCaster_ && anyReceiver_;
   Matrix4x4 lightViewProj(1.0f);
   float normalOffset = 0.0f;
+  // Receivers are looked up a little off their surface, against acne on faces turned from the sun.
+  if (shadows) normalOffset = FitShadow(*sun, f, lightViewProj) * 1.5f;
+  Layout(shadows);
+  Mark(0);
+
   stats_.shadows = shadows;
   if (shadows) {
-    // Receivers are looked up a little off their surface, against acne on faces turned from the sun.
-    normalOffset = FitShadow(*sun, f, lightViewProj) * 1.5f;
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, shadowTexSize_, shadowTexSize_);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_CULL_FACE);
+    // Only the faces turned to the sun: of a closed model they are the nearest to it, so the map
+    // holds the same depths as with both sides, for half the triangles. The light's view has no z
+    // flip, so its fronts wind the other way round than the camera's.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     depthProgram_.Use();
@@ -663,6 +746,15 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
   glDepthMask(GL_TRUE);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  // The vertices of the streamed passes and the UI are built here, before the first draw that samples
+  // the shadow map: a software rasteriser makes that draw wait for the map, and this CPU work fills
+  // the wait.
+  lines_->Build(f);
+  particles_->Build(f);
+  text_->Build(f);
+#ifdef ML_HAVE_UI_PASS
+  PrepareUIPass(world, width, height);
+#endif
 
   // Opaque meshes.
   glEnable(GL_DEPTH_TEST);
@@ -687,7 +779,7 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   UseMeshProgram(0, mf);
   glDisable(GL_BLEND);
-  for (const MeshGL* g : used_) DrawInstances(*g, g->first, g->opaqueCount);
+  for (const MeshGL* g : used_) DrawInstances(*g, g->opaqueFirst, g->opaqueCount);
   // The sky after the opaque scene: the depth test skips every pixel already covered, which on a
   // software rasteriser is most of the screen.
   Mark(2);

@@ -28,6 +28,8 @@ class GLRenderer {
     int drawCalls = 0;
     int meshInstances = 0;
     int shadowCasters = 0;
+    int culledInstances = 0;  // outside the camera's view: not drawn by the opaque or blended pass
+    int culledCasters = 0;    // whose shadow cannot reach the sun's map: not drawn by the shadow pass
     bool shadows = false;
   };
 
@@ -67,22 +69,36 @@ class GLRenderer {
     float clip[4];      // screen rectangle (left, bottom, width, height) in fractions
     float clipSharpness[4];
   };
+  struct Entry {
+    const MeshRenderer* r = nullptr;
+    Matrix4x4 model{1.0f};
+    Vector3 min{0.0f}, max{0.0f};  // world bounds
+    bool visible = true;           // may be in the camera's view
+    bool casts = false;            // its shadow may land in the sun's map
+  };
   struct MeshGL {
     MeshPtr mesh;  // keeps the address from being reused while cached
     uint64_t version = 0;
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
     uint64_t lastUsedFrame = 0;
-    // This frame's renderers, by pass.
-    std::vector<const MeshRenderer*> casters, others, blended;
-    // Ranges in the instance buffer.
-    int first = 0, casterCount = 0, opaqueCount = 0, blendedFirst = 0;
+    // This frame's renderers: shadow casters (seen or not), other opaque ones seen, blended ones seen.
+    std::vector<Entry> casters, others, blended;
+    // Ranges in the instance buffer: casters from `first`, opaque ones from `opaqueFirst`.
+    int first = 0, casterCount = 0, opaqueFirst = 0, opaqueCount = 0, blendedFirst = 0;
   };
 
   void EnsureFramebuffer(int width, int height);
   MeshGL& Cache(const MeshPtr& mesh);
   void Upload(MeshGL& m);
-  void Gather(World& world);
+  /// Sorts this frame's mesh renderers by mesh and pass, culls those the camera cannot see and
+  /// bounds the casters and receivers.
+  void Gather(World& world, const Matrix4x4& viewProj);
+  /// Writes and uploads the instances in pass order; casters are culled against the sun's box
+  /// (FitShadow first) when `shadows`.
+  void Layout(bool shadows);
+  /// Whether a caster with these world bounds can darken anything in the sun's box of the frame.
+  bool ReachesShadowMap(const Vector3& mn, const Vector3& mx) const;
   /// Sets the sun's view-projection over what the camera sees; returns the world size of a texel.
   float FitShadow(const Light& sun, const GLFrame& f, Matrix4x4& lightViewProj);
   void DrawInstances(const MeshGL& m, int first, int count);
@@ -132,7 +148,8 @@ class GLRenderer {
   std::unordered_map<const Mesh*, MeshGL> meshes_;
   std::vector<MeshGL*> used_;
   std::vector<Instance> instances_;
-  std::vector<const MeshRenderer*> visible_;
+  Matrix4x4 lightView_{1.0f};
+  Vector3 lightBoxMin_{0.0f}, lightBoxMax_{0.0f};  // the shadow map's box in the sun's view space
   Vector3 castersMin_{0.0f}, castersMax_{0.0f}, receiversMin_{0.0f}, receiversMax_{0.0f};
   bool anyCaster_ = false, anyReceiver_ = false;
   uint64_t frame_ = 0;
