@@ -438,10 +438,11 @@ void GLRenderer::Gather(World& world, const Matrix4x4& viewProj) {
       if (e.visible) g.blended.push_back(e);
       continue;
     }
-    // The region that needs shadows is fitted to every receiver; the camera's view narrows it.
-    if (r->receiveShadows) Grow(receiversMin_, receiversMax_, anyReceiver_, e.min, e.max);
+    // The region that needs shadows is fitted to the receivers the camera may see: what it cannot see
+    // needs no shadow, and widening the map for it would only coarsen the shadows that show.
+    if (r->receiveShadows && e.visible) Grow(receiversMin_, receiversMax_, anyReceiver_, e.min, e.max);
     if (r->castShadows) {
-      Grow(castersMin_, castersMax_, anyCaster_, e.min, e.max);
+      anyCaster_ = true;
       g.casters.push_back(e);
     } else if (e.visible) {
       g.others.push_back(e);
@@ -491,8 +492,8 @@ void GLRenderer::Layout(bool shadows) {
     g->first = static_cast<int>(n);
     int sunOnly = 0, both = 0, cameraOnly = 0;
     for (Entry& e : g->casters) {
-      e.casts = shadows && ReachesShadowMap(e.min, e.max);
-      if (!e.casts) ++stats_.culledCasters;
+      e.casts = e.casts && shadows;
+      if (shadows && !e.casts) ++stats_.culledCasters;
     }
     for (const Entry& e : g->casters)
       if (e.casts && !e.visible) write(e), ++sunOnly;
@@ -584,10 +585,22 @@ float GLRenderer::FitShadow(const Light& sun, const GLFrame& f, Matrix4x4& light
     const Vector3 p = Vector3(lightView * Vector4(c, 1.0f));
     Grow(lmn, lmx, any, p, p);
   }
-  // Casters between the light and the region must land in the depth range too.
+  // A caster marks the map only where it overlaps the region seen from the sun; one wholly beyond the
+  // region (further from the sun) lies behind everything that receives and can darken none of it.
+  // The casters that remain, between the sun and the region, must land in the depth range too.
   float nearZ = lmx.z;
-  ModelCorners(castersMin_, castersMax_, corners);
-  for (const Vector3& c : corners) nearZ = std::max(nearZ, (lightView * Vector4(c, 1.0f)).z);
+  for (MeshGL* g : used_)
+    for (Entry& e : g->casters) {
+      ModelCorners(e.min, e.max, corners);
+      Vector3 cmn(0.0f), cmx(0.0f);
+      bool anyCorner = false;
+      for (const Vector3& c : corners) {
+        const Vector3 p = Vector3(lightView * Vector4(c, 1.0f));
+        Grow(cmn, cmx, anyCorner, p, p);
+      }
+      e.casts = cmx.x >= lmn.x && cmn.x <= lmx.x && cmx.y >= lmn.y && cmn.y <= lmx.y && cmx.z >= lmn.z;
+      if (e.casts) nearZ = std::max(nearZ, cmx.z);
+    }
   const float margin = 1.0f;
   // Snap the box to whole texels so that a still scene's shadow edges stay still.
   const float size = static_cast<float>(shadowTexSize_);
@@ -596,25 +609,7 @@ float GLRenderer::FitShadow(const Light& sun, const GLFrame& f, Matrix4x4& light
   lmx.x = lmn.x + texX * size, lmx.y = lmn.y + texY * size;
   const Matrix4x4 proj = glm::ortho(lmn.x, lmx.x, lmn.y, lmx.y, -nearZ - margin, -lmn.z + margin);
   lightViewProj = proj * lightView;
-  lightView_ = lightView;
-  lightBoxMin_ = Vector3(lmn.x, lmn.y, lmn.z - margin);
-  lightBoxMax_ = Vector3(lmx.x, lmx.y, nearZ + margin);
   return std::max(texX, texY);
-}
-
-bool GLRenderer::ReachesShadowMap(const Vector3& mn, const Vector3& mx) const {
-  // A caster marks the map only inside the sun's box; one wholly beyond the region, seen from the
-  // sun, lies behind everything that receives and can darken none of it.
-  Vector3 corners[8];
-  ModelCorners(mn, mx, corners);
-  Vector3 lmn(0.0f), lmx(0.0f);
-  bool any = false;
-  for (const Vector3& c : corners) {
-    const Vector3 p = Vector3(lightView_ * Vector4(c, 1.0f));
-    Grow(lmn, lmx, any, p, p);
-  }
-  return lmx.x >= lightBoxMin_.x && lmn.x <= lightBoxMax_.x && lmx.y >= lightBoxMin_.y && lmn.y <= lightBoxMax_.y &&
-         lmx.z >= lightBoxMin_.z;
 }
 
 void GLRenderer::UseMeshProgram(int variant, const MeshFrame& m) {

@@ -94,12 +94,10 @@ class GLRenderer {
   /// Sorts this frame's mesh renderers by mesh and pass, culls those the camera cannot see and
   /// bounds the casters and receivers.
   void Gather(World& world, const Matrix4x4& viewProj);
-  /// Writes and uploads the instances in pass order; casters are culled against the sun's box
-  /// (FitShadow first) when `shadows`.
+  /// Writes and uploads the instances in pass order; with `shadows`, FitShadow has marked the casters.
   void Layout(bool shadows);
-  /// Whether a caster with these world bounds can darken anything in the sun's box of the frame.
-  bool ReachesShadowMap(const Vector3& mn, const Vector3& mx) const;
-  /// Sets the sun's view-projection over what the camera sees; returns the world size of a texel.
+  /// Sets the sun's view-projection over what the camera sees and marks the casters whose shadow can
+  /// land in it; returns the world size of a texel.
   float FitShadow(const Light& sun, const GLFrame& f, Matrix4x4& lightViewProj);
   void DrawInstances(const MeshGL& m, int first, int count);
   void DrawSky(const GLFrame& f, const Camera* cam);
@@ -148,9 +146,7 @@ class GLRenderer {
   std::unordered_map<const Mesh*, MeshGL> meshes_;
   std::vector<MeshGL*> used_;
   std::vector<Instance> instances_;
-  Matrix4x4 lightView_{1.0f};
-  Vector3 lightBoxMin_{0.0f}, lightBoxMax_{0.0f};  // the shadow map's box in the sun's view space
-  Vector3 castersMin_{0.0f}, castersMax_{0.0f}, receiversMin_{0.0f}, receiversMax_{0.0f};
+  Vector3 receiversMin_{0.0f}, receiversMax_{0.0f};
   bool anyCaster_ = false, anyReceiver_ = false;
   uint64_t frame_ = 0;
   Stats stats_;
