@@ -183,7 +183,8 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
   auto last = std::chrono::steady_clock::now();
   int frames = 0;
   bool firstPlayFrameSeen = false;
-  bool warmedUp = false;
+  int warmUpStep = 0;  // next step of RenderWarmUp
+  bool firstPlayFrameDrawn = false;
   std::vector<double> frameMs;
   if (f.frames > 0) frameMs.reserve(static_cast<size_t>(f.frames));
   auto frameStart = std::chrono::steady_clock::now();
@@ -219,13 +220,18 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
     // Between shots the frame is simulated but not drawn, to reach the moment quickly.
     const bool drawn = (!shooting || due) && !session.sceneJustBuilt();
     if (drawn) display->Render(session.world());
-    if (drawn && !warmedUp && !shooting) StartupClock::Mark("first loading frame presented");
-    // The loading screen is up: the renderer's first draws happen now, within the loading delay.
-    if (drawn && !warmedUp && !shooting && !session.inPlayScene()) {
-      WarmUpRenderer(*display);
-      warmedUp = true;
-      StartupClock::Mark("renderer warmed up");
+    if (drawn && warmUpStep == 0 && !shooting && !session.inPlayScene()) StartupClock::Mark("first loading frame presented");
+    // The loading screen is up: what the first play frame draws is compiled now, within the loading
+    // delay; the rest in the frames just after it, under the loading picture's fade.
+    if (drawn && warmUpStep == 0 && !shooting && !session.inPlayScene()) {
+      RenderWarmUp::Draw(*display, warmUpStep++);
+      StartupClock::Mark("renderer warmed up for the first play frame");
+    } else if (drawn && warmUpStep > 0 && warmUpStep < RenderWarmUp::kSteps && session.inPlayScene() &&
+               firstPlayFrameDrawn) {
+      RenderWarmUp::Draw(*display, warmUpStep++);
+      if (warmUpStep == RenderWarmUp::kSteps) StartupClock::Mark("renderer warmed up");
     }
+    if (drawn && session.inPlayScene()) firstPlayFrameDrawn = true;
     if (due) return display->SaveScreenshot(f.screenshot) ? 0 : 1;
     if (f.frames > 0 && drawn && session.inPlayScene()) {
       ++frames;
