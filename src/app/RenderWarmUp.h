@@ -5,9 +5,9 @@
 //
 // Step 0 holds what the first play frame draws (lit meshes and their shadows, sky, additive
 // particles, 3D text, UI pictures and labels, and the atlases that the UI pass makes on its first
-// use): it runs while the loading screen shows. The later steps hold what play draws only later
-// (lines and trails, blended meshes, alpha-blended particles, text drawn on top): one a frame just
-// after the first play frame, while the loading screen's picture still fades out over it.
+// use): it runs while the loading screen shows. Steps 1 to 3 hold what play draws only after its
+// first frame (lines and trails, blended meshes, alpha-blended particles, text drawn on top): one a
+// frame right after it, while the loading screen's picture still fades out over it.
 
 class Display;
 

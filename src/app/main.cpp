@@ -2,6 +2,10 @@
 
 #include <CLI/CLI.hpp>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 
 #include <algorithm>
 #include <chrono>
@@ -68,6 +72,25 @@ void PrintFrameRate(std::vector<double>& frameMs) {
               1000.0 * static_cast<double>(frameMs.size()) / total, frameMs.size(), frameMs[frameMs.size() / 2],
               frameMs.back());
   std::fflush(stdout);
+}
+
+/// A window's process: the shader compiler's and the atlases' start-up allocations, freed by now,
+/// go back to the system instead of staying in the heap for the rest of play.
+void ReturnFreedMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+
+/// A window's process keeps its heap tight: the software rasteriser's threads need no arena each,
+/// and big buffers (pictures, textures, compiler scratch) are mapped and unmapped whole rather
+/// than left in the heap when freed.
+void TightenHeapForWindow() {
+#ifdef __GLIBC__
+  mallopt(M_ARENA_MAX, 2);
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+#endif
 }
 
 bool ParseSize(const std::string& s, int& w, int& h) {
@@ -229,7 +252,10 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
     } else if (drawn && warmUpStep > 0 && warmUpStep < RenderWarmUp::kSteps && session.inPlayScene() &&
                firstPlayFrameDrawn) {
       RenderWarmUp::Draw(*display, warmUpStep++);
-      if (warmUpStep == RenderWarmUp::kSteps) StartupClock::Mark("renderer warmed up");
+      if (warmUpStep == RenderWarmUp::kSteps) {
+        StartupClock::Mark("renderer warmed up");
+        ReturnFreedMemory();
+      }
     }
     if (drawn && session.inPlayScene()) firstPlayFrameDrawn = true;
     if (due) return display->SaveScreenshot(f.screenshot) ? 0 : 1;
@@ -399,6 +425,7 @@ int main(int argc, char** argv) {
       return RunHeadless(session, f);
     }
     if (!f.load.empty()) return RunLoadInWindow(f, assets, w, h);
+    TightenHeapForWindow();
     GameSession::Options o = SessionOptions(f, assets, w, h);
     o.withLoadingScene = true;
     GameSession session(o);
