@@ -84,6 +84,9 @@ struct PassState {
   size_t vboBytes = 0;
   size_t indexQuads = 0;
   UIDrawList list;
+  // The list in `list` was built ahead by PrepareUIPass for this world and viewport.
+  const World* preparedWorld = nullptr;
+  int preparedW = 0, preparedH = 0;
   std::vector<uint32_t> indices;
 };
 
@@ -193,14 +196,28 @@ bool Init(PassState& s) {
 
 }  // namespace
 
-void DrawUIPass(World& world, int viewportW, int viewportH) {
+void PrepareUIPass(World& world, int viewportW, int viewportH) {
   UISystem* ui = world.GetSystem<UISystem>();
   if (!ui || ui->roots().empty()) return;
   PassState& s = State();
   if (!s.tried) Init(s);
   if (!s.ok) return;
-
   ui->BuildDrawList(viewportW, viewportH, s.list);
+  s.preparedWorld = &world;
+  s.preparedW = viewportW;
+  s.preparedH = viewportH;
+}
+
+void DrawUIPass(World& world, int viewportW, int viewportH) {
+  UISystem* ui = world.GetSystem<UISystem>();
+  PassState& s = State();
+  const bool prepared = s.preparedWorld == &world && s.preparedW == viewportW && s.preparedH == viewportH;
+  s.preparedWorld = nullptr;
+  if (!ui || ui->roots().empty()) return;
+  if (!s.tried) Init(s);
+  if (!s.ok) return;
+
+  if (!prepared) ui->BuildDrawList(viewportW, viewportH, s.list);
   const int quads = s.list.quadCount();
   if (quads == 0) return;
 
