@@ -303,6 +303,7 @@ void ApplyCycle(Record* r, float tau, int cycle) {
 
 TweenSystem::TweenSystem() {
   records_.reserve(256);
+  keys_.reserve(256);
   active_.reserve(256);
   free_.reserve(256);
 }
@@ -317,6 +318,7 @@ TweenSystem* TweenSystem::Current() {
 void TweenSystem::Reserve(size_t count) {
   active_.reserve(count);
   free_.reserve(count);
+  if (keys_.size() < count) keys_.resize(count);
   if (records_.size() >= count) return;
   records_.reserve(count);
   // Handed out in index order, as records made on demand would be.
@@ -329,7 +331,7 @@ void TweenSystem::Reserve(size_t count) {
   for (size_t i = count; i-- > first;) free_.push_back(static_cast<uint32_t>(i));
 }
 
-Tween TweenSystem::Create(Record*& out) {
+Tween TweenSystem::Create(Record*& out, const void* target, Transform* transform, GameObject* owner) {
   uint32_t index;
   if (!free_.empty()) {
     index = free_.back();
@@ -344,6 +346,11 @@ Tween TweenSystem::Create(Record*& out) {
   }
   Record* r = records_[index].get();
   r->Reset();
+  r->target = target;
+  r->transform = transform;
+  r->owner = owner;
+  if (keys_.size() <= index) keys_.resize(records_.size());
+  keys_[index] = Keys{target, transform, owner};
   r->state = Record::State::Alive;
   r->serial = NextSerial();
   active_.push_back(index);
@@ -373,17 +380,17 @@ void TweenSystem::KillRecord(Record* r, bool complete) {
 int TweenSystem::KillTarget(const void* target, bool complete) {
   if (!target) return 0;
   int n = 0;
-  // Indices only: a completion callback may start tweens and grow active_.
+  // Indices only: a completion callback may start tweens and grow active_ and keys_.
   size_t count = active_.size();
   for (size_t i = 0; i < count; ++i) {
-    Record* r = records_[active_[i]].get();
+    const uint32_t idx = active_[i];
+    if (!keys_[idx].Match(target)) continue;
+    Record* r = records_[idx].get();
     if (r->state != Record::State::Alive) continue;
-    if (r->target == target || r->transform == target || r->owner == target) {
-      KillRecord(r, complete);
-      ++n;
-    }
+    KillRecord(r, complete);
+    ++n;
   }
-  if (!ticking_) Compact();
+  if (n > 0 && !ticking_) Compact();
   return n;
 }
 
@@ -402,11 +409,8 @@ int TweenSystem::KillAll(bool complete) {
 
 bool TweenSystem::HasTarget(const void* target) const {
   if (!target) return false;
-  for (uint32_t i : active_) {
-    const Record* r = records_[i].get();
-    if (r->state == Record::State::Alive && (r->target == target || r->transform == target || r->owner == target))
-      return true;
-  }
+  for (uint32_t i : active_)
+    if (keys_[i].Match(target) && records_[i]->state == Record::State::Alive) return true;
   return false;
 }
 
@@ -598,10 +602,8 @@ Tween MakeTransformTween(Transform* t, Record::Kind kind, float duration, Record
   r = nullptr;
   if (!t || !t->gameObject || !t->gameObject->world()) return Tween();
   TweenSystem& sys = t->gameObject->world()->System<TweenSystem>();
-  Tween h = sys.Create(r);
+  Tween h = sys.Create(r, nullptr, t, t->gameObject);
   r->kind = kind;
-  r->transform = t;
-  r->owner = t->gameObject;
   r->duration = std::max(0.0f, duration);
   return h;
 }
@@ -699,14 +701,12 @@ Tween DOFloat(std::function<float()> getter, std::function<void(float)> setter, 
   World* w = owner && owner->world() ? owner->world() : World::Current();
   if (!w) return Tween();
   Record* r;
-  Tween h = w->System<TweenSystem>().Create(r);
+  Tween h = w->System<TweenSystem>().Create(r, target, nullptr, owner);
   r->kind = Record::Kind::Float;
   r->getter = std::move(getter);
   r->setter = std::move(setter);
   r->fto = end;
   r->duration = std::max(0.0f, duration);
-  r->target = target;
-  r->owner = owner;
   return h;
 }
 

@@ -168,7 +168,8 @@ class TweenSystem : public WorldSystem {
 
   struct Record;  // defined in tween.cpp
   Record* Resolve(const Tween& h) const;
-  Tween Create(Record*& out);
+  /// A new live record for `target`, `transform` and `owner` (what Kill and IsTweening match).
+  Tween Create(Record*& out, const void* target, Transform* transform, GameObject* owner);
   int KillTarget(const void* target, bool complete);
   int KillAll(bool complete);
   bool HasTarget(const void* target) const;
@@ -181,7 +182,17 @@ class TweenSystem : public WorldSystem {
   void Step(Record* r, float dt);
   void Compact();
 
+  /// What a record answers to, by record index: a kill scans these few contiguous words instead
+  /// of every record it could match (thousands of money flights at once).
+  struct Keys {
+    const void* target = nullptr;
+    const void* transform = nullptr;
+    const void* owner = nullptr;
+    bool Match(const void* p) const { return target == p || transform == p || owner == p; }
+  };
+
   std::vector<std::unique_ptr<Record>> records_;
+  std::vector<Keys> keys_;
   std::vector<uint32_t> active_;  // indices of records that are alive (or died during this pass)
   std::vector<uint32_t> free_;
   bool ticking_ = false;
