@@ -279,11 +279,16 @@ class PhysicsSystem : public WorldSystem {
   /// Grows the engine's recycled blocks and the contact bookkeeping so that every body made up to now
   /// can be in the world at once without taking memory from the heap.
   void ReserveForBodies();
-  /// On: every collider's material is pushed to the engine each step, as before the bookkeeping was
-  /// made cheaper. The results are the same either way; tests compare the two.
+  /// On: the reference bookkeeping without its shortcuts: every collider's material is pushed to the
+  /// engine each step, every collider is a body of the engine's world (none is tested on the side),
+  /// every dynamic body gets the engine's gyroscopic terms. The results are the same either way;
+  /// tests compare the two.
   static void SetThoroughBookkeeping(bool on);
   /// Colliders currently in the simulation (active, enabled).
   int colliderCount() const;
+  /// Of those, the kinematic trigger boxes tested directly against the static boxes they can meet,
+  /// outside the engine's world (see the bookkeeping above).
+  int directColliderCount() const;
   /// Pairs touching at the end of the last step.
   int touchingPairCount() const;
   /// Blocks the physics engine has taken from the heap up to now, in all worlds (freed blocks are

@@ -531,7 +531,9 @@ LaneSpots BuildLanes(World& world, Transform* rootT, const SceneNode& lanes) {
     const float x = laneX[i].Float();
     GameObject* strip = world.CreateGameObject("Lane" + std::to_string(i), rootT);
     strip->transform()->SetPosition(Vector3(x, 0.0f, spots.stripZ));
-    strip->AddComponent<MeshRenderer>()->mesh = ModelFactory::LaneMesh();
+    auto* stripMr = strip->AddComponent<MeshRenderer>();
+    stripMr->mesh = ModelFactory::LaneMesh();
+    stripMr->castShadows = false;  // flat on the ground: its shadow would fall under itself
     GameObject* sp = world.CreateGameObject("CreatePos" + std::to_string(i), rootT);
     sp->transform()->SetPosition(Vector3(x, 0.0f, spots.spawnZ));
     spots.spawns.push_back(sp->transform());
@@ -599,7 +601,7 @@ Transform* BuildWaveVolumes(World& world, Transform* rootT, const SceneNode& wav
 void BuildBulletRemoval(World& world, Transform* rootT, const SceneNode& db, const CombatLayers& layers) {
   const float t = db.Float("thickness", 0.5f, 50.0f);
   const float farZ = db.Float("farZ", 0.0f, 500.0f);
-  const float nearZ = db.Float("nearZ", -500.0f, 0.0f);
+  const float nearZ = db.Float("nearZ", -500.0f, farZ);
   const float sideX = db.Float("sideX", 1.0f, 200.0f);
   const float h = db.Float("height", 1.0f, 100.0f);
   const float spanX = 2.0f * (sideX + t);

@@ -57,6 +57,15 @@ struct BodyEntry {
   float bounciness = -1.0f, friction = -1.0f;
   Vector3 preVelocity{0.0f};
   uint32_t queryStamp = 0;
+  // Entered the world without entering Bullet's (DirectTriggers).
+  bool direct = false;
+  int directIndex = -1;  // in the system's direct list
+  int listIndex = -1;    // in the system's static list of the entry's layer
+  // Counts entries into the world, Bullet's or direct: orders a pair's bodies as Bullet's pair cache does.
+  uint64_t addSerial = 0;
+  // World bounds as of the last pose push, kept for static and direct entries.
+  Vector3 aabbMin{0.0f}, aabbMax{0.0f};
+  float breakThreshold = 0.0f;  // the shape's contact-breaking threshold
 
   bool InWorld(uint32_t gen) const { return collider && generation == gen && activeIndex >= 0; }
   bool Alive(uint32_t gen) const { return collider && generation == gen; }

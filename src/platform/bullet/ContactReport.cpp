@@ -20,31 +20,34 @@ void ContactReport::DropPairsOf(int slot) {
                    prevPairs_.end());
 }
 
-void ContactReport::Report(btCollisionDispatcher& dispatcher, const std::vector<BodyEntry>& entries) {
+void ContactReport::Consider(const btPersistentManifold* m) {
+  const int np = m->getNumContacts();
+  if (np == 0) return;
+  const int a = m->getBody0()->getUserIndex();
+  const int b = m->getBody1()->getUserIndex();
+  if (a < 0 || b < 0 || a == b) return;
+  const uint64_t key = PairKey(a, b);
+  int best = -1;
+  for (int p = 0; p < np; ++p) {
+    const btManifoldPoint& pt = m->getContactPoint(p);
+    if (pt.getDistance() <= 0.0f || pt.getAppliedImpulse() > 0.0f) {
+      best = p;
+      break;
+    }
+  }
+  if (best < 0) {
+    if (!std::binary_search(prevPairs_.begin(), prevPairs_.end(), key)) return;
+    best = 0;
+  }
+  touching_.push_back(Touch{key, m, best});
+}
+
+void ContactReport::Report(btCollisionDispatcher& dispatcher, const std::vector<btPersistentManifold*>& extra,
+                           const std::vector<BodyEntry>& entries) {
   touching_.clear();
   const int n = dispatcher.getNumManifolds();
-  for (int i = 0; i < n; ++i) {
-    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-    const int np = m->getNumContacts();
-    if (np == 0) continue;
-    const int a = m->getBody0()->getUserIndex();
-    const int b = m->getBody1()->getUserIndex();
-    if (a < 0 || b < 0 || a == b) continue;
-    const uint64_t key = PairKey(a, b);
-    int best = -1;
-    for (int p = 0; p < np; ++p) {
-      const btManifoldPoint& pt = m->getContactPoint(p);
-      if (pt.getDistance() <= 0.0f || pt.getAppliedImpulse() > 0.0f) {
-        best = p;
-        break;
-      }
-    }
-    if (best < 0) {
-      if (!std::binary_search(prevPairs_.begin(), prevPairs_.end(), key)) continue;
-      best = 0;
-    }
-    touching_.push_back(Touch{key, i, best});
-  }
+  for (int i = 0; i < n; ++i) Consider(dispatcher.getManifoldByIndexInternal(i));
+  for (const btPersistentManifold* m : extra) Consider(m);
   std::sort(touching_.begin(), touching_.end());
 
   events_.clear();
@@ -57,7 +60,7 @@ void ContactReport::Report(btCollisionDispatcher& dispatcher, const std::vector<
     while (j < prevPairs_.size() && prevPairs_[j] < t.key) ++j;
     if (j < prevPairs_.size() && prevPairs_[j] == t.key) continue;
     Event ev;
-    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(t.manifold);
+    const btPersistentManifold* m = t.manifold;
     const btManifoldPoint& pt = m->getContactPoint(t.point);
     const btCollisionObject* oa = m->getBody0();
     const btCollisionObject* ob = m->getBody1();

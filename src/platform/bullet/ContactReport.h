@@ -19,7 +19,9 @@ class ContactReport {
   /// Finds the pairs touching after a step, against those of the step before, and calls the
   /// OnCollisionEnter / OnTriggerEnter hooks of both sides of each new pair. `entries` are the
   /// bodies by slot (the bodies' user index).
-  void Report(btCollisionDispatcher& dispatcher, const std::vector<BodyEntry>& entries);
+  /// `extra` are manifolds kept outside the dispatcher (DirectTriggers), treated the same.
+  void Report(btCollisionDispatcher& dispatcher, const std::vector<btPersistentManifold*>& extra,
+              const std::vector<BodyEntry>& entries);
   /// Forgets the pairs of a body that left the world or turned between solid and trigger, so that it
   /// meets its partners anew.
   void DropPairsOf(int slot);
@@ -38,7 +40,7 @@ class ContactReport {
  private:
   struct Touch {
     uint64_t key;
-    int manifold;
+    const btPersistentManifold* manifold;
     int point;
     bool operator<(const Touch& o) const { return key < o.key; }
   };
@@ -50,6 +52,7 @@ class ContactReport {
     Vector3 point, normalOnB, velA, velB;
   };
 
+  void Consider(const btPersistentManifold* m);
   void Deliver(const std::vector<BodyEntry>& entries, int self, uint32_t selfGen, int other, uint32_t otherGen,
                const Event& ev, const Vector3& normal, const Vector3& relVel);
 

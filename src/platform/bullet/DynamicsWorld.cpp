@@ -1,5 +1,7 @@
 #include "platform/bullet/DynamicsWorld.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+
 #include <algorithm>
 
 namespace mlbullet {
@@ -33,6 +35,57 @@ btScalar CombinedFriction(const btCollisionObject* a, const btCollisionObject* b
 }
 
 }  // namespace
+
+void DynamicsWorld::updateAabbs() {
+  if (!shortcuts) {
+    btDiscreteDynamicsWorld::updateAabbs();
+    return;
+  }
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (!body->isStaticOrKinematicObject()) {
+      if (body->isActive()) updateSingleAabb(body);
+      continue;
+    }
+    // A kinematic body that did not move keeps its bounds, but in a tree broadphase it is filed
+    // again among the moving bodies as Bullet's own refresh would: a body left unfiled for two steps is moved to the tree
+    // of resting bodies with tight bounds, and every later move would then re-pair it at once.
+    if (!dbvt) continue;
+    auto* proxy = static_cast<btDbvtProxy*>(body->getBroadphaseHandle());
+    if (proxy && proxy->stage != btDbvtBroadphase::STAGECOUNT && proxy->stage != dbvt->m_stageCurrent)
+      dbvt->setAabb(proxy, proxy->m_aabbMin, proxy->m_aabbMax, getDispatcher());
+  }
+}
+
+void DynamicsWorld::saveKinematicState(btScalar timeStep) {
+  if (!shortcuts) {
+    btDiscreteDynamicsWorld::saveKinematicState(timeStep);
+    return;
+  }
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (!body->isKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) continue;
+    if (body->getUserIndex2() == 0) continue;
+    body->saveKinematicState(timeStep);
+    body->setUserIndex2(0);
+  }
+}
+
+void DynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+  if (!shortcuts || UsesContinuousCollision()) {
+    btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+    return;
+  }
+  releasePredictiveContacts();
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.0f);
+}
+
+bool DynamicsWorld::UsesContinuousCollision() const {
+  if (!getDispatchInfo().m_useContinuous) return false;
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+    if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0.0f) return true;
+  return false;
+}
 
 void DynamicsWorld::InstallMaterialRules() {
   gCalculateCombinedRestitutionCallback = CombinedRestitution;

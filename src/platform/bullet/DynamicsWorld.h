@@ -4,6 +4,7 @@
 // combine. Bodies are tested at their positions after each step, with no sweep between steps.
 
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
 #include "platform/bullet/BulletBridge.h"
 
@@ -38,12 +39,53 @@ class Dispatcher : public btCollisionDispatcher {
   }
 };
 
+/// The solver takes each island's contacts ordered by the two bodies' broadphase ids (the order in
+/// which they entered the world), not in the order the contact manifolds happen to be stored: that
+/// order follows the broadphase's whole history, bodies that never touch anything solid included,
+/// and a bullet touching two boxes in one step would bounce a hair differently with it. So what a
+/// body does depends only on the bodies it meets, and the bookkeeping of the others (which bodies
+/// the broadphase holds at all, how it files them) is free to change.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
  public:
-  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                btCollisionConfiguration* config)
+      : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {
+    getDispatchInfo().m_deterministicOverlappingPairs = true;
+  }
+
+  /// Bullet's flag also sorts every overlapping pair before the narrow phase, each step: the pairs'
+  /// order changes nothing there, so they are processed as stored.
+  void performDiscreteCollisionDetection() override {
+    getDispatchInfo().m_deterministicOverlappingPairs = false;
+    btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
+    getDispatchInfo().m_deterministicOverlappingPairs = true;
+  }
 
   /// Routes Bullet's material combination through the colliders' bounce and friction modes.
   static void InstallMaterialRules();
+
+  /// Off: every step does all of Bullet's own work, the reference the shortcuts below are tested
+  /// against. On: what the game's bodies cannot need is skipped:
+  /// - static and kinematic bodies only move when the physics system pushes a pose, which updates
+  ///   their bounds at once: the step refreshes only the dynamic bodies' bounds;
+  /// - a kinematic body's velocity is worked out again only after a pose or a velocity was pushed
+  ///   (the kinematic-state flag below): it is the same as in the step before otherwise;
+  /// - with no body using continuous collision detection, the predictive contacts that only feed it
+  ///   are not worked out.
+  bool shortcuts = true;
+  /// The world's broadphase when it is Bullet's tree broadphase, else null.
+  btDbvtBroadphase* dbvt = nullptr;
+
+  /// Marks a kinematic body whose velocity must be worked out again in the next step.
+  static void MarkKinematicState(btCollisionObject* o) { o->setUserIndex2(1); }
+
+ protected:
+  void updateAabbs() override;
+  void saveKinematicState(btScalar timeStep) override;
+  void createPredictiveContacts(btScalar timeStep) override;
+
+ private:
+  bool UsesContinuousCollision() const;
 };
 
 }  // namespace mlbullet

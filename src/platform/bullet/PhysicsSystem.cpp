@@ -17,7 +17,9 @@
 
 #include "platform/bullet/BulletBridge.h"
 #include "platform/bullet/ContactReport.h"
+#include "platform/bullet/DirectTriggers.h"
 #include "platform/bullet/DynamicsWorld.h"
+#include "platform/bullet/LayeredBroadphase.h"
 #include "platform/bullet/RecyclingAllocator.h"
 #include "platform/physics.h"
 
@@ -31,13 +33,19 @@ struct PhysicsSystem::Impl {
   /// The bookkeeping as it was before the shortcuts (every material pushed each step): the reference
   /// the shortcuts are tested against.
   static inline bool thoroughBookkeeping = false;
+  static constexpr float kVelocityPrediction = 2.0f;
 
   PhysicsSystem* owner;
   btDefaultCollisionConfiguration config;
   Dispatcher dispatcher{&config};
+  // The reference bookkeeping keeps Bullet's tree broadphase; a world made while it is off files
+  // its bodies by layer.
+  const bool layeredBroadphase = !thoroughBookkeeping;
   btDbvtBroadphase broadphase;
+  LayeredBroadphase layered{kVelocityPrediction};
   btSequentialImpulseConstraintSolver solver;
-  DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  DynamicsWorld world{&dispatcher, layeredBroadphase ? static_cast<btBroadphaseInterface*>(&layered) : &broadphase,
+                      &solver, &config};
   PairFilter pairFilter;
 
   std::vector<Entry> entries;
@@ -46,6 +54,13 @@ struct PhysicsSystem::Impl {
   std::vector<int> pending;  // slots that entered the world since the last sync
   std::vector<Rigidbody*> bodies;  // every registered Rigidbody, for the teardown
   ContactReport report;
+  DirectTriggers direct;
+  std::vector<int> directSlots;                        // entries on the direct path
+  std::vector<int> staticsByLayer[LayerMask::kLayerCount];  // static entries in the world
+  // Per layer: entries in the world that a kinematic trigger meeting the layer must meet inside
+  // Bullet's world (bodies that are not static, shapes that are not boxes).
+  int blockers[LayerMask::kLayerCount] = {};
+  uint64_t addSerial = 0;
   std::vector<Collider*> scratch;  // of PrepareBodies
   mutable uint32_t queryStamp = 0;
   float lastDt = 0.02f;
@@ -56,7 +71,8 @@ struct PhysicsSystem::Impl {
     world.setForceUpdateAllAabbs(false);   // static colliders are refreshed when they move
     // Moving bounds are stretched ahead of their motion, so that an enemy walking down its lane
     // re-enters the broadphase tree every few steps instead of every step.
-    broadphase.setVelocityPrediction(2.0f);
+    broadphase.setVelocityPrediction(kVelocityPrediction);
+    if (!layeredBroadphase) world.dbvt = &broadphase;
     world.getPairCache()->setOverlapFilterCallback(&pairFilter);
     // Every penetration is resolved by moving the bodies apart, never by adding to their speed:
     // with Bullet's default only deep ones are, and each elastic bounce from a shallow one comes
@@ -150,6 +166,7 @@ struct PhysicsSystem::Impl {
     e.scale = scale;
     e.center = c->center;
     e.centerOffset = c->center * scale;
+    e.breakThreshold = e.shape->getContactBreakingThreshold(gContactBreakingThreshold);
     if (e.mode == Mode::Dynamic) ApplyMass(e);
     return true;
   }
@@ -192,8 +209,14 @@ struct PhysicsSystem::Impl {
                         axis(RigidbodyConstraints::FreezeRotationZ));
     e.rigid->setLinearFactor(lin);
     e.rigid->setAngularFactor(ang);
+    // A body that cannot turn has no gyroscopic torque (its angular velocity stays zero); Bullet would
+    // still work it out for every dynamic body in every step.
+    int rbFlags = e.rigid->getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+    if (ang.isZero() && !thoroughBookkeeping) rbFlags &= ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+    e.rigid->setFlags(rbFlags);
     e.rigid->setLinearVelocity(e.rigid->getLinearVelocity() * lin);
     e.rigid->setAngularVelocity(e.rigid->getAngularVelocity() * ang);
+    DynamicsWorld::MarkKinematicState(e.rigid);
   }
 
   void ApplyGravity(Entry& e) {
@@ -250,9 +273,104 @@ struct PhysicsSystem::Impl {
   /// Re-enters the broadphase with the layer's group and mask, so that partners it already
   /// overlaps are paired (or unpaired) at once rather than after they separate.
   void ApplyLayer(Entry& e) {
+    const int slot = e.rigid->getUserIndex();
+    if (e.activeIndex < 0) {
+      e.layer = e.collider->gameObject->layer;
+      return;
+    }
+    Unlist(e, slot);
     e.layer = e.collider->gameObject->layer;
-    if (e.activeIndex < 0) return;
+    List(e, slot);
+    direct.DropPairsOf(slot);
+    e.addSerial = ++addSerial;
+    if (e.direct) return;
     world.removeRigidBody(e.rigid);
+    world.addRigidBody(e.rigid, static_cast<int>(LayerBit(e.layer)), static_cast<int>(owner->collisionMask(e.layer)));
+  }
+
+  // --- the direct path ---------------------------------------------------------------------
+
+  static bool Blocks(const Entry& e) {
+    return e.mode != Mode::Static || e.collider->shape() != Collider::Shape::Box;
+  }
+
+  /// A kinematic trigger box whose layers meet only static boxes: nothing it can touch moves
+  /// under Bullet, so it is tested against those boxes directly (DirectTriggers).
+  bool DirectEligible(const Entry& e) const {
+    if (thoroughBookkeeping || e.mode != Mode::Kinematic || !e.trigger) return false;
+    if (e.collider->shape() != Collider::Shape::Box) return false;
+    uint32_t mask = owner->collisionMask(e.layer);
+    if (mask & LayerBit(e.layer)) return false;
+    while (mask) {
+      const int layer = __builtin_ctz(mask);
+      mask &= mask - 1;
+      if (blockers[layer] > 0) return false;
+    }
+    return true;
+  }
+
+  /// Files an entry in the world under its layer (counts, static lists, direct list).
+  void List(Entry& e, int slot) {
+    if (e.layer < 0 || e.layer >= LayerMask::kLayerCount) return;
+    if (Blocks(e)) ++blockers[e.layer];
+    if (e.mode == Mode::Static) {
+      e.listIndex = static_cast<int>(staticsByLayer[e.layer].size());
+      staticsByLayer[e.layer].push_back(slot);
+    }
+  }
+
+  void Unlist(Entry& e, int slot) {
+    if (e.layer < 0 || e.layer >= LayerMask::kLayerCount) return;
+    if (Blocks(e)) --blockers[e.layer];
+    if (e.mode == Mode::Static) SwapRemove(staticsByLayer[e.layer], e, slot);
+  }
+
+  /// Removes `slot` (at e.listIndex) from `list`, keeping the moved entry's index right.
+  void SwapRemove(std::vector<int>& list, Entry& e, int slot) {
+    const auto i = static_cast<size_t>(e.listIndex);
+    if (i < list.size() && list[i] == slot) {
+      list[i] = list.back();
+      entries[static_cast<size_t>(list[i])].listIndex = e.listIndex;
+      list.pop_back();
+    }
+    e.listIndex = -1;
+  }
+
+  /// Enters Bullet's world, or the direct path when that is all the entry needs.
+  void Enter(Entry& e, int slot) {
+    e.addSerial = ++addSerial;
+    List(e, slot);
+    e.direct = DirectEligible(e);
+    if (e.direct) {
+      e.directIndex = static_cast<int>(directSlots.size());
+      directSlots.push_back(slot);
+      return;
+    }
+    world.addRigidBody(e.rigid, static_cast<int>(LayerBit(e.layer)), static_cast<int>(owner->collisionMask(e.layer)));
+  }
+
+  void Leave(Entry& e, int slot) {
+    Unlist(e, slot);
+    direct.DropPairsOf(slot);
+    if (e.direct)
+      UnlistDirect(e);
+    else
+      world.removeRigidBody(e.rigid);
+  }
+
+  void UnlistDirect(Entry& e) {
+    const auto i = static_cast<size_t>(e.directIndex);
+    directSlots[i] = directSlots.back();
+    entries[static_cast<size_t>(directSlots[i])].directIndex = e.directIndex;
+    directSlots.pop_back();
+    e.directIndex = -1;
+    e.direct = false;
+  }
+
+  /// Something it may meet now moves under Bullet (or the entry changed): into Bullet's world.
+  void LeaveDirectPath(Entry& e, int slot) {
+    direct.DropPairsOf(slot);
+    UnlistDirect(e);
     world.addRigidBody(e.rigid, static_cast<int>(LayerBit(e.layer)), static_cast<int>(owner->collisionMask(e.layer)));
   }
 
@@ -268,16 +386,22 @@ struct PhysicsSystem::Impl {
   /// Moves the Bullet body to the Transform. Every move is a teleport, kinematic bodies included:
   /// Bullet would otherwise derive a kinematic body's velocity from the move, and an enemy put back
   /// at the far end of its lane would hit whatever is there at thousands of units per second.
-  /// The bounds are updated at once, although the next step refreshes those of every awake body
-  /// again: the broadphase pairs bodies as their bounds move, in this order, and a step that met
-  /// them in another order would solve contacts in another order and play another game.
+  /// The bounds are updated at once, so that queries see the move; steps refresh only those of
+  /// dynamic bodies (DynamicsWorld::shortcuts).
   void PushPose(Entry& e) {
     const btTransform tr = PoseOf(e);
     btRigidBody* r = e.rigid;
     r->setWorldTransform(tr);
     r->setInterpolationWorldTransform(tr);
+    DynamicsWorld::MarkKinematicState(r);
     if (e.mode == Mode::Dynamic) r->activate(true);
-    if (e.activeIndex >= 0) world.updateSingleAabb(r);
+    if (e.mode == Mode::Static || e.direct || e.activeIndex < 0) {
+      btVector3 mn, mx;
+      r->getAabb(mn, mx);
+      e.aabbMin = FromBt(mn);
+      e.aabbMax = FromBt(mx);
+    }
+    if (e.activeIndex >= 0 && !e.direct) world.updateSingleAabb(r);
   }
 
   void ApplyMaterial(Entry& e) {
@@ -308,7 +432,7 @@ struct PhysicsSystem::Impl {
       e.rigid->setAngularVelocity(ToBt(e.body->pendingAngular_));
     }
     e.layer = c->gameObject->layer;
-    world.addRigidBody(e.rigid, static_cast<int>(LayerBit(e.layer)), static_cast<int>(owner->collisionMask(e.layer)));
+    Enter(e, slot);
     ApplyGravity(e);  // after addRigidBody, which would set the world's gravity
     e.rigid->setRestitution(c->bounciness);
     e.rigid->setFriction(c->friction);
@@ -327,7 +451,7 @@ struct PhysicsSystem::Impl {
       e.body->pendingVelocity_ = FromBt(e.rigid->getLinearVelocity());
       e.body->pendingAngular_ = FromBt(e.rigid->getAngularVelocity());
     }
-    world.removeRigidBody(e.rigid);
+    Leave(e, slot);
     const int last = active.back();
     active[static_cast<size_t>(e.activeIndex)] = last;
     entries[static_cast<size_t>(last)].activeIndex = e.activeIndex;
@@ -370,6 +494,7 @@ struct PhysicsSystem::Impl {
       report.DropPairsOf(slot);  // a collider switched between solid and trigger meets its partners anew
     }
     if (c->gameObject->layer != e.layer) ApplyLayer(e);
+    if (e.direct && !DirectEligible(e)) LeaveDirectPath(e, slot);
     ApplyMaterial(e);
 
     Transform* t = c->transform;
@@ -411,6 +536,7 @@ struct PhysicsSystem::Impl {
 
   void Step(float dt) {
     lastDt = dt;
+    world.shortcuts = !thoroughBookkeeping;
     SyncAll();
     for (int slot : active) {
       Entry& e = entries[static_cast<size_t>(slot)];
@@ -427,7 +553,8 @@ struct PhysicsSystem::Impl {
       t->SetPositionAndRotation(FromBt(tr.getOrigin()) - rot * e.centerOffset, rot);
       e.poseVersion = t->version();
     }
-    report.Report(dispatcher, entries);
+    direct.Update(directSlots, staticsByLayer, owner->layerMatrix_, entries);
+    report.Report(dispatcher, direct.manifolds(), entries);
   }
 
   // --- queries -------------------------------------------------------------------------------
@@ -492,7 +619,18 @@ struct PhysicsSystem::Impl {
     cb.triggers = triggers;
     cb.stamp = ++queryStamp;
     cb.out = out;
-    const_cast<DynamicsWorld&>(world).contactTest(&probe, cb);
+    auto& w = const_cast<DynamicsWorld&>(world);
+    const_cast<LayeredBroadphase&>(layered).queryLayers = mask;
+    w.contactTest(&probe, cb);
+    const_cast<LayeredBroadphase&>(layered).queryLayers = ~0u;
+    // Entries on the direct path are triggers outside Bullet's world: asked one by one.
+    if (triggers) {
+      for (const int slot : directSlots) {
+        if (out == nullptr && cb.count > 0) break;
+        const Entry& e = entries[static_cast<size_t>(slot)];
+        if (LayerBit(e.layer) & mask) w.contactPairTest(&probe, e.rigid, cb);
+      }
+    }
     return cb.count;
   }
 };
@@ -578,11 +716,17 @@ void PhysicsSystem::ReserveForBodies() {
   impl_->dispatcher.ReserveManifolds(static_cast<int>(2 * impl_->entries.size()));
   impl_->active.reserve(impl_->entries.size());
   impl_->pending.reserve(impl_->entries.size());
+  impl_->bodies.reserve(impl_->entries.size());  // a pooled body first registers at its first spawn
+  impl_->directSlots.reserve(impl_->entries.size());
+  impl_->direct.Reserve(impl_->entries.size());
+  if (impl_->layeredBroadphase) impl_->layered.Reserve(impl_->entries.size(), 2 * impl_->entries.size());
 }
 
 uint64_t PhysicsSystem::engineHeapAllocations() { return RecyclingHeapAllocations(); }
 
 int PhysicsSystem::colliderCount() const { return static_cast<int>(impl_->active.size()); }
+
+int PhysicsSystem::directColliderCount() const { return static_cast<int>(impl_->directSlots.size()); }
 
 int PhysicsSystem::touchingPairCount() const { return impl_->report.pairCount(); }
 
@@ -596,7 +740,19 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, Ray
   const btVector3 from = ToBt(origin);
   const btVector3 to = ToBt(origin + dir * dist);
   Impl::RayCallback cb(from, to, static_cast<uint32_t>(layerMask), QueryTriggers(queryTriggers));
+  impl_->layered.queryLayers = static_cast<uint32_t>(layerMask);
   impl_->world.rayTest(from, to, cb);
+  impl_->layered.queryLayers = ~0u;
+  if (cb.triggers) {
+    // Entries on the direct path are triggers outside Bullet's world: cast one by one.
+    const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
+    for (const int slot : impl_->directSlots) {
+      const Impl::Entry& e = impl_->entries[static_cast<size_t>(slot)];
+      if ((LayerBit(e.layer) & static_cast<uint32_t>(layerMask)) == 0) continue;
+      btCollisionWorld::rayTestSingle(fromT, toT, e.rigid, e.rigid->getCollisionShape(), e.rigid->getWorldTransform(),
+                                      cb);
+    }
+  }
   if (!cb.hasHit()) return false;
   Collider* c = ColliderOf(cb.m_collisionObject);
   hit.point = FromBt(cb.m_hitPointWorld);
@@ -794,6 +950,7 @@ void Rigidbody::SetVelocity(const Vector3& v) {
   pendingVelocity_ = v;
   if (btRigidBody* b = system_ ? LiveBody(this, system_, slot_, system_->impl_) : nullptr) {
     b->setLinearVelocity(ToBt(v) * b->getLinearFactor());
+    DynamicsWorld::MarkKinematicState(b);
     if (!isKinematic && v != Vector3(0.0f)) b->activate(true);
   }
 }
@@ -808,6 +965,7 @@ void Rigidbody::SetAngularVelocity(const Vector3& w) {
   pendingAngular_ = w;
   if (btRigidBody* b = system_ ? LiveBody(this, system_, slot_, system_->impl_) : nullptr) {
     b->setAngularVelocity(ToBt(w) * b->getAngularFactor());
+    DynamicsWorld::MarkKinematicState(b);
     if (!isKinematic && w != Vector3(0.0f)) b->activate(true);
   }
 }

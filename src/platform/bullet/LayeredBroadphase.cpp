@@ -1,0 +1,224 @@
+#include "platform/bullet/LayeredBroadphase.h"
+
+#include <LinearMath/btAabbUtil2.h>
+
+namespace mlbullet {
+
+namespace {
+
+/// The padding btDbvtBroadphase adds to a leaf that it stretches.
+constexpr btScalar kMargin = 0.05f;
+
+int BucketOf(int group) {
+  const auto g = static_cast<uint32_t>(group);
+  if (g == 0 || (g & (g - 1)) != 0) return 32;
+  return __builtin_ctz(g);
+}
+
+}  // namespace
+
+LayeredBroadphase::LayeredBroadphase(float prediction) : prediction_(prediction) {}
+
+LayeredBroadphase::~LayeredBroadphase() = default;
+
+void LayeredBroadphase::Reserve(size_t proxies, size_t pairs) {
+  while (all_.size() < proxies) {
+    all_.push_back(std::make_unique<Proxy>());
+    free_.push_back(all_.back().get());
+  }
+  for (Bucket& b : buckets_) {
+    b.moving.reserve(proxies);
+    b.resting.reserve(proxies);
+  }
+  // The pair cache grows its hash table only as pairs are added: add and drop as many pairs as
+  // play may hold at once, between bodies that exist only for that.
+  btBroadphasePairArray& arr = pairs_.getOverlappingPairArray();
+  if (static_cast<size_t>(arr.capacity()) >= pairs) return;
+  btOverlapFilterCallback* filter = pairs_.getOverlapFilterCallback();
+  pairs_.setOverlapFilterCallback(nullptr);
+  std::vector<std::unique_ptr<Proxy>> dummies;
+  dummies.reserve(pairs + 1);
+  for (size_t i = 0; i <= pairs; ++i) {
+    dummies.push_back(std::make_unique<Proxy>());
+    dummies.back()->m_collisionFilterGroup = btBroadphaseProxy::AllFilter;
+    dummies.back()->m_collisionFilterMask = btBroadphaseProxy::AllFilter;
+    dummies.back()->m_uniqueId = -1 - static_cast<int>(i);
+  }
+  for (size_t i = 1; i <= pairs; ++i) pairs_.addOverlappingPair(dummies[0].get(), dummies[i].get());
+  for (size_t i = 1; i <= pairs; ++i) pairs_.removeOverlappingPair(dummies[0].get(), dummies[i].get(), nullptr);
+  pairs_.setOverlapFilterCallback(filter);
+}
+
+btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int /*shapeType*/,
+                                                  void* userPtr, int group, int mask, btDispatcher* /*dispatcher*/) {
+  Proxy* p;
+  if (free_.empty()) {
+    all_.push_back(std::make_unique<Proxy>());
+    p = all_.back().get();
+  } else {
+    p = free_.back();
+    free_.pop_back();
+  }
+  p->m_clientObject = userPtr;
+  p->m_collisionFilterGroup = group;
+  p->m_collisionFilterMask = mask;
+  p->m_aabbMin = aabbMin;
+  p->m_aabbMax = aabbMax;
+  p->leaf = btDbvtVolume::FromMM(aabbMin, aabbMax);
+  p->setAt = pairings_;
+  p->m_uniqueId = ++nextId_;
+  p->bucket = BucketOf(group);
+  const auto* obj = static_cast<const btCollisionObject*>(userPtr);
+  p->resting = obj && obj->isStaticObject();
+  std::vector<Proxy*>& list = p->resting ? buckets_[p->bucket].resting : buckets_[p->bucket].moving;
+  p->index = static_cast<int>(list.size());
+  list.push_back(p);
+  return p;
+}
+
+void LayeredBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  auto* p = static_cast<Proxy*>(proxy);
+  pairs_.removeOverlappingPairsContainingProxy(p, dispatcher);
+  std::vector<Proxy*>& list = p->resting ? buckets_[p->bucket].resting : buckets_[p->bucket].moving;
+  list[static_cast<size_t>(p->index)] = list.back();
+  list[static_cast<size_t>(p->index)]->index = p->index;
+  list.pop_back();
+  p->m_clientObject = nullptr;
+  free_.push_back(p);
+}
+
+bool LayeredBroadphase::Resting(const Proxy* p) const {
+  // A dynamic body whose bounds were not set in the last two pairings is asleep: the tree files it
+  // among the resting bodies with tight bounds. Static and kinematic bodies are refreshed by
+  // Bullet's own step every step, so they never are.
+  if (pairings_ - p->setAt < 2 || p->resting) return false;
+  const auto* obj = static_cast<const btCollisionObject*>(p->m_clientObject);
+  return obj && !obj->isStaticOrKinematicObject();
+}
+
+const btDbvtVolume& LayeredBroadphase::Leaf(Proxy* p) const {
+  if (Resting(p)) p->leaf = btDbvtVolume::FromMM(p->m_aabbMin, p->m_aabbMax);
+  return p->leaf;
+}
+
+void LayeredBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                                btDispatcher* /*dispatcher*/) {
+  // btDbvtBroadphase::setAabb's rules for a leaf of the tree of moving bodies.
+  auto* p = static_cast<Proxy*>(proxy);
+  btDbvtVolume aabb = btDbvtVolume::FromMM(aabbMin, aabbMax);
+  if (Resting(p)) {
+    p->leaf = aabb;  // back among the moving bodies, with tight bounds
+  } else if (Intersect(p->leaf, aabb)) {
+    const btDbvtVolume& leaf = p->leaf;
+    if (!leaf.Contain(aabb)) {
+      const btVector3 delta = aabbMin - p->m_aabbMin;
+      btVector3 velocity(((p->m_aabbMax - p->m_aabbMin) / 2) * prediction_);
+      if (delta[0] < 0) velocity[0] = -velocity[0];
+      if (delta[1] < 0) velocity[1] = -velocity[1];
+      if (delta[2] < 0) velocity[2] = -velocity[2];
+      aabb.Expand(btVector3(kMargin, kMargin, kMargin));
+      aabb.SignedExpand(velocity);
+      p->leaf = aabb;
+    }
+  } else {
+    p->leaf = aabb;  // a teleport
+  }
+  p->m_aabbMin = aabbMin;
+  p->m_aabbMax = aabbMax;
+  p->setAt = pairings_;
+}
+
+void LayeredBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const {
+  aabbMin = proxy->m_aabbMin;
+  aabbMax = proxy->m_aabbMax;
+}
+
+void LayeredBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& cb,
+                                const btVector3& aabbMin, const btVector3& aabbMax) {
+  for (int i = 0; i < kBuckets; ++i) {
+    Bucket& b = buckets_[i];
+    if (i < 32 && (queryLayers & (1u << i)) == 0) continue;
+    for (std::vector<Proxy*>* list : {&b.moving, &b.resting}) {
+      for (Proxy* p : *list) {
+        btScalar lambda = cb.m_lambda_max;
+        // The ray's bounds widened by the caster's (zero for rays), as Bullet's tree test does.
+        const btDbvtVolume& leaf = Leaf(p);
+        const btVector3 bounds[2] = {leaf.Mins() - aabbMax, leaf.Maxs() - aabbMin};
+        if (!btRayAabb2(rayFrom, cb.m_rayDirectionInverse, cb.m_signs, bounds, lambda, 0.0f, cb.m_lambda_max))
+          continue;
+        cb.process(p);
+      }
+    }
+  }
+  (void)rayTo;
+}
+
+void LayeredBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& cb) {
+  for (int i = 0; i < kBuckets; ++i) {
+    if (i < 32 && (queryLayers & (1u << i)) == 0) continue;
+    for (std::vector<Proxy*>* list : {&buckets_[i].moving, &buckets_[i].resting})
+      for (Proxy* p : *list)
+        if (Intersect(Leaf(p), btDbvtVolume::FromMM(aabbMin, aabbMax))) cb.process(p);
+  }
+}
+
+bool LayeredBroadphase::Meet(const Proxy* a, const Proxy* b) {
+  return (a->m_collisionFilterGroup & b->m_collisionFilterMask) != 0 &&
+         (b->m_collisionFilterGroup & a->m_collisionFilterMask) != 0;
+}
+
+bool LayeredBroadphase::Overlap(const Proxy* a, const Proxy* b) { return Intersect(a->leaf, b->leaf); }
+
+void LayeredBroadphase::Pair(Proxy* a, Proxy* b) {
+  if (Meet(a, b) && Overlap(a, b)) pairs_.addOverlappingPair(a, b);
+}
+
+void LayeredBroadphase::PairLists(const std::vector<Proxy*>& a, const std::vector<Proxy*>& b, bool same) {
+  for (size_t i = 0; i < a.size(); ++i)
+    for (size_t j = same ? i + 1 : 0; j < b.size(); ++j) Pair(a[i], b[j]);
+}
+
+void LayeredBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+  ++pairings_;
+  for (Bucket& b : buckets_)
+    for (Proxy* p : b.moving) Leaf(p);
+  btBroadphasePairArray& arr = pairs_.getOverlappingPairArray();
+  for (int i = 0; i < arr.size();) {
+    const auto* a = static_cast<const Proxy*>(arr[i].m_pProxy0);
+    const auto* b = static_cast<const Proxy*>(arr[i].m_pProxy1);
+    if (Overlap(a, b) && Meet(a, b)) {
+      ++i;
+      continue;
+    }
+    pairs_.removeOverlappingPair(arr[i].m_pProxy0, arr[i].m_pProxy1, dispatcher);  // the last pair moves to i
+  }
+  for (Bucket& b : buckets_) {
+    b.meets = 0;
+    for (const Proxy* p : b.moving) b.meets |= p->m_collisionFilterMask;
+    for (const Proxy* p : b.resting) b.meets |= p->m_collisionFilterMask;
+  }
+  auto groupOf = [](int bucket) { return bucket == 32 ? ~0 : (1 << bucket); };
+  for (int i = 0; i < kBuckets; ++i) {
+    Bucket& bi = buckets_[i];
+    if (bi.moving.empty() && bi.resting.empty()) continue;
+    for (int j = i; j < kBuckets; ++j) {
+      Bucket& bj = buckets_[j];
+      if ((bi.meets & groupOf(j)) == 0 || (bj.meets & groupOf(i)) == 0) continue;
+      if (i == j) {
+        PairLists(bi.moving, bi.moving, true);
+        PairLists(bi.moving, bi.resting, false);
+      } else {
+        PairLists(bi.moving, bj.moving, false);
+        PairLists(bi.moving, bj.resting, false);
+        PairLists(bi.resting, bj.moving, false);
+      }
+    }
+  }
+}
+
+void LayeredBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const {
+  aabbMin = btVector3(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
+  aabbMax = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+}
+
+}  // namespace mlbullet

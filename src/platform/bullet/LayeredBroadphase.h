@@ -1,0 +1,89 @@
+#pragma once
+// A broadphase that files bodies by layer (their broadphase group bit) and pairs only layers that
+// meet, and within those only bounds that overlap. The game's layers keep almost everything apart
+// (bullets meet enemies and walls, enemies the lane ends, markers the wave check): a general tree
+// over every body spends most of its time walking past partners the layer filter then throws away,
+// and re-files every bullet in it each step. Resting (static) bodies are never paired with each
+// other.
+//
+// Each body keeps the same padded bounds as a leaf of Bullet's tree broadphase would (stretched
+// ahead of its motion when it leaves them, tight again after a teleport or, for a resting dynamic
+// body, after two quiet steps), and pairs and queries test those: Bullet's narrow phase and ray
+// casts are not exact (a ray can be reported to hit a box's plane just beside the box), so the
+// broadphase's bounds decide some results, and these make the same decisions as the tree. Pairs
+// exist while the padded bounds overlap; the solver's order does not depend on how they are stored
+// (DynamicsWorld).
+
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace mlbullet {
+
+class LayeredBroadphase : public btBroadphaseInterface {
+ public:
+  /// `prediction`: how far padded bounds are stretched ahead of a move, in half extents (as
+  /// btDbvtBroadphase::setVelocityPrediction).
+  explicit LayeredBroadphase(float prediction);
+  ~LayeredBroadphase() override;
+
+  btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
+                                 int group, int mask, btDispatcher* dispatcher) override;
+  void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+  void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+               btDispatcher* dispatcher) override;
+  void getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const override;
+  void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
+               const btVector3& aabbMin, const btVector3& aabbMax) override;
+  void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) override;
+  /// Drops the pairs whose bounds no longer overlap and adds those that began to.
+  void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+  btOverlappingPairCache* getOverlappingPairCache() override { return &pairs_; }
+  const btOverlappingPairCache* getOverlappingPairCache() const override { return &pairs_; }
+  void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override;
+  void printStats() override {}
+
+  /// Room for `proxies` bodies and `pairs` overlapping pairs, so that play up to those counts takes
+  /// nothing from the heap.
+  void Reserve(size_t proxies, size_t pairs);
+
+  /// Layers (bits) that rayTest and aabbTest look at: a query sets its layer mask here for its
+  /// duration, so that the bodies of other layers are not even looked at.
+  uint32_t queryLayers = ~0u;
+
+ private:
+  struct Proxy : btBroadphaseProxy {
+    mutable btDbvtVolume leaf;  // the padded bounds
+    int64_t setAt = 0;     // pairings done when the bounds were last set
+    int bucket = 0;
+    int index = 0;  // in its bucket's list
+    bool resting = false;
+  };
+  /// Bodies of one layer; bucket 32 holds those whose group is not a single layer bit.
+  struct Bucket {
+    std::vector<Proxy*> moving, resting;
+    int meets = 0;  // union of the masks of its bodies, as of the last pairing
+  };
+  static constexpr int kBuckets = 33;
+
+  void Pair(Proxy* a, Proxy* b);
+  void PairLists(const std::vector<Proxy*>& a, const std::vector<Proxy*>& b, bool same);
+  static bool Meet(const Proxy* a, const Proxy* b);
+  static bool Overlap(const Proxy* a, const Proxy* b);
+  /// The padded bounds as the tree would hold them now.
+  const btDbvtVolume& Leaf(Proxy* p) const;
+  bool Resting(const Proxy* p) const;
+
+  btHashedOverlappingPairCache pairs_;
+  Bucket buckets_[kBuckets];
+  std::vector<std::unique_ptr<Proxy>> all_;  // every proxy made, for reuse
+  std::vector<Proxy*> free_;
+  int nextId_ = 0;
+  float prediction_;
+  int64_t pairings_ = 0;
+};
+
+}  // namespace mlbullet
