@@ -166,15 +166,53 @@ float LayerEnd(const SynthLayer& l) {
 constexpr std::array<int, 7> kMajor{0, 2, 4, 5, 7, 9, 11};
 constexpr std::array<int, 7> kMinor{0, 2, 3, 5, 7, 8, 10};
 
+// A piece laid out for mixing: each distinct voice rendered once, and where each one sounds, in the
+// order the song lays them out (the order their samples are summed in).
+struct Score {
+  struct Event {
+    int32_t voice;
+    int32_t start;  // frame
+  };
+  std::vector<std::vector<float>> voices;
+  std::vector<Event> events;
+  std::vector<int32_t> byStart;  // event indices by start frame
+  int longestVoice = 0;
+  int frames = 0;
+
+  /// Mix of [first, first + count) (inside the piece): every voice sounding there summed in the
+  /// song's order, so each sample is the same float sum as when the whole piece is mixed at once.
+  void Mix(int first, int count, float* out) const {
+    std::fill(out, out + count, 0.0f);
+    const int end = first + count;
+    auto it = std::upper_bound(byStart.begin(), byStart.end(), first - longestVoice,
+                               [this](int t, int32_t e) { return t < events[static_cast<size_t>(e)].start; });
+    std::vector<int32_t>& sounding = scratch;
+    sounding.clear();
+    for (; it != byStart.end() && events[static_cast<size_t>(*it)].start < end; ++it) {
+      const Event& e = events[static_cast<size_t>(*it)];
+      if (e.start + static_cast<int>(voices[static_cast<size_t>(e.voice)].size()) > first) sounding.push_back(*it);
+    }
+    std::sort(sounding.begin(), sounding.end());
+    for (int32_t k : sounding) {
+      const Event& e = events[static_cast<size_t>(k)];
+      const std::vector<float>& one = voices[static_cast<size_t>(e.voice)];
+      const int lo = std::max(first, e.start);
+      const int hi = std::min({end, e.start + static_cast<int>(one.size()), frames});
+      for (int p = lo; p < hi; ++p) out[p - first] += one[static_cast<size_t>(p - e.start)];
+    }
+  }
+  mutable std::vector<int32_t> scratch;
+};
+
 struct Song {
   const MusicSpec& m;
   int rate;
-  std::vector<float>& buf;
+  Score& score;
   Rng noise{0xabcdefu};
   float beat = 0.5f, bar = 2.0f;
   // A song repeats its chords, drum hits and phrases, so each distinct voice is rendered once and
   // mixed in wherever it recurs (drum hits then repeat their noise exactly, as a drum machine's do).
-  std::map<std::array<float, 15>, std::vector<float>> rendered;
+  std::map<std::array<float, 15>, int32_t> rendered;
 
   void Mix(const Voice& v) {
     const std::array<float, 15> key{static_cast<float>(v.wave), v.duration, v.f0, v.f1, v.attack, v.decay, v.release,
@@ -186,13 +224,10 @@ struct Song {
       Voice at0 = v;
       at0.start = 0.0f;
       AddVoice(one, at0, rate, noise);
-      it = rendered.emplace(key, std::move(one)).first;
+      score.voices.push_back(std::move(one));
+      it = rendered.emplace(key, static_cast<int32_t>(score.voices.size() - 1)).first;
     }
-    const std::vector<float>& one = it->second;
-    const size_t start = static_cast<size_t>(Frames(v.start, rate));
-    const size_t n = start < buf.size() ? std::min(one.size(), buf.size() - start) : 0;
-    float* dst = buf.data() + start;
-    for (size_t i = 0; i < n; ++i) dst[i] += one[i];
+    score.events.push_back(Score::Event{it->second, Frames(v.start, rate)});
   }
 
   int Midi(int degree) const {
@@ -467,10 +502,48 @@ AudioClip SoundSynth::Render(const SfxSpec& s, int rate, bool withSamples) {
 AudioClip SoundSynth::Render(const MusicSpec& m, int rate, bool withSamples) {
   const float length = Length(m);
   if (!withSamples) return AudioClip::LengthOnly(m.name, length, rate);
-  std::vector<float> buf(static_cast<size_t>(Frames(length, rate)), 0.0f);
-  Song song{m, rate, buf, Rng(0xabcdefu), 0.5f, 2.0f, {}};
+  Score score;
+  score.frames = Frames(length, rate);
+  Song song{m, rate, score, Rng(0xabcdefu), 0.5f, 2.0f, {}};
   song.beat = 60.0f / std::max(20.0f, m.bpm);
   song.bar = 4.0f * song.beat;
   song.Render();
-  return AudioClip(m.name, rate, 1, Finish(buf, m.peak, rate));
+  score.byStart.resize(score.events.size());
+  for (size_t i = 0; i < score.byStart.size(); ++i) score.byStart[i] = static_cast<int32_t>(i);
+  std::stable_sort(score.byStart.begin(), score.byStart.end(), [&score](int32_t a, int32_t b) {
+    return score.events[static_cast<size_t>(a)].start < score.events[static_cast<size_t>(b)].start;
+  });
+  for (const std::vector<float>& v : score.voices) score.longestVoice = std::max(score.longestVoice, static_cast<int>(v.size()));
+
+  // Mixed a block at a time, twice (once for the loudest sample, once for the samples), so that a
+  // piece never sits in memory as floats: the same ends and normalisation as Finish.
+  const int frames = score.frames;
+  const int in = std::min(frames / 4, Frames(0.001f, rate));
+  const int out = std::min(frames / 4, Frames(0.006f, rate));
+  constexpr int kBlock = 4096;
+  std::vector<float> block(kBlock);
+  auto mixFaded = [&](int first, int n) {
+    score.Mix(first, n, block.data());
+    for (int p = first; p < first + n; ++p) {
+      float& x = block[static_cast<size_t>(p - first)];
+      if (p < in) x *= static_cast<float>(p) / static_cast<float>(in);
+      if (frames - 1 - p < out) x *= static_cast<float>(frames - 1 - p) / static_cast<float>(out);
+    }
+  };
+  float maxAbs = 0.0f;
+  for (int first = 0; first < frames; first += kBlock) {
+    const int n = std::min(kBlock, frames - first);
+    mixFaded(first, n);
+    for (int i = 0; i < n; ++i) maxAbs = std::max(maxAbs, std::fabs(block[static_cast<size_t>(i)]));
+  }
+  const float scale = maxAbs > 0.0f ? std::clamp(m.peak, 0.0f, 0.98f) * 32767.0f / maxAbs : 0.0f;
+  std::vector<int16_t> out16(static_cast<size_t>(frames));
+  for (int first = 0; first < frames; first += kBlock) {
+    const int n = std::min(kBlock, frames - first);
+    mixFaded(first, n);
+    for (int i = 0; i < n; ++i)
+      out16[static_cast<size_t>(first + i)] =
+          static_cast<int16_t>(std::clamp(std::lround(block[static_cast<size_t>(i)] * scale), -32767L, 32767L));
+  }
+  return AudioClip(m.name, rate, 1, std::move(out16));
 }

@@ -33,22 +33,22 @@ bool ParsePair(std::string_view s, float& a, float& b) {
 
 /// Top middle of the first active collider on an object with the tag (the object or its children).
 bool TopOfTagged(World& world, std::string_view tag, Vector3& out) {
-  bool found = false;
-  world.ForEachObject([&](GameObject* g) {
-    if (found || !g->activeInHierarchy() || !g->CompareTag(tag)) return;
-    Collider* c = g->GetComponentInChildren<Collider>();
-    if (!c) return;
-    Vector3 mn, mx;
-    c->GetBounds(mn, mx);
-    if (mx == mn) {
-      // Not yet in the simulation (before the first step): fall back to the object's position.
-      out = g->transform()->position();
-    } else {
-      out = Vector3((mn.x + mx.x) * 0.5f, mx.y, (mn.z + mx.z) * 0.5f);
-    }
-    found = true;
+  Collider* c = nullptr;
+  GameObject* g = world.FindObject([&](GameObject* o) {
+    if (!o->CompareTag(tag) || !o->activeInHierarchy()) return false;
+    c = o->GetComponentInChildren<Collider>();
+    return c != nullptr;
   });
-  return found;
+  if (!g) return false;
+  Vector3 mn, mx;
+  c->GetBounds(mn, mx);
+  if (mx == mn) {
+    // Not yet in the simulation (before the first step): fall back to the object's position.
+    out = g->transform()->position();
+  } else {
+    out = Vector3((mn.x + mx.x) * 0.5f, mx.y, (mn.z + mx.z) * 0.5f);
+  }
+  return true;
 }
 
 bool TopOfPlace(HebingRect* place, Vector3& out) {

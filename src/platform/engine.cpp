@@ -296,12 +296,9 @@ bool Component::IsInvoking() const { return gameObject && gameObject->world()->H
 
 void Component::SetLive(bool live) {
   enabledCalled_ = live;
-  if (World* w = gameObject ? gameObject->world() : nullptr) {
-    if (live)
-      w->AddLive(this);
-    else
-      w->RemoveLive(this);
-  }
+  // Going off needs no bookkeeping: the hook lists drop components that are no longer live.
+  if (live)
+    if (World* w = gameObject ? gameObject->world() : nullptr) w->AddLive(this);
 }
 
 bool Component::SendMessage(std::string_view name) {
@@ -523,6 +520,9 @@ void World::FlushDestroyed() {
   pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
                                      [](Component* c) { return c->destroyed_; }),
                       pendingStart_.end());
+  for (auto* lists : {&hookLive_, &hookAdded_})
+    for (auto& list : *lists)
+      list.erase(std::remove_if(list.begin(), list.end(), [](Component* c) { return c->destroyed_; }), list.end());
   calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [](const ScheduledCall& c) { return !c.alive; }),
                calls_.end());
   objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
@@ -547,6 +547,12 @@ GameObject* World::Find(std::string_view path) const {
 void World::ForEachObject(const std::function<void(GameObject*)>& fn) const {
   for (auto& o : objects_)
     if (!o->destroyed_) fn(o.get());
+}
+
+GameObject* World::FindObject(const std::function<bool(GameObject*)>& pred) const {
+  for (auto& o : objects_)
+    if (!o->destroyed_ && pred(o.get())) return o.get();
+  return nullptr;
 }
 
 void World::RegisterComponent(Component* c) {
@@ -603,6 +609,7 @@ void World::RunDueCalls() {
 void World::ReserveLiveLists() {
   const size_t n = components_.size();
   for (auto& list : hookLive_) list.reserve(n);
+  for (auto& list : hookAdded_) list.reserve(n);
   pendingStart_.reserve(n);
   // The snapshot and the start batch may be being walked right now (this may run from a hook): they
   // grow at the next safe point, before they are filled.
@@ -615,20 +622,11 @@ void World::AddLive(Component* c) {
     pendingStart_.push_back(c);
   }
   for (size_t h = 0; h < hookLive_.size(); ++h) {
-    if (c->unusedHooks_ & HookBit(h)) continue;
-    auto& list = hookLive_[h];
-    auto it = std::lower_bound(list.begin(), list.end(), c, LessSerial);
-    if (it == list.end() || *it != c) list.insert(it, c);
+    const uint8_t bit = HookBit(h);
+    if ((c->unusedHooks_ & bit) || (c->inHookLists_ & bit)) continue;  // unused, or still listed
+    c->inHookLists_ |= bit;
+    hookAdded_[h].push_back(c);
   }
-}
-
-void World::RemoveLive(Component* c) {
-  for (auto& list : hookLive_) EraseSorted(list, c);
-}
-
-void World::EraseSorted(std::vector<Component*>& list, Component* c) {
-  auto it = std::lower_bound(list.begin(), list.end(), c, LessSerial);
-  if (it != list.end() && *it == c) list.erase(it);
 }
 
 template <class F>
@@ -639,12 +637,29 @@ void World::ForEachLive(uint8_t hook, F&& f) {
   size_t h = 0;
   while (HookBit(h) != hook) ++h;
   auto& list = hookLive_[h];
+  auto& added = hookAdded_[h];
   if (liveScratch_.capacity() < scratchWanted_) liveScratch_.reserve(scratchWanted_);
-  liveScratch_.assign(list.begin(), list.end());
+  // The snapshot: the live ones of the list and of the newcomers, merged in creation order.
+  liveScratch_.clear();
+  if (!added.empty()) std::sort(added.begin(), added.end(), LessSerial);
+  auto keep = [&](Component* c) {
+    if (c->enabledCalled_ && !(c->unusedHooks_ & hook)) {
+      liveScratch_.push_back(c);
+    } else {
+      c->inHookLists_ &= static_cast<uint8_t>(~hook);
+    }
+  };
+  size_t a = 0;
+  for (Component* c : list) {
+    while (a < added.size() && LessSerial(added[a], c)) keep(added[a++]);
+    keep(c);
+  }
+  while (a < added.size()) keep(added[a++]);
+  added.clear();
+  list.assign(liveScratch_.begin(), liveScratch_.end());
   for (Component* c : liveScratch_) {
     if (!c->enabledCalled_ || !c->started_ || (c->unusedHooks_ & hook)) continue;
     f(c);
-    if (c->unusedHooks_ & hook) EraseSorted(list, c);
   }
 }
 

@@ -195,6 +195,7 @@ class Component {
   bool destroyed_ = false;
   bool startQueued_ = false;  // waiting in the world's queue for its first frame
   uint8_t unusedHooks_ = 0;
+  uint8_t inHookLists_ = 0;  // per hook: held by the world's list of that hook (or waiting to join it)
   uint64_t serial_ = 0;  // creation order: the frame loop calls components in this order
 };
 
@@ -324,6 +325,8 @@ class World {
   GameObject* Find(std::string_view path) const;
   const std::vector<GameObject*>& roots() const { return roots_; }
   void ForEachObject(const std::function<void(GameObject*)>& fn) const;
+  /// The first object not destroyed, in creation order, for which `pred` holds; null if none.
+  GameObject* FindObject(const std::function<bool(GameObject*)>& pred) const;
 
   /// One frame of `realDt` seconds of real time; see the frame order in the implementation.
   void Tick(float realDt);
@@ -383,7 +386,6 @@ class World {
   void CancelCalls(Component* c, int callIndex);  // -1: every call of c
   bool HasCall(const Component* c, int callIndex) const;
   void AddLive(Component* c);
-  void RemoveLive(Component* c);
 
  private:
   friend class GameObject;
@@ -396,7 +398,6 @@ class World {
   void ForEachLive(uint8_t hook, F&& f);
   static constexpr uint8_t HookBit(size_t h) { return static_cast<uint8_t>(1u << h); }
   static bool LessSerial(const Component* a, const Component* b) { return a->serial_ < b->serial_; }
-  static void EraseSorted(std::vector<Component*>& list, Component* c);
   static size_t NextSystemSlot();
   template <class T>
   static size_t SystemSlot() {
@@ -418,8 +419,12 @@ class World {
   std::vector<GameObject*> roots_;
   std::vector<Component*> components_;  // every component not yet destroyed, in creation order
   // Active, enabled components in creation order, one list per frame hook (FixedUpdate, Update,
-  // LateUpdate); a component whose hook is the empty base version is not in that hook's list.
+  // LateUpdate); a component whose hook is the empty base version is not in that hook's list. The
+  // lists change lazily, since pooled objects come and go all the time: one that went live joins the
+  // hook's `added` list, one that went off stays where it is, and the next walk of the hook merges the
+  // newcomers in and drops those no longer live.
   std::array<std::vector<Component*>, 3> hookLive_;
+  std::array<std::vector<Component*>, 3> hookAdded_;
   std::vector<Component*> liveScratch_;  // the snapshot a frame phase walks
   uint64_t componentSerial_ = 0;
   std::vector<Component*> pendingStart_;

@@ -105,7 +105,8 @@ void ParticleSystem::ForSelfAndChildren(bool withChildren, F&& f) const {
 
 void ParticleSystem::EnsureCapacity() {
   size_t want = static_cast<size_t>(std::max(1, main.maxParticles));
-  if (particles_.size() != want) particles_.resize(want);
+  if (life_.size() != want) life_.resize(want);
+  if (gVisualSimulation && particles_.size() != want) particles_.resize(want);
   if (count_ > static_cast<int>(want)) count_ = static_cast<int>(want);
 }
 
@@ -201,15 +202,13 @@ void ParticleSystem::EmitLifetimeOnly() {
     if (shape.randomDirection > 0.0f) before += 2;
   }
   SkipDraws(before);
-  Particle& p = particles_[static_cast<size_t>(count_++)];
-  p.lifetime = std::max(0.001f, main.startLifetime.Evaluate(Rand01()));
-  p.age = 0.0f;
+  life_[static_cast<size_t>(count_++)] = Vector2(0.0f, std::max(0.001f, main.startLifetime.Evaluate(Rand01())));
   // And after it: size, colour, rotation and spin.
   SkipDraws((main.startSize3D ? 3 : 1) + 2 + (rotationOverLifetime.enabled ? 1 : 0));
 }
 
 void ParticleSystem::EmitOne() {
-  if (count_ >= static_cast<int>(particles_.size())) return;
+  if (count_ >= static_cast<int>(life_.size())) return;
   if (!gVisualSimulation) {
     EmitLifetimeOnly();
     return;
@@ -274,11 +273,13 @@ void ParticleSystem::EmitOne() {
     dir = transform->rotation() * dir;
   }
 
+  life_[static_cast<size_t>(count_)] = Vector2(0.0f, 0.0f);
   Particle& p = particles_[static_cast<size_t>(count_++)];
   p.position = pos;
   p.velocity = dir * main.startSpeed.Evaluate(Rand01());
   p.lifetime = std::max(0.001f, main.startLifetime.Evaluate(Rand01()));
   p.age = 0.0f;
+  life_[static_cast<size_t>(count_ - 1)].y = p.lifetime;
   if (main.startSize3D)
     p.startSize = Vector3(main.startSizeX.Evaluate(Rand01()), main.startSizeY.Evaluate(Rand01()),
                           main.startSizeZ.Evaluate(Rand01()));
@@ -307,14 +308,20 @@ void ParticleSystem::Simulate(float dt) {
       gravity = glm::inverse(transform->rotation()) * gravity;
   }
   const float dragFactor = main.drag > 0.0f ? std::max(0.0f, 1.0f - main.drag * dt) : 1.0f;
+  // Drawn again after a stretch headless: the particles out then take up their look from scratch.
+  if (visual && particles_.size() < life_.size()) particles_.resize(life_.size());
   for (int i = 0; i < count_;) {
-    Particle& p = particles_[static_cast<size_t>(i)];
-    p.age += dt;
-    if (p.age >= p.lifetime) {
-      p = particles_[static_cast<size_t>(--count_)];
+    Vector2& life = life_[static_cast<size_t>(i)];
+    life.x += dt;
+    if (life.x >= life.y) {
+      life = life_[static_cast<size_t>(--count_)];
+      if (visual) particles_[static_cast<size_t>(i)] = particles_[static_cast<size_t>(count_)];
       continue;
     }
     if (visual) {
+      Particle& p = particles_[static_cast<size_t>(i)];
+      p.age = life.x;
+      p.lifetime = life.y;
       p.velocity = (p.velocity + gravity * dt) * dragFactor;
       p.position += p.velocity * dt;
       p.rotation += p.angularVelocity * dt;

@@ -17,6 +17,7 @@
 // Play: no allocation per frame. Randomness comes from each system's own generator (seeded in creation
 // order per world), never from the game's Random, so effects never change a replayed game.
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -202,7 +203,10 @@ class ParticleSystem : public Component {
   /// Seconds into the current cycle.
   float time() const { return time_; }
   int particleCount() const { return count_; }
-  std::span<const Particle> particles() const { return {particles_.data(), static_cast<size_t>(count_)}; }
+  /// The particles out, as drawn (empty where nothing is drawn: headless runs keep only their ages).
+  std::span<const Particle> particles() const {
+    return {particles_.data(), std::min(particles_.size(), static_cast<size_t>(count_))};
+  }
   /// Maps particle positions to world space (identity for world-space simulation).
   Matrix4x4 simulationToWorld() const;
 
@@ -228,7 +232,8 @@ class ParticleSystem : public Component {
   /// Tells the simulator that this system has something to simulate.
   void Wake();
 
-  std::vector<Particle> particles_;
+  std::vector<Particle> particles_;  // sized only where particles are drawn
+  std::vector<Vector2> life_;        // per particle out: age and lifetime, seconds; always kept
   int count_ = 0;
   bool playing_ = false;
   bool emitting_ = false;

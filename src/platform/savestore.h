@@ -1,7 +1,8 @@
 #pragma once
 // The device's key-value save store: text keys, each holding one typed value (bool, 32-bit integer,
-// 64-bit integer, or a list of one of these). Every save is durable when it returns; a batch groups
-// several saves into one all-or-nothing write.
+// 64-bit integer, or a list of one of these). Every save is committed when it returns, so the game
+// crashing or being killed loses none; a batch groups several saves into one all-or-nothing write and
+// is also synced to the device (see the backend for what a single save leaves to the next batch).
 //
 // A key that holds another type than the one asked for is a corrupt key: it is logged and reads as
 // absent (the load returns the caller's default, the typed HasKey answers false). The one exception is a

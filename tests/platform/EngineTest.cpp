@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -485,4 +487,59 @@ TEST(Pool, DelayedReturnsRunInRequestOrderAndHooksMayAskForMore) {
   w.RunFor(1.0f);
   EXPECT_FALSE(pool.IsSpawned(a));
   EXPECT_EQ(pool.TotalCount("fx"), 4) << "every return went back to the instances built up front";
+}
+
+namespace {
+/// Notes its index in the shared list on every Update; may switch another object on or off.
+class Ticker : public Component {
+ public:
+  Ticker(int id, std::vector<int>* seen) : id_(id), seen_(seen) {}
+  void Update() override {
+    seen_->push_back(id_);
+    if (toggle) toggle->SetActive(!toggle->activeSelf());
+  }
+  GameObject* toggle = nullptr;
+
+ private:
+  int id_;
+  std::vector<int>* seen_;
+};
+}  // namespace
+
+TEST(Engine, UpdatesReachExactlyTheLiveComponentsInCreationOrderAsObjectsComeAndGo) {
+  World w;
+  std::vector<int> seen;
+  std::vector<GameObject*> objs;
+  std::vector<Ticker*> tickers;
+  for (int i = 0; i < 40; ++i) {
+    objs.push_back(w.CreateGameObject("t" + std::to_string(i)));
+    tickers.push_back(objs.back()->AddComponent<Ticker>(i, &seen));
+  }
+  // Some switch a later one, some an earlier one, while the frame walks them.
+  tickers[3]->toggle = objs[30];
+  tickers[25]->toggle = objs[7];
+  w.Tick(0.0f);
+  RandomStream rng;
+  rng.Seed(3);
+  for (int frame = 0; frame < 300; ++frame) {
+    for (int k = 0; k < 6; ++k) {
+      GameObject* g = objs[rng.NextU32() % objs.size()];
+      g->SetActive(!g->activeSelf());
+      if (rng.NextU32() % 4 == 0) g->SetActive(!g->activeSelf());  // off and on again before the frame
+    }
+    // Who must update: the live ones at the start of the frame, in creation order, less those a
+    // toggler switches off before their turn (one switched on during the walk waits for the next frame).
+    std::vector<bool> atStart(objs.size()), now(objs.size());
+    for (size_t i = 0; i < objs.size(); ++i) atStart[i] = now[i] = objs[i]->activeInHierarchy();
+    std::vector<int> expected;
+    for (size_t i = 0; i < objs.size(); ++i) {
+      if (!atStart[i] || !now[i]) continue;
+      expected.push_back(static_cast<int>(i));
+      if (i == 3) now[30] = !now[30];
+      if (i == 25) now[7] = !now[7];
+    }
+    seen.clear();
+    w.Tick(1.0f / 60.0f);
+    ASSERT_EQ(seen, expected) << "frame " << frame;
+  }
 }
