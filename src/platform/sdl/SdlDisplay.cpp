@@ -170,12 +170,16 @@ void SdlDisplay::Render(World& world) {
   ApplyScreenSize(world);
   renderer_->RenderFrame(world, viewport_.box.w, viewport_.box.h);
 
-  // Present: black bars, the game screen blitted into the middle.
+  // Present: black bars, the game screen blitted into the middle. A screen that fills the window
+  // leaves no bar to clear, and a software rasteriser saves a pass over every pixel.
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glViewport(0, 0, viewport_.drawableW, viewport_.drawableH);
   glDisable(GL_SCISSOR_TEST);
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
+  if (viewport_.box.x != 0 || viewport_.box.y != 0 || viewport_.box.w != viewport_.drawableW ||
+      viewport_.box.h != viewport_.drawableH) {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, renderer_->framebuffer());
   const int y0 = viewport_.drawableH - viewport_.box.y - viewport_.box.h;  // GL counts rows from the bottom
   glBlitFramebuffer(0, 0, viewport_.box.w, viewport_.box.h, viewport_.box.x, y0, viewport_.box.x + viewport_.box.w, y0 + viewport_.box.h,
