@@ -17,6 +17,7 @@
 
 #include "platform/bullet/BulletBridge.h"
 #include "platform/bullet/ContactReport.h"
+#include "platform/bullet/ContactSolver.h"
 #include "platform/bullet/DirectTriggers.h"
 #include "platform/bullet/DynamicsWorld.h"
 #include "platform/bullet/LayeredBroadphase.h"
@@ -43,7 +44,7 @@ struct PhysicsSystem::Impl {
   const bool layeredBroadphase = !thoroughBookkeeping;
   btDbvtBroadphase broadphase;
   LayeredBroadphase layered{kVelocityPrediction};
-  btSequentialImpulseConstraintSolver solver;
+  ContactSolver solver;
   DynamicsWorld world{&dispatcher, layeredBroadphase ? static_cast<btBroadphaseInterface*>(&layered) : &broadphase,
                       &solver, &config};
   PairFilter pairFilter;
@@ -714,6 +715,8 @@ void PhysicsSystem::ReserveForBodies() {
   // Touching pairs and manifolds: two for every body, room enough for a field in full battle.
   impl_->report.Reserve(2 * impl_->entries.size());
   impl_->dispatcher.ReserveManifolds(static_cast<int>(2 * impl_->entries.size()));
+  // Up to four points per manifold.
+  impl_->solver.Reserve(static_cast<int>(impl_->entries.size()), static_cast<int>(8 * impl_->entries.size()));
   impl_->active.reserve(impl_->entries.size());
   impl_->pending.reserve(impl_->entries.size());
   impl_->directSlots.reserve(impl_->entries.size());
