@@ -538,6 +538,8 @@ struct PhysicsSystem::Impl {
   void Step(float dt) {
     lastDt = dt;
     world.shortcuts = !thoroughBookkeeping;
+    dispatcher.skipDistantPairs = !thoroughBookkeeping;
+    dispatcher.entries = &entries;
     SyncAll();
     for (int slot : active) {
       Entry& e = entries[static_cast<size_t>(slot)];
