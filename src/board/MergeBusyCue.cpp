@@ -4,10 +4,38 @@
 #include <cmath>
 
 #include "board/HebingRect.h"
+#include "platform/physics.h"
 #include "platform/render.h"
 
 namespace {
 constexpr float kTwoPi = 6.28318530717958647692f;
+}
+
+void MergeBusyCue::Awake() { all_.push_back(this); }
+
+void MergeBusyCue::OnDestroy() { all_.erase(std::remove(all_.begin(), all_.end(), this), all_.end()); }
+
+bool MergeBusyCue::RefuseUnder(const Ray& ray) {
+  for (MergeBusyCue* cue : all_) {
+    if (!cue->shown_ || !cue->ring) continue;
+    // Where the ray crosses the ring's level, measured from the place's centre in that plane.
+    const Vector3 c = cue->ring->transform->position();
+    if (std::fabs(ray.direction.y) < 1e-6f) continue;
+    const float t = (c.y - ray.origin.y) / ray.direction.y;
+    if (t <= 0.0f) continue;
+    const Vector3 p = ray.origin + ray.direction * t;
+    const float dx = p.x - c.x, dz = p.z - c.z;
+    if (dx * dx + dz * dz > cue->fRadius * cue->fRadius) continue;
+    cue->Refuse();
+    return true;
+  }
+  return false;
+}
+
+void MergeBusyCue::Refuse() { refuseAge_ = 0.0f; }
+
+float MergeBusyCue::refuseFlash() const {
+  return refuseAge_ >= fRefuseTime ? 0.0f : 1.0f - refuseAge_ / std::max(1e-3f, fRefuseTime);
 }
 
 void MergeBusyCue::Update() {
@@ -21,11 +49,18 @@ void MergeBusyCue::Update() {
     shown_ = busy;
     if (ring) ring->gameObject->SetActive(busy);
   }
+  if (refuseAge_ < fRefuseTime) refuseAge_ += Time::deltaTime();
+  if (!shown_) refuseAge_ = 1e9f;
   if (shown_) Draw();
 }
 
 void MergeBusyCue::Draw() {
   if (!ring) return;
+  const float k = refuseFlash();
+  const float width = fWidth * (1.0f + 1.5f * k);
+  ring->SetWidth(width, width);
+  const Color c = glm::mix(colRing, colRefused, k);
+  ring->SetColors(c, c);
   if (ring->positionCount() != kPoints) ring->SetPositionCount(kPoints);
   // Clockwise seen from above, from the side facing the camera; points past the progress sit on its end.
   for (int i = 0; i < kPoints; ++i) {

@@ -5,6 +5,7 @@
 #include "board/DizuoParent.h"
 #include "board/HebingParent.h"
 #include "board/HebingRect.h"
+#include "board/MergeBusyCue.h"
 #include "boosts/DoublePowerPrg.h"
 #include "boosts/DoubleSpeedPrg.h"
 #include "combat/MoneyMove.h"
@@ -109,6 +110,8 @@ void PickTower::Update() {
 }
 
 void PickTower::HandlePress() {
+  // A place in its merge animation has no hit volume; a press on it is answered, not passed on.
+  if (Camera* cam = Camera::main(); cam && MergeBusyCue::RefuseUnder(cam->ScreenPointToRay(Input::mousePosition()))) return;
   if (!CastRay(Input::mousePosition())) return;
   GameObject* hit = rayHit.collider->gameObject;
   if (hit->CompareTag("ShootDirection")) {

@@ -1,5 +1,6 @@
 #include "combat/MoneyPickupCue.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/PlayDatas.h"
@@ -8,8 +9,6 @@
 
 namespace {
 constexpr float kPi = 3.14159265358979323846f;
-// Side offsets of successive figures, so that two figures in flight never share a column.
-constexpr float kColumns[] = {0.0f, -0.7f, 0.7f, -0.35f, 0.35f, 0.0f};
 }  // namespace
 
 void MoneyPickupCue::Awake() {
@@ -55,7 +54,11 @@ void MoneyPickupCue::Show(int64_t lMoney) {
 
 void MoneyPickupCue::Update() {
   const float dt = Time::deltaTime();
-  for (size_t i = 0; i < lstFigures.size(); ++i) {
+  const int n = static_cast<int>(lstFigures.size());
+  // From the newest figure back to the oldest, each at its own rise or just above the younger one.
+  float floor = -1e9f;
+  for (int back = 0; back < n && newest_ >= 0; ++back) {
+    const size_t i = static_cast<size_t>((newest_ - back + n) % n);
     TextMesh* t = lstFigures[i];
     if (!t->gameObject->activeSelf()) continue;
     ages_[i] += dt;
@@ -64,7 +67,9 @@ void MoneyPickupCue::Update() {
       t->gameObject->SetActive(false);
       continue;
     }
-    t->transform->SetLocalPosition(Vector3(kColumns[i % std::size(kColumns)], fRise * (1.0f - (1.0f - k) * (1.0f - k)), 0.0f));
+    const float y = std::max(fRise * (1.0f - (1.0f - k) * (1.0f - k)), floor);
+    floor = y + fLineGap;
+    t->transform->SetLocalPosition(Vector3(0.0f, y, 0.0f));
     Color c = colFigure;
     c.a = k < 0.6f ? 1.0f : 1.0f - (k - 0.6f) / 0.4f;
     t->color = c;

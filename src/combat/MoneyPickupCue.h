@@ -2,8 +2,9 @@
 // The answer to a money pick-up: a "+$N" figure rises from the collector and fades, and the money
 // labels (under the collector and in the top bar) swell briefly. Pick-ups that come within
 // `fMergeWindow` seconds of the last one add to its figure instead of starting a new one, so a
-// stream of drops reads as one growing sum. The figures are a fixed ring of labels: nothing is built
-// during play.
+// stream of drops reads as one growing sum. Figures in flight stack: each stays at least `fLineGap`
+// above the next younger one, so two sums never print over each other. The figures are a fixed ring
+// of labels: nothing is built during play.
 
 #include <cstdint>
 #include <string>
@@ -24,6 +25,8 @@ class MoneyPickupCue : public Component {
   float fLife = 0.7f;
   float fRise = 2.2f;
   float fMergeWindow = 0.12f;
+  /// Least height between two figures in flight, world units (a line of their text and a little air).
+  float fLineGap = 1.3f;
   float fPulseScale = 1.18f;
   float fPulseTime = 0.2f;
   Color colFigure{1.0f, 0.89f, 0.36f, 1.0f};

@@ -599,7 +599,7 @@ Transform* BuildWaveVolumes(World& world, Transform* rootT, const SceneNode& wav
 void BuildBulletRemoval(World& world, Transform* rootT, const SceneNode& db, const CombatLayers& layers) {
   const float t = db.Float("thickness", 0.5f, 50.0f);
   const float farZ = db.Float("farZ", 0.0f, 500.0f);
-  const float nearZ = db.Float("nearZ", -500.0f, 0.0f);
+  const float nearZ = db.Float("nearZ", -500.0f, farZ);
   const float sideX = db.Float("sideX", 1.0f, 200.0f);
   const float h = db.Float("height", 1.0f, 100.0f);
   const float spanX = 2.0f * (sideX + t);

@@ -110,6 +110,10 @@ void BuildCues(World& world, const SceneNode& n) {
     cue->ring = ring;
     cue->fRadius = mb.Float("radius", 0.1f, 5.0f);
     cue->fExpected = mb.Float("expected", 0.05f, 10.0f);
+    cue->fWidth = mb.Float("width", 0.01f, 1.0f);
+    cue->colRing = mb.Col("color");
+    cue->colRefused = mb.Col("refusedColor");
+    cue->fRefuseTime = mb.Float("refuseTime", 0.01f, 2.0f);
   }
 
   // Money pick-ups.
@@ -133,6 +137,7 @@ void BuildCues(World& world, const SceneNode& n) {
     cue->fLife = mp.Float("life", 0.05f, 5.0f);
     cue->fRise = mp.Float("rise", 0.0f, 10.0f);
     cue->fMergeWindow = mp.Float("mergeWindow", 0.0f, 1.0f);
+    cue->fLineGap = mp.Float("lineGap", 0.0f, 10.0f);
     cue->fPulseScale = mp.Float("pulseScale", 1.0f, 2.0f);
     cue->fPulseTime = mp.Float("pulseTime", 0.01f, 2.0f);
     g->SetActive(true);

@@ -1,5 +1,5 @@
-// What a merge shows: the busy ring on the merged place while it cannot be picked up, and the
-// celebration the first time a level is reached (and only then).
+// What a merge shows: the busy ring on the merged place while it cannot be picked up (flashing when
+// pressed), and the celebration the first time a level is reached (and only then).
 
 #include <gtest/gtest.h>
 
@@ -39,6 +39,31 @@ TEST(MergeLook, TheBusyRingShowsExactlyWhileTheMergedPlaceCannotBePicked) {
   EXPECT_FALSE(cue->ring->gameObject->activeSelf());
   EXPECT_GT(last, 0.8f) << "nearly full when the merge ends";
   EXPECT_FALSE(pw.Slot(0)->gameObject->GetComponent<MergeBusyCue>()->shown()) << "the emptied place is free";
+}
+
+TEST(MergeLook, APressOnABusyPlaceFlashesItsRingAndPicksNothing) {
+  MemorySaveStore store;
+  testsupport::PlayWorld pw(store);
+  for (int i = 0; i < 3; ++i) pw.Tap("buy");
+  pw.Drag("slot:0", "slot:1");
+  ASSERT_TRUE(pw.Slot(1)->merging());
+  MergeBusyCue* busy = pw.Slot(1)->gameObject->GetComponent<MergeBusyCue>();
+  MergeBusyCue* idle = pw.Slot(2)->gameObject->GetComponent<MergeBusyCue>();
+  const float restWidth = busy->ring->startWidth;
+  EXPECT_EQ(busy->refuseFlash(), 0.0f);
+
+  pw.Tap("slot:1");
+  EXPECT_GT(busy->refuseFlash(), 0.5f) << "answered at once";
+  EXPECT_GT(busy->ring->startWidth, restWidth * 1.3f) << "the ring thickens";
+  EXPECT_EQ(idle->refuseFlash(), 0.0f);
+  pw.Run(busy->fRefuseTime + 0.05f);
+  EXPECT_EQ(busy->refuseFlash(), 0.0f) << "the flash is short";
+  EXPECT_FLOAT_EQ(busy->ring->startWidth, restWidth);
+
+  // The press reached no tower: after the merge the levels are where the merge left them.
+  pw.Run(1.5f);
+  EXPECT_EQ(pw.SlotLevel(1), 2);
+  EXPECT_EQ(pw.SlotLevel(2), 1);
 }
 
 TEST(MergeLook, OnlyTheFirstMergeToALevelIsCelebrated) {

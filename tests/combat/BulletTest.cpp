@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -40,7 +41,7 @@ Collision Touch(GameObject* other) {
 
 TEST(BulletTest, TheLaunchForceGivesFortyUnitsPerSecondAlongTheBulletsForward) {
   CombatWorld w;
-  Bullet* b = w.Fire(12, Vector3(0.0f, kShotY, 0.0f), 30.0f, 5);
+  Bullet* b = w.Fire(12, Vector3(0.0f, kShotY, 20.0f), 30.0f, 5);
   w.Steps(3);
   const Vector3 v = b->rig->velocity();
   EXPECT_NEAR(glm::length(v), kLaunchSpeed, 0.01f);
@@ -151,6 +152,21 @@ TEST(BulletRemovalTest, BulletsLeaveTheFieldOnEverySide) {
     for (int i = 0; i < 100 && w.pool().IsSpawned(b->gameObject); ++i) w.Steps(1);
     EXPECT_FALSE(w.pool().IsSpawned(b->gameObject)) << s.yaw;
     EXPECT_EQ(b->nReboundCount, 0) << s.yaw;
+  }
+}
+
+TEST(BulletRemovalTest, ABulletBouncingBackIsTakenBeforeTheCollectorAndTheBoard) {
+  CombatWorld w;
+  const float collectorZ = testsupport::Assets()["combat"]["money"]["collector"][2].Float();
+  for (const float yaw : {180.0f, 160.0f, -150.0f}) {
+    Bullet* b = w.Fire(3, Vector3(0.0f, kShotY, 9.0f), yaw, 1);
+    float nearest = b->transform->position().z;
+    for (int i = 0; i < 100 && w.pool().IsSpawned(b->gameObject); ++i) {
+      w.Steps(1);
+      if (w.pool().IsSpawned(b->gameObject)) nearest = std::min(nearest, b->transform->position().z);
+    }
+    EXPECT_FALSE(w.pool().IsSpawned(b->gameObject)) << yaw;
+    EXPECT_GT(nearest, collectorZ) << yaw;
   }
 }
 

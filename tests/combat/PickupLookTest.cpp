@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -64,6 +65,25 @@ TEST_F(PickupLook, PickUpsInQuickSuccessionAddUpInOneFigure) {
   w.play().Run(0.3f);
   cue->Show(900);
   EXPECT_EQ(cue->newest()->text, "+$900") << "a later pick-up starts its own figure";
+}
+
+TEST_F(PickupLook, FiguresInFlightNeverPrintOverEachOther) {
+  MoneyPickupCue* cue = MoneyPickupCue::_instance;
+  // A steady stream just slower than the merge window keeps several figures in the air at once.
+  float closest = 1e9f;
+  int mostInFlight = 0;
+  for (int step = 0; step < 40; ++step) {
+    if (step % 8 == 0) cue->Show(100 + step);
+    w.play().Frames(2);
+    std::vector<float> ys;
+    for (TextMesh* t : cue->lstFigures)
+      if (t->gameObject->activeSelf()) ys.push_back(t->transform->localPosition().y);
+    mostInFlight = std::max(mostInFlight, static_cast<int>(ys.size()));
+    for (size_t a = 0; a < ys.size(); ++a)
+      for (size_t b = a + 1; b < ys.size(); ++b) closest = std::min(closest, std::fabs(ys[a] - ys[b]));
+  }
+  ASSERT_GE(mostInFlight, 2) << "the stream must overlap figures for the check to mean anything";
+  EXPECT_GE(closest, cue->fLineGap - 1e-4f);
 }
 
 TEST_F(PickupLook, TheDropsCoinEndsInTheCollectorsBowl) {
