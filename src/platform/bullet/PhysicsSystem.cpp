@@ -8,6 +8,11 @@
 // side has a Rigidbody (kinematic counts); Bullet by default also drops kinematic-static pairs,
 // which would hide kinematic enemies and markers from trigger volumes, so the pair filter and the
 // dispatcher below replace its rules.
+//
+// Cost: bodies are filed by layer (LayeredBroadphase), kinematic trigger boxes that can only meet
+// static boxes stay out of Bullet's world and are tested against those boxes directly
+// (DirectTriggers), and a step skips the work the game's bodies cannot need (DynamicsWorld). What
+// happens is the same as with the thorough reference bookkeeping, to the bit; tests compare the two.
 
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
@@ -31,8 +36,9 @@ using namespace mlbullet;
 
 struct PhysicsSystem::Impl {
   using Entry = BodyEntry;
-  /// The bookkeeping as it was before the shortcuts (every material pushed each step): the reference
-  /// the shortcuts are tested against.
+  /// The bookkeeping without its shortcuts (Bullet's tree broadphase and every step of Bullet's own,
+  /// every material pushed each step, no collider tested on the side): the reference the shortcuts
+  /// are tested against.
   static inline bool thoroughBookkeeping = false;
   static constexpr float kVelocityPrediction = 2.0f;
 
@@ -87,7 +93,7 @@ struct PhysicsSystem::Impl {
   ~Impl() {
     for (Entry& e : entries) {
       if (!e.collider) continue;
-      if (e.activeIndex >= 0) world.removeRigidBody(e.rigid);
+      if (e.activeIndex >= 0 && !e.direct) world.removeRigidBody(e.rigid);
       e.collider->system_ = nullptr;
       e.collider->slot_ = -1;
       delete e.rigid;
