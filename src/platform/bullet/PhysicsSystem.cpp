@@ -216,10 +216,13 @@ struct PhysicsSystem::Impl {
                         axis(RigidbodyConstraints::FreezeRotationZ));
     e.rigid->setLinearFactor(lin);
     e.rigid->setAngularFactor(ang);
-    // A body that cannot turn has no gyroscopic torque (its angular velocity stays zero); Bullet would
-    // still work it out for every dynamic body in every step.
+    // Only a dynamic body that can turn has gyroscopic torque. Bullet works it out for kinematic
+    // bodies too, and its solver then adds the rounding error of that zero to their angular velocity
+    // in every batch of contacts they take part in; a body that cannot turn keeps its zero angular
+    // velocity, so the work is skipped (the reference does it).
     int rbFlags = e.rigid->getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
-    if (ang.isZero() && !thoroughBookkeeping) rbFlags &= ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+    if (e.mode != Mode::Dynamic || (ang.isZero() && !thoroughBookkeeping))
+      rbFlags &= ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
     e.rigid->setFlags(rbFlags);
     e.rigid->setLinearVelocity(e.rigid->getLinearVelocity() * lin);
     e.rigid->setAngularVelocity(e.rigid->getAngularVelocity() * ang);
@@ -576,15 +579,26 @@ struct PhysicsSystem::Impl {
     return triggers || !c->isTrigger;
   }
 
+  /// The nearest hit; of hits at the same distance (boxes standing in the same place) the collider
+  /// with the lower slot, so that the answer does not depend on the order the broadphase offers them.
   struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
     uint32_t mask;
     bool triggers;
+    btScalar bestFraction = 1.0f;
+    int bestSlot = -1;
     RayCallback(const btVector3& from, const btVector3& to, uint32_t m, bool t)
         : ClosestRayResultCallback(from, to), mask(m), triggers(t) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override { return Accepts(proxy, mask, triggers); }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
       if (r.m_hitFraction <= 0.0f) return m_closestHitFraction;  // started inside that collider
-      return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+      const int slot = r.m_collisionObject->getUserIndex();
+      if (m_collisionObject && r.m_hitFraction == bestFraction && slot >= bestSlot) return m_closestHitFraction;
+      bestFraction = r.m_hitFraction;
+      bestSlot = slot;
+      ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+      // Bullet offers only hits nearer than this: one just beyond keeps hits at the same distance coming.
+      m_closestHitFraction = std::nextafter(bestFraction, btScalar(2.0f));
+      return m_closestHitFraction;
     }
   };
 
@@ -640,6 +654,8 @@ struct PhysicsSystem::Impl {
         if (LayerBit(e.layer) & mask) w.contactPairTest(&probe, e.rigid, cb);
       }
     }
+    // In slot order, not in the order the broadphase offered them.
+    if (out) std::sort(out->begin(), out->end(), [](const Collider* a, const Collider* b) { return a->slot_ < b->slot_; });
     return cb.count;
   }
 };
@@ -767,7 +783,7 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, Ray
   Collider* c = ColliderOf(cb.m_collisionObject);
   hit.point = FromBt(cb.m_hitPointWorld);
   hit.normal = FromBt(cb.m_hitNormalWorld.normalized());
-  hit.distance = cb.m_closestHitFraction * dist;
+  hit.distance = cb.bestFraction * dist;
   hit.collider = c;
   hit.transform = c->transform;
   hit.rigidbody = c->attachedRigidbody();
