@@ -744,6 +744,7 @@ void PhysicsSystem::ReserveForBodies() {
   impl_->active.reserve(impl_->entries.size());
   impl_->pending.reserve(impl_->entries.size());
   impl_->directSlots.reserve(impl_->entries.size());
+  impl_->bodies.reserve(impl_->entries.size());  // a pooled body joins the list on its first activation
   impl_->direct.Reserve(impl_->entries.size());
   if (impl_->layeredBroadphase) impl_->layered.Reserve(impl_->entries.size(), 2 * impl_->entries.size());
 }
