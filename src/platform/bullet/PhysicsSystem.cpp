@@ -41,6 +41,8 @@ struct PhysicsSystem::Impl {
   /// are tested against.
   static inline bool thoroughBookkeeping = false;
   static constexpr float kVelocityPrediction = 2.0f;
+  static constexpr int kSolverBodiesMade = 1024;
+  static constexpr int kSolverContactsMade = 2048;
 
   PhysicsSystem* owner;
   btDefaultCollisionConfiguration config;
@@ -735,18 +737,24 @@ void PhysicsSystem::ReserveForBodies() {
   // Every body out of the world may come in at the same moment: one broadphase proxy and two tree
   // nodes (a leaf and the branch above it) each.
   const size_t out = impl_->entries.size() - impl_->freeSlots.size() - impl_->active.size();
-  RecyclingReserve({{sizeof(btDbvtProxy), out}, {sizeof(btDbvtNode), 2 * out}});
+  if (!impl_->layeredBroadphase) RecyclingReserve({{sizeof(btDbvtProxy), out}, {sizeof(btDbvtNode), 2 * out}});
   // Touching pairs and manifolds: two for every body, room enough for a field in full battle.
   impl_->report.Reserve(2 * impl_->entries.size());
   impl_->dispatcher.ReserveManifolds(static_cast<int>(2 * impl_->entries.size()));
-  // Up to four points per manifold.
-  impl_->solver.Reserve(static_cast<int>(impl_->entries.size()), static_cast<int>(8 * impl_->entries.size()));
+  // Contacts in one step: a few per body that touches something, far fewer than the bodies made.
+  impl_->solver.Reserve(std::min(static_cast<int>(impl_->entries.size()), Impl::kSolverBodiesMade), Impl::kSolverContactsMade);
   impl_->active.reserve(impl_->entries.size());
   impl_->pending.reserve(impl_->entries.size());
   impl_->directSlots.reserve(impl_->entries.size());
   impl_->bodies.reserve(impl_->entries.size());  // a pooled body joins the list on its first activation
   impl_->direct.Reserve(impl_->entries.size());
-  if (impl_->layeredBroadphase) impl_->layered.Reserve(impl_->entries.size(), 2 * impl_->entries.size());
+  if (impl_->layeredBroadphase) {
+    size_t perLayer[LayerMask::kLayerCount] = {};
+    for (const Impl::Entry& e : impl_->entries)
+      if (e.collider && e.collider->gameObject->layer >= 0 && e.collider->gameObject->layer < LayerMask::kLayerCount)
+        ++perLayer[e.collider->gameObject->layer];
+    impl_->layered.Reserve(perLayer, impl_->entries.size(), 2 * impl_->entries.size());
+  }
 }
 
 uint64_t PhysicsSystem::engineHeapAllocations() { return RecyclingHeapAllocations(); }
