@@ -1,5 +1,6 @@
 // The save-all of a pause on a real SQLite file: nine keys (three 50-long price and lock lists, the
-// layout lists, money, bar fill, settings) in one durable transaction. Target: median <= 5 ms.
+// layout lists, money, bar fill, settings) in one durable transaction. Target: median <= 1 ms.
+// BM_SaveOneKeyInPlay: one save during play (a coin won), committed but not synced on its own.
 // The file lives under $TMPDIR (default /tmp); point TMPDIR at the disk you want to measure.
 
 #include <benchmark/benchmark.h>
@@ -55,3 +56,30 @@ static void BM_SaveAllOnPause(benchmark::State& state) {
   fs::remove_all(dir);
 }
 BENCHMARK(BM_SaveAllOnPause)->Unit(benchmark::kMillisecond);
+
+static void BM_SaveOneKeyInPlay(benchmark::State& state) {
+  std::string tmpl = (fs::temp_directory_path() / "savebench-XXXXXX").string();
+  const fs::path dir = mkdtemp(tmpl.data());
+  {
+    auto store = SqliteSaveStore::Open(dir.string());
+    if (!store) {
+      state.SkipWithError("cannot open a save store in the temp dir");
+      return;
+    }
+    std::vector<double> ms;
+    ms.reserve(1 << 16);
+    int64_t coins = 0;
+    for (auto _ : state) {
+      const auto t0 = std::chrono::steady_clock::now();
+      store->SaveLong("Coin", ++coins);
+      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    if (!ms.empty()) {
+      std::sort(ms.begin(), ms.end());
+      state.counters["median_ms"] = ms[ms.size() / 2];
+      state.counters["p95_ms"] = ms[ms.size() * 95 / 100];
+    }
+  }
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_SaveOneKeyInPlay)->Unit(benchmark::kMillisecond);

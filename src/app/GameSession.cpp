@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/StartupClock.h"
 #include "core/SceneLoader.h"
 #include "platform/ads.h"
 #include "platform/analytics.h"
@@ -79,9 +80,11 @@ void GameSession::BuildWorld(bool play) {
     auto hook = std::move(options_.beforePlayScene);
     options_.beforePlayScene = nullptr;
     hook();
+    StartupClock::Mark("ready for the play scene");
   }
   if (play) {
     BuildPlayScene(*world_, data_);
+    StartupClock::Mark("play scene built");
     // The scene data has been checked by now; the simulated networks take their timings from it.
     ads_->SetConfig(ReadSimAdConfig(data_));
     if (options_.withLoadingScene) BuildStartFade(*world_, data_);

@@ -9,40 +9,44 @@
 
 namespace {
 
-void Meshes(World& w) {
-  const MeshPtr mesh = ModelFactory::BaseMesh();
-  for (float alpha : {1.0f, 0.5f}) {
-    GameObject* g = w.CreateGameObject("warm-up mesh");
-    g->transform()->SetPosition(Vector3(alpha < 1.0f ? 2.0f : -2.0f, 0.0f, 10.0f));
-    auto* r = g->AddComponent<MeshRenderer>();
-    r->mesh = mesh;
-    r->SetColor(Color(0.8f, 0.6f, 0.4f, alpha));
-  }
+void OpaqueMesh(World& w) {
+  GameObject* g = w.CreateGameObject("warm-up mesh");
+  g->transform()->SetPosition(Vector3(-2.0f, 0.0f, 10.0f));
+  auto* r = g->AddComponent<MeshRenderer>();
+  r->mesh = ModelFactory::BaseMesh();
+  r->SetColor(Color(0.8f, 0.6f, 0.4f, 1.0f));
 }
 
-void Particles(World& w) {
-  for (bool additive : {false, true}) {
-    GameObject* g = w.CreateGameObject("warm-up particles");
-    g->transform()->SetPosition(Vector3(0.0f, 1.0f, 10.0f));
-    auto* ps = g->AddComponent<ParticleSystem>();
-    ps->main.playOnAwake = false;
-    ps->main.maxParticles = 4;
-    ps->renderer.additive = additive;
-    ps->Emit(4);
-  }
+void BlendedMesh(World& w) {
+  GameObject* g = w.CreateGameObject("warm-up blended mesh");
+  g->transform()->SetPosition(Vector3(2.0f, 0.0f, 10.0f));
+  auto* r = g->AddComponent<MeshRenderer>();
+  r->mesh = ModelFactory::BaseMesh();
+  r->SetColor(Color(0.8f, 0.6f, 0.4f, 0.5f));
 }
 
-void LinesAndText(World& w) {
+void Particles(World& w, bool additive) {
+  GameObject* g = w.CreateGameObject("warm-up particles");
+  g->transform()->SetPosition(Vector3(0.0f, 1.0f, 10.0f));
+  auto* ps = g->AddComponent<ParticleSystem>();
+  ps->main.playOnAwake = false;
+  ps->main.maxParticles = 4;
+  ps->renderer.additive = additive;
+  ps->Emit(4);
+}
+
+void Line(World& w) {
   GameObject* line = w.CreateGameObject("warm-up line");
   auto* l = line->AddComponent<LineRenderer>();
   l->SetPositions({Vector3(-1.0f, 0.5f, 10.0f), Vector3(1.0f, 0.5f, 10.0f)});
-  for (bool onTop : {false, true}) {
-    GameObject* g = w.CreateGameObject("warm-up text");
-    g->transform()->SetPosition(Vector3(0.0f, 2.0f, 10.0f));
-    auto* t = g->AddComponent<TextMesh>();
-    t->SetText("0");
-    t->alwaysOnTop = onTop;
-  }
+}
+
+void Text(World& w, bool onTop) {
+  GameObject* g = w.CreateGameObject("warm-up text");
+  g->transform()->SetPosition(Vector3(0.0f, 2.0f, 10.0f));
+  auto* t = g->AddComponent<TextMesh>();
+  t->SetText("0");
+  t->alwaysOnTop = onTop;
 }
 
 void Interface(World& w) {
@@ -58,7 +62,7 @@ void Interface(World& w) {
 
 }  // namespace
 
-void WarmUpRenderer(Display& display) {
+void RenderWarmUp::Draw(Display& display, int step) {
   World w;
   w.screenWidth = display.screenWidth();
   w.screenHeight = display.screenHeight();
@@ -70,10 +74,20 @@ void WarmUpRenderer(Display& display) {
   GameObject* sun = w.CreateGameObject("Sun");
   sun->transform()->SetEulerAngles(Vector3(55.0f, -30.0f, 0.0f));
   sun->AddComponent<Light>()->shadows = LightShadows::Hard;
-  Meshes(w);
-  Particles(w);
-  LinesAndText(w);
-  Interface(w);
+  switch (step) {
+    case 0:
+      OpaqueMesh(w);
+      Particles(w, /*additive=*/true);
+      Text(w, /*onTop=*/false);
+      Interface(w);
+      break;
+    case 1: Line(w); break;
+    case 2: BlendedMesh(w); break;
+    default:
+      Particles(w, /*additive=*/false);
+      Text(w, /*onTop=*/true);
+      break;
+  }
   w.Tick(1.0f / 60.0f);
   display.WarmUp(w);
 }

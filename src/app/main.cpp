@@ -2,17 +2,17 @@
 
 #include <CLI/CLI.hpp>
 
-#include <time.h>
-#include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <iostream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -31,6 +31,7 @@
 #include "app/MenuScreenshot.h"
 #include "app/RenderWarmUp.h"
 #include "app/ScriptRunner.h"
+#include "app/StartupClock.h"
 #include "core/LoadingScene.h"
 #include "app/Gallery.h"
 #include "app/UIGallery.h"
@@ -61,27 +62,6 @@ struct Flags {
   std::string load;
 };
 
-/// Milliseconds since the kernel started this process (its start time in /proc/self/stat, in clock
-/// ticks since boot, against the boot-time clock): exec and dynamic loading included. -1 if unknown.
-double MsSinceProcessStart() {
-  std::ifstream in("/proc/self/stat");
-  std::string stat;
-  if (!std::getline(in, stat)) return -1.0;
-  // The command name in parentheses may hold spaces: fields are counted after its closing bracket.
-  const size_t close = stat.rfind(')');
-  if (close == std::string::npos) return -1.0;
-  std::istringstream fields(stat.substr(close + 2));
-  std::string field;
-  unsigned long long startTicks = 0;
-  for (int i = 3; i <= 22 && fields >> field; ++i)
-    if (i == 22) startTicks = std::stoull(field);
-  timespec now{};
-  if (startTicks == 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1.0;
-  const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
-  const double nowMs = static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
-  return nowMs - static_cast<double>(startTicks) * 1e3 / ticks;
-}
-
 /// The frame-rate line of a --frames run: frames over the wall time they took, and the median frame.
 void PrintFrameRate(std::vector<double>& frameMs) {
   if (frameMs.empty()) return;
@@ -92,6 +72,25 @@ void PrintFrameRate(std::vector<double>& frameMs) {
               1000.0 * static_cast<double>(frameMs.size()) / total, frameMs.size(), frameMs[frameMs.size() / 2],
               frameMs.back());
   std::fflush(stdout);
+}
+
+/// A window's process: the shader compiler's and the atlases' start-up allocations, freed by now,
+/// go back to the system instead of staying in the heap for the rest of play.
+void ReturnFreedMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+
+/// A window's process keeps its heap tight: the software rasteriser's threads need no arena each,
+/// and big buffers (pictures, textures, compiler scratch) are mapped and unmapped whole rather
+/// than left in the heap when freed.
+void TightenHeapForWindow() {
+#ifdef __GLIBC__
+  mallopt(M_ARENA_MAX, 2);
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+#endif
 }
 
 bool ParseSize(const std::string& s, int& w, int& h) {
@@ -138,11 +137,13 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
   // The UI and font atlases are painted on the CPU: beside the window's and GL's start-up, not in the
   // first frame (the first use waits for them; leaving this function waits too).
   auto atlases = std::async(std::launch::async, [] { UIAtlas::Shared(); });
+  StartupClock::Mark("opening the window");
   auto display = OpenDisplay(w, h, "Merge Lanes", !f.screenshot.empty());
   if (!display) {
     std::cerr << "mergelanes: no display could be opened (run under xvfb-run, or use --headless)\n";
     return 1;
   }
+  StartupClock::Mark("window and GL context open");
   display->SetIcon(64, 64, AppIcon::Render(64));
   // The window feeds the session's input; the link is cut before the window goes.
   session.SetInputBackend(display->input());
@@ -193,6 +194,7 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
     session.OnBeforePlayScene([&audioGuard] { audioGuard.Join(); });
   }
   session.Start();
+  StartupClock::Mark("loading scene built");
   // A script or the bot plays through the same touches as in headless mode, visibly.
   std::unique_ptr<ScriptRunner> script;
   if (!f.script.empty()) {
@@ -204,7 +206,8 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
   auto last = std::chrono::steady_clock::now();
   int frames = 0;
   bool firstPlayFrameSeen = false;
-  bool warmedUp = false;
+  int warmUpStep = 0;  // next step of RenderWarmUp
+  bool firstPlayFrameDrawn = false;
   std::vector<double> frameMs;
   if (f.frames > 0) frameMs.reserve(static_cast<size_t>(f.frames));
   auto frameStart = std::chrono::steady_clock::now();
@@ -240,11 +243,21 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
     // Between shots the frame is simulated but not drawn, to reach the moment quickly.
     const bool drawn = (!shooting || due) && !session.sceneJustBuilt();
     if (drawn) display->Render(session.world());
-    // The loading screen is up: the renderer's first draws happen now, within the loading delay.
-    if (drawn && !warmedUp && !shooting && !session.inPlayScene()) {
-      WarmUpRenderer(*display);
-      warmedUp = true;
+    if (drawn && warmUpStep == 0 && !shooting && !session.inPlayScene()) StartupClock::Mark("first loading frame presented");
+    // The loading screen is up: what the first play frame draws is compiled now, within the loading
+    // delay; the rest in the frames just after it, under the loading picture's fade.
+    if (drawn && warmUpStep == 0 && !shooting && !session.inPlayScene()) {
+      RenderWarmUp::Draw(*display, warmUpStep++);
+      StartupClock::Mark("renderer warmed up for the first play frame");
+    } else if (drawn && warmUpStep > 0 && warmUpStep < RenderWarmUp::kSteps && session.inPlayScene() &&
+               firstPlayFrameDrawn) {
+      RenderWarmUp::Draw(*display, warmUpStep++);
+      if (warmUpStep == RenderWarmUp::kSteps) {
+        StartupClock::Mark("renderer warmed up");
+        ReturnFreedMemory();
+      }
     }
+    if (drawn && session.inPlayScene()) firstPlayFrameDrawn = true;
     if (due) return display->SaveScreenshot(f.screenshot) ? 0 : 1;
     if (f.frames > 0 && drawn && session.inPlayScene()) {
       ++frames;
@@ -253,7 +266,8 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
       frameStart = now;
       if (!firstPlayFrameSeen) {
         firstPlayFrameSeen = true;
-        const double ms = MsSinceProcessStart();
+        StartupClock::Mark("first play frame presented");
+        const double ms = StartupClock::MsSinceProcessStart();
         std::printf("first play frame after %.0f ms (%.0f ms beside the loading scene's %.0f ms)\n", ms,
                     ms - 1000.0 * LoadingScene::kLoadDelay, 1000.0 * LoadingScene::kLoadDelay);
         std::fflush(stdout);
@@ -315,6 +329,7 @@ int RunLoadInWindow(const Flags& f, const std::string& assets, int w, int h) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  StartupClock::Mark("main");
   CLI::App app{"Merge Lanes: buy, merge and place towers; hold the eight lanes."};
   app.set_help_all_flag("--help-all", "Every subcommand's help");
   Flags f;
@@ -410,6 +425,7 @@ int main(int argc, char** argv) {
       return RunHeadless(session, f);
     }
     if (!f.load.empty()) return RunLoadInWindow(f, assets, w, h);
+    TightenHeapForWindow();
     GameSession::Options o = SessionOptions(f, assets, w, h);
     o.withLoadingScene = true;
     GameSession session(o);

@@ -1,5 +1,7 @@
 #include "combat/Tower.h"
 
+#include <cmath>
+
 #include "audio/MyAudioManager.h"
 #include "board/BoardTargets.h"
 #include "board/HebingRect.h"
@@ -101,7 +103,10 @@ void Tower::ReserveBullets() {
     if (!base || !base->tranInTower || base->tranInTower == gameObject) continue;
     if (const Tower* t = base->tranInTower->GetComponent<Tower>(); t && t->LevelIndex() == k) ++shooting;
   }
-  pool->Reserve(PoolNames::Bullet[static_cast<size_t>(k)], shooting * nBulletsInFlightPerTower);
+  // Bullets in flight go with the rate of fire: a slower level needs fewer than the fastest one.
+  const float share = PlayDatas::fTowerSpeed[PlayDatas::kTowerLevels - 1] / PlayDatas::fTowerSpeed[k];
+  const int perTower = static_cast<int>(std::ceil(static_cast<float>(nBulletsInFlightPerTower) * share));
+  pool->Reserve(PoolNames::Bullet[static_cast<size_t>(k)], shooting * perTower);
 }
 
 void Tower::StartScanTarget() {

@@ -12,9 +12,9 @@ class Enemy;
 
 class Tower : public Component {
  public:
-  /// Bullets one shooting tower can have in flight at once at double speed (the scene data sets it):
-  /// a tower taking a base makes sure its level's bullet pool holds that many for every base of
-  /// its level, so that firing never builds a bullet.
+  /// Bullets one shooting tower of the fastest level can have in flight at once at double speed (the
+  /// scene data sets it): a tower taking a base makes sure its level's bullet pool holds its share of
+  /// that for every base of its level, so that firing never builds a bullet.
   static inline int nBulletsInFlightPerTower = 0;
   /// Level as the player sees it, 1..50; set on each template, never changed at run time.
   int32_t nTowerLevel = 1;
@@ -49,7 +49,8 @@ class Tower : public Component {
   void SetHebingTower();
   void SetCreateHebingTower();
   void SetCanShootTower();
-  /// Tops this level's bullet pool up to nBulletsInFlightPerTower for each base of this level.
+  /// Tops this level's bullet pool up, for each base of this level, to nBulletsInFlightPerTower (the
+  /// need of a tower of the fastest level) scaled by how often this level fires.
   void ReserveBullets();
   void StartScanTarget();
   void PickUpTower();

@@ -67,9 +67,10 @@ void UIAtlas::Build(PictureSource source) {
     x += cw;
     shelf = std::max(shelf, ch);
   }
+  // As tall as the pictures need, in whole 64-texel rows: the first six mip levels halve exactly,
+  // and no power-of-two rounding doubles the texture (it is the largest one the game keeps).
   width_ = kAtlasWidth;
-  height_ = 64;
-  while (height_ < y + shelf) height_ *= 2;
+  height_ = std::max(64, (y + shelf + 63) / 64 * 64);
 }
 
 const UISpriteData* UIAtlas::GetSprite(std::string_view name) const {

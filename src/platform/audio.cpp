@@ -23,6 +23,16 @@ AudioClip AudioClip::LengthOnly(std::string name, float seconds, int frequency) 
   return c;
 }
 
+AudioClip AudioClip::Streamed(std::string name, int frequency, int frames, std::shared_ptr<const ClipSource> source) {
+  AudioClip c;
+  c.name = std::move(name);
+  c.frequency = std::max(1, frequency);
+  c.frames_ = std::max(0, frames);
+  c.length_ = static_cast<float>(c.frames_) / static_cast<float>(c.frequency);
+  c.source = std::move(source);
+  return c;
+}
+
 std::vector<uint8_t> EncodeWav(const AudioClip& clip) {
   const uint32_t dataBytes = static_cast<uint32_t>(clip.samples.size() * sizeof(int16_t));
   std::vector<uint8_t> out(44 + dataBytes);

@@ -23,13 +23,29 @@
 #include "platform/engine.h"
 #include "platform/tween.h"
 
-/// A sound: mono or stereo 16-bit PCM at `frequency` samples per second, or only a length.
+/// Samples made while a clip plays, for pieces too long to keep whole in memory. Mono 16-bit PCM at
+/// the clip's frequency. Read may be called from the sound device's thread.
+class ClipSource {
+ public:
+  virtual ~ClipSource() = default;
+  /// Starts any preparation the samples need (on a thread of its own); Read gives silence until
+  /// ready() turns true.
+  virtual void Prefetch() const {}
+  virtual bool ready() const { return true; }
+  /// Frames [first, first + count) into `out`; frames past the end are silence.
+  virtual void Read(int64_t first, int count, int16_t* out) const = 0;
+};
+
+/// A sound: mono or stereo 16-bit PCM at `frequency` samples per second, or only a length, or a
+/// mono source that makes its samples while it plays.
 class AudioClip {
  public:
   AudioClip() = default;
   AudioClip(std::string name, int frequency, int channels, std::vector<int16_t> samples);
   /// A clip with a length and no samples (headless).
   static AudioClip LengthOnly(std::string name, float seconds, int frequency = 22050);
+  /// A mono clip of `frames` frames whose samples come from `source` as it plays.
+  static AudioClip Streamed(std::string name, int frequency, int frames, std::shared_ptr<const ClipSource> source);
 
   std::string name;
   int frequency = 22050;
@@ -40,6 +56,8 @@ class AudioClip {
   float length() const { return length_; }
   int sampleFrames() const { return frames_; }
   bool hasSamples() const { return !samples.empty(); }
+  /// Set on a streamed clip (which then holds no samples).
+  std::shared_ptr<const ClipSource> source;
 
   /// Backend-owned decoded form (e.g. a mixer chunk); created on first play.
   mutable void* backendData = nullptr;

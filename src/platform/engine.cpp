@@ -181,6 +181,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     parent_->children_.push_back(this);
   else if (w)
     w->roots_.push_back(gameObject);
+  gameObject->RefreshChainActive();
   if (worldPositionStays) {
     SetPosition(wp);
     SetRotation(wr);
@@ -318,16 +319,19 @@ GameObject::GameObject(World* world, std::string n) : name(std::move(n)), world_
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-  for (const GameObject* g = this; g; g = g->transform_.parent() ? g->transform_.parent()->gameObject : nullptr)
-    if (!g->activeSelf_) return false;
-  return !destroyed_;
+void GameObject::RefreshChainActive() {
+  const Transform* p = transform_.parent();
+  const bool chain = activeSelf_ && (!p || p->gameObject->chainActive_);
+  if (chain == chainActive_) return;  // nothing below can change either
+  chainActive_ = chain;
+  for (Transform* ch : transform_.children()) ch->gameObject->RefreshChainActive();
 }
 
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   const bool was = activeInHierarchy();
   activeSelf_ = active;
+  RefreshChainActive();
   PropagateActive(was);
 }
 
@@ -404,13 +408,37 @@ World::~World() {
   std::vector<GameObject*> roots = roots_;
   for (GameObject* r : roots) DestroyNow(r);
   FlushDestroyed();
+  // Systems go in the reverse order of their addition: a later one may lean on an earlier one.
+  for (size_t i = systemOrder_.size(); i-- > 0;) {
+    WorldSystem* s = systemOrder_[i];
+    for (auto& slot : systemSlots_)
+      if (slot.get() == s) slot.reset();
+  }
   systemOrder_.clear();
-  systems_.clear();
+  systemSlots_.clear();
   objects_.clear();
   if (g_current == this) g_current = previous_;
 }
 
 World* World::Current() { return g_current; }
+
+size_t World::NextSystemSlot() {
+  static size_t next = 0;
+  return next++;
+}
+
+void World::PutSystem(size_t slot, std::unique_ptr<WorldSystem> s) {
+  if (systemSlots_.size() <= slot) systemSlots_.resize(slot + 1);
+  auto& held = systemSlots_[slot];
+  if (held) {
+    // A replaced system leaves the frame's hooks with its storage.
+    for (auto& o : systemOrder_)
+      if (o == held.get()) o = s.get();
+  } else {
+    systemOrder_.push_back(s.get());
+  }
+  held = std::move(s);
+}
 
 GameObject* World::CreateGameObject(std::string name, Transform* parent) {
   auto obj = std::make_unique<GameObject>(this, std::move(name));
@@ -419,6 +447,7 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
   if (parent) {
     raw->transform_.parent_ = parent;
     parent->children_.push_back(&raw->transform_);
+    raw->chainActive_ = parent->gameObject->chainActive_;
   } else {
     roots_.push_back(raw);
   }

@@ -215,7 +215,9 @@ class GameObject {
   World* world() const { return world_; }
 
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  /// Active itself and every ancestor active, and not destroyed. Kept up to date by every change of
+  /// an active flag or a parent, so that reading it costs no walk up the hierarchy.
+  bool activeInHierarchy() const { return chainActive_ && !destroyed_; }
   void SetActive(bool active);
   bool CompareTag(std::string_view t) const { return tag == t; }
 
@@ -264,16 +266,20 @@ class GameObject {
   void* poolOwner = nullptr;
   int poolTemplate = -1;
   bool poolSpawned = false;
+  bool poolDelayed = false;  // a delayed return is pending
 
  private:
   friend class World;
   friend class Transform;
   void AttachComponent(std::unique_ptr<Component> c);
   void PropagateActive(bool wasActive);
+  /// Recomputes chainActive_ here and below, before any hook of the change runs.
+  void RefreshChainActive();
   World* world_;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
   bool activeSelf_ = true;
+  bool chainActive_ = true;  // activeSelf_ of this object and of every ancestor
   bool destroyed_ = false;
 };
 
@@ -349,17 +355,19 @@ class World {
   void SendQuit();
 
   // Systems.
+  // Systems are found by a slot number per type, handed out at the first use of the type: frame code
+  // asks for them often, and an index costs less than hashing the type's name.
   template <class T>
   T* GetSystem() const {
-    auto it = systems_.find(std::type_index(typeid(T)));
-    return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
+    const size_t slot = SystemSlot<T>();
+    return slot < systemSlots_.size() ? static_cast<T*>(systemSlots_[slot].get()) : nullptr;
   }
+  /// Adds a system of type T; one already there is replaced.
   template <class T, class... Args>
   T* AddSystem(Args&&... args) {
     auto s = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = s.get();
-    systemOrder_.push_back(raw);
-    systems_[std::type_index(typeid(T))] = std::move(s);
+    PutSystem(SystemSlot<T>(), std::move(s));
     return raw;
   }
   /// The system of type T, created with its default constructor if absent.
@@ -389,6 +397,13 @@ class World {
   static constexpr uint8_t HookBit(size_t h) { return static_cast<uint8_t>(1u << h); }
   static bool LessSerial(const Component* a, const Component* b) { return a->serial_ < b->serial_; }
   static void EraseSorted(std::vector<Component*>& list, Component* c);
+  static size_t NextSystemSlot();
+  template <class T>
+  static size_t SystemSlot() {
+    static const size_t slot = NextSystemSlot();
+    return slot;
+  }
+  void PutSystem(size_t slot, std::unique_ptr<WorldSystem> s);
 
   struct ScheduledCall {
     Component* component;
@@ -418,8 +433,8 @@ class World {
   bool inFrame_ = false;
   double fixedAccumulator_ = 0.0;
   uint64_t frameCount_ = 0;
-  std::unordered_map<std::type_index, std::unique_ptr<WorldSystem>> systems_;
-  std::vector<WorldSystem*> systemOrder_;  // hooks index it: a system may be added while it runs
+  std::vector<std::unique_ptr<WorldSystem>> systemSlots_;  // by SystemSlot<T>(); empty where absent
+  std::vector<WorldSystem*> systemOrder_;  // in order of addition; hooks index it: a system may be added while it runs
   World* previous_ = nullptr;
 };
 

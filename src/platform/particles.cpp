@@ -56,6 +56,11 @@ void ParticleSystem::OnEnable() {
   count_ = 0;
   playing_ = emitting_ = paused_ = false;
   awakePlayPending_ = true;
+  Wake();
+}
+
+void ParticleSystem::Wake() {
+  if (simulator_) simulator_->Wake(this);
 }
 
 void ParticleSystem::OnDisable() {
@@ -121,6 +126,7 @@ void ParticleSystem::Play(bool withChildren) {
     ps->delayLeft_ = std::max(0.0f, ps->main.startDelay);
     ps->emitAccumulator_ = 0.0f;
     ps->burstDone_.assign(ps->emission.bursts.size(), 0);
+    ps->Wake();
   });
 }
 
@@ -173,10 +179,41 @@ float ParticleSystem::Rand01() {
 void ParticleSystem::Emit(int count) {
   EnsureCapacity();
   for (int i = 0; i < count; ++i) EmitOne();
+  if (count_ > 0) Wake();
+}
+
+void ParticleSystem::SkipDraws(int n) {
+  for (int i = 0; i < n; ++i) Rand01();
+}
+
+void ParticleSystem::EmitLifetimeOnly() {
+  // The draws EmitOne makes before the lifetime: the shape's, the random direction's, the speed's.
+  int before = 1;
+  if (shape.enabled) {
+    switch (shape.shapeType) {
+      case ParticleSystemShapeType::Point:
+      case ParticleSystemShapeType::Cone: before += 2; break;
+      case ParticleSystemShapeType::Sphere:
+      case ParticleSystemShapeType::Hemisphere: before += shape.emitFromShell ? 2 : 3; break;
+      case ParticleSystemShapeType::Box: before += 3; break;
+      case ParticleSystemShapeType::Circle: before += shape.emitFromShell ? 1 : 2; break;
+    }
+    if (shape.randomDirection > 0.0f) before += 2;
+  }
+  SkipDraws(before);
+  Particle& p = particles_[static_cast<size_t>(count_++)];
+  p.lifetime = std::max(0.001f, main.startLifetime.Evaluate(Rand01()));
+  p.age = 0.0f;
+  // And after it: size, colour, rotation and spin.
+  SkipDraws((main.startSize3D ? 3 : 1) + 2 + (rotationOverLifetime.enabled ? 1 : 0));
 }
 
 void ParticleSystem::EmitOne() {
   if (count_ >= static_cast<int>(particles_.size())) return;
+  if (!gVisualSimulation) {
+    EmitLifetimeOnly();
+    return;
+  }
   constexpr float twoPi = 2.0f * std::numbers::pi_v<float>;
   auto randomUnit = [this] {
     float z = Rand01() * 2.0f - 1.0f;
@@ -353,11 +390,24 @@ void ParticleSimulator::Register(ParticleSystem* ps) {
   uint32_t seed = nextSeed_++ * 0x9e3779b9u;
   ps->rng_ = seed ? seed : 1u;
   systems_.push_back(ps);
+  live_.reserve(systems_.capacity());  // waking a system never allocates mid-play
+  ps->simulator_ = this;
+  // Played or emitted before it first woke up.
+  if (ps->playing_ || ps->count_ > 0 || ps->awakePlayPending_) Wake(ps);
 }
 
 void ParticleSimulator::Unregister(ParticleSystem* ps) {
   auto it = std::find(systems_.begin(), systems_.end(), ps);
   if (it != systems_.end()) systems_.erase(it);
+  if (ps->inLive_) live_.erase(std::find(live_.begin(), live_.end(), ps));
+  ps->inLive_ = false;
+  ps->simulator_ = nullptr;
+}
+
+void ParticleSimulator::Wake(ParticleSystem* ps) {
+  if (ps->inLive_) return;
+  ps->inLive_ = true;
+  live_.push_back(ps);
 }
 
 void ParticleSimulator::OnComponentDestroyed(Component* c) {
@@ -365,9 +415,17 @@ void ParticleSimulator::OnComponentDestroyed(Component* c) {
 }
 
 void ParticleSimulator::OnTweens(float dt, float /*unscaledDt*/) {
-  for (ParticleSystem* ps : systems_) {
-    if (!ps->playing_ && ps->count_ == 0 && !ps->awakePlayPending_) continue;
-    if (!ps->enabled() || !ps->gameObject->activeInHierarchy()) continue;
-    ps->Simulate(dt);
+  // Each system draws from its own generator, so the order they are stepped in changes nothing.
+  size_t keep = 0;
+  for (size_t i = 0; i < live_.size(); ++i) {
+    ParticleSystem* ps = live_[i];
+    const bool idle = !ps->playing_ && ps->count_ == 0 && !ps->awakePlayPending_;
+    if (!idle && ps->enabled() && ps->gameObject->activeInHierarchy()) ps->Simulate(dt);
+    if (!ps->playing_ && ps->count_ == 0 && !ps->awakePlayPending_) {
+      ps->inLive_ = false;
+    } else {
+      live_[keep++] = ps;
+    }
   }
+  live_.resize(keep);
 }

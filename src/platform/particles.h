@@ -219,8 +219,14 @@ class ParticleSystem : public Component {
   void ForSelfAndChildren(bool withChildren, F&& f) const;
   void EnsureCapacity();
   void EmitOne();
+  /// EmitOne where nothing is drawn: the same draws from the system's generator and the same
+  /// lifetime, without the particle's shape, motion and colour.
+  void EmitLifetimeOnly();
   float Rand01();
+  void SkipDraws(int n);
   bool TakeAwakePlay();
+  /// Tells the simulator that this system has something to simulate.
+  void Wake();
 
   std::vector<Particle> particles_;
   int count_ = 0;
@@ -233,10 +239,14 @@ class ParticleSystem : public Component {
   float emitAccumulator_ = 0.0f;
   std::vector<int> burstDone_;  // cycles of each burst fired in this system cycle
   uint32_t rng_ = 0x9e3779b9u;
+  class ParticleSimulator* simulator_ = nullptr;  // the one it is registered with
+  bool inLive_ = false;                            // in the simulator's list of systems to step
   friend class ParticleSimulator;
 };
 
-/// The per-world particle service: simulates every live ParticleSystem once a frame.
+/// The per-world particle service: simulates every live ParticleSystem once a frame. Only systems
+/// that play, hold particles or wait to start are stepped: the many idle ones of pooled effects cost
+/// nothing.
 class ParticleSimulator : public WorldSystem {
  public:
   void OnTweens(float dt, float unscaledDt) override;
@@ -248,8 +258,13 @@ class ParticleSimulator : public WorldSystem {
   /// positions, sizes and colours are not computed: for headless runs where nothing is drawn.
   static void SetVisualSimulation(bool on);
   static bool visualSimulation();
+  /// Systems stepped this frame (playing, holding particles or waiting to start).
+  size_t liveCount() const { return live_.size(); }
 
  private:
+  friend class ParticleSystem;
+  void Wake(ParticleSystem* ps);
   std::vector<ParticleSystem*> systems_;
+  std::vector<ParticleSystem*> live_;
   uint32_t nextSeed_ = 1;
 };

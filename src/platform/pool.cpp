@@ -77,8 +77,21 @@ GameObject* Pool::Build(Template& t, int index) {
   g->poolOwner = this;
   g->poolTemplate = index;
   g->poolSpawned = false;
+  g->poolDelayed = false;
   t.all.push_back(g);
+  // Room for every instance in the free list and the delayed returns, so that no return allocates.
+  t.free.reserve(t.all.capacity());
+  ++instances_;
+  if (delayed_.capacity() < instances_) delayed_.reserve(std::max(instances_, 2 * delayed_.capacity()));
   return g;
+}
+
+void Pool::CancelDelayed(GameObject* obj) {
+  if (!obj->poolDelayed) return;
+  obj->poolDelayed = false;
+  ++delayedEdits_;
+  delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [&](const Delayed& d) { return d.obj == obj; }),
+                 delayed_.end());
 }
 
 GameObject* Pool::Take(std::string_view n) {
@@ -96,8 +109,7 @@ GameObject* Pool::Take(std::string_view n) {
     if (!g) return nullptr;
   }
   // A spawn cancels a pending delayed return of the same instance.
-  delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [&](const Delayed& d) { return d.obj == g; }),
-                 delayed_.end());
+  CancelDelayed(g);
   g->poolSpawned = true;
   ++t->spawned;
   return g;
@@ -123,8 +135,7 @@ void Pool::Despawn(GameObject* obj) {
   Template& t = templates_[static_cast<size_t>(obj->poolTemplate)];
   obj->poolSpawned = false;
   --t.spawned;
-  delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [&](const Delayed& d) { return d.obj == obj; }),
-                 delayed_.end());
+  CancelDelayed(obj);
   obj->SetActive(false);
   if (obj->transform()->parent()) obj->transform()->SetParent(nullptr, true);
   t.free.push_back(obj);
@@ -136,21 +147,29 @@ void Pool::Despawn(GameObject* obj, float seconds) {
     Despawn(obj);
     return;
   }
-  for (auto& d : delayed_)
-    if (d.obj == obj) {
-      d.due = world_.time + seconds;
-      return;
-    }
+  ++delayedEdits_;
+  if (obj->poolDelayed) {
+    for (auto& d : delayed_)
+      if (d.obj == obj) {
+        d.due = world_.time + seconds;
+        return;
+      }
+  }
+  obj->poolDelayed = true;
   delayed_.push_back({obj, world_.time + seconds});
 }
 
 void Pool::ProcessDelayed(double now) {
+  // Due returns go in the order they were asked for. The hooks of a return may ask for, move or
+  // cancel others: then the scan starts over, since one passed over may have become due.
   for (size_t i = 0; i < delayed_.size();) {
     if (delayed_[i].due <= now + 1e-9) {
       GameObject* g = delayed_[i].obj;
       delayed_.erase(delayed_.begin() + static_cast<long>(i));
-      Despawn(g);  // restarts scanning: Despawn may have touched the list
-      i = 0;
+      g->poolDelayed = false;
+      const uint64_t edits = delayedEdits_;
+      Despawn(g);
+      if (delayedEdits_ != edits) i = 0;
     } else {
       ++i;
     }

@@ -64,12 +64,15 @@ class Pool {
   Template* FindTemplate(std::string_view n);
   GameObject* Take(std::string_view n);
   GameObject* Build(Template& t, int index);
+  void CancelDelayed(GameObject* obj);
 
   World& world_;
   std::string name_;
   std::vector<Template> templates_;
   std::unordered_map<std::string, int, StringHash, std::equal_to<>> byName_;
-  std::vector<Delayed> delayed_;
+  std::vector<Delayed> delayed_;  // in order of request; holds room for every instance
+  uint64_t delayedEdits_ = 0;     // changes of delayed_ other than ProcessDelayed's own
+  size_t instances_ = 0;
   std::vector<class ParticleSystem*> particleBuffers_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "audio/DelEnemyBehitAuido.h"
 #include "audio/DelEnemyDestoryAudio.h"
 #include "audio/DelKeepClip.h"
+#include "audio/MusicStream.h"
 #include "audio/MyAudioManager.h"
 #include "audio/SoundSynth.h"
 #include "core/PoolNames.h"
@@ -131,7 +133,8 @@ MusicSpec ParseMusic(const std::string& name, const SceneNode& n) {
 }
 
 // Clips live in the process-wide library; a clip is made again only when its parameters changed or
-// it now needs samples it was made without.
+// it now needs samples it was made without. Music pieces are streamed clips, synthesised only while
+// a device plays them.
 struct MadeClip {
   std::string params;
   int rate;
@@ -153,8 +156,14 @@ void Make(const std::string& name, const SceneNode& n, int rate, bool withSample
       (it->second.withSamples || !withSamples))
     return;
   const Recipe recipe = parse(name, n);
-  ClipLibrary::Add(SoundSynth::Render(recipe, rate, withSamples));
-  made[name] = MadeClip{params, rate, withSamples};
+  if constexpr (std::is_same_v<Recipe, MusicSpec>) {
+    // A piece is made while it plays: no backend ever holds it whole.
+    ClipLibrary::Add(MusicStream::Clip(recipe, rate));
+    made[name] = MadeClip{params, rate, true};
+  } else {
+    ClipLibrary::Add(SoundSynth::Render(recipe, rate, withSamples));
+    made[name] = MadeClip{params, rate, withSamples};
+  }
 }
 
 void MakeClips(const SceneNode& audio) {

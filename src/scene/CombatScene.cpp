@@ -531,7 +531,9 @@ LaneSpots BuildLanes(World& world, Transform* rootT, const SceneNode& lanes) {
     const float x = laneX[i].Float();
     GameObject* strip = world.CreateGameObject("Lane" + std::to_string(i), rootT);
     strip->transform()->SetPosition(Vector3(x, 0.0f, spots.stripZ));
-    strip->AddComponent<MeshRenderer>()->mesh = ModelFactory::LaneMesh();
+    auto* stripMr = strip->AddComponent<MeshRenderer>();
+    stripMr->mesh = ModelFactory::LaneMesh();
+    stripMr->castShadows = false;  // flat on the ground: its shadow would fall under itself
     GameObject* sp = world.CreateGameObject("CreatePos" + std::to_string(i), rootT);
     sp->transform()->SetPosition(Vector3(x, 0.0f, spots.spawnZ));
     spots.spawns.push_back(sp->transform());

@@ -7,8 +7,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <memory>
 
+#include "audio/MusicStream.h"
 #include "audio/SoundSynth.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -96,6 +98,14 @@ TEST(SoundSynth, ArpeggioNotesExtendTheLayer) {
 }
 
 namespace {
+/// A streamed clip read whole from its source, as a clip with samples.
+AudioClip WholeOf(const AudioClip& streamed) {
+  if (auto* music = dynamic_cast<const MusicStream*>(streamed.source.get())) music->Prepare();
+  std::vector<int16_t> samples(static_cast<size_t>(streamed.sampleFrames()));
+  streamed.source->Read(0, streamed.sampleFrames(), samples.data());
+  return AudioClip(streamed.name, streamed.frequency, 1, std::move(samples));
+}
+
 /// A device-less backend that still asks for samples, so the scene renders real clips.
 class SampleHungryAudio : public HeadlessAudio {
  public:
@@ -114,13 +124,21 @@ TEST(SoundSynth, TheGamesClipsAreDistinctUnclippedAndOfSensibleLength) {
 
   const SceneNode audio = data["audio"];
   std::vector<const AudioClip*> all;
+  std::deque<AudioClip> pieces;
   for (const char* section : {"clips", "music"}) {
     const SceneNode group = audio[section];
     for (const std::string& name : group.Keys()) {
       if (name.starts_with("_")) continue;
       SCOPED_TRACE(name);
-      const AudioClip* c = ClipLibrary::Get(name);
-      ASSERT_NE(c, nullptr);
+      const AudioClip* stored = ClipLibrary::Get(name);
+      ASSERT_NE(stored, nullptr);
+      // A piece is streamed: its samples are what its source makes of the whole length.
+      const AudioClip* c = stored;
+      if (stored->source) {
+        ASSERT_EQ(std::string(section), "music");
+        pieces.push_back(WholeOf(*stored));
+        c = &pieces.back();
+      }
       ASSERT_TRUE(c->hasSamples());
       const Stats s = Measure(*c);
       const float peak = group[name].Has("peak") ? group[name].Float("peak") : 0.7f;

@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/CombatLoad.h"
+
 #include "combat/Enemy.h"
 #include "combat/Tower.h"
 #include "core/EventsMgr.h"
 #include "core/PlayDatas.h"
+#include "core/PoolNames.h"
+#include "core/PoolsManager.h"
 #include "platform/pool.h"
 #include "platform/render.h"
 #include "support/PlayWorld.h"
@@ -218,5 +226,47 @@ TEST(TowerTest, AimPointModeShootsWithoutEnemiesAndPickUpStopsIt) {
   EXPECT_EQ(w.Shots(1), 1);
   PlayDatas::bIsShootDirection = false;
 }
+
+}  // namespace
+
+namespace {
+
+// The bullets a level's towers can have in flight are built with the scene or when a tower takes a
+// base: firing at double speed, against lanes kept full, never builds another one.
+struct ReserveCase {
+  const char* name;
+  std::vector<int32_t> bases;  // level index per base, -1 none
+};
+
+class BulletReserveTest : public ::testing::TestWithParam<ReserveCase> {};
+
+TEST_P(BulletReserveTest, FiringAtDoubleSpeedNeverBuildsABullet) {
+  CombatLoad::Shape shape;
+  shape.bases = GetParam().bases;
+  shape.doubleSpeed = true;
+  shape.perLane = 8;
+  shape.weakPercent = 0;  // every enemy takes many shots: the towers fire all the time
+  CombatLoad load(testsupport::Assets(), shape);
+  Pool* pool = PoolsManager::POOL_OBJS;
+  ASSERT_NE(pool, nullptr);
+  std::vector<int> built, most(PlayDatas::kTowerLevels, 0);
+  for (const std::string& b : PoolNames::Bullet) built.push_back(pool->TotalCount(b));
+  for (int f = 0; f < 60 * 30; ++f) {
+    load.Frame();
+    for (size_t k = 0; k < PoolNames::Bullet.size(); ++k) most[k] = std::max(most[k], pool->SpawnedCount(PoolNames::Bullet[k]));
+  }
+  for (int32_t k : shape.bases) {
+    if (k < 0) continue;
+    const size_t i = static_cast<size_t>(k);
+    EXPECT_GT(most[i], 0) << "level " << k + 1 << " fired";
+    EXPECT_EQ(pool->TotalCount(PoolNames::Bullet[i]), built[i]) << "level " << k + 1 << " built bullets in play";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, BulletReserveTest,
+                         ::testing::Values(ReserveCase{"slow", {0, 0, 0, 0, 0}},
+                                           ReserveCase{"mixed", {0, 9, 19, 29, 44}},
+                                           ReserveCase{"fastest", {49, 49, -1, 48, 49}}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

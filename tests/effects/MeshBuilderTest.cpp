@@ -193,3 +193,83 @@ TEST(MeshBuilder, OutlinesRunAntiClockwiseInXZ) {
 }
 
 }  // namespace
+
+namespace {
+
+struct OpenCase {
+  std::string name;
+  std::function<void(MeshBuilder&)> build;
+  Vector3 missingArea;  // minus the area vector of the faces left out: what the open surface sums to
+  size_t triangles;
+};
+
+class MeshBuilderLeftOutFaces : public ::testing::TestWithParam<OpenCase> {};
+
+TEST_P(MeshBuilderLeftOutFaces, LeaveOutExactlyTheFacesAskedFor) {
+  const OpenCase& c = GetParam();
+  MeshBuilder b;
+  c.build(b);
+  const Mesh m = b.Build(c.name);
+  EXPECT_TRUE(meshcheck::WellFormed(m));
+  EXPECT_EQ(m.indices.size() / 3, c.triangles);
+  const Vector3 sum = meshcheck::AreaSum(m);
+  EXPECT_LT(glm::length(sum - c.missingArea), 1e-3f) << sum.x << " " << sum.y << " " << sum.z;
+}
+
+const float kOctagon = static_cast<float>(PolygonArea(8, 1.0));
+
+INSTANTIATE_TEST_SUITE_P(
+    Primitives, MeshBuilderLeftOutFaces,
+    ::testing::Values(
+        OpenCase{"box without its bottom", [](MeshBuilder& b) { b.Box({1, 2, 3}, {2, 3, 4}, BoxFace::kNoBottom); },
+                 {0, 8, 0}, 10},
+        OpenCase{"box front only", [](MeshBuilder& b) { b.Box({0, 0, 0}, {2, 3, 4}, BoxFace::kNegZ); }, {0, 0, -6}, 2},
+        OpenCase{"cylinder without its floor",
+                 [](MeshBuilder& b) { b.Cylinder({0, 0, 0}, 1.0f, 2.0f, 8, 0.0f, Ends::TopOnly); }, {0, kOctagon, 0},
+                 22},
+        OpenCase{"cylinder without its lid",
+                 [](MeshBuilder& b) { b.Cylinder({0, 0, 0}, 1.0f, 2.0f, 8, 0.0f, Ends::BottomOnly); },
+                 {0, -kOctagon, 0}, 22},
+        OpenCase{"open tube", [](MeshBuilder& b) { b.Cylinder({0, 0, 0}, 1.0f, 2.0f, 8, 0.0f, Ends::None); },
+                 {0, 0, 0}, 16},
+        OpenCase{"cone without its base", [](MeshBuilder& b) { b.Cone({0, 0, 0}, 1.0f, 2.0f, 8, 0.0f, Ends::None); },
+                 {0, kOctagon, 0}, 8},
+        OpenCase{"extrusion without its floor",
+                 [](MeshBuilder& b) { b.Extrude(Outline::Rect(1.0f, 1.0f), 0.0f, 1.0f, 1.0f, Ends::TopOnly); },
+                 {0, 4, 0}, 10},
+        OpenCase{"flat star", [](MeshBuilder& b) { b.FlatOutline(Outline::Star(5, 1.0f, 0.4f), 0.5f); },
+                 {0, static_cast<float>(kStarArea), 0}, 8},
+        OpenCase{"downward faces skipped",
+                 [](MeshBuilder& b) {
+                   b.SetSkipDownwardFaces(true);
+                   b.Box({0, 1, 0}, {2, 3, 4});
+                 },
+                 {0, 8, 0}, 10},
+        OpenCase{"tilted faces kept",
+                 [](MeshBuilder& b) {
+                   b.SetSkipDownwardFaces(true);
+                   b.PushTransform(Xform::RX(30.0f));
+                   b.Box({0, 1, 0}, {2, 3, 4});
+                 },
+                 {0, 0, 0}, 12}),
+    [](const ::testing::TestParamInfo<OpenCase>& i) { return testsupport::TestName(i.param.name); });
+
+TEST(MeshBuilder, FlatRingsShareTheirCorners) {
+  // A tube's top ring is one flat face: its 16 corners are shared by all eight segments, not
+  // repeated per segment, and the tube stays closed.
+  MeshBuilder b;
+  b.Lathe({{1.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {0.5f, 0.0f}, {1.0f, 0.0f}}, 8);
+  const Mesh m = b.Build("tube");
+  EXPECT_TRUE(meshcheck::WellFormed(m));
+  EXPECT_LT(glm::length(meshcheck::AreaSum(m)), 1e-3f);
+  int up = 0, down = 0;
+  for (const MeshVertex& v : m.vertices) {
+    up += v.normal.y > 0.999f ? 1 : 0;
+    down += v.normal.y < -0.999f ? 1 : 0;
+  }
+  EXPECT_EQ(up, 16);
+  EXPECT_EQ(down, 16);
+  EXPECT_GT(meshcheck::SignedVolume(m), 0.0);
+}
+
+}  // namespace

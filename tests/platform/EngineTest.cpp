@@ -392,3 +392,97 @@ TEST(Engine, EachHookReachesOnlyTheComponentsThatUseItAcrossReactivation) {
   w.Tick(0.04f);
   EXPECT_EQ(late->late, 5);
 }
+
+namespace {
+/// Active in the hierarchy by definition: every flag from here to the root set, not destroyed.
+bool WalkedActive(const GameObject* g) {
+  for (const Transform* t = g->transform(); t; t = t->parent())
+    if (!t->gameObject->activeSelf()) return false;
+  return true;
+}
+
+/// In Awake, counts the active children it can see.
+class SeesChildren : public Component {
+ public:
+  void Awake() override {
+    for (Transform* ch : transform->children()) seen += ch->gameObject->activeInHierarchy() ? 1 : 0;
+  }
+  int seen = 0;
+};
+}  // namespace
+
+TEST(Engine, ActiveInHierarchyFollowsEveryFlagAndParentChange) {
+  World w;
+  std::vector<GameObject*> objs;
+  for (int i = 0; i < 12; ++i)
+    objs.push_back(w.CreateGameObject("o" + std::to_string(i), i > 0 ? objs[static_cast<size_t>((i - 1) / 2)]->transform() : nullptr));
+  RandomStream rng;
+  rng.Seed(7);
+  for (int step = 0; step < 2000; ++step) {
+    GameObject* g = objs[rng.NextU32() % objs.size()];
+    const uint32_t op = rng.NextU32() % 3;
+    if (op == 0) {
+      g->SetActive(!g->activeSelf());
+    } else if (op == 1) {
+      GameObject* p = objs[rng.NextU32() % objs.size()];
+      g->transform()->SetParent(p->transform()->IsChildOf(g->transform()) ? nullptr : p->transform());
+    } else {
+      g->transform()->SetParent(nullptr);
+    }
+    for (GameObject* o : objs) ASSERT_EQ(o->activeInHierarchy(), WalkedActive(o)) << "step " << step << " " << o->name;
+  }
+}
+
+TEST(Engine, AnAwakeningParentSeesItsChildrenActiveAndNewChildrenTakeTheParentsState) {
+  World w;
+  GameObject* parent = w.CreateGameObject("parent");
+  parent->SetActive(false);
+  GameObject* a = w.CreateGameObject("a", parent->transform());
+  GameObject* b = w.CreateGameObject("b", parent->transform());
+  EXPECT_FALSE(a->activeInHierarchy());
+  b->SetActive(false);
+  auto* eyes = parent->AddComponent<SeesChildren>();
+  parent->SetActive(true);
+  EXPECT_EQ(eyes->seen, 1);  // a, already active when the parent's Awake ran; b is off itself
+  EXPECT_TRUE(a->activeInHierarchy());
+  GameObject* c = w.CreateGameObject("c", a->transform());
+  EXPECT_TRUE(c->activeInHierarchy());
+  parent->SetActive(false);
+  EXPECT_FALSE(c->activeInHierarchy());
+}
+
+TEST(Pool, DelayedReturnsRunInRequestOrderAndHooksMayAskForMore) {
+  std::vector<std::string> log;
+  World w;
+  Pool& pool = Pools::Create("objs");
+  int serial = 0;
+  pool.RegisterTemplate("fx", [&](World& world) {
+    GameObject* g = world.CreateGameObject("fx" + std::to_string(serial++));
+    g->AddComponent<Recorder>(&log);
+    return g;
+  }, 4);
+  GameObject* a = pool.Spawn("fx");
+  GameObject* b = pool.Spawn("fx");
+  GameObject* c = pool.Spawn("fx");
+  GameObject* d = pool.Spawn("fx");
+  // c's return, when it runs, sends d back at once and moves a's return later.
+  struct OnReturn : Component {
+    std::function<void()> fn;
+    void OnDisable() override { if (fn) fn(); }
+  };
+  c->AddComponent<OnReturn>()->fn = [&] {
+    pool.Despawn(d);
+    pool.Despawn(a, 1.0f);
+  };
+  pool.Despawn(b, 0.25f);
+  pool.Despawn(c, 0.25f);
+  pool.Despawn(a, 0.25f);
+  w.Tick(0.0f);  // Start of each
+  log.clear();
+  w.RunFor(0.3f);
+  EXPECT_EQ(log, (std::vector<std::string>{b->name + ".OnDisable", c->name + ".OnDisable", d->name + ".OnDisable"}));
+  EXPECT_TRUE(pool.IsSpawned(a));
+  w.RunFor(1.0f);
+  EXPECT_FALSE(pool.IsSpawned(a));
+  EXPECT_EQ(pool.TotalCount("fx"), 4) << "every return went back to the instances built up front";
+}

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "platform/engine.h"
 #include "platform/particles.h"
 
@@ -204,4 +208,98 @@ TEST_F(ParticleFixture, TimingIsTheSameWithoutVisualSimulation) {
   Seconds(w, 0.3125f);
   EXPECT_FALSE(ps->IsAlive());
   ParticleSimulator::SetVisualSimulation(true);
+}
+
+namespace {
+
+struct EffectCase {
+  const char* name;
+  ParticleSystemShapeType shape;
+  bool shell;
+  float randomDirection;
+  bool size3D;
+  bool spin;
+};
+
+/// Per frame: particles out and alive, over a looping effect with random lifetimes, a rate and a
+/// burst that fires by chance, stopped halfway so that the last particles live out.
+std::vector<std::pair<int, bool>> Trace(const EffectCase& c, bool visual) {
+  ParticleSimulator::SetVisualSimulation(visual);
+  World w;
+  GameObject* go = w.CreateGameObject("efx");
+  auto* ps = go->AddComponent<ParticleSystem>();
+  ps->main.playOnAwake = false;
+  ps->main.duration = 0.7f;
+  ps->main.maxParticles = 40;
+  ps->main.startLifetime = MinMaxCurve(0.2f, 0.9f);
+  ps->main.startSpeed = MinMaxCurve(1.0f, 3.0f);
+  ps->main.startSize3D = c.size3D;
+  ps->shape.shapeType = c.shape;
+  ps->shape.emitFromShell = c.shell;
+  ps->shape.randomDirection = c.randomDirection;
+  ps->rotationOverLifetime.enabled = c.spin;
+  ps->emission.rateOverTime = MinMaxCurve(20.0f, 60.0f);
+  ps->emission.bursts.push_back({0.1f, MinMaxCurve(3.0f, 12.0f), 2, 0.2f, 0.6f});
+  ps->Play();
+  std::vector<std::pair<int, bool>> out;
+  for (int f = 0; f < 240; ++f) {
+    if (f == 150) ps->Stop();
+    w.Tick(kDt);
+    out.emplace_back(ps->particleCount(), ps->IsAlive());
+  }
+  ParticleSimulator::SetVisualSimulation(true);
+  return out;
+}
+
+}  // namespace
+
+TEST(ParticleHeadless, EveryShapeAndModuleGivesTheSameCountsAndLifeWithoutVisualSimulation) {
+  // Headless runs skip the particles' shape, motion and colour but must keep their number and
+  // lifetimes, which decide when pooled effects go back to their pool.
+  const EffectCase cases[] = {
+      {"point", ParticleSystemShapeType::Point, false, 0.0f, false, false},
+      {"sphere", ParticleSystemShapeType::Sphere, false, 0.0f, true, false},
+      {"sphere shell", ParticleSystemShapeType::Sphere, true, 0.5f, false, true},
+      {"hemisphere", ParticleSystemShapeType::Hemisphere, false, 0.0f, false, true},
+      {"cone", ParticleSystemShapeType::Cone, false, 0.3f, true, true},
+      {"box", ParticleSystemShapeType::Box, false, 0.0f, false, false},
+      {"circle", ParticleSystemShapeType::Circle, false, 0.0f, true, false},
+      {"circle edge", ParticleSystemShapeType::Circle, true, 1.0f, false, true},
+  };
+  for (const EffectCase& c : cases) {
+    const auto drawn = Trace(c, true);
+    const auto headless = Trace(c, false);
+    EXPECT_EQ(drawn, headless) << c.name;
+    // The effect did something: the cap was reached at some point and it ended.
+    int most = 0;
+    for (const auto& [n, alive] : drawn) most = std::max(most, n);
+    EXPECT_GT(most, 10) << c.name;
+    EXPECT_FALSE(drawn.back().second) << c.name;
+  }
+}
+
+TEST_F(ParticleFixture, OnlySystemsWithSomethingToDoAreStepped) {
+  auto& sim = w.System<ParticleSimulator>();
+  ParticleSystem* a = AddBurst(root, 4, 0.25f);
+  GameObject* other = w.CreateGameObject("other");
+  ParticleSystem* b = AddBurst(other, 4, 0.25f, /*playOnAwake=*/true);
+  Seconds(w, kDt);
+  EXPECT_EQ(sim.liveCount(), 1u);  // b started on its own; a waits for Play
+  a->Play();
+  Seconds(w, kDt);
+  EXPECT_EQ(sim.liveCount(), 2u);
+  Seconds(w, 0.5f);
+  EXPECT_EQ(sim.liveCount(), 0u);
+  EXPECT_FALSE(a->IsAlive());
+  // A reactivated play-on-awake effect and an emit on an idle one wake again.
+  other->SetActive(false);
+  other->SetActive(true);
+  a->Emit(2);
+  EXPECT_TRUE(b->IsAlive());
+  Seconds(w, kDt);
+  EXPECT_EQ(sim.liveCount(), 2u);
+  EXPECT_EQ(a->particleCount(), 2);
+  EXPECT_EQ(b->particleCount(), 4);
+  Seconds(w, 0.5f);
+  EXPECT_EQ(sim.liveCount(), 0u);
 }

@@ -443,13 +443,15 @@ TEST(SqliteSaveStore, KeysAreDataNotSql) {
   EXPECT_EQ(store->Entries().size(), 2u);
 }
 
-// A child process saves batches in a loop and is killed at an arbitrary moment. The store must reopen
-// without damage, hold every batch that was acknowledged, and no half of any batch.
+// A child process saves batches (or single saves, which are not synced on their own) in a loop and is
+// killed at an arbitrary moment. The store must reopen without damage, hold every save that was
+// acknowledged, and no half of any batch.
 TEST(SqliteSaveStore, WriterKilledMidWriteLeavesAnIntactStore) {
   testsupport::TempDir dir{"savestore"};
   std::mt19937 rng(12345);
   int64_t lastSeen = 0;
-  for (int round = 0; round < 4; ++round) {
+  for (int round = 0; round < 6; ++round) {
+    const bool singles = round % 2 == 1;
     int pipefd[2];
     ASSERT_EQ(pipe(pipefd), 0);
     const pid_t pid = fork();
@@ -460,7 +462,13 @@ TEST(SqliteSaveStore, WriterKilledMidWriteLeavesAnIntactStore) {
       auto store = SqliteSaveStore::Open(dir.str());
       if (!store) _exit(3);
       for (int64_t i = store->LoadLong("Counter", 0) + 1; i < 10'000'000; ++i) {
-        {
+        if (singles) {
+          // One by one, the last key first: Counter = i vouches for the three before it.
+          store->SaveIntList("HebingTowerIndex", std::vector<int32_t>(10, static_cast<int32_t>(i)));
+          store->SaveLongList("BuyTowerMoney", std::vector<int64_t>(50, i * 3));
+          store->SaveBool("Odd", i % 2 == 1);
+          store->SaveLong("Counter", i);
+        } else {
           SaveBatch batch(*store);
           store->SaveLong("Counter", i);
           store->SaveIntList("HebingTowerIndex", std::vector<int32_t>(10, static_cast<int32_t>(i)));
@@ -489,12 +497,18 @@ TEST(SqliteSaveStore, WriterKilledMidWriteLeavesAnIntactStore) {
     EXPECT_TRUE(log.lines.empty()) << log.lines.front();
     EXPECT_TRUE(Backups(dir.path()).empty());
     const int64_t counter = store->LoadLong("Counter", -1);
-    EXPECT_GE(counter, acked) << "an acknowledged batch was lost";
+    EXPECT_GE(counter, acked) << (singles ? "an acknowledged save was lost" : "an acknowledged batch was lost");
     EXPECT_LE(counter, acked + 1);
     EXPECT_GT(counter, lastSeen);
-    EXPECT_EQ(store->LoadIntList("HebingTowerIndex", {}), std::vector<int32_t>(10, static_cast<int32_t>(counter)));
-    EXPECT_EQ(store->LoadLongList("BuyTowerMoney", {}), std::vector<int64_t>(50, counter * 3));
-    EXPECT_EQ(store->LoadBool("Odd", counter % 2 == 0), counter % 2 == 1);
+    if (singles) {
+      // The saves of the next round may have gone in before the kill, one by one.
+      const int64_t listed = store->LoadIntList("HebingTowerIndex", {0}).front();
+      EXPECT_TRUE(listed == counter || listed == counter + 1) << listed << " after counter " << counter;
+    } else {
+      EXPECT_EQ(store->LoadIntList("HebingTowerIndex", {}), std::vector<int32_t>(10, static_cast<int32_t>(counter)));
+      EXPECT_EQ(store->LoadLongList("BuyTowerMoney", {}), std::vector<int64_t>(50, counter * 3));
+      EXPECT_EQ(store->LoadBool("Odd", counter % 2 == 0), counter % 2 == 1);
+    }
     lastSeen = counter;
   }
 }
@@ -548,4 +562,29 @@ TEST(SaveStore, FormatsValuesAsTheListingPrintsThem) {
       {SaveValue(std::vector<int64_t>{}), "[]"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(FormatSaveValue(value), text);
+}
+
+// Single saves during play are committed but left for the next batch or checkpoint to sync; a batch
+// (the save-all of a pause or quit) is synced, and with it everything before it.
+TEST(SqliteSaveStore, BatchesSyncToTheDeviceAndSingleSavesDoNot) {
+  testsupport::TempDir dir{"savestore"};
+  auto store = SqliteSaveStore::Open(dir.str());
+  ASSERT_NE(store, nullptr);
+  constexpr int kNormal = 1, kFull = 2;
+  EXPECT_EQ(store->SynchronousSetting(), kNormal);
+  store->SaveLong("Coin", 3);
+  EXPECT_EQ(store->SynchronousSetting(), kNormal);
+  store->BeginBatch();
+  EXPECT_EQ(store->SynchronousSetting(), kFull);
+  store->BeginBatch();  // nested: the outer one decides
+  store->SaveLong("Money", 9);
+  store->CommitBatch();
+  EXPECT_EQ(store->SynchronousSetting(), kFull);
+  store->CommitBatch();
+  EXPECT_EQ(store->SynchronousSetting(), kNormal);
+  store.reset();
+  auto again = SqliteSaveStore::Open(dir.str());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->LoadLong("Coin", 0), 3);
+  EXPECT_EQ(again->LoadLong("Money", 0), 9);
 }

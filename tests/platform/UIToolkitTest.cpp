@@ -480,6 +480,26 @@ TEST(UIAtlas, HoldsWhiteAndTheGivenPicturesPackedApart) {
   EXPECT_EQ(alphaAt(*sliced, 32, 24), 255);
 }
 
+std::vector<UIPicture> TallPictures() {  // two full-width shelves, 140 + 40 rows with their edges
+  auto fill = [](UICanvas& c) { c.Fill([](UIVec2) { return -1.0f; }, Color(1)); };
+  return {{"wide", 1000, 140, 0, 0, 0, 0, fill}, {"band", 1000, 40, 0, 0, 0, 0, fill}};
+}
+
+TEST(UIAtlas, IsAsTallAsItsPicturesNeedInWhole64TexelRows) {
+  for (auto* source : {&TestPictures, &TallPictures}) {
+    UIAtlas::UsePictures(source);
+    UIAtlas& a = UIAtlas::Shared();
+    int bottom = 0;
+    for (const UISpriteData& d : a.sprites()) bottom = std::max(bottom, d.y + d.height);
+    SCOPED_TRACE(bottom);
+    EXPECT_EQ(a.height() % 64, 0);
+    EXPECT_GE(a.height(), bottom);
+    // Each picture's 2-texel edge below it, then at most one partly used 64-row step.
+    EXPECT_LE(a.height(), std::max(64, (bottom + 2 + 63) / 64 * 64)) << "no power-of-two rounding beyond the pictures";
+  }
+  UIAtlas::UsePictures(&TestPictures);
+}
+
 TEST(UIAtlas, AnotherSourceLaysTheAtlasOutAnewAndSpritesFollow) {
   UIAtlas::UsePictures(&TestPictures);
   UIAtlas& a = UIAtlas::Shared();

@@ -49,7 +49,7 @@ class MyDataManagerTest : public ::testing::Test {
     return dm;
   }
 
-  MemorySaveStore store;
+  MemorySaveStore store{/*keepWriteLog=*/true};
   std::unique_ptr<World> world;
 };
 

@@ -17,6 +17,9 @@ bool SamePoint(const Vector3& a, const Vector3& b) {
   return glm::dot(a - b, a - b) < kSamePointEps * kSamePointEps;
 }
 
+bool HasBottom(Ends e) { return e == Ends::Both || e == Ends::BottomOnly; }
+bool HasTop(Ends e) { return e == Ends::Both || e == Ends::TopOnly; }
+
 float SignedArea(const std::vector<Vector2>& p) {
   float a = 0.0f;
   for (size_t i = 0; i < p.size(); ++i) {
@@ -115,6 +118,7 @@ void MeshBuilder::EmitFace(const std::vector<Vector3>& localPoints, const std::v
   const float len = glm::length(area);
   if (!(len > 1e-10f) || !std::isfinite(len)) return;  // degenerate: nothing visible to draw
   const Vector3 normal = area / len;
+  if (skipDownward_ && normal.y < -0.999f) return;
 
   const uint32_t base = static_cast<uint32_t>(mesh_.vertices.size());
   for (const Vector3& w : world) mesh_.vertices.push_back(MeshVertex{w, normal, color_});
@@ -154,19 +158,19 @@ void MeshBuilder::Quad(const Vector3& a, const Vector3& b, const Vector3& c, con
   }
 }
 
-void MeshBuilder::Box(const Vector3& c, const Vector3& size) {
+void MeshBuilder::Box(const Vector3& c, const Vector3& size, unsigned faces) {
   const Vector3 h = size * 0.5f;
   const Vector3 X(h.x, 0, 0), Y(0, h.y, 0), Z(0, 0, h.z);
   // Each face: centre f, tangents t1, t2 with cross(t1, t2) the outward normal.
   auto face = [&](const Vector3& f, const Vector3& t1, const Vector3& t2) {
     Polygon({f - t1 - t2, f + t1 - t2, f + t1 + t2, f - t1 + t2});
   };
-  face(c + X, Y, Z);
-  face(c - X, Z, Y);
-  face(c + Y, Z, X);
-  face(c - Y, X, Z);
-  face(c + Z, X, Y);
-  face(c - Z, Y, X);
+  if (faces & BoxFace::kPosX) face(c + X, Y, Z);
+  if (faces & BoxFace::kNegX) face(c - X, Z, Y);
+  if (faces & BoxFace::kPosY) face(c + Y, Z, X);
+  if (faces & BoxFace::kNegY) face(c - Y, X, Z);
+  if (faces & BoxFace::kPosZ) face(c + Z, X, Y);
+  if (faces & BoxFace::kNegZ) face(c - Z, Y, X);
 }
 
 void MeshBuilder::Lathe(const std::vector<Vector2>& profile, int segments, float phaseDeg) {
@@ -200,23 +204,53 @@ void MeshBuilder::Lathe(const std::vector<Vector2>& profile, int segments, float
       Polygon(ring);
       continue;
     }
+    if (std::fabs(A.y - B.y) < 1e-6f) {
+      // A flat ring (the top of a tube, a band round a torus of few sides): one face whose
+      // corners every segment shares, as a ring of quads each with its own corners would not.
+      std::vector<Vector3> ring;
+      std::vector<uint32_t> tris;
+      ring.reserve(static_cast<size_t>(2 * n));
+      tris.reserve(static_cast<size_t>(6 * n));
+      for (int j = 0; j < n; ++j) {
+        ring.push_back(at(A, j));
+        ring.push_back(at(B, j));
+      }
+      const uint32_t m = static_cast<uint32_t>(2 * n);
+      for (uint32_t j = 0; j < static_cast<uint32_t>(n); ++j) {
+        const uint32_t a0 = 2 * j, b0 = 2 * j + 1, a1 = (2 * j + 2) % m, b1 = (2 * j + 3) % m;
+        tris.insert(tris.end(), {a0, b0, b1, a0, b1, a1});
+      }
+      EmitFace(ring, tris);
+      continue;
+    }
     for (int j = 0; j < n; ++j) Quad(at(A, j), at(B, j), at(B, j + 1), at(A, j + 1));
   }
 }
 
-void MeshBuilder::Cylinder(const Vector3& base, float radius, float height, int segments, float phaseDeg) {
-  Frustum(base, radius, radius, height, segments, phaseDeg);
+void MeshBuilder::Cylinder(const Vector3& base, float radius, float height, int segments, float phaseDeg,
+                           Ends ends) {
+  Frustum(base, radius, radius, height, segments, phaseDeg, ends);
 }
 
-void MeshBuilder::Frustum(const Vector3& base, float r0, float r1, float height, int segments, float phaseDeg) {
+void MeshBuilder::Frustum(const Vector3& base, float r0, float r1, float height, int segments, float phaseDeg,
+                          Ends ends) {
+  std::vector<Vector2> profile;
+  if (HasBottom(ends)) profile.push_back({0.0f, 0.0f});
+  profile.push_back({r0, 0.0f});
+  profile.push_back({r1, height});
+  if (HasTop(ends)) profile.push_back({0.0f, height});
   PushTransform(Xform::T(base));
-  Lathe({{0.0f, 0.0f}, {r0, 0.0f}, {r1, height}, {0.0f, height}}, segments, phaseDeg);
+  Lathe(profile, segments, phaseDeg);
   PopTransform();
 }
 
-void MeshBuilder::Cone(const Vector3& base, float radius, float height, int segments, float phaseDeg) {
+void MeshBuilder::Cone(const Vector3& base, float radius, float height, int segments, float phaseDeg, Ends ends) {
+  std::vector<Vector2> profile;
+  if (HasBottom(ends)) profile.push_back({0.0f, 0.0f});
+  profile.push_back({radius, 0.0f});
+  profile.push_back({0.0f, height});
   PushTransform(Xform::T(base));
-  Lathe({{0.0f, 0.0f}, {radius, 0.0f}, {0.0f, height}}, segments, phaseDeg);
+  Lathe(profile, segments, phaseDeg);
   PopTransform();
 }
 
@@ -225,6 +259,10 @@ void MeshBuilder::Bipyramid(const Vector3& base, float radius, float hMid, float
   PushTransform(Xform::T(base));
   Lathe({{0.0f, 0.0f}, {radius, hMid}, {0.0f, hTop}}, segments, phaseDeg);
   PopTransform();
+}
+
+void MeshBuilder::Bead(const Vector3& center, float radius) {
+  Bipyramid(center - Vector3(0, radius, 0), radius, radius, 2.0f * radius, 4);
 }
 
 void MeshBuilder::Icosphere(const Vector3& center, float radius, int subdivisions) {
@@ -281,7 +319,7 @@ void MeshBuilder::Torus(const Vector3& center, float majorRadius, float minorRad
   PopTransform();
 }
 
-void MeshBuilder::Extrude(const std::vector<Vector2>& outlineXZ, float y0, float y1, float topScale) {
+void MeshBuilder::Extrude(const std::vector<Vector2>& outlineXZ, float y0, float y1, float topScale, Ends ends) {
   if (outlineXZ.size() < 3) return;
   std::vector<Vector2> o = outlineXZ;
   if (SignedArea(o) < 0.0f) std::reverse(o.begin(), o.end());
@@ -297,14 +335,30 @@ void MeshBuilder::Extrude(const std::vector<Vector2>& outlineXZ, float y0, float
     bottom[i] = lo(i);
     top[i] = hi(i);
   }
-  EmitFace(bottom, tris);  // counter-clockwise in (x, z) faces down
+  if (HasBottom(ends)) EmitFace(bottom, tris);  // counter-clockwise in (x, z) faces down
   std::vector<uint32_t> flipped(tris.size());
   for (size_t t = 0; t + 2 < tris.size(); t += 3) {
     flipped[t] = tris[t];
     flipped[t + 1] = tris[t + 2];
     flipped[t + 2] = tris[t + 1];
   }
-  if (topScale > 1e-6f) EmitFace(top, flipped);
+  if (topScale > 1e-6f && HasTop(ends)) EmitFace(top, flipped);
+}
+
+void MeshBuilder::FlatOutline(const std::vector<Vector2>& outlineXZ, float y) {
+  if (outlineXZ.size() < 3) return;
+  std::vector<Vector2> o = outlineXZ;
+  if (SignedArea(o) < 0.0f) std::reverse(o.begin(), o.end());
+  const std::vector<uint32_t> tris = Triangulate(o);
+  std::vector<Vector3> face(o.size());
+  for (size_t i = 0; i < o.size(); ++i) face[i] = Vector3(o[i].x, y, o[i].y);
+  std::vector<uint32_t> up(tris.size());
+  for (size_t t = 0; t + 2 < tris.size(); t += 3) {
+    up[t] = tris[t];
+    up[t + 1] = tris[t + 2];
+    up[t + 2] = tris[t + 1];
+  }
+  EmitFace(face, up);
 }
 
 void MeshBuilder::AppendMesh(const Mesh& other) {

@@ -28,6 +28,10 @@ float CellNoise(int x, int z) {
   return static_cast<float>(h & 0xffffu) / 65535.0f;
 }
 
+// The board's and the field's props stand upright under a camera that looks down on them, so their
+// builders leave out the faces turned straight down (MeshBuilder::SetSkipDownwardFaces). The bin's
+// rotors turn over and keep theirs.
+
 /// Upward-facing rectangle at height y.
 void FlatRect(MeshBuilder& b, float x0, float z0, float x1, float z1, float y) {
   b.Polygon({{x0, y, z0}, {x0, y, z1}, {x1, y, z1}, {x1, y, z0}});
@@ -36,26 +40,23 @@ void FlatRect(MeshBuilder& b, float x0, float z0, float x1, float z1, float y) {
 }  // namespace
 
 Mesh PropModels::MoneyDrop() {
+  // Some hundred drops fly at once, each a few pixels across and always face on to the camera (a
+  // drop never turns, so its back is never seen): a ten-sided disc whose bevelled edge reads as the
+  // rim, with the star on its front.
   MeshBuilder b;
-  b.SetColor(P::kGold);
   b.PushTransform(RX(-90.0f));  // the coin's axis onto z: its face looks at -z
-  b.Lathe({{0, -0.035f}, {0.28f, -0.035f}, {0.3f, -0.055f}, {0.36f, -0.055f}, {0.36f, 0.055f}, {0.3f, 0.055f},
-           {0.28f, 0.035f}, {0, 0.035f}},
-          14);
-  b.PopTransform();
+  b.SetColor(P::kGold);
+  b.Lathe({{0.36f, -0.055f}, {0.36f, 0.03f}, {0.29f, 0.055f}, {0, 0.055f}}, 10);
   b.SetColor(P::kDarkGold);
-  for (float side : {-1.0f, 1.0f}) {
-    // Star embossed on both faces.
-    b.PushTransform(T({0, 0, side * 0.035f}) * RX(side * 90.0f));
-    b.Extrude(Outline::Star(5, 0.2f, 0.09f, side > 0 ? 90.0f : -90.0f), 0, 0.015f);
-    b.PopTransform();
-  }
+  b.FlatOutline(Outline::Star(5, 0.2f, 0.09f, -90.0f), 0.062f);
+  b.PopTransform();
   return b.Build("MoneyMove");
 }
 
 Mesh PropModels::TowerBox(int kind) {
   const bool big = kind == 4;
   MeshBuilder b;
+  b.SetSkipDownwardFaces(true);
   const float half = big ? 0.62f : 0.52f;
   const float h = big ? 1.15f : 0.95f;
   b.SetColor(big ? P::kPurple : P::kWood);
@@ -85,6 +86,7 @@ Mesh PropModels::TowerBox(int kind) {
 
 Mesh PropModels::Slot() {
   MeshBuilder b;
+  b.SetSkipDownwardFaces(true);
   b.SetColor(P::kSlot);
   b.Extrude(Outline::Chamfered(1.05f, 1.05f, 0.2f), 0, 0.12f, 0.97f);
   b.SetColor(P::kSlotInner);
@@ -94,12 +96,13 @@ Mesh PropModels::Slot() {
 
 Mesh PropModels::Base() {
   MeshBuilder b;
+  b.SetSkipDownwardFaces(true);
   b.SetColor(P::kDarkSteel);
   b.Extrude(Outline::RegularPolygon(8, 1.15f, 22.5f), 0, 0.2f, 0.94f);
   b.SetColor(P::kSteel);
   b.Cylinder({0, 0.2f, 0}, 0.85f, kBaseTop - 0.2f, 16);
   b.SetColor(P::Tint(P::kCyan, 0.2f));
-  b.Torus({0, 0.22f, 0}, 0.92f, 0.04f, 16, 4);
+  b.Torus({0, 0.22f, 0}, 0.92f, 0.04f, 16, 3);
   b.SetColor(P::kGold);
   for (int k = 0; k < 8; ++k) b.Box(OnCircle(1.0f, 22.5f + 45.0f * static_cast<float>(k), 0.16f), {0.1f, 0.1f, 0.1f});
   return b.Build("Dizuo");
@@ -107,6 +110,7 @@ Mesh PropModels::Base() {
 
 Mesh PropModels::Bin() {
   MeshBuilder b;
+  b.SetSkipDownwardFaces(true);
   const float hx = 0.95f, hz = 0.8f, h = 1.0f, wall = 0.14f;
   const Color body = {0.9f, 0.32f, 0.2f, 1.0f};
   b.SetColor(P::kDarkSteel);
@@ -145,10 +149,10 @@ Mesh PropModels::BinRotor() {
   b.SetColor(P::kGold);
   b.Cylinder({0, -0.72f, 0}, 0.1f, 1.44f, 6);
   b.PopTransform();
-  b.SetColor(P::kOrange);
+  b.SetColor(P::kOrange);  // rings round the roller, standing just proud of its teeth
   for (float z : {-0.3f, 0.0f, 0.3f}) {
     b.PushTransform(T({0, 0, z - 0.03f}) * RX(90.0f));
-    b.Extrude(Outline::Gear(8, 0.34f, 0.3f), 0, 0.06f);
+    b.Extrude(Outline::RegularPolygon(8, 0.34f, 22.5f), 0, 0.06f);
     b.PopTransform();
   }
   return b.Build("BinRotor");
@@ -156,6 +160,7 @@ Mesh PropModels::BinRotor() {
 
 Mesh PropModels::BuyButton() {
   MeshBuilder b;
+  b.SetSkipDownwardFaces(true);
   const Color green = {0.25f, 0.78f, 0.32f, 1.0f};
   b.SetColor(P::Shade(green, 0.55f));
   b.Cylinder({0, 0, 0}, 1.0f, 0.2f, 16);
@@ -172,6 +177,7 @@ Mesh PropModels::BuyButton() {
 
 Mesh PropModels::Collector() {
   MeshBuilder b;
+  b.SetSkipDownwardFaces(true);
   b.SetColor(P::kGold);
   // An open bowl: up the outside, over the lip, down into the hollow.
   b.Lathe({{0, 0}, {0.85f, 0}, {1.1f, 0.32f}, {1.02f, 0.38f}, {0.78f, 0.16f}, {0, 0.16f}}, 16);
@@ -198,14 +204,16 @@ Mesh PropModels::Ground() {
 
 Mesh PropModels::Lane() {
   MeshBuilder b;
+  b.SetSkipDownwardFaces(true);
   const float len = ModelFactory::kLaneLength;
   // Strips 2 wide touch their neighbours: no sliver of the sky between them, whose width on the
   // screen would jump between whole pixels along the lane. Each edge band meets the next strip's, so
   // every divider is one even line 0.16 wide.
   b.SetColor(P::kLane);
-  b.Box({0, 0.01f, len * 0.5f}, {2.0f, 0.02f, len});
+  // Only the tops: the sides of strips this thin are never a pixel high.
+  b.Box({0, 0.01f, len * 0.5f}, {2.0f, 0.02f, len}, BoxFace::kPosY);
   b.SetColor(P::kLaneEdge);
-  for (float sx : {-1.0f, 1.0f}) b.Box({sx * 0.96f, 0.025f, len * 0.5f}, {0.08f, 0.01f, len});
+  for (float sx : {-1.0f, 1.0f}) b.Box({sx * 0.96f, 0.025f, len * 0.5f}, {0.08f, 0.01f, len}, BoxFace::kPosY);
   // Dashes down the middle every 4 units show the speed of the walkers.
   for (float z = 1.0f; z + 1.5f <= len; z += 4.0f) FlatRect(b, -0.05f, z, 0.05f, z + 1.5f, 0.021f);
   return b.Build("Lane");
@@ -213,6 +221,7 @@ Mesh PropModels::Lane() {
 
 Mesh PropModels::Wall() {
   MeshBuilder b;
+  b.SetSkipDownwardFaces(true);
   const float len = ModelFactory::kLaneLength;
   b.SetColor(P::Shade(P::kWall, 0.8f));
   b.Box({0, 0.2f, len * 0.5f}, {0.7f, 0.4f, len});
@@ -225,6 +234,7 @@ Mesh PropModels::Wall() {
 
 Mesh PropModels::BarFrame() {
   MeshBuilder b;
+  b.SetSkipDownwardFaces(true);
   const float len = ModelFactory::kBarLength;
   b.SetColor(P::kDarkSteel);
   b.Box({0, 0.05f, len * 0.5f}, {0.8f, 0.1f, len + 0.2f});
@@ -236,6 +246,7 @@ Mesh PropModels::BarFrame() {
 
 Mesh PropModels::BarFill() {
   MeshBuilder b;
+  b.SetSkipDownwardFaces(true);
   const float len = ModelFactory::kBarLength;
   b.SetColor(P::kWhite);
   b.Box({0, 0.17f, len * 0.5f}, {0.56f, 0.14f, len});
@@ -244,6 +255,7 @@ Mesh PropModels::BarFill() {
 
 Mesh PropModels::BarButton() {
   MeshBuilder b;
+  b.SetSkipDownwardFaces(true);
   b.SetColor(P::kDarkSteel);
   b.Cylinder({0, 0, 0}, 0.6f, 0.1f, 12);
   b.SetColor(P::kWhite);
@@ -253,6 +265,7 @@ Mesh PropModels::BarButton() {
 
 Mesh PropModels::MenuButton() {
   MeshBuilder b;
+  b.SetSkipDownwardFaces(true);
   const Color blue = {0.24f, 0.52f, 0.95f, 1.0f};
   b.SetColor(P::Shade(blue, 0.5f));
   b.Cylinder({0, 0, 0}, 0.82f, 0.14f, 16);
@@ -268,6 +281,7 @@ Mesh PropModels::MenuButton() {
 
 Mesh PropModels::BoxButton() {
   MeshBuilder b;
+  b.SetSkipDownwardFaces(true);
   const Color orange = {0.98f, 0.55f, 0.18f, 1.0f};
   b.SetColor(P::kDarkSteel);
   b.Cylinder({0, 0, 0}, 0.8f, 0.12f, 16);

@@ -15,10 +15,11 @@ constexpr float kPi = 3.14159265358979f;
 
 int ClampLevel(int level) { return std::clamp(level, 1, 50); }
 
-/// Cylinder lying along +z from z0 to z1 with its axis at (x, y).
-void BarrelZ(MeshBuilder& b, float x, float y, float z0, float z1, float r, int segs) {
+/// Cylinder lying along +z from z0 to z1 with its axis at (x, y). Ends::TopOnly leaves out the
+/// disc at z0 (a barrel whose breech is inside the body), Ends::BottomOnly the one at z1.
+void BarrelZ(MeshBuilder& b, float x, float y, float z0, float z1, float r, int segs, Ends ends = Ends::Both) {
   b.PushTransform(T({x, y, z0}) * RX(90.0f));
-  b.Cylinder({0, 0, 0}, r, z1 - z0, segs, 180.0f / static_cast<float>(segs));
+  b.Cylinder({0, 0, 0}, r, z1 - z0, segs, 180.0f / static_cast<float>(segs), ends);
   b.PopTransform();
 }
 
@@ -37,9 +38,9 @@ Vector3 OnCircle(float radius, float deg, float y) {
 
 void Antenna(MeshBuilder& b, const Vector3& foot, float height, const Color& mast, const Color& tip) {
   b.SetColor(mast);
-  b.Cylinder(foot, 0.025f, height, 4);
+  b.Cylinder(foot, 0.025f, height, 4, 0.0f, Ends::None);  // foot in the body, top in the bead
   b.SetColor(tip);
-  b.Icosphere(foot + Vector3(0, height, 0), 0.06f, 0);
+  b.Bead(foot + Vector3(0, height, 0), 0.06f);
 }
 
 // --- tier 0: single-barrel turret (levels 1-9) --------------------------------------------------
@@ -49,7 +50,7 @@ Vector3 BuildTurret(MeshBuilder& b, int d, const Color& main) {
   b.Frustum({0, 0, 0}, 0.72f, 0.62f, 0.22f, 8, 22.5f);
   b.SetColor(P::kDarkSteel);
   b.Frustum({0, 0.22f, 0}, 0.62f, 0.55f, 0.06f, 8, 22.5f);
-  b.Cylinder({0, 0.28f, 0}, 0.28f, 0.22f, 8);
+  b.Cylinder({0, 0.28f, 0}, 0.28f, 0.22f, 8, 0.0f, Ends::None);  // neck under the body
 
   const float y1 = 1.25f + 0.02f * static_cast<float>(d);
   b.SetColor(main);
@@ -58,7 +59,7 @@ Vector3 BuildTurret(MeshBuilder& b, int d, const Color& main) {
   const float barrelY = 0.92f;
   const float z1 = 0.62f + 0.015f * static_cast<float>(d);
   b.SetColor(P::kDarkSteel);
-  BarrelZ(b, 0, barrelY, 0.25f, z1, 0.1f, 8);
+  BarrelZ(b, 0, barrelY, 0.25f, z1, 0.1f, 8, Ends::TopOnly);
   if (d >= 2) {  // muzzle brake
     b.SetColor(P::kSteel);
     BarrelZ(b, 0, barrelY, z1 - 0.1f, z1, 0.14f, 8);
@@ -79,8 +80,8 @@ Vector3 BuildTurret(MeshBuilder& b, int d, const Color& main) {
   }
   if (d >= 7) {  // exhausts
     b.SetColor(P::kGunmetal);
-    BarrelZ(b, 0.18f, 0.8f, -0.62f, -0.42f, 0.06f, 6);
-    BarrelZ(b, -0.18f, 0.8f, -0.62f, -0.42f, 0.06f, 6);
+    BarrelZ(b, 0.18f, 0.8f, -0.62f, -0.42f, 0.06f, 6, Ends::BottomOnly);
+    BarrelZ(b, -0.18f, 0.8f, -0.62f, -0.42f, 0.06f, 6, Ends::BottomOnly);
   }
   if (d >= 8) {  // barrel shroud
     b.SetColor(main);
@@ -90,7 +91,7 @@ Vector3 BuildTurret(MeshBuilder& b, int d, const Color& main) {
   }
   if (d >= 9) {  // gold band
     b.SetColor(P::kGold);
-    b.Torus({0, 0.82f, 0}, 0.52f, 0.045f, 12, 4);
+    b.Torus({0, 0.82f, 0}, 0.52f, 0.045f, 12, 3);
   }
   return {0, barrelY, z1 + 0.02f};
 }
@@ -114,8 +115,8 @@ Vector3 BuildTwin(MeshBuilder& b, int d, const Color& main) {
   const float y = 0.8f;
   const float z1 = 0.66f + 0.01f * static_cast<float>(d);
   b.SetColor(P::kGunmetal);
-  BarrelZ(b, 0.2f, y, 0.2f, z1, 0.085f, 8);
-  BarrelZ(b, -0.2f, y, 0.2f, z1, 0.085f, 8);
+  BarrelZ(b, 0.2f, y, 0.2f, z1, 0.085f, 8, Ends::TopOnly);
+  BarrelZ(b, -0.2f, y, 0.2f, z1, 0.085f, 8, Ends::TopOnly);
   if (d >= 1) {  // barrel tips
     b.SetColor(P::kSteel);
     BarrelZ(b, 0.2f, y, z1 - 0.08f, z1, 0.115f, 8);
@@ -152,14 +153,14 @@ Vector3 BuildTwin(MeshBuilder& b, int d, const Color& main) {
   if (d >= 8) {  // cooling rings
     b.SetColor(P::kSteel);
     for (float z : {0.34f, 0.48f}) {
-      BarrelZ(b, 0.2f, y, z, z + 0.04f, 0.105f, 8);
-      BarrelZ(b, -0.2f, y, z, z + 0.04f, 0.105f, 8);
+      BarrelZ(b, 0.2f, y, z, z + 0.04f, 0.105f, 8, Ends::BottomOnly);
+      BarrelZ(b, -0.2f, y, z, z + 0.04f, 0.105f, 8, Ends::BottomOnly);
     }
   }
   if (d >= 9) {  // corner spikes
     b.SetColor(P::kGold);
     for (float sx : {-1.0f, 1.0f})
-      for (float sz : {-1.0f, 1.0f}) b.Cone({0.55f * sx, 0.2f, 0.55f * sz}, 0.07f, 0.24f, 5);
+      for (float sz : {-1.0f, 1.0f}) b.Cone({0.55f * sx, 0.2f, 0.55f * sz}, 0.07f, 0.24f, 5, 0.0f, Ends::None);
   }
   return {0, y, z1 + 0.02f};
 }
@@ -195,7 +196,7 @@ Vector3 BuildSpire(MeshBuilder& b, int d, const Color& main) {
   }
   if (d >= 2) {
     b.SetColor(P::kPearl);
-    b.Torus({0, 1.2f, 0}, 0.46f, 0.035f, 12, 4);
+    b.Torus({0, 1.2f, 0}, 0.46f, 0.035f, 12, 3);
   }
   if (d >= 3) {
     b.SetColor(glow);
@@ -204,12 +205,13 @@ Vector3 BuildSpire(MeshBuilder& b, int d, const Color& main) {
   }
   if (d >= 4) {  // prongs holding the crystal
     b.SetColor(P::Shade(main, 0.6f));
-    for (int k = 0; k < 3; ++k) b.Cone(OnCircle(0.27f, 90.0f + 120.0f * static_cast<float>(k), 0.95f), 0.05f, 0.42f, 4);
+    for (int k = 0; k < 3; ++k)
+      b.Cone(OnCircle(0.27f, 90.0f + 120.0f * static_cast<float>(k), 0.95f), 0.05f, 0.42f, 4, 0.0f, Ends::None);
   }
   if (d >= 5) {
     b.SetColor(P::kGold);
     b.PushTransform(T({0, 1.5f, 0}) * RX(25.0f));
-    b.Torus({0, 0, 0}, 0.52f, 0.03f, 12, 4);
+    b.Torus({0, 0, 0}, 0.52f, 0.03f, 12, 3);
     b.PopTransform();
   }
   if (d >= 6) {  // crystals growing from the plinth
@@ -219,15 +221,15 @@ Vector3 BuildSpire(MeshBuilder& b, int d, const Color& main) {
   }
   if (d >= 7) {
     b.SetColor(P::kWhite);
-    b.Icosphere({0, top + 0.16f, 0}, 0.08f, 0);
+    b.Bead({0, top + 0.16f, 0}, 0.08f);
   }
   if (d >= 8) {
     b.SetColor(P::kGold);
-    b.Torus({0, 1.0f, 0}, 0.36f, 0.03f, 12, 4);
+    b.Torus({0, 1.0f, 0}, 0.36f, 0.03f, 12, 3);
   }
   if (d >= 9) {  // halo of sparks
     b.SetColor(P::kWhite);
-    for (int k = 0; k < 6; ++k) b.Icosphere(OnCircle(0.62f, 60.0f * static_cast<float>(k), 1.7f), 0.05f, 0);
+    for (int k = 0; k < 6; ++k) b.Bead(OnCircle(0.62f, 60.0f * static_cast<float>(k), 1.7f), 0.05f);
   }
   return {0, 1.25f, 0.62f};
 }
@@ -251,7 +253,7 @@ Vector3 BuildCannon(MeshBuilder& b, int d, const Color& main) {
   const float y = 0.92f;
   const float z1 = 0.7f + 0.008f * static_cast<float>(d);
   b.SetColor(P::kGunmetal);
-  BarrelZ(b, 0, y, 0.3f, z1, 0.16f, 10);
+  BarrelZ(b, 0, y, 0.3f, z1, 0.16f, 10, Ends::TopOnly);
   if (d >= 1) {  // muzzle brake
     b.SetColor(P::kSteel);
     b.Box({0, y, z1 - 0.06f}, {0.44f, 0.2f, 0.12f});
@@ -263,8 +265,8 @@ Vector3 BuildCannon(MeshBuilder& b, int d, const Color& main) {
   }
   if (d >= 3) {  // exhaust stacks
     b.SetColor(P::kGunmetal);
-    b.Cylinder({0.25f, 0.5f, -0.5f}, 0.05f, 0.36f, 6);
-    b.Cylinder({-0.25f, 0.5f, -0.5f}, 0.05f, 0.36f, 6);
+    b.Cylinder({0.25f, 0.5f, -0.5f}, 0.05f, 0.36f, 6, 0.0f, Ends::TopOnly);
+    b.Cylinder({-0.25f, 0.5f, -0.5f}, 0.05f, 0.36f, 6, 0.0f, Ends::TopOnly);
   }
   if (d >= 4) {  // mantlet
     b.SetColor(dark);
@@ -283,7 +285,7 @@ Vector3 BuildCannon(MeshBuilder& b, int d, const Color& main) {
       b.SetColor(P::kRed);
       for (float ox : {-0.045f, 0.045f}) {
         b.PushTransform(T({0.55f * sx + ox, 1.0f, 0.175f}) * RX(90.0f));
-        b.Cone({0, 0, 0}, 0.04f, 0.12f, 4);
+        b.Cone({0, 0, 0}, 0.04f, 0.12f, 4, 0.0f, Ends::None);
         b.PopTransform();
       }
     }
@@ -294,11 +296,12 @@ Vector3 BuildCannon(MeshBuilder& b, int d, const Color& main) {
   }
   if (d >= 8) {  // coaxial gun
     b.SetColor(P::kGunmetal);
-    BarrelZ(b, 0.22f, 1.1f, 0.3f, 0.62f, 0.04f, 6);
+    BarrelZ(b, 0.22f, 1.1f, 0.3f, 0.62f, 0.04f, 6, Ends::TopOnly);
   }
   if (d >= 9) {  // armour spikes
     b.SetColor(P::kGold);
-    for (int k = 0; k < 6; ++k) b.Cone(OnCircle(0.36f, 60.0f * static_cast<float>(k) + 30.0f, 1.25f), 0.05f, 0.2f, 4);
+    for (int k = 0; k < 6; ++k)
+      b.Cone(OnCircle(0.36f, 60.0f * static_cast<float>(k) + 30.0f, 1.25f), 0.05f, 0.2f, 4, 0.0f, Ends::None);
   }
   return {0, y, z1 + 0.02f};
 }
@@ -314,11 +317,12 @@ Vector3 BuildOrnate(MeshBuilder& b, int d, const Color& main, float hue) {
   b.SetColor(main);
   b.Lathe({{0, 0.3f}, {0.3f, 0.3f}, {0.5f, 0.52f}, {0.53f, 0.8f}, {0.42f, 1.05f}, {0.24f, 1.2f}, {0, 1.24f}}, 10);
   b.SetColor(P::kGold);
-  b.Torus({0, 0.68f, 0}, 0.53f, 0.045f, 12, 4);
+  b.Torus({0, 0.68f, 0}, 0.53f, 0.045f, 12, 3);
   b.Frustum({0, 1.18f, 0}, 0.28f, 0.34f, 0.14f, 8);
   const int spikes = d >= 4 ? 8 : 4;
   for (int k = 0; k < spikes; ++k)
-    b.Cone(OnCircle(0.3f, 360.0f / static_cast<float>(spikes) * static_cast<float>(k), 1.32f), 0.05f, 0.24f, 4);
+    b.Cone(OnCircle(0.3f, 360.0f / static_cast<float>(spikes) * static_cast<float>(k), 1.32f), 0.05f, 0.24f, 4, 0.0f,
+           Ends::None);
   b.SetColor(P::Tint(main, 0.4f));
   b.Icosphere({0, 1.48f, 0}, 0.13f, 1);
 
@@ -331,12 +335,12 @@ Vector3 BuildOrnate(MeshBuilder& b, int d, const Color& main, float hue) {
 
   if (d >= 1) {
     b.SetColor(P::kDarkGold);
-    BarrelZ(b, 0.27f, 0.55f, 0.3f, 0.7f, 0.06f, 6);
-    BarrelZ(b, -0.27f, 0.55f, 0.3f, 0.7f, 0.06f, 6);
+    BarrelZ(b, 0.27f, 0.55f, 0.3f, 0.7f, 0.06f, 6, Ends::TopOnly);
+    BarrelZ(b, -0.27f, 0.55f, 0.3f, 0.7f, 0.06f, 6, Ends::TopOnly);
   }
   if (d >= 2) {
     b.SetColor(gem);
-    for (int k = 0; k < 4; ++k) b.Icosphere(OnCircle(0.57f, 45.0f + 90.0f * static_cast<float>(k), 0.68f), 0.07f, 0);
+    for (int k = 0; k < 4; ++k) b.Bead(OnCircle(0.57f, 45.0f + 90.0f * static_cast<float>(k), 0.68f), 0.07f);
   }
   if (d >= 3) {  // wings of three feathers
     for (float sx : {-1.0f, 1.0f}) {
@@ -352,12 +356,12 @@ Vector3 BuildOrnate(MeshBuilder& b, int d, const Color& main, float hue) {
   if (d >= 5) {
     b.SetColor(P::kGold);
     b.PushTransform(T({0, 0.95f, 0}) * RZ(15.0f));
-    b.Torus({0, 0, 0}, 0.62f, 0.025f, 14, 4);
+    b.Torus({0, 0, 0}, 0.62f, 0.025f, 14, 3);
     b.PopTransform();
   }
   if (d >= 6) {
     b.SetColor(P::kGold);
-    for (int k = 0; k < 4; ++k) b.Icosphere(OnCircle(0.62f, 45.0f + 90.0f * static_cast<float>(k), 0.24f), 0.08f, 0);
+    for (int k = 0; k < 4; ++k) b.Bead(OnCircle(0.62f, 45.0f + 90.0f * static_cast<float>(k), 0.24f), 0.08f);
   }
   if (d >= 7) {  // star emblem on the back, towards the camera
     b.SetColor(gem);
@@ -367,19 +371,19 @@ Vector3 BuildOrnate(MeshBuilder& b, int d, const Color& main, float hue) {
   }
   if (d >= 8) {  // halo
     b.SetColor(P::Tint(P::kGold, 0.4f));
-    b.Torus({0, 1.7f, 0}, 0.3f, 0.03f, 12, 4);
+    b.Torus({0, 1.7f, 0}, 0.3f, 0.03f, 12, 3);
   }
   if (d >= 9) {
     b.SetColor(P::kGold);
     b.PushTransform(T({0, 0.95f, 0}) * RX(90.0f) * RZ(90.0f));
-    b.Torus({0, 0, 0}, 0.6f, 0.025f, 14, 4);
+    b.Torus({0, 0, 0}, 0.6f, 0.025f, 14, 3);
     b.PopTransform();
   }
   if (d >= 10) {  // the last level: a crowning gem and four sparks
     b.SetColor(gem);
     b.Bipyramid({0, 1.75f, 0}, 0.14f, 0.16f, 0.45f, 6);
     b.SetColor(P::kWhite);
-    for (int k = 0; k < 4; ++k) b.Icosphere(OnCircle(0.45f, 90.0f * static_cast<float>(k), 1.95f), 0.05f, 0);
+    for (int k = 0; k < 4; ++k) b.Bead(OnCircle(0.45f, 90.0f * static_cast<float>(k), 1.95f), 0.05f);
   }
   return {0, y, 0.79f};
 }
@@ -398,6 +402,7 @@ Color TowerModels::BaseColor(int level) { return ArtPalette::TowerColor(level); 
 TowerModels::Result TowerModels::BuildTower(int level) {
   level = ClampLevel(level);
   MeshBuilder b;
+  b.SetSkipDownwardFaces(true);  // towers only turn about y, under a camera looking down
   const Color main = BaseColor(level);
   const int d = Detail(level);
   Result r;
@@ -419,19 +424,21 @@ float TowerModels::BulletRadius(int level) {
 }
 
 Mesh TowerModels::BuildBullet(int level) {
+  // Hundreds of bullets fly at the peak, each a few pixels across: a handful of facets per shape.
   level = ClampLevel(level);
   MeshBuilder b;
+  b.SetSkipDownwardFaces(true);  // bullets fly level and never turn over
   const Color main = P::Tint(BaseColor(level), 0.3f);
   const float r = BulletRadius(level);
   switch (Tier(level)) {
     case 0:  // round pellet
       b.SetColor(main);
-      b.Icosphere({0, 0, 0}, r, 1);
+      b.Icosphere({0, 0, 0}, r, 0);
       break;
     case 1:  // pointed slug along +z
       b.SetColor(main);
       b.PushTransform(RX(90.0f));
-      b.Lathe({{0, -r * 1.4f}, {r * 0.8f, -r * 1.2f}, {r, 0}, {r * 0.7f, r * 0.9f}, {0, r * 1.6f}}, 8);
+      b.Lathe({{0, -r * 1.4f}, {r * 0.8f, -r * 1.2f}, {r, 0}, {r * 0.7f, r * 0.9f}, {0, r * 1.6f}}, 6);
       b.PopTransform();
       break;
     case 2:  // crystal shard
@@ -439,24 +446,27 @@ Mesh TowerModels::BuildBullet(int level) {
       b.PushTransform(T({0, 0, -r * 1.5f}) * RX(90.0f));
       b.Bipyramid({0, 0, 0}, r, r * 1.2f, r * 3.0f, 4, 45.0f);
       b.PopTransform();
-      b.SetColor(P::kWhite);
-      b.Icosphere({0, 0, 0}, r * 0.45f, 0);
       break;
     case 3:  // cannon ball with a glowing band
       b.SetColor(P::Shade(main, 0.7f));
-      b.Icosphere({0, 0, 0}, r, 1);
+      b.Icosphere({0, 0, 0}, r, 0);
       b.SetColor(P::Tint(main, 0.4f));
       b.PushTransform(RX(90.0f));
-      b.Torus({0, 0, 0}, r * 0.95f, r * 0.18f, 10, 4);
+      // A belt just off the ball, its inner skin facing in so that it reads all round.
+      b.Lathe({{r * 1.15f, -r * 0.18f}, {r * 1.15f, r * 0.18f}, {r * 1.15f, -r * 0.18f}}, 6);
       b.PopTransform();
       break;
-    default:  // golden star round a bright core, facing forward
+    default:  // golden star round a bright core, facing forward: a plate seen from both sides,
+              // whose edge would not be a pixel wide
       b.SetColor(P::kGold);
-      b.PushTransform(T({0, 0, -r * 0.2f}) * RX(90.0f));
-      b.Extrude(Outline::Star(5, r * 1.3f, r * 0.6f), 0, r * 0.4f);
+      b.PushTransform(RX(90.0f));
+      b.FlatOutline(Outline::Star(5, r * 1.3f, r * 0.6f), 0.0f);
+      b.PushTransform(S({1.0f, -1.0f, 1.0f}));
+      b.FlatOutline(Outline::Star(5, r * 1.3f, r * 0.6f), 0.0f);
+      b.PopTransform();
       b.PopTransform();
       b.SetColor(main);
-      b.Icosphere({0, 0, 0}, r * 0.55f, 1);
+      b.Bead({0, 0, 0}, r * 0.55f);
       break;
   }
   return b.Build("t" + std::to_string(level) + "Bullet");

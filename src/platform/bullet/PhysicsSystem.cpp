@@ -745,6 +745,7 @@ void PhysicsSystem::ReserveForBodies() {
   impl_->solver.Reserve(std::min(static_cast<int>(impl_->entries.size()), Impl::kSolverBodiesMade), Impl::kSolverContactsMade);
   impl_->active.reserve(impl_->entries.size());
   impl_->pending.reserve(impl_->entries.size());
+  impl_->bodies.reserve(impl_->entries.size());  // a pooled body first registers at its first spawn
   impl_->directSlots.reserve(impl_->entries.size());
   impl_->bodies.reserve(impl_->entries.size());  // a pooled body joins the list on its first activation
   impl_->direct.Reserve(impl_->entries.size());

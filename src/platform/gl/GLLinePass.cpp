@@ -64,7 +64,7 @@ void GLLinePass::Ribbon(const GLFrame& f, const std::vector<RibbonPoint>& pts, b
   }
 }
 
-int GLLinePass::Draw(const GLFrame& f) {
+void GLLinePass::Build(const GLFrame& f) {
   verts_.clear();
   World* world = f.world;
   for (const LineRenderer* l : LineRenderer::All()) {
@@ -103,6 +103,9 @@ int GLLinePass::Draw(const GLFrame& f) {
     if (tr->emitting && glm::length(head - scratch_.back().position) > 1e-4f) add(head, now);
     Ribbon(f, scratch_, false);
   }
+}
+
+int GLLinePass::Draw(const GLFrame& f) {
   if (verts_.empty()) return 0;
 
   stream_.Begin(verts_, {}, f.viewProj);

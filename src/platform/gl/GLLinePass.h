@@ -14,7 +14,10 @@ class GLLinePass {
   GLLinePass& operator=(const GLLinePass&) = delete;
 
   bool Init(std::string& error);
-  /// Draws every active LineRenderer and TrailRenderer of the frame's world; returns the draw calls.
+  /// Builds the ribbons of every active LineRenderer and TrailRenderer of the frame's world on the
+  /// CPU; touches no GL state, so it can run while the rasteriser is busy with an earlier pass.
+  void Build(const GLFrame& f);
+  /// Draws what Build made; returns the draw calls.
   int Draw(const GLFrame& f);
 
  private:

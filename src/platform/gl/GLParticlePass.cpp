@@ -101,15 +101,18 @@ void GLParticlePass::Append(const GLFrame& f, const ParticleSystem& ps, std::vec
   }
 }
 
-int GLParticlePass::Draw(const GLFrame& f) {
+void GLParticlePass::Build(const GLFrame& f) {
   blended_.clear();
   additive_.clear();
   const ParticleSimulator* sim = f.world ? f.world->GetSystem<ParticleSimulator>() : nullptr;
-  if (!sim) return 0;
+  if (!sim) return;
   for (const ParticleSystem* ps : sim->systems()) {
     if (!ps || !ps->renderer.enabled || ps->particleCount() == 0 || !ps->isActiveAndEnabled()) continue;
     Append(f, *ps, ps->renderer.additive ? additive_ : blended_);
   }
+}
+
+int GLParticlePass::Draw(const GLFrame& f) {
   if (blended_.empty() && additive_.empty()) return 0;
   stream_.Begin(blended_, additive_, f.viewProj);
   glEnable(GL_DEPTH_TEST);

@@ -17,7 +17,9 @@ class GLParticlePass {
   GLParticlePass& operator=(const GLParticlePass&) = delete;
 
   bool Init(std::string& error);
-  /// Returns the draw calls made.
+  /// Builds the quads of the frame's particles on the CPU; touches no GL state.
+  void Build(const GLFrame& f);
+  /// Draws what Build made; returns the draw calls made.
   int Draw(const GLFrame& f);
 
  private:

@@ -25,48 +25,57 @@ namespace {
 
 // Both mesh shaders come in two variants: "#define CLIPPED 1" (blended pass) cuts models to a
 // screen rectangle; the opaque pass never needs it and skips the work.
+//
+// Every face of a model is flat (one normal and one colour for all its corners), so the lighting of a
+// face is worked out per vertex and held flat over the triangle: a software rasteriser then sets up
+// one interpolated value per triangle (the shadow-map position) instead of four, and each pixel only
+// looks up its shadow. The model matrix comes as its three top rows (the fourth is always 0 0 0 1).
 const char* kMeshVS = R"(#version 330 core
 precision highp float;
 #define CLIPPED 0
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec4 iModel0;
-layout(location = 4) in vec4 iModel1;
-layout(location = 5) in vec4 iModel2;
-layout(location = 6) in vec4 iModel3;
+layout(location = 3) in vec4 iRow0;
+layout(location = 4) in vec4 iRow1;
+layout(location = 5) in vec4 iRow2;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iEmission;
 layout(location = 9) in vec4 iClip;
 layout(location = 10) in vec4 iClipSharpness;
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
+uniform mat4 uShadowMatrix;
 uniform float uNormalOffset;
-out vec3 vNormal;
-out vec4 vColor;
-out vec4 vEmission;
-out vec4 vShadow;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform float uShadowOn;
+flat out vec4 vBase;    // rgb: ambient light and emission; a: alpha
+flat out vec4 vDirect;  // rgb: sunlight where unshadowed; a: 1 where the shadow map is looked up
+out vec3 vShadow;       // shadow-map texture position and depth
 #if CLIPPED
-out vec4 vClip;
-out vec2 vClipSharpness;
+flat out vec4 vClip;
+flat out vec2 vClipSharpness;
 #endif
 void main() {
-  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-  vec4 world = model * vec4(aPosition, 1.0);
+  vec4 p = vec4(aPosition, 1.0);
+  vec3 world = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
   // Inverse transpose of a rotation-and-scale matrix: each column divided by its squared length.
-  mat3 nm = mat3(iModel0.xyz / max(dot(iModel0.xyz, iModel0.xyz), 1e-12),
-                 iModel1.xyz / max(dot(iModel1.xyz, iModel1.xyz), 1e-12),
-                 iModel2.xyz / max(dot(iModel2.xyz, iModel2.xyz), 1e-12));
-  vec3 n = normalize(nm * aNormal);
-  vNormal = n;
-  vColor = aColor * iColor;
-  vEmission = iEmission;
-  vShadow = uLightViewProj * vec4(world.xyz + n * uNormalOffset, 1.0);
+  vec3 c0 = vec3(iRow0.x, iRow1.x, iRow2.x), c1 = vec3(iRow0.y, iRow1.y, iRow2.y), c2 = vec3(iRow0.z, iRow1.z, iRow2.z);
+  vec3 n = normalize(c0 * (aNormal.x / max(dot(c0, c0), 1e-12)) + c1 * (aNormal.y / max(dot(c1, c1), 1e-12)) +
+                     c2 * (aNormal.z / max(dot(c2, c2), 1e-12)));
+  vec4 color = aColor * iColor;
+  float ndl = max(dot(n, -uLightDir), 0.0);
+  vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+  vBase = vec4(color.rgb * ambient + iEmission.rgb, color.a);
+  vDirect = vec4(color.rgb * uLightColor * ndl, uShadowOn > 0.5 && iEmission.w > 0.5 && ndl > 0.0 ? 1.0 : 0.0);
+  vShadow = (uShadowMatrix * vec4(world + n * uNormalOffset, 1.0)).xyz;
 #if CLIPPED
   vClip = iClip;
   vClipSharpness = iClipSharpness.xy;
 #endif
-  gl_Position = uViewProj * world;
+  gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
 
@@ -74,20 +83,14 @@ const char* kMeshFS = R"(#version 330 core
 precision highp float;
 precision highp sampler2DShadow;
 #define CLIPPED 0
-in vec3 vNormal;
-in vec4 vColor;
-in vec4 vEmission;
-in vec4 vShadow;
+flat in vec4 vBase;
+flat in vec4 vDirect;
+in vec3 vShadow;
 #if CLIPPED
-in vec4 vClip;
-in vec2 vClipSharpness;
+flat in vec4 vClip;
+flat in vec2 vClipSharpness;
 #endif
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uSkyAmbient;
-uniform vec3 uGroundAmbient;
 uniform sampler2DShadow uShadowMap;
-uniform float uShadowOn;
 uniform float uShadowStrength;
 uniform float uShadowSoft;
 uniform vec2 uShadowTexel;
@@ -112,30 +115,24 @@ void main() {
 #else
   const float clipAlpha = 1.0;
 #endif
-  vec3 n = normalize(vNormal);
-  float ndl = max(dot(n, -uLightDir), 0.0);
   float lit = 1.0;
-  if (uShadowOn > 0.5 && vEmission.w > 0.5 && ndl > 0.0) {
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-    if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0)
-      lit = 1.0 - uShadowStrength * (1.0 - ShadowAt(p));
-  }
-  vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-  vec3 rgb = vColor.rgb * (ambient + uLightColor * (ndl * lit)) + vEmission.rgb;
-  fragColor = vec4(rgb, vColor.a * clipAlpha);
+  vec3 p = vShadow;
+  if (vDirect.a > 0.5 && p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0)
+    lit = 1.0 - uShadowStrength * (1.0 - ShadowAt(p));
+  fragColor = vec4(vBase.rgb + vDirect.rgb * lit, vBase.a * clipAlpha);
 }
 )";
 
 const char* kDepthVS = R"(#version 330 core
 precision highp float;
 layout(location = 0) in vec3 aPosition;
-layout(location = 3) in vec4 iModel0;
-layout(location = 4) in vec4 iModel1;
-layout(location = 5) in vec4 iModel2;
-layout(location = 6) in vec4 iModel3;
+layout(location = 3) in vec4 iRow0;
+layout(location = 4) in vec4 iRow1;
+layout(location = 5) in vec4 iRow2;
 uniform mat4 uViewProj;
 void main() {
-  gl_Position = uViewProj * (mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0));
+  vec4 p = vec4(aPosition, 1.0);
+  gl_Position = uViewProj * vec4(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p), 1.0);
 }
 )";
 
@@ -185,6 +182,29 @@ std::string WithDefine(const char* source, const char* define) {
   return s;
 }
 
+/// The six planes of a view-projection matrix, pointing inwards.
+class Frustum {
+ public:
+  explicit Frustum(const Matrix4x4& m) {
+    const glm::mat4 t = glm::transpose(m);
+    for (int i = 0; i < 3; ++i) {
+      planes_[2 * i] = t[3] + t[i];
+      planes_[2 * i + 1] = t[3] - t[i];
+    }
+  }
+  /// False only when the box lies wholly outside one plane (so nothing of it can be seen).
+  bool MayContain(const Vector3& mn, const Vector3& mx) const {
+    for (const Vector4& p : planes_) {
+      const Vector3 far(p.x >= 0.0f ? mx.x : mn.x, p.y >= 0.0f ? mx.y : mn.y, p.z >= 0.0f ? mx.z : mn.z);
+      if (p.x * far.x + p.y * far.y + p.z * far.z + p.w < 0.0f) return false;
+    }
+    return true;
+  }
+
+ private:
+  Vector4 planes_[6];
+};
+
 void ModelCorners(const Vector3& mn, const Vector3& mx, Vector3 out[8]) {
   for (int i = 0; i < 8; ++i) out[i] = Vector3((i & 1) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y, (i & 4) ? mx.z : mn.z);
 }
@@ -227,7 +247,8 @@ GLRenderer::~GLRenderer() {
 
 bool GLRenderer::Init(std::string& error) {
   const char* profile = std::getenv("ML_RENDER_PROFILE");
-  profile_ = profile && std::string_view(profile) == "1";
+  profile_ = profile && (std::string_view(profile) == "1" || std::string_view(profile) == "2");
+  profileFinish_ = profile_ && std::string_view(profile) == "1";
   if (!meshProgram_.Build("mesh", kMeshVS, kMeshFS, error)) return false;
   const std::string clipVS = WithDefine(kMeshVS, "#define CLIPPED 1");
   const std::string clipFS = WithDefine(kMeshFS, "#define CLIPPED 1");
@@ -236,7 +257,7 @@ bool GLRenderer::Init(std::string& error) {
   if (!skyProgram_.Build("sky", kSkyVS, kSkyFS, error)) return false;
   for (int i = 0; i < 2; ++i) {
     const GLProgram& p = i == 0 ? meshProgram_ : meshClipProgram_;
-    mu_[i] = {p.Uniform("uViewProj"),   p.Uniform("uLightViewProj"), p.Uniform("uLightDir"),
+    mu_[i] = {p.Uniform("uViewProj"),   p.Uniform("uShadowMatrix"), p.Uniform("uLightDir"),
               p.Uniform("uLightColor"), p.Uniform("uSkyAmbient"),    p.Uniform("uGroundAmbient"),
               p.Uniform("uShadowMap"),  p.Uniform("uShadowOn"),      p.Uniform("uShadowStrength"),
               p.Uniform("uShadowSoft"), p.Uniform("uShadowTexel"),   p.Uniform("uScreen"),
@@ -356,6 +377,7 @@ GLRenderer::MeshGL& GLRenderer::Cache(const MeshPtr& mesh) {
                           reinterpret_cast<const void*>(offsetof(MeshVertex, color)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
     for (GLuint loc = 3; loc <= 10; ++loc) {
+      if (loc == 6) continue;  // the model's bottom row is implied
       glEnableVertexAttribArray(loc);
       glVertexAttribDivisor(loc, 1);
     }
@@ -378,7 +400,7 @@ void GLRenderer::Upload(MeshGL& m) {
   m.version = mesh.version;
 }
 
-void GLRenderer::Gather(World& world) {
+void GLRenderer::Gather(World& world, const Matrix4x4& viewProj) {
   for (MeshGL* m : used_) {
     m->casters.clear();
     m->others.clear();
@@ -386,6 +408,8 @@ void GLRenderer::Gather(World& world) {
   }
   used_.clear();
   anyCaster_ = anyReceiver_ = false;
+  stats_.culledInstances = 0;
+  const Frustum view(viewProj);
   const int clipX = Material::PanelSizeXID();
   for (const MeshRenderer* r : MeshRenderer::All()) {
     if (!r->mesh || r->mesh->indices.empty() || !r->gameObject || r->gameObject->world() != &world ||
@@ -396,22 +420,54 @@ void GLRenderer::Gather(World& world) {
       used_.push_back(&g);
       g.lastUsedFrame = frame_;
     }
+    Entry e;
+    e.r = r;
+    e.model = r->transform->localToWorldMatrix();
+    const Mesh& mesh = *r->mesh;
+    const Vector3 lc = (mesh.boundsMin + mesh.boundsMax) * 0.5f;
+    const Vector3 le = (mesh.boundsMax - mesh.boundsMin) * 0.5f;
+    const Vector3 wc = Vector3(e.model * Vector4(lc, 1.0f));
+    const Vector3 we = glm::abs(Vector3(e.model[0])) * le.x + glm::abs(Vector3(e.model[1])) * le.y +
+                       glm::abs(Vector3(e.model[2])) * le.z;
+    e.min = wc - we;
+    e.max = wc + we;
+    e.visible = view.MayContain(e.min, e.max);
+    if (!e.visible) ++stats_.culledInstances;
     const bool blended = r->material.color.a < 0.999f || r->material.Find(clipX) != nullptr;
-    (blended ? g.blended : r->castShadows ? g.casters : g.others).push_back(r);
+    if (blended) {
+      if (e.visible) g.blended.push_back(e);
+      continue;
+    }
+    // The region that needs shadows is fitted to the receivers the camera may see: what it cannot see
+    // needs no shadow, and widening the map for it would only coarsen the shadows that show.
+    if (r->receiveShadows && e.visible) Grow(receiversMin_, receiversMax_, anyReceiver_, e.min, e.max);
+    if (r->castShadows) {
+      anyCaster_ = true;
+      g.casters.push_back(e);
+    } else if (e.visible) {
+      g.others.push_back(e);
+    }
   }
+}
 
-  // Lay the instances out: per mesh its casters, then its other opaque instances; blended ones last.
+void GLRenderer::Layout(bool shadows) {
+  // Per mesh: casters seen only by the sun, casters seen by both, then what the camera alone sees
+  // (casters whose shadow misses the map, other opaque instances); blended instances after all meshes.
+  // The shadow pass draws the first two runs, the opaque pass the last two.
   size_t total = 0;
   for (const MeshGL* g : used_) total += g->casters.size() + g->others.size() + g->blended.size();
   instances_.resize(total);
   const int clipY = Material::PanelSizeYID();
+  const int clipX = Material::PanelSizeXID();
   const int clipO = Material::PanelOffsetAndSharpnessID();
   const int emissionId = Material::EmissionColorID();
   size_t n = 0;
-  auto write = [&](const MeshRenderer* r, bool caster) {
+  auto write = [&](const Entry& en) {
+    const MeshRenderer* r = en.r;
     Instance& in = instances_[n++];
-    const Matrix4x4 m = r->transform->localToWorldMatrix();
-    std::memcpy(in.model, glm::value_ptr(m), sizeof(in.model));
+    const Matrix4x4& m = en.model;
+    for (int row = 0; row < 3; ++row)
+      for (int col = 0; col < 4; ++col) in.rows[row * 4 + col] = m[col][row];
     const Color& c = r->material.color;
     in.color[0] = c.r, in.color[1] = c.g, in.color[2] = c.b, in.color[3] = c.a;
     const Vector4* e = r->material.Find(emissionId);
@@ -431,26 +487,30 @@ void GLRenderer::Gather(World& world) {
       in.clipSharpness[0] = in.clipSharpness[1] = 1000.0f;
     }
     in.clipSharpness[2] = in.clipSharpness[3] = 0.0f;
-    // World bounds for fitting the shadow map.
-    const Mesh& mesh = *r->mesh;
-    const Vector3 lc = (mesh.boundsMin + mesh.boundsMax) * 0.5f;
-    const Vector3 le = (mesh.boundsMax - mesh.boundsMin) * 0.5f;
-    const Vector3 wc = Vector3(m * Vector4(lc, 1.0f));
-    const Vector3 we = glm::abs(Vector3(m[0])) * le.x + glm::abs(Vector3(m[1])) * le.y + glm::abs(Vector3(m[2])) * le.z;
-    if (caster) Grow(castersMin_, castersMax_, anyCaster_, wc - we, wc + we);
-    if (r->receiveShadows) Grow(receiversMin_, receiversMax_, anyReceiver_, wc - we, wc + we);
   };
   for (MeshGL* g : used_) {
     g->first = static_cast<int>(n);
-    for (const MeshRenderer* r : g->casters) write(r, true);
-    for (const MeshRenderer* r : g->others) write(r, false);
-    g->casterCount = static_cast<int>(g->casters.size());
-    g->opaqueCount = static_cast<int>(g->casters.size() + g->others.size());
+    int sunOnly = 0, both = 0, cameraOnly = 0;
+    for (Entry& e : g->casters) {
+      e.casts = e.casts && shadows;
+      if (shadows && !e.casts) ++stats_.culledCasters;
+    }
+    for (const Entry& e : g->casters)
+      if (e.casts && !e.visible) write(e), ++sunOnly;
+    for (const Entry& e : g->casters)
+      if (e.casts && e.visible) write(e), ++both;
+    for (const Entry& e : g->casters)
+      if (!e.casts && e.visible) write(e), ++cameraOnly;
+    for (const Entry& e : g->others) write(e), ++cameraOnly;
+    g->casterCount = sunOnly + both;
+    g->opaqueFirst = g->first + sunOnly;
+    g->opaqueCount = both + cameraOnly;
   }
   for (MeshGL* g : used_) {
     g->blendedFirst = static_cast<int>(n);
-    for (const MeshRenderer* r : g->blended) write(r, false);
+    for (const Entry& e : g->blended) write(e);
   }
+  instances_.resize(n);
 
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   const size_t bytes = instances_.size() * sizeof(Instance);
@@ -484,9 +544,9 @@ void GLRenderer::DrawInstances(const MeshGL& m, int first, int count) {
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   const size_t base = static_cast<size_t>(first) * sizeof(Instance);
   const GLsizei stride = sizeof(Instance);
-  for (GLuint i = 0; i < 4; ++i)
+  for (GLuint i = 0; i < 3; ++i)
     glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(base + offsetof(Instance, model) + i * 16));
+                          reinterpret_cast<const void*>(base + offsetof(Instance, rows) + i * 16));
   glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + offsetof(Instance, color)));
   glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + offsetof(Instance, emission)));
   glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + offsetof(Instance, clip)));
@@ -525,10 +585,22 @@ float GLRenderer::FitShadow(const Light& sun, const GLFrame& f, Matrix4x4& light
     const Vector3 p = Vector3(lightView * Vector4(c, 1.0f));
     Grow(lmn, lmx, any, p, p);
   }
-  // Casters between the light and the region must land in the depth range too.
+  // A caster marks the map only where it overlaps the region seen from the sun; one wholly beyond the
+  // region (further from the sun) lies behind everything that receives and can darken none of it.
+  // The casters that remain, between the sun and the region, must land in the depth range too.
   float nearZ = lmx.z;
-  ModelCorners(castersMin_, castersMax_, corners);
-  for (const Vector3& c : corners) nearZ = std::max(nearZ, (lightView * Vector4(c, 1.0f)).z);
+  for (MeshGL* g : used_)
+    for (Entry& e : g->casters) {
+      ModelCorners(e.min, e.max, corners);
+      Vector3 cmn(0.0f), cmx(0.0f);
+      bool anyCorner = false;
+      for (const Vector3& c : corners) {
+        const Vector3 p = Vector3(lightView * Vector4(c, 1.0f));
+        Grow(cmn, cmx, anyCorner, p, p);
+      }
+      e.casts = cmx.x >= lmn.x && cmn.x <= lmx.x && cmx.y >= lmn.y && cmn.y <= lmx.y && cmx.z >= lmn.z;
+      if (e.casts) nearZ = std::max(nearZ, cmx.z);
+    }
   const float margin = 1.0f;
   // Snap the box to whole texels so that a still scene's shadow edges stay still.
   const float size = static_cast<float>(shadowTexSize_);
@@ -544,7 +616,10 @@ void GLRenderer::UseMeshProgram(int variant, const MeshFrame& m) {
   const auto& u = mu_[variant];
   (variant == 0 ? meshProgram_ : meshClipProgram_).Use();
   glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(m.viewProj));
-  glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, glm::value_ptr(m.lightViewProj));
+  // Light clip space to shadow-map texture coordinates and depth, all in 0..1.
+  const Matrix4x4 bias = glm::scale(glm::translate(Matrix4x4(1.0f), Vector3(0.5f)), Vector3(0.5f));
+  const Matrix4x4 shadowMatrix = bias * m.lightViewProj;
+  glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
   glUniform3fv(u.lightDir, 1, glm::value_ptr(m.lightDir));
   glUniform3fv(u.lightColor, 1, glm::value_ptr(m.lightColor));
   glUniform3f(u.skyAmbient, 0.52f, 0.55f, 0.62f);
@@ -624,24 +699,30 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
 #endif
 
   Mark(-1);
-  Gather(world);
-  Mark(0);
-
+  Gather(world, f.viewProj);
   const Light* sun = Light::Sun(world);
   const bool shadows = sun && sun->shadows != LightShadows::None && anyCaster_ && anyReceiver_;
   Matrix4x4 lightViewProj(1.0f);
   float normalOffset = 0.0f;
+  // Receivers are looked up a little off their surface, against acne on faces turned from the sun.
+  if (shadows) normalOffset = FitShadow(*sun, f, lightViewProj) * 1.5f;
+  Layout(shadows);
+  Mark(0);
+
   stats_.shadows = shadows;
   if (shadows) {
-    // Receivers are looked up a little off their surface, against acne on faces turned from the sun.
-    normalOffset = FitShadow(*sun, f, lightViewProj) * 1.5f;
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, shadowTexSize_, shadowTexSize_);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_CULL_FACE);
+    // Only the faces turned to the sun: of a closed model they are the nearest to it, so the map
+    // holds the same depths as with both sides, for half the triangles. The light's view has no z
+    // flip, so its fronts wind the other way round than the camera's.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     depthProgram_.Use();
@@ -660,6 +741,15 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
   glDepthMask(GL_TRUE);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  // The vertices of the streamed passes and the UI are built here, before the first draw that samples
+  // the shadow map: a software rasteriser makes that draw wait for the map, and this CPU work fills
+  // the wait.
+  lines_->Build(f);
+  particles_->Build(f);
+  text_->Build(f);
+#ifdef ML_HAVE_UI_PASS
+  PrepareUIPass(world, width, height);
+#endif
 
   // Opaque meshes.
   glEnable(GL_DEPTH_TEST);
@@ -684,7 +774,7 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   UseMeshProgram(0, mf);
   glDisable(GL_BLEND);
-  for (const MeshGL* g : used_) DrawInstances(*g, g->first, g->opaqueCount);
+  for (const MeshGL* g : used_) DrawInstances(*g, g->opaqueFirst, g->opaqueCount);
   // The sky after the opaque scene: the depth test skips every pixel already covered, which on a
   // software rasteriser is most of the screen.
   Mark(2);
@@ -730,7 +820,7 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
 
 void GLRenderer::Mark(int stage) {
   if (!profile_) return;
-  glFinish();
+  if (profileFinish_) glFinish();
   const auto now = std::chrono::steady_clock::now();
   if (stage >= 0) profileMs_[stage] += std::chrono::duration<double, std::milli>(now - profileMark_).count();
   profileMark_ = now;

@@ -28,6 +28,8 @@ class GLRenderer {
     int drawCalls = 0;
     int meshInstances = 0;
     int shadowCasters = 0;
+    int culledInstances = 0;  // outside the camera's view: not drawn by the opaque or blended pass
+    int culledCasters = 0;    // whose shadow cannot reach the sun's map: not drawn by the shadow pass
     bool shadows = false;
   };
 
@@ -61,11 +63,18 @@ class GLRenderer {
 
  private:
   struct Instance {
-    float model[16];
+    float rows[12];  // top three rows of the model matrix
     float color[4];
     float emission[4];  // rgb added unlit; w: receives shadows
     float clip[4];      // screen rectangle (left, bottom, width, height) in fractions
     float clipSharpness[4];
+  };
+  struct Entry {
+    const MeshRenderer* r = nullptr;
+    Matrix4x4 model{1.0f};
+    Vector3 min{0.0f}, max{0.0f};  // world bounds
+    bool visible = true;           // may be in the camera's view
+    bool casts = false;            // its shadow may land in the sun's map
   };
   struct MeshGL {
     MeshPtr mesh;  // keeps the address from being reused while cached
@@ -73,22 +82,29 @@ class GLRenderer {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
     uint64_t lastUsedFrame = 0;
-    // This frame's renderers, by pass.
-    std::vector<const MeshRenderer*> casters, others, blended;
-    // Ranges in the instance buffer.
-    int first = 0, casterCount = 0, opaqueCount = 0, blendedFirst = 0;
+    // This frame's renderers: shadow casters (seen or not), other opaque ones seen, blended ones seen.
+    std::vector<Entry> casters, others, blended;
+    // Ranges in the instance buffer: casters from `first`, opaque ones from `opaqueFirst`.
+    int first = 0, casterCount = 0, opaqueFirst = 0, opaqueCount = 0, blendedFirst = 0;
   };
 
   void EnsureFramebuffer(int width, int height);
   MeshGL& Cache(const MeshPtr& mesh);
   void Upload(MeshGL& m);
-  void Gather(World& world);
-  /// Sets the sun's view-projection over what the camera sees; returns the world size of a texel.
+  /// Sorts this frame's mesh renderers by mesh and pass, culls those the camera cannot see and
+  /// bounds the casters and receivers.
+  void Gather(World& world, const Matrix4x4& viewProj);
+  /// Writes and uploads the instances in pass order; with `shadows`, FitShadow has marked the casters.
+  void Layout(bool shadows);
+  /// Sets the sun's view-projection over what the camera sees and marks the casters whose shadow can
+  /// land in it; returns the world size of a texel.
   float FitShadow(const Light& sun, const GLFrame& f, Matrix4x4& lightViewProj);
   void DrawInstances(const MeshGL& m, int first, int count);
   void DrawSky(const GLFrame& f, const Camera* cam);
   /// With ML_RENDER_PROFILE=1: finishes the GL work up to now and books it to `stage` (-1 starts the
-  /// frame); every 300 frames the averages go to the log. Off, it costs one test.
+  /// frame); every 300 frames the averages go to the log. ML_RENDER_PROFILE=2 books only the time
+  /// spent issuing each stage on this thread (a software rasteriser transforms and bins there).
+  /// Off, it costs one test.
   void Mark(int stage);
 
   /// What both mesh program variants are told each frame.
@@ -104,7 +120,7 @@ class GLRenderer {
 
   GLProgram meshProgram_, meshClipProgram_, depthProgram_, skyProgram_;
   struct MeshUniforms {
-    GLint viewProj, lightViewProj, lightDir, lightColor, skyAmbient, groundAmbient, shadowMap, shadowOn,
+    GLint viewProj, shadowMatrix, lightDir, lightColor, skyAmbient, groundAmbient, shadowMap, shadowOn,
         shadowStrength, shadowSoft, shadowTexel, screen, normalOffset;
   };
   MeshUniforms mu_[2]{};
@@ -130,14 +146,13 @@ class GLRenderer {
   std::unordered_map<const Mesh*, MeshGL> meshes_;
   std::vector<MeshGL*> used_;
   std::vector<Instance> instances_;
-  std::vector<const MeshRenderer*> visible_;
-  Vector3 castersMin_{0.0f}, castersMax_{0.0f}, receiversMin_{0.0f}, receiversMax_{0.0f};
+  Vector3 receiversMin_{0.0f}, receiversMax_{0.0f};
   bool anyCaster_ = false, anyReceiver_ = false;
   uint64_t frame_ = 0;
   Stats stats_;
 
   static constexpr int kProfileStages = 8;
-  bool profile_ = false;
+  bool profile_ = false, profileFinish_ = false;
   double profileMs_[kProfileStages] = {};
   int profileFrames_ = 0;
   std::chrono::steady_clock::time_point profileMark_{};

@@ -147,16 +147,23 @@ void GLTextPass::Append(const GLFrame& f, const TextMesh& t, std::vector<Vertex>
   }
 }
 
-int GLTextPass::Draw(const GLFrame& f) {
+void GLTextPass::Build(const GLFrame& f) {
   depthTested_.clear();
   onTop_.clear();
   for (const TextMesh* t : TextMesh::All()) {
     if (!t->gameObject || t->gameObject->world() != f.world || t->text.empty() || t->color.a <= 0.0f ||
         !t->isActiveAndEnabled())
       continue;
-    if (!EnsureTexture()) return 0;
+    if (!EnsureTexture()) {
+      depthTested_.clear();
+      onTop_.clear();
+      return;
+    }
     Append(f, *t, t->alwaysOnTop ? onTop_ : depthTested_);
   }
+}
+
+int GLTextPass::Draw(const GLFrame& f) {
   if (depthTested_.empty() && onTop_.empty()) return 0;
   stream_.Begin(depthTested_, onTop_, f.viewProj);
   glActiveTexture(GL_TEXTURE0);

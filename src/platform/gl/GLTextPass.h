@@ -22,7 +22,9 @@ class GLTextPass {
   GLTextPass& operator=(const GLTextPass&) = delete;
 
   bool Init(std::string& error);
-  /// Returns the draw calls made.
+  /// Lays out the glyph quads of the frame's labels on the CPU (and makes the font texture once).
+  void Build(const GLFrame& f);
+  /// Draws what Build made; returns the draw calls made.
   int Draw(const GLFrame& f);
 
  private:

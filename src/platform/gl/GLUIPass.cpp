@@ -3,12 +3,15 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/FontAtlas.h"
+#include "platform/ParallelFor.h"
 #include "platform/UIAtlas.h"
 #include "platform/gl/GLProgram.h"
 #include "platform/ui.h"
@@ -81,6 +84,9 @@ struct PassState {
   size_t vboBytes = 0;
   size_t indexQuads = 0;
   UIDrawList list;
+  // The list in `list` was built ahead by PrepareUIPass for this world and viewport.
+  const World* preparedWorld = nullptr;
+  int preparedW = 0, preparedH = 0;
   std::vector<uint32_t> indices;
 };
 
@@ -90,14 +96,57 @@ PassState& State() {
   return *s;
 }
 
-GLuint MakeTexture(GLenum internal, GLenum format, int w, int h, const void* pixels) {
+// One mip level from the one above: each texel the mean of its 2 x 2 parents (edges clamped), as a
+// box-filtering glGenerateMipmap makes it. Done on the CPU because the software rasteriser's
+// glGenerateMipmap draws through shaders it compiles anew in every process (about 0.1 s a texture).
+std::vector<uint8_t> HalfLevel(const std::vector<uint8_t>& src, int w, int h, int channels, int& outW, int& outH) {
+  outW = std::max(1, w / 2);
+  outH = std::max(1, h / 2);
+  std::vector<uint8_t> dst(static_cast<size_t>(outW) * static_cast<size_t>(outH) * static_cast<size_t>(channels));
+  const int ow = outW;
+  ParallelFor(static_cast<size_t>(outH), [&](size_t row) {
+    const int y = static_cast<int>(row);
+    const int y0 = std::min(h - 1, 2 * y), y1 = std::min(h - 1, 2 * y + 1);
+    for (int x = 0; x < ow; ++x) {
+      const int x0 = std::min(w - 1, 2 * x), x1 = std::min(w - 1, 2 * x + 1);
+      for (int c = 0; c < channels; ++c) {
+        auto at = [&](int xx, int yy) {
+          return static_cast<int>(src[(static_cast<size_t>(yy) * static_cast<size_t>(w) + static_cast<size_t>(xx)) *
+                                          static_cast<size_t>(channels) + static_cast<size_t>(c)]);
+        };
+        const int sum = at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1);
+        dst[(static_cast<size_t>(y) * static_cast<size_t>(ow) + static_cast<size_t>(x)) * static_cast<size_t>(channels) +
+            static_cast<size_t>(c)] = static_cast<uint8_t>((sum + 2) / 4);
+      }
+    }
+  });
+  return dst;
+}
+
+GLuint MakeTexture(GLenum internal, GLenum format, int channels, int w, int h, const std::vector<uint8_t>& pixels,
+                   bool mipmapped) {
   GLuint t = 0;
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), w, h, 0, format, GL_UNSIGNED_BYTE, pixels);
-  glGenerateMipmap(GL_TEXTURE_2D);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), w, h, 0, format, GL_UNSIGNED_BYTE, pixels.data());
+  int level = 0;
+  if (mipmapped) {
+    std::vector<uint8_t> above;
+    const std::vector<uint8_t>* src = &pixels;
+    int lw = w, lh = h;
+    while (lw > 1 || lh > 1) {
+      int nw = 0, nh = 0;
+      std::vector<uint8_t> next = HalfLevel(*src, lw, lh, channels, nw, nh);
+      glTexImage2D(GL_TEXTURE_2D, ++level, static_cast<GLint>(internal), nw, nh, 0, format, GL_UNSIGNED_BYTE, next.data());
+      above = std::move(next);
+      src = &above;
+      lw = nw;
+      lh = nh;
+    }
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -117,13 +166,11 @@ bool Init(PassState& s) {
   s.font = s.program->Uniform("uFont");
 
   UIAtlas& atlas = UIAtlas::Shared();
-  s.atlasTex = MakeTexture(GL_RGBA8, GL_RGBA, atlas.width(), atlas.height(), atlas.Pixels().data());
+  s.atlasTex = MakeTexture(GL_RGBA8, GL_RGBA, 4, atlas.width(), atlas.height(), atlas.Pixels(), /*mipmapped=*/true);
   atlas.ReleasePixels();  // the texture holds them now
   FontAtlas& font = FontAtlas::Shared();
-  s.fontTex = MakeTexture(GL_R8, GL_RED, font.width(), font.height(), font.Pixels().data());
-  // The distance field must not be averaged across mip levels into mush: linear only.
-  glBindTexture(GL_TEXTURE_2D, s.fontTex);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  // The distance field must not be averaged across mip levels into mush: one level, linear.
+  s.fontTex = MakeTexture(GL_R8, GL_RED, 1, font.width(), font.height(), font.Pixels(), /*mipmapped=*/false);
 
   glGenVertexArrays(1, &s.vao);
   glGenBuffers(1, &s.vbo);
@@ -149,14 +196,28 @@ bool Init(PassState& s) {
 
 }  // namespace
 
-void DrawUIPass(World& world, int viewportW, int viewportH) {
+void PrepareUIPass(World& world, int viewportW, int viewportH) {
   UISystem* ui = world.GetSystem<UISystem>();
   if (!ui || ui->roots().empty()) return;
   PassState& s = State();
   if (!s.tried) Init(s);
   if (!s.ok) return;
-
   ui->BuildDrawList(viewportW, viewportH, s.list);
+  s.preparedWorld = &world;
+  s.preparedW = viewportW;
+  s.preparedH = viewportH;
+}
+
+void DrawUIPass(World& world, int viewportW, int viewportH) {
+  UISystem* ui = world.GetSystem<UISystem>();
+  PassState& s = State();
+  const bool prepared = s.preparedWorld == &world && s.preparedW == viewportW && s.preparedH == viewportH;
+  s.preparedWorld = nullptr;
+  if (!ui || ui->roots().empty()) return;
+  if (!s.tried) Init(s);
+  if (!s.ok) return;
+
+  if (!prepared) ui->BuildDrawList(viewportW, viewportH, s.list);
   const int quads = s.list.quadCount();
   if (quads == 0) return;
 

@@ -7,5 +7,8 @@
 /// Draws the UI of `world` into the bound framebuffer of viewportW x viewportH pixels. Expects depth
 /// testing off; leaves blending on. Needs a current GL 3.3 (or GLES 3) context.
 void DrawUIPass(World& world, int viewportW, int viewportH);
+/// Builds the UI's draw list on the CPU ahead of DrawUIPass (touching no GL state), so that the work
+/// can overlap an earlier pass's rasterisation; the next DrawUIPass of the same size uses it.
+void PrepareUIPass(World& world, int viewportW, int viewportH);
 /// Frees the pass's GL objects (before the context goes away); the next draw makes them again.
 void ReleaseUIPass();

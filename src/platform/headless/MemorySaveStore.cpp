@@ -27,7 +27,7 @@ std::optional<SaveValue> MemorySaveStore::Read(std::string_view key) const {
 
 void MemorySaveStore::Write(std::string_view key, const SaveValue& value) {
   ++writes_;
-  written_.emplace_back(key);
+  if (keepWriteLog_) written_.emplace_back(key);
   auto it = values_.find(key);
   if (it == values_.end())
     values_.emplace(std::string(key), value);

@@ -1,6 +1,7 @@
 #pragma once
 // A save store that lives only in memory: tests, and the fallback when no save file can be opened.
-// It records the writes it receives so tests can tell "wrote the same value again" from "wrote nothing".
+// It counts the writes it receives so tests can tell "wrote the same value again" from "wrote nothing",
+// and on request keeps the keys written in order (a log that grows with every write, so only for tests).
 
 #include <cstddef>
 #include <map>
@@ -10,6 +11,10 @@
 
 class MemorySaveStore : public SaveStore {
  public:
+  MemorySaveStore() = default;
+  /// With keepWriteLog, writtenKeys() lists every key written.
+  explicit MemorySaveStore(bool keepWriteLog) : keepWriteLog_(keepWriteLog) {}
+
   void BeginBatch() override;
   void CommitBatch() override;
   std::vector<SaveEntry> Entries() const override;
@@ -26,7 +31,7 @@ class MemorySaveStore : public SaveStore {
   size_t writeCount() const { return writes_; }
   /// Outermost batches committed up to now.
   size_t batchCount() const { return batches_; }
-  /// Every key written up to now, in the order of the writes.
+  /// Every key written up to now, in the order of the writes (empty unless the log is kept).
   const std::vector<std::string>& writtenKeys() const { return written_; }
 
  private:
@@ -35,4 +40,5 @@ class MemorySaveStore : public SaveStore {
   size_t writes_ = 0;
   size_t batches_ = 0;
   bool readOnly_ = false;
+  bool keepWriteLog_ = false;
 };

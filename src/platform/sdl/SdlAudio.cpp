@@ -4,6 +4,9 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
 #include <cstdlib>
 #include <filesystem>
 #include <cmath>
@@ -20,8 +23,9 @@ class SdlAudio final : public AudioBackend {
  public:
   SdlAudio() : slots_(kChannels) {}
   ~SdlAudio() override {
-    Mix_HaltChannel(-1);
+    Mix_HaltChannel(-1);  // ends the streams too
     for (Mix_Chunk* c : owned_) Mix_FreeChunk(c);
+    if (carrierChunk_) Mix_FreeChunk(carrierChunk_);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
@@ -31,9 +35,7 @@ class SdlAudio final : public AudioBackend {
 
   int Play(const AudioClip& clip, float volume, float pitch, bool loop) override {
     if (clip.length() <= 0.0f || pitch <= 0.0f) return -1;
-    Mix_Chunk* chunk = ChunkFor(clip, pitch);
-    if (!chunk) return -1;
-    const int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    const int ch = clip.source ? PlayStreamed(clip, pitch, loop) : PlayChunk(clip, pitch, loop);
     if (ch < 0 || ch >= kChannels) return -1;
     Slot& s = slots_[static_cast<size_t>(ch)];
     ++s.generation;
@@ -112,6 +114,91 @@ class SdlAudio final : public AudioBackend {
     float pitch = 1.0f;
   };
 
+  int PlayChunk(const AudioClip& clip, float pitch, bool loop) {
+    Mix_Chunk* chunk = ChunkFor(clip, pitch);
+    if (!chunk) return -1;
+    return Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+  }
+
+  // A streamed clip plays on an ordinary channel (so volume, pause, halt and the master volume work as
+  // for any other), looping a short silent chunk whose every buffer an effect overwrites with the
+  // clip's samples, converted to the device's format on the way.
+  struct Stream {
+    std::shared_ptr<const ClipSource> source;
+    SDL_AudioStream* convert = nullptr;
+    int64_t frames = 0;
+    int64_t next = 0;  // next frame of the clip to convert
+    bool loop = false;
+    std::array<int16_t, 1024> block{};
+    ~Stream() {
+      if (convert) SDL_FreeAudioStream(convert);
+    }
+  };
+
+  static void FillStream(int /*chan*/, void* out, int len, void* udata) {
+    auto* st = static_cast<Stream*>(udata);
+    auto* bytes = static_cast<uint8_t*>(out);
+    // Until the source is ready the channel sounds silent and the clip waits at its start.
+    if (!st->source->ready()) {
+      std::memset(bytes, 0, static_cast<size_t>(len));
+      return;
+    }
+    int got = 0;
+    while (got < len) {
+      const int n = SDL_AudioStreamGet(st->convert, bytes + got, len - got);
+      if (n < 0) break;
+      got += n;
+      if (got >= len) break;
+      if (!st->loop && st->next >= st->frames) {
+        SDL_AudioStreamFlush(st->convert);
+        const int tail = SDL_AudioStreamGet(st->convert, bytes + got, len - got);
+        if (tail > 0) got += tail;
+        break;
+      }
+      if (st->loop && st->next >= st->frames) st->next = 0;
+      const int count = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(st->block.size()), st->frames - st->next));
+      st->source->Read(st->next, count, st->block.data());
+      st->next += count;
+      if (SDL_AudioStreamPut(st->convert, st->block.data(), count * static_cast<int>(sizeof(int16_t))) != 0) break;
+    }
+    if (got < len) std::memset(bytes + got, 0, static_cast<size_t>(len - got));
+  }
+
+  static void EndStream(int /*chan*/, void* udata) { delete static_cast<Stream*>(udata); }
+
+  int PlayStreamed(const AudioClip& clip, float pitch, bool loop) {
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    if (!Mix_QuerySpec(&freq, &format, &channels)) return -1;
+    if (carrier_.empty()) {
+      // 2048 frames of silence in the device's format.
+      carrier_.assign(static_cast<size_t>(2048 * channels * (SDL_AUDIO_BITSIZE(format) / 8)), 0);
+      carrierChunk_ = Mix_QuickLoad_RAW(carrier_.data(), static_cast<Uint32>(carrier_.size()));
+    }
+    if (!carrierChunk_) return -1;
+    auto st = std::make_unique<Stream>();
+    st->source = clip.source;
+    st->frames = clip.sampleFrames();
+    st->loop = loop;
+    // A pitch plays the samples as if made at a proportionally higher rate.
+    const int inRate = std::max(1, static_cast<int>(std::lround(clip.frequency * static_cast<double>(pitch))));
+    st->convert = SDL_NewAudioStream(AUDIO_S16SYS, 1, inRate, format, static_cast<Uint8>(channels), freq);
+    if (!st->convert) {
+      Debug::LogError(std::string("sound: cannot stream \"") + clip.name + "\": " + SDL_GetError());
+      return -1;
+    }
+    clip.source->Prefetch();
+    const int ms = static_cast<int>(std::ceil(1000.0 * clip.length() / pitch));
+    const int ch = loop ? Mix_PlayChannel(-1, carrierChunk_, -1) : Mix_PlayChannelTimed(-1, carrierChunk_, -1, ms);
+    if (ch < 0) return -1;
+    if (!Mix_RegisterEffect(ch, FillStream, EndStream, st.get())) {
+      Mix_HaltChannel(ch);
+      return -1;
+    }
+    st.release();  // the channel's end (EndStream) frees it
+    return ch;
+  }
+
   static int ToMix(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
   int Channel(int voice) const {
@@ -178,6 +265,8 @@ class SdlAudio final : public AudioBackend {
 
   std::vector<Slot> slots_;
   std::vector<Mix_Chunk*> owned_;
+  std::vector<uint8_t> carrier_;
+  Mix_Chunk* carrierChunk_ = nullptr;
   std::map<std::pair<const AudioClip*, int>, Mix_Chunk*> pitched_;
 };
 

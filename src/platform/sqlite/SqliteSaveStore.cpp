@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <algorithm>
 #include <filesystem>
@@ -210,13 +211,14 @@ std::optional<SaveValue> Decode(sqlite3_stmt* st, int col, std::string& why) {
   return std::nullopt;
 }
 
-/// Sets up a freshly opened connection for durable writes; empty on success, else the reason.
+/// Sets up a freshly opened connection (WAL; single saves unsynced, see the header); empty on success,
+/// else the reason.
 std::string Configure(sqlite3* db, Layout layout) {
   std::string mode;
   if (QueryText(db, "PRAGMA journal_mode=WAL", mode) != SQLITE_ROW || mode != "wal")
     return std::string("cannot switch to the WAL journal: ") + sqlite3_errmsg(db);
   char* err = nullptr;
-  if (sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, &err) != SQLITE_OK) {
+  if (sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, &err) != SQLITE_OK) {
     std::string why = err ? err : "unknown error";
     sqlite3_free(err);
     return why;
@@ -429,7 +431,13 @@ bool SqliteSaveStore::Exec(const char* sql) {
 
 void SqliteSaveStore::BeginBatch() {
   if (batchDepth_++ > 0 || readOnly_) return;
-  batchFailed_ = !Exec("BEGIN IMMEDIATE");
+  // The setting cannot change inside a transaction: it goes up before and back down after.
+  batchFailed_ = !Exec("PRAGMA synchronous=FULL") || !Exec("BEGIN IMMEDIATE");
+}
+
+int SqliteSaveStore::SynchronousSetting() const {
+  std::string v;
+  return QueryText(db_, "PRAGMA synchronous", v) == SQLITE_ROW ? std::atoi(v.c_str()) : -1;
 }
 
 void SqliteSaveStore::CommitBatch() {
@@ -438,10 +446,13 @@ void SqliteSaveStore::CommitBatch() {
     return;
   }
   if (--batchDepth_ > 0 || readOnly_) return;
-  if (!batchFailed_ && Exec("COMMIT")) return;
-  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-  Debug::LogError("Save store: a batch of saves to " + path_ + " failed and none of it was stored");
-  batchFailed_ = false;
+  const bool committed = !batchFailed_ && Exec("COMMIT");
+  if (!committed) {
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    Debug::LogError("Save store: a batch of saves to " + path_ + " failed and none of it was stored");
+    batchFailed_ = false;
+  }
+  Exec("PRAGMA synchronous=NORMAL");
 }
 
 std::optional<SaveValue> SqliteSaveStore::Read(std::string_view key) const {

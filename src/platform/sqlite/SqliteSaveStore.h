@@ -1,9 +1,13 @@
 #pragma once
 // The on-disk save store: one SQLite file, `save.db`, in the save dir.
 //
-// Durability: WAL journal with synchronous=FULL, so every save outside a batch, and every batch, is on
-// disk when the call returns; a crash mid-batch leaves none of that batch. Keys and values only ever
-// travel as bound parameters.
+// Durability: WAL journal. Every save is committed when the call returns, so it survives the game
+// crashing or being killed; a crash mid-batch leaves none of that batch. A batch (the save-all of pause,
+// focus loss and quit) is also synced to the device before CommitBatch returns (synchronous=FULL), and
+// with it every save before it. A single save outside a batch (a coin won in play) is not synced on its
+// own (synchronous=NORMAL): only a power cut or an OS crash before the next batch or checkpoint can
+// take it back, never half of it, and play does not wait on the disk for each one. Keys and values only
+// ever travel as bound parameters.
 //
 // Damage: a file that SQLite cannot open, that fails its quick check or that is not laid out as a save
 // store is renamed to `save.db.corrupt-<UTC time>` (its -wal and -shm files follow it, so the old file
@@ -52,6 +56,8 @@ class SqliteSaveStore : public SaveStore {
   bool ReadOnly() const override { return readOnly_; }
 
   const std::string& path() const { return path_; }
+  /// SQLite's synchronous setting of the connection as it stands (1 NORMAL, 2 FULL; -1 unknown).
+  int SynchronousSetting() const;
 
  private:
   SqliteSaveStore(sqlite3* db, std::string path, bool hasTable, bool readOnly = false);
