@@ -1,6 +1,7 @@
-// The physics bookkeeping's shortcuts change nothing that happens: two minutes of the bot's play from
+// The physics bookkeeping's shortcuts change nothing that happens: ten minutes of the bot's play from
 // the same seed end in the same state, to the bit, with the shortcuts on and with the thorough
-// reference bookkeeping.
+// reference bookkeeping; so do the benchmarks' combat loads, with their hundreds of bullets and money
+// drops in flight.
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,15 @@
 #include <string>
 
 #include "app/Bot.h"
+#include "app/CombatLoad.h"
 #include "app/GameSession.h"
 #include "app/ScriptRunner.h"
 #include "combat/CombatStats.h"
 #include "core/PlayDatas.h"
 #include "platform/physics.h"
+#include "platform/random.h"
 #include "platform/savestore.h"
+#include "scene/SceneData.h"
 
 namespace {
 
@@ -80,5 +84,66 @@ INSTANTIATE_TEST_SUITE_P(Seeds, PhysicsBookkeeping, ::testing::Values(1u, 7u),
                          [](const ::testing::TestParamInfo<uint64_t>& p) {
                            return "Seed" + std::to_string(p.param);
                          });
+
+struct LoadResult {
+  int64_t money = 0, kills = 0, fired = 0;
+  uint32_t nextDraw = 0;
+  std::vector<float> enemies;  // x and z of every enemy in the lanes
+  int drops = 0;
+};
+
+LoadResult LoadRun(const CombatLoad::Shape& shape, bool thorough, int frames) {
+  static const SceneData data = SceneData::Load(FindAssetsDir("/proc/self/exe"));
+  PhysicsSystem::SetThoroughBookkeeping(thorough);
+  Debug::SetEchoToStderr(false);
+  LoadResult r;
+  {
+    Random::InitState(11);
+    CombatLoad load(data, shape);
+    for (int i = 0; i < frames; ++i) {
+      load.Frame();
+      r.drops = std::max(r.drops, load.MoneyDrops());
+    }
+    r.money = PlayDatas::lAllMoney;
+    r.kills = CombatStats::kills;
+    r.fired = CombatStats::bulletsFired;
+    RandomStream next = Random::Game();
+    r.nextDraw = next.NextU32();
+    for (const auto& lane : PlayDatas::_instance->lstTranLine)
+      for (const GameObject* g : lane) {
+        r.enemies.push_back(g->transform()->position().x);
+        r.enemies.push_back(g->transform()->position().z);
+      }
+  }
+  Debug::SetEchoToStderr(true);
+  PhysicsSystem::SetThoroughBookkeeping(false);
+  return r;
+}
+
+struct LoadCase {
+  const char* name;
+  CombatLoad::Shape (*shape)();
+  int minDrops;  // money drops in flight at the busiest moment, at least
+};
+
+class PhysicsBookkeepingLoad : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(PhysicsBookkeepingLoad, QuickAndThoroughBookkeepingFightTheSameBattle) {
+  const LoadCase& c = GetParam();
+  const LoadResult quick = LoadRun(c.shape(), false, 1500);
+  const LoadResult thorough = LoadRun(c.shape(), true, 1500);
+  ASSERT_GT(thorough.kills, 100) << "the towers killed too little for a comparison";
+  ASSERT_GE(thorough.drops, c.minDrops);
+  EXPECT_EQ(quick.kills, thorough.kills);
+  EXPECT_EQ(quick.fired, thorough.fired);
+  EXPECT_EQ(quick.money, thorough.money);
+  EXPECT_EQ(quick.nextDraw, thorough.nextDraw);
+  EXPECT_EQ(quick.enemies, thorough.enemies);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loads, PhysicsBookkeepingLoad,
+                         ::testing::Values(LoadCase{"Peak", &CombatLoad::Peak, 100},
+                                           LoadCase{"OneShot", &CombatLoad::OneShot, 1000}),
+                         [](const ::testing::TestParamInfo<LoadCase>& p) { return std::string(p.param.name); });
 
 }  // namespace

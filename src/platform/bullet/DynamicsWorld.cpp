@@ -2,6 +2,8 @@
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
+#include <LinearMath/btAabbUtil2.h>
+
 #include <algorithm>
 
 namespace mlbullet {
@@ -35,6 +37,45 @@ btScalar CombinedFriction(const btCollisionObject* a, const btCollisionObject* b
 }
 
 }  // namespace
+
+Dispatcher::Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+  setNearCallback(NearCallback);
+  manifolds_.reserve(4);
+}
+
+bool Dispatcher::Distant(const btBroadphasePair& pair) const {
+  const btBroadphaseProxy* p0 = pair.m_pProxy0;
+  const btBroadphaseProxy* p1 = pair.m_pProxy1;
+  const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+  const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+  const int s0 = o0->getUserIndex();
+  const int s1 = o1->getUserIndex();
+  if (s0 < 0 || s1 < 0) return false;
+  // Bounds carry Bullet's contact threshold already; any two points of the shapes are further
+  // apart than the gap, so a gap of twice both thresholds leaves no point within the manifold's.
+  const float t = 2.0f * ((*entries)[static_cast<size_t>(s0)].breakThreshold +
+                          (*entries)[static_cast<size_t>(s1)].breakThreshold);
+  const btVector3 pad(t, t, t);
+  return !TestAabbAgainstAabb2(p0->m_aabbMin - pad, p0->m_aabbMax + pad, p1->m_aabbMin, p1->m_aabbMax);
+}
+
+void Dispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& base, const btDispatcherInfo& info) {
+  auto& d = static_cast<Dispatcher&>(base);
+  if (d.skipDistantPairs && d.entries) {
+    auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (d.needsCollision(o0, o1) && d.Distant(pair)) {
+      if (pair.m_algorithm) {
+        d.manifolds_.resize(0);
+        pair.m_algorithm->getAllContactManifolds(d.manifolds_);
+        for (int i = 0; i < d.manifolds_.size(); ++i)
+          if (d.manifolds_[i]->getNumContacts() > 0) d.manifolds_[i]->clearManifold();
+      }
+      return;
+    }
+  }
+  defaultNearCallback(pair, base, info);
+}
 
 void DynamicsWorld::updateAabbs() {
   if (!shortcuts) {

@@ -6,6 +6,8 @@
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
+#include <vector>
+
 #include "platform/bullet/BulletBridge.h"
 
 namespace mlbullet {
@@ -26,7 +28,13 @@ struct PairFilter : btOverlapFilterCallback {
 /// are skipped, as Bullet does (kinematic bodies never sleep).
 class Dispatcher : public btCollisionDispatcher {
  public:
-  using btCollisionDispatcher::btCollisionDispatcher;
+  explicit Dispatcher(btCollisionConfiguration* config);
+
+  /// On: a pair whose bounds lie further apart than either body's contact-breaking threshold
+  /// (twice over) skips the narrow phase: it could find no point, and would drop every point its
+  /// manifold holds, which is done here at once. `entries` gives the bodies' thresholds by slot.
+  bool skipDistantPairs = false;
+  const std::vector<BodyEntry>* entries = nullptr;
   /// Room for `count` contact manifolds at once.
   void ReserveManifolds(int count) { m_manifoldsPtr.reserve(count); }
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
@@ -37,6 +45,11 @@ class Dispatcher : public btCollisionDispatcher {
       return false;
     return LayersMeet(a->getBroadphaseHandle(), b->getBroadphaseHandle());
   }
+
+ private:
+  static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+  bool Distant(const btBroadphasePair& pair) const;
+  btManifoldArray manifolds_;
 };
 
 /// The solver takes each island's contacts ordered by the two bodies' broadphase ids (the order in

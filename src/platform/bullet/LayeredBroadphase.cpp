@@ -21,31 +21,38 @@ LayeredBroadphase::LayeredBroadphase(float prediction) : prediction_(prediction)
 
 LayeredBroadphase::~LayeredBroadphase() = default;
 
-void LayeredBroadphase::Reserve(size_t proxies, size_t pairs) {
+void LayeredBroadphase::Reserve(const size_t (&perLayer)[32], size_t proxies, size_t pairs) {
+  all_.reserve(proxies);
+  free_.reserve(proxies);
   while (all_.size() < proxies) {
     all_.push_back(std::make_unique<Proxy>());
     free_.push_back(all_.back().get());
   }
-  for (Bucket& b : buckets_) {
-    b.moving.reserve(proxies);
-    b.resting.reserve(proxies);
+  for (int i = 0; i < 32; ++i) {
+    buckets_[i].moving.reserve(perLayer[i]);
+    buckets_[i].resting.reserve(perLayer[i]);
   }
   // The pair cache grows its hash table only as pairs are added: add and drop as many pairs as
-  // play may hold at once, between bodies that exist only for that.
+  // play may hold at once, between a few bodies that exist only for that (n of them make n(n-1)/2).
   btBroadphasePairArray& arr = pairs_.getOverlappingPairArray();
   if (static_cast<size_t>(arr.capacity()) >= pairs) return;
   btOverlapFilterCallback* filter = pairs_.getOverlapFilterCallback();
   pairs_.setOverlapFilterCallback(nullptr);
+  size_t n = 2;
+  while (n * (n - 1) / 2 < pairs) ++n;
   std::vector<std::unique_ptr<Proxy>> dummies;
-  dummies.reserve(pairs + 1);
-  for (size_t i = 0; i <= pairs; ++i) {
+  dummies.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
     dummies.push_back(std::make_unique<Proxy>());
     dummies.back()->m_collisionFilterGroup = btBroadphaseProxy::AllFilter;
     dummies.back()->m_collisionFilterMask = btBroadphaseProxy::AllFilter;
     dummies.back()->m_uniqueId = -1 - static_cast<int>(i);
   }
-  for (size_t i = 1; i <= pairs; ++i) pairs_.addOverlappingPair(dummies[0].get(), dummies[i].get());
-  for (size_t i = 1; i <= pairs; ++i) pairs_.removeOverlappingPair(dummies[0].get(), dummies[i].get(), nullptr);
+  size_t added = 0;
+  for (size_t i = 0; i < n && added < pairs; ++i)
+    for (size_t j = i + 1; j < n && added < pairs; ++j, ++added)
+      pairs_.addOverlappingPair(dummies[i].get(), dummies[j].get());
+  for (const auto& d : dummies) pairs_.removeOverlappingPairsContainingProxy(d.get(), nullptr);
   pairs_.setOverlapFilterCallback(filter);
 }
 

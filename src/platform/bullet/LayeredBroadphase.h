@@ -46,9 +46,9 @@ class LayeredBroadphase : public btBroadphaseInterface {
   void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override;
   void printStats() override {}
 
-  /// Room for `proxies` bodies and `pairs` overlapping pairs, so that play up to those counts takes
-  /// nothing from the heap.
-  void Reserve(size_t proxies, size_t pairs);
+  /// Room for `perLayer[l]` bodies on each layer l, `proxies` in all and `pairs` overlapping pairs,
+  /// so that play up to those counts takes nothing from the heap.
+  void Reserve(const size_t (&perLayer)[32], size_t proxies, size_t pairs);
 
   /// Layers (bits) that rayTest and aabbTest look at: a query sets its layer mask here for its
   /// duration, so that the bodies of other layers are not even looked at.

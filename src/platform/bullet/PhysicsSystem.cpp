@@ -8,6 +8,11 @@
 // side has a Rigidbody (kinematic counts); Bullet by default also drops kinematic-static pairs,
 // which would hide kinematic enemies and markers from trigger volumes, so the pair filter and the
 // dispatcher below replace its rules.
+//
+// Cost: bodies are filed by layer (LayeredBroadphase), kinematic trigger boxes that can only meet
+// static boxes stay out of Bullet's world and are tested against those boxes directly
+// (DirectTriggers), and a step skips the work the game's bodies cannot need (DynamicsWorld). What
+// happens is the same as with the thorough reference bookkeeping, to the bit; tests compare the two.
 
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
@@ -17,6 +22,7 @@
 
 #include "platform/bullet/BulletBridge.h"
 #include "platform/bullet/ContactReport.h"
+#include "platform/bullet/ContactSolver.h"
 #include "platform/bullet/DirectTriggers.h"
 #include "platform/bullet/DynamicsWorld.h"
 #include "platform/bullet/LayeredBroadphase.h"
@@ -30,10 +36,13 @@ using namespace mlbullet;
 
 struct PhysicsSystem::Impl {
   using Entry = BodyEntry;
-  /// The bookkeeping as it was before the shortcuts (every material pushed each step): the reference
-  /// the shortcuts are tested against.
+  /// The bookkeeping without its shortcuts (Bullet's tree broadphase and every step of Bullet's own,
+  /// every material pushed each step, no collider tested on the side): the reference the shortcuts
+  /// are tested against.
   static inline bool thoroughBookkeeping = false;
   static constexpr float kVelocityPrediction = 2.0f;
+  static constexpr int kSolverBodiesMade = 1024;
+  static constexpr int kSolverContactsMade = 2048;
 
   PhysicsSystem* owner;
   btDefaultCollisionConfiguration config;
@@ -43,7 +52,7 @@ struct PhysicsSystem::Impl {
   const bool layeredBroadphase = !thoroughBookkeeping;
   btDbvtBroadphase broadphase;
   LayeredBroadphase layered{kVelocityPrediction};
-  btSequentialImpulseConstraintSolver solver;
+  ContactSolver solver;
   DynamicsWorld world{&dispatcher, layeredBroadphase ? static_cast<btBroadphaseInterface*>(&layered) : &broadphase,
                       &solver, &config};
   PairFilter pairFilter;
@@ -86,7 +95,7 @@ struct PhysicsSystem::Impl {
   ~Impl() {
     for (Entry& e : entries) {
       if (!e.collider) continue;
-      if (e.activeIndex >= 0) world.removeRigidBody(e.rigid);
+      if (e.activeIndex >= 0 && !e.direct) world.removeRigidBody(e.rigid);
       e.collider->system_ = nullptr;
       e.collider->slot_ = -1;
       delete e.rigid;
@@ -209,10 +218,13 @@ struct PhysicsSystem::Impl {
                         axis(RigidbodyConstraints::FreezeRotationZ));
     e.rigid->setLinearFactor(lin);
     e.rigid->setAngularFactor(ang);
-    // A body that cannot turn has no gyroscopic torque (its angular velocity stays zero); Bullet would
-    // still work it out for every dynamic body in every step.
+    // Only a dynamic body that can turn has gyroscopic torque. Bullet works it out for kinematic
+    // bodies too, and its solver then adds the rounding error of that zero to their angular velocity
+    // in every batch of contacts they take part in; a body that cannot turn keeps its zero angular
+    // velocity, so the work is skipped (the reference does it).
     int rbFlags = e.rigid->getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
-    if (ang.isZero() && !thoroughBookkeeping) rbFlags &= ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+    if (e.mode != Mode::Dynamic || (ang.isZero() && !thoroughBookkeeping))
+      rbFlags &= ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
     e.rigid->setFlags(rbFlags);
     e.rigid->setLinearVelocity(e.rigid->getLinearVelocity() * lin);
     e.rigid->setAngularVelocity(e.rigid->getAngularVelocity() * ang);
@@ -537,6 +549,8 @@ struct PhysicsSystem::Impl {
   void Step(float dt) {
     lastDt = dt;
     world.shortcuts = !thoroughBookkeeping;
+    dispatcher.skipDistantPairs = !thoroughBookkeeping;
+    dispatcher.entries = &entries;
     SyncAll();
     for (int slot : active) {
       Entry& e = entries[static_cast<size_t>(slot)];
@@ -567,15 +581,26 @@ struct PhysicsSystem::Impl {
     return triggers || !c->isTrigger;
   }
 
+  /// The nearest hit; of hits at the same distance (boxes standing in the same place) the collider
+  /// with the lower slot, so that the answer does not depend on the order the broadphase offers them.
   struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
     uint32_t mask;
     bool triggers;
+    btScalar bestFraction = 1.0f;
+    int bestSlot = -1;
     RayCallback(const btVector3& from, const btVector3& to, uint32_t m, bool t)
         : ClosestRayResultCallback(from, to), mask(m), triggers(t) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override { return Accepts(proxy, mask, triggers); }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
       if (r.m_hitFraction <= 0.0f) return m_closestHitFraction;  // started inside that collider
-      return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+      const int slot = r.m_collisionObject->getUserIndex();
+      if (m_collisionObject && r.m_hitFraction == bestFraction && slot >= bestSlot) return m_closestHitFraction;
+      bestFraction = r.m_hitFraction;
+      bestSlot = slot;
+      ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+      // Bullet offers only hits nearer than this: one just beyond keeps hits at the same distance coming.
+      m_closestHitFraction = std::nextafter(bestFraction, btScalar(2.0f));
+      return m_closestHitFraction;
     }
   };
 
@@ -631,6 +656,8 @@ struct PhysicsSystem::Impl {
         if (LayerBit(e.layer) & mask) w.contactPairTest(&probe, e.rigid, cb);
       }
     }
+    // In slot order, not in the order the broadphase offered them.
+    if (out) std::sort(out->begin(), out->end(), [](const Collider* a, const Collider* b) { return a->slot_ < b->slot_; });
     return cb.count;
   }
 };
@@ -710,16 +737,25 @@ void PhysicsSystem::ReserveForBodies() {
   // Every body out of the world may come in at the same moment: one broadphase proxy and two tree
   // nodes (a leaf and the branch above it) each.
   const size_t out = impl_->entries.size() - impl_->freeSlots.size() - impl_->active.size();
-  RecyclingReserve({{sizeof(btDbvtProxy), out}, {sizeof(btDbvtNode), 2 * out}});
+  if (!impl_->layeredBroadphase) RecyclingReserve({{sizeof(btDbvtProxy), out}, {sizeof(btDbvtNode), 2 * out}});
   // Touching pairs and manifolds: two for every body, room enough for a field in full battle.
   impl_->report.Reserve(2 * impl_->entries.size());
   impl_->dispatcher.ReserveManifolds(static_cast<int>(2 * impl_->entries.size()));
+  // Contacts in one step: a few per body that touches something, far fewer than the bodies made.
+  impl_->solver.Reserve(std::min(static_cast<int>(impl_->entries.size()), Impl::kSolverBodiesMade), Impl::kSolverContactsMade);
   impl_->active.reserve(impl_->entries.size());
   impl_->pending.reserve(impl_->entries.size());
   impl_->bodies.reserve(impl_->entries.size());  // a pooled body first registers at its first spawn
   impl_->directSlots.reserve(impl_->entries.size());
+  impl_->bodies.reserve(impl_->entries.size());  // a pooled body joins the list on its first activation
   impl_->direct.Reserve(impl_->entries.size());
-  if (impl_->layeredBroadphase) impl_->layered.Reserve(impl_->entries.size(), 2 * impl_->entries.size());
+  if (impl_->layeredBroadphase) {
+    size_t perLayer[LayerMask::kLayerCount] = {};
+    for (const Impl::Entry& e : impl_->entries)
+      if (e.collider && e.collider->gameObject->layer >= 0 && e.collider->gameObject->layer < LayerMask::kLayerCount)
+        ++perLayer[e.collider->gameObject->layer];
+    impl_->layered.Reserve(perLayer, impl_->entries.size(), 2 * impl_->entries.size());
+  }
 }
 
 uint64_t PhysicsSystem::engineHeapAllocations() { return RecyclingHeapAllocations(); }
@@ -757,7 +793,7 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, Ray
   Collider* c = ColliderOf(cb.m_collisionObject);
   hit.point = FromBt(cb.m_hitPointWorld);
   hit.normal = FromBt(cb.m_hitNormalWorld.normalized());
-  hit.distance = cb.m_closestHitFraction * dist;
+  hit.distance = cb.bestFraction * dist;
   hit.collider = c;
   hit.transform = c->transform;
   hit.rigidbody = c->attachedRigidbody();
