@@ -44,8 +44,19 @@ struct PhysicsSystem::Impl {
   static constexpr int kSolverBodiesMade = 1024;
   static constexpr int kSolverContactsMade = 2048;
 
+  /// Bullet's pools of contact manifolds and pair algorithms are made whole up front (4,096 each by
+  /// default, about 4 MB). The game's worst load keeps a few hundred pairs in contact; past the pool,
+  /// Bullet falls back to the heap, which the allocation benchmarks would show.
+  static btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = kContactPairsMade;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = kContactPairsMade;
+    return info;
+  }
+  static constexpr int kContactPairsMade = 1024;
+
   PhysicsSystem* owner;
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{PoolSizes()};
   Dispatcher dispatcher{&config};
   // The reference bookkeeping keeps Bullet's tree broadphase; a world made while it is off files
   // its bodies by layer.
@@ -745,7 +756,6 @@ void PhysicsSystem::ReserveForBodies() {
   impl_->solver.Reserve(std::min(static_cast<int>(impl_->entries.size()), Impl::kSolverBodiesMade), Impl::kSolverContactsMade);
   impl_->active.reserve(impl_->entries.size());
   impl_->pending.reserve(impl_->entries.size());
-  impl_->bodies.reserve(impl_->entries.size());  // a pooled body first registers at its first spawn
   impl_->directSlots.reserve(impl_->entries.size());
   impl_->bodies.reserve(impl_->entries.size());  // a pooled body joins the list on its first activation
   impl_->direct.Reserve(impl_->entries.size());
