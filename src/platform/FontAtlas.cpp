@@ -11,6 +11,11 @@
 #include <cstdio>
 #include <limits>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr const char* kRegularPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -24,22 +29,6 @@ constexpr int kGap = 1;                                      // empty texels bet
 constexpr char32_t kExtras[] = {0x00D7 /* × */, 0x2026 /* … */, 0x00B7 /* · */, 0x2022 /* • */,
                                 0x2713 /* ✓ */, 0x00B0 /* ° */, 0x20AC /* € */, 0x2191 /* ↑ */,
                                 0x2193 /* ↓ */, 0x2190 /* ← */, 0x2192 /* → */, 0x221E /* ∞ */};
-
-bool ReadFile(const char* path, std::vector<unsigned char>& out) {
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  std::fseek(f, 0, SEEK_END);
-  const long n = std::ftell(f);
-  std::fseek(f, 0, SEEK_SET);
-  if (n <= 0) {
-    std::fclose(f);
-    return false;
-  }
-  out.resize(static_cast<size_t>(n));
-  const size_t got = std::fread(out.data(), 1, out.size(), f);
-  std::fclose(f);
-  return got == out.size();
-}
 
 // Exact squared Euclidean distance transform of one row/column (Felzenszwalb & Huttenlocher).
 void Edt1D(const float* f, float* d, int n, int* v, float* z) {
@@ -92,6 +81,23 @@ stbtt_fontinfo* Info(void* p) { return static_cast<stbtt_fontinfo*>(p); }
 
 }  // namespace
 
+FontAtlas::MappedFile::~MappedFile() {
+  if (data) munmap(const_cast<unsigned char*>(data), size);
+}
+
+bool FontAtlas::MappedFile::Open(const char* path) {
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  void* p = MAP_FAILED;
+  if (fstat(fd, &st) == 0 && st.st_size > 0) p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+  close(fd);  // the mapping keeps the file
+  if (p == MAP_FAILED) return false;
+  data = static_cast<const unsigned char*>(p);
+  size = static_cast<size_t>(st.st_size);
+  return true;
+}
+
 FontAtlas& FontAtlas::Shared() {
   static FontAtlas atlas;
   return atlas;
@@ -122,7 +128,7 @@ bool FontAtlas::LoadFace(Face& f, const char* path) {
     if (c < 128) f.ascii[c] = static_cast<int>(f.glyphs.size());
     f.glyphs.push_back(g);
   };
-  if (!ReadFile(path, f.file)) {
+  if (!f.file.Open(path)) {
     // Fixed-advance stand-in so that layout still has sizes to work with.
     f.ascent = kBasePixels * 0.8f;
     f.descent = kBasePixels * 0.2f;
@@ -131,7 +137,7 @@ bool FontAtlas::LoadFace(Face& f, const char* path) {
   }
   auto* info = new stbtt_fontinfo;
   f.info = info;
-  if (!stbtt_InitFont(info, f.file.data(), stbtt_GetFontOffsetForIndex(f.file.data(), 0))) {
+  if (!stbtt_InitFont(info, f.file.data, stbtt_GetFontOffsetForIndex(f.file.data, 0))) {
     delete info;
     f.info = nullptr;
     f.ascent = kBasePixels * 0.8f;

@@ -93,8 +93,19 @@ class FontAtlas {
     int ax = 0, ay = 0, aw = 0, ah = 0;    // cell in the atlas (aw == 0: nothing to draw)
     int hx0 = 0, hy0 = 0;           // top-left of the cell in double-resolution glyph space
   };
+  /// A font file mapped read-only: only the tables a lookup touches become resident, which keeps
+  /// headless runs (metrics only, never a glyph drawn) from holding both whole files.
+  struct MappedFile {
+    const unsigned char* data = nullptr;
+    size_t size = 0;
+    MappedFile() = default;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile();
+    bool Open(const char* path);
+  };
   struct Face {
-    std::vector<unsigned char> file;
+    MappedFile file;
     void* info = nullptr;  // stbtt_fontinfo
     float scale = 0;       // font units to atlas pixels
     float ascent = 0, descent = 0, lineGap = 0;  // atlas pixels (descent positive)
