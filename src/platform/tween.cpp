@@ -109,9 +109,7 @@ struct TweenSystem::Record {
   float delayLeft = 0.0f;
   float timeScale = 1.0f;
 
-  Transform* transform = nullptr;
-  GameObject* owner = nullptr;
-  const void* target = nullptr;
+  Transform* transform = nullptr;  // what a transform tween moves; what a record answers to is in keys_
 
   Vector3 from{0.0f}, to{0.0f};
   float ffrom = 0.0f, fto = 0.0f;
@@ -136,8 +134,6 @@ struct TweenSystem::Record {
     duration = elapsed = delayLeft = 0.0f;
     timeScale = 1.0f;
     transform = nullptr;
-    owner = nullptr;
-    target = nullptr;
     path.clear();
     pathDist.clear();
     getter = nullptr;
@@ -346,9 +342,7 @@ Tween TweenSystem::Create(Record*& out, const void* target, Transform* transform
   }
   Record* r = records_[index].get();
   r->Reset();
-  r->target = target;
   r->transform = transform;
-  r->owner = owner;
   if (keys_.size() <= index) keys_.resize(records_.size());
   keys_[index] = Keys{target, transform, owner};
   r->state = Record::State::Alive;
@@ -498,7 +492,7 @@ void TweenSystem::Compact() {
 void TweenSystem::OnObjectDestroyed(GameObject* obj) {
   for (uint32_t i : active_) {
     Record* r = records_[i].get();
-    if (r->state == Record::State::Alive && (r->owner == obj || (r->transform && r->transform->gameObject == obj)))
+    if (r->state == Record::State::Alive && (keys_[i].owner == obj || (r->transform && r->transform->gameObject == obj)))
       r->state = Record::State::Dead;
   }
 }
@@ -506,7 +500,7 @@ void TweenSystem::OnObjectDestroyed(GameObject* obj) {
 void TweenSystem::OnComponentDestroyed(::Component* c) {
   for (uint32_t i : active_) {
     Record* r = records_[i].get();
-    if (r->state == Record::State::Alive && r->target == c) r->state = Record::State::Dead;
+    if (r->state == Record::State::Alive && keys_[i].target == c) r->state = Record::State::Dead;
   }
 }
 

@@ -182,8 +182,9 @@ class TweenSystem : public WorldSystem {
   void Step(Record* r, float dt);
   void Compact();
 
-  /// What a record answers to, by record index: a kill scans these few contiguous words instead
-  /// of every record it could match (thousands of money flights at once).
+  /// What a record answers to (kills, IsTweening and the destroy hooks match these), by record
+  /// index: a kill scans these few contiguous words instead of every record it could match
+  /// (thousands of money flights at once).
   struct Keys {
     const void* target = nullptr;
     const void* transform = nullptr;
