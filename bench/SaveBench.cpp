@@ -19,11 +19,35 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+/// A fresh folder under $TMPDIR for one benchmark's store, removed with everything in it at the end.
+struct BenchDir {
+  fs::path path;
+  BenchDir() {
+    std::string tmpl = (fs::temp_directory_path() / "savebench-XXXXXX").string();
+    if (mkdtemp(tmpl.data())) path = tmpl;
+  }
+  ~BenchDir() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
+};
+
+/// Median and 95th percentile of the timed calls, milliseconds.
+void ReportMedianAndP95(benchmark::State& state, std::vector<double>& ms) {
+  if (ms.empty()) return;
+  std::sort(ms.begin(), ms.end());
+  state.counters["median_ms"] = ms[ms.size() / 2];
+  state.counters["p95_ms"] = ms[ms.size() * 95 / 100];
+}
+
+}  // namespace
+
 static void BM_SaveAllOnPause(benchmark::State& state) {
-  std::string tmpl = (fs::temp_directory_path() / "savebench-XXXXXX").string();
-  const fs::path dir = mkdtemp(tmpl.data());
+  const BenchDir dir;
   {
-    auto store = SqliteSaveStore::Open(dir.string());
+    auto store = dir.path.empty() ? nullptr : SqliteSaveStore::Open(dir.path.string());
     if (!store) {
       state.SkipWithError("cannot open a save store in the temp dir");
       return;
@@ -46,22 +70,16 @@ static void BM_SaveAllOnPause(benchmark::State& state) {
       world.SendPause(true);
       ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
-    if (!ms.empty()) {
-      std::sort(ms.begin(), ms.end());
-      state.counters["median_ms"] = ms[ms.size() / 2];
-      state.counters["p95_ms"] = ms[ms.size() * 95 / 100];
-    }
+    ReportMedianAndP95(state, ms);
     SaveStores::SetCurrent(nullptr);
   }
-  fs::remove_all(dir);
 }
 BENCHMARK(BM_SaveAllOnPause)->Unit(benchmark::kMillisecond);
 
 static void BM_SaveOneKeyInPlay(benchmark::State& state) {
-  std::string tmpl = (fs::temp_directory_path() / "savebench-XXXXXX").string();
-  const fs::path dir = mkdtemp(tmpl.data());
+  const BenchDir dir;
   {
-    auto store = SqliteSaveStore::Open(dir.string());
+    auto store = dir.path.empty() ? nullptr : SqliteSaveStore::Open(dir.path.string());
     if (!store) {
       state.SkipWithError("cannot open a save store in the temp dir");
       return;
@@ -74,12 +92,7 @@ static void BM_SaveOneKeyInPlay(benchmark::State& state) {
       store->SaveLong("Coin", ++coins);
       ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
-    if (!ms.empty()) {
-      std::sort(ms.begin(), ms.end());
-      state.counters["median_ms"] = ms[ms.size() / 2];
-      state.counters["p95_ms"] = ms[ms.size() * 95 / 100];
-    }
+    ReportMedianAndP95(state, ms);
   }
-  fs::remove_all(dir);
 }
 BENCHMARK(BM_SaveOneKeyInPlay)->Unit(benchmark::kMillisecond);
