@@ -1,5 +1,8 @@
 #include "app/RenderWarmUp.h"
 
+#include <memory>
+#include <vector>
+
 #include "effects/art/ModelFactory.h"
 #include "platform/display.h"
 #include "platform/particles.h"
@@ -60,34 +63,89 @@ void Interface(World& w) {
   t->AddComponent<UILabel>()->SetText("0");
 }
 
-}  // namespace
+// The parts of the hidden scenes. Each background thread draws a group of them, so the groups are
+// what compiles side by side; the display's own steps draw them in the order play first needs them.
+enum Part : unsigned {
+  kOpaqueMesh = 1u << 0,
+  kAdditiveParticles = 1u << 1,
+  kText = 1u << 2,
+  kInterface = 1u << 3,
+  kLine = 1u << 4,
+  kBlendedMesh = 1u << 5,
+  kAlphaParticles = 1u << 6,
+  kTextOnTop = 1u << 7,
+};
 
-void RenderWarmUp::Draw(Display& display, int step) {
-  World w;
-  w.screenWidth = display.screenWidth();
-  w.screenHeight = display.screenHeight();
-  GameObject* cam = w.CreateGameObject("Main Camera");
+constexpr unsigned kStepParts[RenderWarmUp::kSteps] = {kOpaqueMesh | kAdditiveParticles | kText | kInterface, kLine,
+                                                       kBlendedMesh, kAlphaParticles | kTextOnTop};
+// The background groups: what the first play frame draws in 3D, one group a thread, the lit meshes
+// with their shadow pass (the longest to compile) apart from the rest. The UI is left to the loading
+// screen, which draws nothing else and so compiles it on its own first frame. What play draws only
+// later (steps 1 to 3) is left to the display's own steps: the play scene waits for the threads,
+// and they should be done by the end of the loading delay.
+constexpr unsigned kBackgroundGroups[] = {kOpaqueMesh, kAdditiveParticles, kText};
+
+/// A camera, the sun with hard shadows and the given parts, ticked once so that everything is placed.
+std::unique_ptr<World> BuildScene(int width, int height, unsigned parts) {
+  auto w = std::make_unique<World>();
+  w->screenWidth = width;
+  w->screenHeight = height;
+  GameObject* cam = w->CreateGameObject("Main Camera");
   cam->tag = "MainCamera";
   cam->transform()->SetPosition(Vector3(0.0f, 8.0f, 0.0f));
   cam->transform()->SetEulerAngles(Vector3(35.0f, 0.0f, 0.0f));
   cam->AddComponent<Camera>();
-  GameObject* sun = w.CreateGameObject("Sun");
+  GameObject* sun = w->CreateGameObject("Sun");
   sun->transform()->SetEulerAngles(Vector3(55.0f, -30.0f, 0.0f));
   sun->AddComponent<Light>()->shadows = LightShadows::Hard;
-  switch (step) {
-    case 0:
-      OpaqueMesh(w);
-      Particles(w, /*additive=*/true);
-      Text(w, /*onTop=*/false);
-      Interface(w);
-      break;
-    case 1: Line(w); break;
-    case 2: BlendedMesh(w); break;
-    default:
-      Particles(w, /*additive=*/false);
-      Text(w, /*onTop=*/true);
-      break;
+  if (parts & kOpaqueMesh) OpaqueMesh(*w);
+  if (parts & kAdditiveParticles) Particles(*w, /*additive=*/true);
+  if (parts & kText) Text(*w, /*onTop=*/false);
+  if (parts & kInterface) Interface(*w);
+  if (parts & kLine) Line(*w);
+  if (parts & kBlendedMesh) BlendedMesh(*w);
+  if (parts & kAlphaParticles) Particles(*w, /*additive=*/false);
+  if (parts & kTextOnTop) Text(*w, /*onTop=*/true);
+  w->Tick(1.0f / 60.0f);
+  return w;
+}
+
+}  // namespace
+
+void RenderWarmUp::Draw(Display& display, int step) {
+  auto w = BuildScene(display.screenWidth(), display.screenHeight(), kStepParts[step]);
+  display.WarmUp(*w);
+}
+
+bool RenderWarmUp::StartBackground(Display& display) {
+  FinishBackground(display);
+  // The material property names the renderer looks up are registered here, on this thread, before
+  // other threads read them.
+  Material::PanelSizeXID(), Material::PanelSizeYID(), Material::PanelOffsetAndSharpnessID(), Material::EmissionColorID();
+  std::vector<World*> worlds;
+  for (unsigned parts : kBackgroundGroups) {
+    worlds_.push_back(BuildScene(display.screenWidth(), display.screenHeight(), parts));
+    worlds.push_back(worlds_.back().get());
   }
-  w.Tick(1.0f / 60.0f);
-  display.WarmUp(w);
+  running_ = display.StartBackgroundWarmUp(worlds);
+  display_ = &display;
+  if (!running_) worlds_.clear();
+  return running_;
+}
+
+bool RenderWarmUp::BackgroundDone(const Display& display) const {
+  for (size_t i = 0; running_ && i < worlds_.size(); ++i)
+    if (!display.BackgroundWarmUpDone(i)) return false;
+  return true;
+}
+
+void RenderWarmUp::FinishBackground(Display& display) {
+  if (running_) display.FinishBackgroundWarmUp();
+  running_ = false;
+  worlds_.clear();
+}
+
+RenderWarmUp::~RenderWarmUp() {
+  // The threads read the scenes: they end before the scenes go.
+  if (running_ && display_) display_->FinishBackgroundWarmUp();
 }

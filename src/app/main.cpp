@@ -18,6 +18,7 @@
 
 #include "app/GameSession.h"
 #include "app/SaveCommand.h"
+#include "platform/FontAtlas.h"
 #include "platform/UIAtlas.h"
 #include "platform/audio.h"
 #include "platform/display.h"
@@ -36,6 +37,7 @@
 #include "app/Gallery.h"
 #include "app/UIGallery.h"
 #include "effects/art/AppIcon.h"
+#include "effects/art/UIPictures.h"
 #include "platform/png.h"
 
 namespace {
@@ -134,9 +136,14 @@ int RunHeadless(GameSession& session, const Flags& f) {
 }
 
 int RunWindow(GameSession& session, const Flags& f, int w, int h) {
-  // The UI and font atlases are painted on the CPU: beside the window's and GL's start-up, not in the
-  // first frame (the first use waits for them; leaving this function waits too).
-  auto atlases = std::async(std::launch::async, [] { UIAtlas::Shared(); });
+  // The UI and font atlases are painted on the CPU, beside the window's and GL's start-up rather than
+  // in the first frame; nothing else touches them until they are done (leaving this function waits too).
+  auto atlases = std::async(std::launch::async, [] {
+    UIPictures::Install();
+    UIAtlas::Shared().Pixels();
+    FontAtlas::Shared().Pixels();
+    StartupClock::Mark("atlases painted");
+  });
   StartupClock::Mark("opening the window");
   auto display = OpenDisplay(w, h, "Merge Lanes", !f.screenshot.empty());
   if (!display) {
@@ -144,6 +151,7 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
     return 1;
   }
   StartupClock::Mark("window and GL context open");
+  atlases.wait();
   display->SetIcon(64, 64, AppIcon::Render(64));
   // The window feeds the session's input; the link is cut before the window goes.
   session.SetInputBackend(display->input());
@@ -189,10 +197,18 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
       Audio::SetBackend(nullptr);
     }
   } audioGuard;
+  // The shaders of play compile on threads of their own while the loading screen shows; the play
+  // scene is built only once they are done (the threads read the render components of every world).
+  RenderWarmUp warmUp;
+  const bool warmingInBackground = !shooting && warmUp.StartBackground(*display);
+  if (warmingInBackground) StartupClock::Mark("background warm-up started");
   if (!shooting) {
     audioGuard.opening = std::async(std::launch::async, [&audioGuard] { return CreateSdlAudioBackend(&audioGuard.error); });
-    session.OnBeforePlayScene([&audioGuard] { audioGuard.Join(); });
   }
+  session.OnBeforePlayScene([&audioGuard, &warmUp, &display] {
+    audioGuard.Join();
+    warmUp.FinishBackground(*display);
+  });
   session.Start();
   StartupClock::Mark("loading scene built");
   // A script or the bot plays through the same touches as in headless mode, visibly.
@@ -207,6 +223,7 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
   int frames = 0;
   bool firstPlayFrameSeen = false;
   int warmUpStep = 0;  // next step of RenderWarmUp
+  bool loadingFramePresented = false;
   bool firstPlayFrameDrawn = false;
   std::vector<double> frameMs;
   if (f.frames > 0) frameMs.reserve(static_cast<size_t>(f.frames));
@@ -243,14 +260,19 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
     // Between shots the frame is simulated but not drawn, to reach the moment quickly.
     const bool drawn = (!shooting || due) && !session.sceneJustBuilt();
     if (drawn) display->Render(session.world());
-    if (drawn && warmUpStep == 0 && !shooting && !session.inPlayScene()) StartupClock::Mark("first loading frame presented");
+    if (drawn && !shooting && !loadingFramePresented && !session.inPlayScene()) {
+      loadingFramePresented = true;
+      StartupClock::Mark("first loading frame presented");
+    }
     // The loading screen is up: what the first play frame draws is compiled now, within the loading
-    // delay; the rest in the frames just after it, under the loading picture's fade.
-    if (drawn && warmUpStep == 0 && !shooting && !session.inPlayScene()) {
+    // delay (fetched from the shader cache once the background threads have filled it); the rest in
+    // the frames just after it, under the loading picture's fade.
+    if (drawn && warmUpStep == 0 && !shooting && !session.inPlayScene() && warmUp.BackgroundDone(*display)) {
+      if (warmingInBackground) StartupClock::Mark("background warm-up done");
+      warmUp.FinishBackground(*display);
       RenderWarmUp::Draw(*display, warmUpStep++);
       StartupClock::Mark("renderer warmed up for the first play frame");
-    } else if (drawn && warmUpStep > 0 && warmUpStep < RenderWarmUp::kSteps && session.inPlayScene() &&
-               firstPlayFrameDrawn) {
+    } else if (drawn && warmUpStep < RenderWarmUp::kSteps && session.inPlayScene() && firstPlayFrameDrawn && !shooting) {
       RenderWarmUp::Draw(*display, warmUpStep++);
       if (warmUpStep == RenderWarmUp::kSteps) {
         StartupClock::Mark("renderer warmed up");

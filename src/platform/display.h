@@ -14,6 +14,7 @@
 // Screen size: PumpEvents sets the world's screenWidth/screenHeight to the game screen in pixels (the
 // window's drawable area less the bars), so Camera and UI code see real pixels, origin bottom left.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,6 +50,17 @@ class Display {
   /// Draws the world's active objects into the offscreen frame without presenting it (the window
   /// keeps showing the last frame): a first draw that makes the renderer's shaders and textures.
   virtual void WarmUp(World& world) = 0;
+  /// Draws each of `worlds` hidden, as WarmUp does, each on a thread of its own with a GL context of
+  /// its own; the shader variants the driver compiles there reach this context through its shader
+  /// cache, so the compiling runs beside this thread's frames. Until FinishBackgroundWarmUp returns,
+  /// the worlds must stay unchanged and no world may make or destroy render components (meshes, lines,
+  /// trails, 3D text). False, with nothing started, when the driver keeps no shader cache or no
+  /// second context can be had.
+  virtual bool StartBackgroundWarmUp(const std::vector<World*>& worlds) = 0;
+  /// True once the draw of world `index` of StartBackgroundWarmUp has ended (or none runs).
+  virtual bool BackgroundWarmUpDone(size_t index) const = 0;
+  /// Waits for the draws of StartBackgroundWarmUp to end and frees their contexts; nothing if none runs.
+  virtual void FinishBackgroundWarmUp() = 0;
   /// Writes the last rendered frame (the game screen, without bars) as a PNG. False, logged, on failure.
   virtual bool SaveScreenshot(const std::string& pngPath) = 0;
   /// Wall time of the last Render call, presenting included, in milliseconds.

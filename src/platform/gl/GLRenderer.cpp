@@ -228,7 +228,9 @@ GLRenderer::GLRenderer() = default;
 
 GLRenderer::~GLRenderer() {
 #ifdef ML_HAVE_UI_PASS
-  ReleaseUIPass();  // its GL objects belong to this context too
+  // The UI pass is one per process; its GL objects belong to the context of the renderer that drew a
+  // UI. A renderer that never drew one (a warm-up context's) leaves it to that one.
+  if (drewUI_) ReleaseUIPass();
 #endif
   for (auto& [key, m] : meshes_) {
     glDeleteVertexArrays(1, &m.vao);
@@ -238,7 +240,7 @@ GLRenderer::~GLRenderer() {
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
   if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
   if (fbo_) glDeleteFramebuffers(1, &fbo_);
-  if (colorRb_) glDeleteRenderbuffers(1, &colorRb_);
+  if (colorTex_) glDeleteTextures(1, &colorTex_);
   if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
   ReleaseMultisample();
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
@@ -305,17 +307,23 @@ void GLRenderer::EnsureFramebuffer(int w, int h) {
   if (fbo_ && w == fbW_ && h == fbH_) return;
   if (!fbo_) {
     glGenFramebuffers(1, &fbo_);
-    glGenRenderbuffers(1, &colorRb_);
+    glGenTextures(1, &colorTex_);
     glGenRenderbuffers(1, &depthRb_);
   }
   fbW_ = w;
   fbH_ = h;
-  glBindRenderbuffer(GL_RENDERBUFFER, colorRb_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  // The colour is a texture so that the display can present it with a drawn quad (a blit would
+  // make a software rasteriser compile shaders of its own, in every process).
+  glBindTexture(GL_TEXTURE_2D, colorTex_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
   glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTex_, 0);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
   EnsureMultisample(w, h);
 }
@@ -681,6 +689,7 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
   f.viewProj = f.proj * f.view;
 
 #ifdef ML_HAVE_UI_PASS
+  if (const UISystem* ui = world.GetSystem<UISystem>(); ui && !ui->roots().empty()) drewUI_ = true;
   // A screen that covers everything (the full-screen menu) hides the whole 3D scene: draw it alone.
   if (const UISystem* ui = world.GetSystem<UISystem>(); ui && ui->CoversScreen()) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);

@@ -44,6 +44,8 @@ class GLRenderer {
   void RenderFrame(World& world, int width, int height);
   /// The framebuffer holding the last frame (colour attachment 0).
   GLuint framebuffer() const { return fbo_; }
+  /// The texture of that framebuffer's colour (RGBA8, one level, nearest filtering).
+  GLuint frameTexture() const { return colorTex_; }
   int frameWidth() const { return fbW_; }
   int frameHeight() const { return fbH_; }
   /// Last frame as tightly packed RGBA rows, top row first.
@@ -129,7 +131,7 @@ class GLRenderer {
     GLint invViewProj, top, horizon, ground;
   } su_{};
 
-  GLuint fbo_ = 0, colorRb_ = 0, depthRb_ = 0;
+  GLuint fbo_ = 0, colorTex_ = 0, depthRb_ = 0;
   // The multisampled twin of the frame that the scene is drawn into (none without multisampling).
   GLuint msFbo_ = 0, msColorRb_ = 0, msDepthRb_ = 0;
   int activeSamples_ = 0;
@@ -149,6 +151,7 @@ class GLRenderer {
   Vector3 receiversMin_{0.0f}, receiversMax_{0.0f};
   bool anyCaster_ = false, anyReceiver_ = false;
   uint64_t frame_ = 0;
+  bool drewUI_ = false;
   Stats stats_;
 
   static constexpr int kProfileStages = 8;

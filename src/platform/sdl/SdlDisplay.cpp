@@ -5,7 +5,30 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
+
+namespace {
+
+// The game screen's frame onto the window: one triangle over the viewport, each pixel fetching the
+// frame's texel at its own position less the viewport's corner.
+const char* kPresentVS = R"(#version 330 core
+precision highp float;
+void main() {
+  vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kPresentFS = R"(#version 330 core
+precision highp float;
+uniform highp sampler2D uFrame;
+uniform ivec2 uOrigin;
+layout(location = 0) out vec4 fragColor;
+void main() { fragColor = texelFetch(uFrame, ivec2(gl_FragCoord.xy) - uOrigin, 0); }
+)";
+
+}  // namespace
 
 std::unique_ptr<Display> OpenDisplay(int w, int h, const std::string& title, bool hidden) {
   std::string error;
@@ -73,6 +96,15 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(int w, int h, const std::string& ti
     error = "renderer: " + error;
     return nullptr;
   }
+  d->present_ = std::make_unique<GLProgram>();
+  if (!d->present_->Build("present", kPresentVS, kPresentFS, error)) {
+    error = "renderer: " + error;
+    return nullptr;
+  }
+  d->presentOrigin_ = d->present_->Uniform("uOrigin");
+  d->present_->Use();
+  glUniform1i(d->present_->Uniform("uFrame"), 0);
+  glGenVertexArrays(1, &d->presentVao_);
   d->UpdateViewport();
   d->fpsWindowStart_ = std::chrono::steady_clock::now();
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -83,9 +115,12 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(int w, int h, const std::string& ti
 }
 
 SdlDisplay::~SdlDisplay() {
+  FinishBackgroundWarmUp();
   if (context_) {
     SDL_GL_MakeCurrent(window_, context_);
     renderer_.reset();  // GL objects go while their context is current
+    present_.reset();
+    if (presentVao_) glDeleteVertexArrays(1, &presentVao_);
     SDL_GL_DeleteContext(context_);
   }
   if (window_) {
@@ -170,9 +205,10 @@ void SdlDisplay::Render(World& world) {
   ApplyScreenSize(world);
   renderer_->RenderFrame(world, viewport_.box.w, viewport_.box.h);
 
-  // Present: black bars, the game screen blitted into the middle. A screen that fills the window
-  // leaves no bar to clear, and a software rasteriser saves a pass over every pixel.
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  // Present: black bars, the game screen drawn into the middle as one triangle that fetches the
+  // frame's texels one for one. A screen that fills the window leaves no bar to clear, and a software
+  // rasteriser saves a pass over every pixel.
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, viewport_.drawableW, viewport_.drawableH);
   glDisable(GL_SCISSOR_TEST);
   if (viewport_.box.x != 0 || viewport_.box.y != 0 || viewport_.box.w != viewport_.drawableW ||
@@ -180,11 +216,19 @@ void SdlDisplay::Render(World& world) {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
   }
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, renderer_->framebuffer());
   const int y0 = viewport_.drawableH - viewport_.box.y - viewport_.box.h;  // GL counts rows from the bottom
-  glBlitFramebuffer(0, 0, viewport_.box.w, viewport_.box.h, viewport_.box.x, y0, viewport_.box.x + viewport_.box.w, y0 + viewport_.box.h,
-                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glViewport(viewport_.box.x, y0, viewport_.box.w, viewport_.box.h);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  present_->Use();
+  glUniform2i(presentOrigin_, viewport_.box.x, y0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, renderer_->frameTexture());
+  glBindVertexArray(presentVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  glBindTexture(GL_TEXTURE_2D, 0);  // the next frame draws into it
   SDL_GL_SwapWindow(window_);
   if (hidden_) glFinish();  // nothing throttles an unseen window: keep the frame time honest
 
@@ -204,6 +248,68 @@ void SdlDisplay::WarmUp(World& world) {
   UpdateViewport();
   renderer_->RenderFrame(world, viewport_.box.w, viewport_.box.h);
   glFinish();  // the compilation happens at the draws: wait for them here, not in the next frame
+}
+
+namespace {
+
+bool ShaderCacheOff() {
+  for (const char* name : {"MESA_SHADER_CACHE_DISABLE", "MESA_GLSL_CACHE_DISABLE"}) {
+    const char* v = std::getenv(name);
+    if (v && (std::strcmp(v, "1") == 0 || std::strcmp(v, "true") == 0 || std::strcmp(v, "yes") == 0)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool SdlDisplay::StartBackgroundWarmUp(const std::vector<World*>& worlds) {
+  FinishBackgroundWarmUp();
+  // Each context compiles its own copies of the programs; only the driver's shader cache carries
+  // what they compiled over to this context. Without one the work would be done twice.
+  if (worlds.empty() || ShaderCacheOff()) return false;
+  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+  for (size_t i = 0; i < worlds.size(); ++i) {
+    SDL_GL_MakeCurrent(window_, context_);
+    SDL_GLContext c = SDL_GL_CreateContext(window_);
+    if (!c) break;
+    warmers_.push_back(std::make_unique<Warmer>());
+    warmers_.back()->context = c;
+  }
+  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+  SDL_GL_MakeCurrent(window_, context_);
+  if (warmers_.size() < worlds.size()) {
+    for (auto& w : warmers_) SDL_GL_DeleteContext(w->context);
+    warmers_.clear();
+    return false;
+  }
+  const int width = viewport_.box.w, height = viewport_.box.h, samples = renderer_->msaaSamples;
+  for (size_t i = 0; i < worlds.size(); ++i) {
+    Warmer* w = warmers_[i].get();
+    w->thread = std::thread([this, w, world = worlds[i], width, height, samples] {
+      SDL_GL_MakeCurrent(window_, w->context);
+      {
+        GLRenderer r;
+        r.msaaSamples = samples;
+        std::string error;
+        if (r.Init(error)) {
+          r.RenderFrame(*world, width, height);
+          glFinish();
+        }
+      }
+      SDL_GL_MakeCurrent(window_, nullptr);
+      w->done = true;
+    });
+  }
+  return true;
+}
+
+void SdlDisplay::FinishBackgroundWarmUp() {
+  if (warmers_.empty()) return;
+  for (auto& w : warmers_)
+    if (w->thread.joinable()) w->thread.join();
+  for (auto& w : warmers_) SDL_GL_DeleteContext(w->context);
+  warmers_.clear();
+  SDL_GL_MakeCurrent(window_, context_);
 }
 
 bool SdlDisplay::SaveScreenshot(const std::string& pngPath) {

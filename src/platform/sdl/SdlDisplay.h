@@ -3,9 +3,12 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/gl/GLRenderer.h"
@@ -20,6 +23,11 @@ class SdlDisplay : public Display {
   bool PumpEvents(World& world) override;
   void Render(World& world) override;
   void WarmUp(World& world) override;
+  bool StartBackgroundWarmUp(const std::vector<World*>& worlds) override;
+  bool BackgroundWarmUpDone(size_t index) const override {
+    return index >= warmers_.size() || warmers_[index]->done.load();
+  }
+  void FinishBackgroundWarmUp() override;
   bool SaveScreenshot(const std::string& pngPath) override;
   double lastFrameMs() const override { return lastFrameMs_; }
   double fps() const override { return fps_; }
@@ -40,9 +48,19 @@ class SdlDisplay : public Display {
 
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
+  // Background warm-up: one thread and one context (sharing context_'s objects) per world.
+  struct Warmer {
+    SDL_GLContext context = nullptr;
+    std::thread thread;
+    std::atomic<bool> done{false};
+  };
+  std::vector<std::unique_ptr<Warmer>> warmers_;
   bool hidden_ = false;
   bool paused_ = false;
   std::unique_ptr<GLRenderer> renderer_;
+  std::unique_ptr<GLProgram> present_;  // draws the renderer's frame into the window
+  GLint presentOrigin_ = -1;
+  GLuint presentVao_ = 0;
   SdlInput input_;
   SdlViewport viewport_;
   double lastFrameMs_ = 0.0;
