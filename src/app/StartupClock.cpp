@@ -49,12 +49,16 @@ double MsSinceProcessStart() {
   return nowMs - startMs;
 }
 
-void Mark(const char* step) {
+bool Tracing() {
   static const bool on = [] {
     const char* v = std::getenv("ML_STARTUP_TRACE");
     return v && std::strcmp(v, "1") == 0;
   }();
-  if (!on) return;
+  return on;
+}
+
+void Mark(const char* step) {
+  if (!Tracing()) return;
   const bool main = std::this_thread::get_id() == kMainThread;
   std::fprintf(stderr, "startup: %7.1f ms %s%s\n", MsSinceProcessStart(), step, main ? "" : " (worker)");
 }

@@ -9,6 +9,9 @@ namespace StartupClock {
 /// ticks since boot, against the boot-time clock). -1 if unknown.
 double MsSinceProcessStart();
 
+/// True with ML_STARTUP_TRACE=1.
+bool Tracing();
+
 /// With ML_STARTUP_TRACE=1: "startup: T ms STEP" on stderr (T from process start, and the thread when
 /// it is not the main one). Otherwise nothing.
 void Mark(const char* step);

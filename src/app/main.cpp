@@ -228,6 +228,8 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
   std::vector<double> frameMs;
   if (f.frames > 0) frameMs.reserve(static_cast<size_t>(f.frames));
   auto frameStart = std::chrono::steady_clock::now();
+  auto lastDrawn = frameStart;
+  bool lastDrawnInPlay = false;
   while (true) {
     if (!display->PumpEvents(session.world())) {
       session.Quit();
@@ -281,6 +283,19 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
     }
     if (drawn && session.inPlayScene()) firstPlayFrameDrawn = true;
     if (due) return display->SaveScreenshot(f.screenshot) ? 0 : 1;
+    // Traced: the slow frames of the first seconds of play, where a shader compiled on first use
+    // would show as a hitch.
+    if (StartupClock::Tracing() && drawn && session.inPlayScene() && StartupClock::MsSinceProcessStart() < 10000.0) {
+      const auto now = std::chrono::steady_clock::now();
+      const double ms = std::chrono::duration<double, std::milli>(now - lastDrawn).count();
+      if (lastDrawnInPlay && ms > 30.0) {
+        char line[96];
+        std::snprintf(line, sizeof line, "slow play frame: %.0f ms (warm-up step %d)", ms, warmUpStep);
+        StartupClock::Mark(line);
+      }
+      lastDrawn = now;
+      lastDrawnInPlay = true;
+    }
     if (f.frames > 0 && drawn && session.inPlayScene()) {
       ++frames;
       const auto now = std::chrono::steady_clock::now();
