@@ -282,7 +282,9 @@ bool SdlDisplay::StartBackgroundWarmUp(const std::vector<World*>& worlds) {
     warmers_.clear();
     return false;
   }
-  const int width = viewport_.box.w, height = viewport_.box.h, samples = renderer_->msaaSamples;
+  // The compiled variants depend on formats and pipeline state, not on sizes: the hidden frames and
+  // shadow maps are kept small, since every context holds its own while the window's does too.
+  const int width = 72, height = 128, samples = renderer_->msaaSamples;
   for (size_t i = 0; i < worlds.size(); ++i) {
     Warmer* w = warmers_[i].get();
     w->thread = std::thread([this, w, world = worlds[i], width, height, samples] {
@@ -290,6 +292,7 @@ bool SdlDisplay::StartBackgroundWarmUp(const std::vector<World*>& worlds) {
       {
         GLRenderer r;
         r.msaaSamples = samples;
+        r.shadowMapSize = 64;
         std::string error;
         if (r.Init(error)) {
           r.RenderFrame(*world, width, height);
