@@ -81,6 +81,7 @@ struct PassState {
   std::unique_ptr<GLProgram> program;
   GLint halfCanvas = -1, atlas = -1, font = -1;
   GLuint vao = 0, vbo = 0, ibo = 0, atlasTex = 0, fontTex = 0;
+  int atlasSkip = 0;  // finest levels of the atlas left out of its texture (UnreadAtlasLevels)
   size_t vboBytes = 0;
   size_t indexQuads = 0;
   UIDrawList list;
@@ -123,14 +124,18 @@ std::vector<uint8_t> HalfLevel(const std::vector<uint8_t>& src, int w, int h, in
   return dst;
 }
 
+/// With `mipmapped`, the `skip` finest levels of the chain are left out: the texture's level 0 is the
+/// picture halved `skip` times.
 GLuint MakeTexture(GLenum internal, GLenum format, int channels, int w, int h, const std::vector<uint8_t>& pixels,
-                   bool mipmapped) {
+                   bool mipmapped, int skip = 0) {
   GLuint t = 0;
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), w, h, 0, format, GL_UNSIGNED_BYTE, pixels.data());
-  int level = 0;
+  if (!mipmapped) skip = 0;
+  if (skip == 0)
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), w, h, 0, format, GL_UNSIGNED_BYTE, pixels.data());
+  int level = 0;  // of the full chain
   if (mipmapped) {
     std::vector<uint8_t> above;
     const std::vector<uint8_t>* src = &pixels;
@@ -138,12 +143,15 @@ GLuint MakeTexture(GLenum internal, GLenum format, int channels, int w, int h, c
     while (lw > 1 || lh > 1) {
       int nw = 0, nh = 0;
       std::vector<uint8_t> next = HalfLevel(*src, lw, lh, channels, nw, nh);
-      glTexImage2D(GL_TEXTURE_2D, ++level, static_cast<GLint>(internal), nw, nh, 0, format, GL_UNSIGNED_BYTE, next.data());
+      if (++level >= skip)
+        glTexImage2D(GL_TEXTURE_2D, level - skip, static_cast<GLint>(internal), nw, nh, 0, format, GL_UNSIGNED_BYTE,
+                     next.data());
       above = std::move(next);
       src = &above;
       lw = nw;
       lh = nh;
     }
+    level -= std::min(skip, level);
   }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
@@ -153,7 +161,25 @@ GLuint MakeTexture(GLenum internal, GLenum format, int channels, int w, int h, c
   return t;
 }
 
-bool Init(PassState& s) {
+/// Finest levels of the UI atlas that a viewport of `viewportW` pixels never samples: the UI canvas
+/// (`canvasW` units, one atlas texel each) is drawn at viewportW / canvasW, so each halving of that
+/// scale below 1 leaves one more level unread.
+int UnreadAtlasLevels(float canvasW, int viewportW) {
+  int skip = 0;
+  for (float scale = static_cast<float>(viewportW) / std::max(canvasW, 1.0f); scale <= 0.5f && skip < 4; scale *= 2.0f)
+    ++skip;
+  return skip;
+}
+
+void MakeAtlasTexture(PassState& s, int skip) {
+  UIAtlas& atlas = UIAtlas::Shared();
+  if (s.atlasTex) glDeleteTextures(1, &s.atlasTex);
+  s.atlasTex = MakeTexture(GL_RGBA8, GL_RGBA, 4, atlas.width(), atlas.height(), atlas.Pixels(), /*mipmapped=*/true, skip);
+  s.atlasSkip = skip;
+  atlas.ReleasePixels();  // the texture holds them now
+}
+
+bool Init(PassState& s, int atlasSkip) {
   s.tried = true;
   std::string error;
   s.program = std::make_unique<GLProgram>();
@@ -165,9 +191,7 @@ bool Init(PassState& s) {
   s.atlas = s.program->Uniform("uAtlas");
   s.font = s.program->Uniform("uFont");
 
-  UIAtlas& atlas = UIAtlas::Shared();
-  s.atlasTex = MakeTexture(GL_RGBA8, GL_RGBA, 4, atlas.width(), atlas.height(), atlas.Pixels(), /*mipmapped=*/true);
-  atlas.ReleasePixels();  // the texture holds them now
+  MakeAtlasTexture(s, atlasSkip);
   FontAtlas& font = FontAtlas::Shared();
   // The distance field must not be averaged across mip levels into mush: one level, linear.
   s.fontTex = MakeTexture(GL_R8, GL_RED, 1, font.width(), font.height(), font.Pixels(), /*mipmapped=*/false);
@@ -196,13 +220,20 @@ bool Init(PassState& s) {
 
 }  // namespace
 
+/// Makes the pass on first use; remakes the atlas texture when the viewport grew to need a finer level.
+bool Ready(PassState& s, int viewportW) {
+  const int skip = UnreadAtlasLevels(s.list.canvasSize.x, viewportW);
+  if (!s.tried) Init(s, skip);
+  if (s.ok && skip < s.atlasSkip) MakeAtlasTexture(s, skip);
+  return s.ok;
+}
+
 void PrepareUIPass(World& world, int viewportW, int viewportH) {
   UISystem* ui = world.GetSystem<UISystem>();
   if (!ui || ui->roots().empty()) return;
   PassState& s = State();
-  if (!s.tried) Init(s);
-  if (!s.ok) return;
   ui->BuildDrawList(viewportW, viewportH, s.list);
+  if (!Ready(s, viewportW)) return;
   s.preparedWorld = &world;
   s.preparedW = viewportW;
   s.preparedH = viewportH;
@@ -214,10 +245,9 @@ void DrawUIPass(World& world, int viewportW, int viewportH) {
   const bool prepared = s.preparedWorld == &world && s.preparedW == viewportW && s.preparedH == viewportH;
   s.preparedWorld = nullptr;
   if (!ui || ui->roots().empty()) return;
-  if (!s.tried) Init(s);
-  if (!s.ok) return;
-
   if (!prepared) ui->BuildDrawList(viewportW, viewportH, s.list);
+  if (!Ready(s, viewportW)) return;
+
   const int quads = s.list.quadCount();
   if (quads == 0) return;
 
@@ -269,6 +299,7 @@ void ReleaseUIPass() {
   if (s.fontTex) glDeleteTextures(1, &s.fontTex);
   s.vbo = s.ibo = s.vao = s.atlasTex = s.fontTex = 0;
   s.vboBytes = s.indexQuads = 0;
+  s.atlasSkip = 0;
   s.program.reset();
   s.tried = s.ok = false;
 }
