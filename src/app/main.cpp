@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <sys/mman.h>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -10,7 +12,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <iostream>
 #include <thread>
@@ -76,12 +80,24 @@ void PrintFrameRate(std::vector<double>& frameMs) {
   std::fflush(stdout);
 }
 
-/// A window's process: the shader compiler's and the atlases' start-up allocations, freed by now,
-/// go back to the system instead of staying in the heap for the rest of play.
+/// A window's process, once the renderer has compiled what play draws: the shader compiler's and the
+/// atlases' start-up allocations, freed by now, go back to the system instead of staying in the heap
+/// for the rest of play, and so do the resident pages of the compiler's own code (the software
+/// rasteriser's LLVM, some 50 MB, read again only when a new shader variant compiles: its code pages
+/// are never written, so dropping them only means reading them from the page cache then).
 void ReturnFreedMemory() {
 #ifdef __GLIBC__
   malloc_trim(0);
 #endif
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    unsigned long start = 0, end = 0;
+    char perms[8] = {};
+    if (std::sscanf(line.c_str(), "%lx-%lx %7s", &start, &end, perms) != 3) continue;
+    if (std::strcmp(perms, "r-xp") != 0 || line.find("/libLLVM") == std::string::npos) continue;
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+  }
 }
 
 /// A window's process keeps its heap tight: the software rasteriser's threads need no arena each,
