@@ -39,6 +39,8 @@ TEST(Install, PutsTheProgramItsDesktopEntryAndItsIconsUnderThePrefix) {
       RunCommand("cmake --install '" + std::string(ML_BINARY_DIR) + "' --prefix '" + prefix.string() + "' 2>&1", code);
   ASSERT_EQ(code, 0) << log;
   EXPECT_TRUE(fs::exists(prefix / "bin" / "mergelanes"));
+  // The window backend, where the installed program looks for it.
+  EXPECT_TRUE(fs::exists(prefix / ML_INSTALL_LIBDIR / "mergelanes" / "libmergelanes_window.so"));
   EXPECT_TRUE(fs::exists(prefix / "share" / "mergelanes" / "play.json"));
   std::ifstream desktop(prefix / "share" / "applications" / "mergelanes.desktop");
   ASSERT_TRUE(desktop) << "no desktop entry";
@@ -56,6 +58,16 @@ TEST(Install, PutsTheProgramItsDesktopEntryAndItsIconsUnderThePrefix) {
     EXPECT_EQ(h, size);
   }
   fs::remove_all(prefix);
+}
+
+TEST(Install, AHeadlessRunLoadsNoWindowSoundOrGLLibrary) {
+  // The dynamic loader's list of what the program needs at start (as ldd prints it).
+  int code = 0;
+  const std::string out = RunCommand("LD_TRACE_LOADED_OBJECTS=1 '" + std::string(ML_MERGELANES_EXE) + "' 2>&1", code);
+  ASSERT_EQ(code, 0) << out;
+  ASSERT_NE(out.find("libc.so"), std::string::npos) << out;
+  for (const char* lib : {"libSDL2", "libGL", "libOpenGL", "libX11", "libasound", "libpulse"})
+    EXPECT_EQ(out.find(lib), std::string::npos) << lib << " is loaded at start:\n" << out;
 }
 
 TEST(Install, TheProgramTellsItsVersion) {
