@@ -152,10 +152,13 @@ int RunHeadless(GameSession& session, const Flags& f) {
 }
 
 int RunWindow(GameSession& session, const Flags& f, int w, int h) {
-  // The UI and font atlases are painted on the CPU, beside the window's and GL's start-up rather than
-  // in the first frame; nothing else touches them until they are done (leaving this function waits too).
+  // The UI and font atlases are laid out here (reading the fonts may log) and painted on the CPU
+  // beside the window's and GL's start-up rather than in the first frame; nothing else touches them
+  // until they are done (leaving this function waits too).
+  FontAtlas::Shared();
+  UIPictures::Install();
+  StartupClock::Mark("atlases laid out");
   auto atlases = std::async(std::launch::async, [] {
-    UIPictures::Install();
     UIAtlas::Shared().Pixels();
     FontAtlas::Shared().Pixels();
     StartupClock::Mark("atlases painted");
