@@ -54,6 +54,12 @@ const WindowModule* Module(std::string& error) {
 
 }  // namespace
 
+bool PrepareDisplay() {
+  std::string error;
+  const WindowModule* m = Module(error);
+  return m && m->prepareDisplay();
+}
+
 std::unique_ptr<Display> OpenDisplay(int w, int h, const std::string& title, bool hidden) {
   std::string error;
   const WindowModule* m = Module(error);

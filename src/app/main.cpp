@@ -158,6 +158,9 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
   FontAtlas::Shared();
   UIPictures::Install();
   StartupClock::Mark("atlases laid out");
+  // Before the first thread of this process starts (see PrepareDisplay).
+  PrepareDisplay();
+  StartupClock::Mark("window system connected");
   auto atlases = std::async(std::launch::async, [] {
     UIAtlas::Shared().Pixels();
     FontAtlas::Shared().Pixels();

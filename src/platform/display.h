@@ -81,5 +81,10 @@ class Display {
   virtual void SetIcon(int w, int h, const std::vector<uint8_t>& rgba) = 0;
 };
 
+/// Connects to the window system ahead of the first OpenDisplay (optional; false when it cannot).
+/// Its libraries may start a helper process while connecting (a session bus), which a process must
+/// not do while threads of its own run: a caller that starts threads before opening its window
+/// prepares the display first.
+bool PrepareDisplay();
 /// Opens the window and its GL context. Null, with one clear log line, when no display can be had.
 std::unique_ptr<Display> OpenDisplay(int w, int h, const std::string& title, bool hidden);

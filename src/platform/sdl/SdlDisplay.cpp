@@ -40,12 +40,26 @@ std::unique_ptr<Display> OpenDisplay(int w, int h, const std::string& title, boo
   return d;
 }
 
-std::unique_ptr<SdlDisplay> SdlDisplay::Open(int w, int h, const std::string& title, bool hidden, std::string& error) {
+namespace {
+
+bool StartVideo() {
   // A click is one press: no synthetic mouse events from touches, nor touches from the mouse.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  return SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+}
+
+}  // namespace
+
+bool PrepareDisplay() {
+  // Started once and kept: the displays opened later only count themselves in.
+  static const bool started = StartVideo();
+  return started;
+}
+
+std::unique_ptr<SdlDisplay> SdlDisplay::Open(int w, int h, const std::string& title, bool hidden, std::string& error) {
+  if (!StartVideo()) {
     error = std::string("no display can be opened (") + SDL_GetError() + ")";
     return nullptr;
   }

@@ -3,6 +3,6 @@
 #include "platform/sdl/SdlAudio.h"
 
 extern "C" __attribute__((visibility("default"))) const WindowModule* ml_window_module() {
-  static const WindowModule module{&OpenDisplay, &CreateSdlAudioBackend};
+  static const WindowModule module{&PrepareDisplay, &OpenDisplay, &CreateSdlAudioBackend};
   return &module;
 }

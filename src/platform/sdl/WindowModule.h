@@ -11,6 +11,7 @@
 #include "platform/display.h"
 
 struct WindowModule {
+  bool (*prepareDisplay)();
   std::unique_ptr<Display> (*openDisplay)(int w, int h, const std::string& title, bool hidden);
   std::unique_ptr<AudioBackend> (*createAudio)(std::string* error);
 };
