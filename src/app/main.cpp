@@ -243,7 +243,10 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
     // Between shots the frame is simulated but not drawn, to reach the moment quickly.
     const bool drawn = (!shooting || due) && !session.sceneJustBuilt();
     if (drawn) display->Render(session.world());
-    if (drawn && warmUpStep == 0 && !shooting && !session.inPlayScene()) StartupClock::Mark("first loading frame presented");
+    if (drawn && warmUpStep == 0 && !shooting && !session.inPlayScene()) {
+      display->Present();  // Render may leave the frame to be shown by the next one
+      StartupClock::Mark("first loading frame presented");
+    }
     // The loading screen is up: what the first play frame draws is compiled now, within the loading
     // delay; the rest in the frames just after it, under the loading picture's fade.
     if (drawn && warmUpStep == 0 && !shooting && !session.inPlayScene()) {
@@ -266,6 +269,7 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
       frameStart = now;
       if (!firstPlayFrameSeen) {
         firstPlayFrameSeen = true;
+        display->Present();
         StartupClock::Mark("first play frame presented");
         const double ms = StartupClock::MsSinceProcessStart();
         std::printf("first play frame after %.0f ms (%.0f ms beside the loading scene's %.0f ms)\n", ms,

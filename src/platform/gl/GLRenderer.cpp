@@ -683,6 +683,7 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
 #ifdef ML_HAVE_UI_PASS
   // A screen that covers everything (the full-screen menu) hides the whole 3D scene: draw it alone.
   if (const UISystem* ui = world.GetSystem<UISystem>(); ui && ui->CoversScreen()) {
+    if (beforeScene) beforeScene();
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
@@ -735,6 +736,7 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
   }
 
   Mark(1);
+  if (beforeScene) beforeScene();
   const GLuint target = msFbo_ ? msFbo_ : fbo_;
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, width, height);
@@ -789,6 +791,9 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
   glDepthMask(GL_FALSE);
   for (const MeshGL* g : used_) DrawInstances(*g, g->blendedFirst, static_cast<int>(g->blended.size()));
   glDisable(GL_CULL_FACE);
+  // A software rasteriser starts shading the meshes, the bulk of the frame's pixels, while the
+  // streamed passes below are still being issued.
+  glFlush();
 
   Mark(4);
   stats_.drawCalls += lines_->Draw(f);

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -40,8 +41,12 @@ class GLRenderer {
 
   /// Needs a current GL context. False with the reason in `error`.
   bool Init(std::string& error);
-  /// Renders `world` into the game-screen framebuffer of `width` x `height` pixels.
+  /// Renders `world` into the game-screen framebuffer of `width` x `height` pixels. The last frame
+  /// may still be waiting in that framebuffer to be shown: `beforeScene`, when set, is called once the
+  /// frame's shadow map is issued and before anything is drawn into the framebuffer, so that the
+  /// caller can show the waiting frame while this one's shadow pass is rasterised.
   void RenderFrame(World& world, int width, int height);
+  std::function<void()> beforeScene;
   /// The framebuffer holding the last frame (colour attachment 0).
   GLuint framebuffer() const { return fbo_; }
   int frameWidth() const { return fbW_; }

@@ -58,6 +58,8 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(int w, int h, const std::string& ti
   SDL_GL_MakeCurrent(d->window_, d->context_);
   d->SetVsync(!hidden);
   d->renderer_ = std::make_unique<GLRenderer>();
+  SdlDisplay* self = d.get();
+  d->renderer_->beforeScene = [self] { self->PresentWaiting(); };
   // 4 samples smooth the long lane edges on a graphics chip. A software rasteriser pays for every
   // sample (about 1.7 times the frame time under llvmpipe), so it draws without unless ML_MSAA=N asks
   // for N samples (0 for none anywhere).
@@ -168,25 +170,17 @@ void SdlDisplay::Render(World& world) {
   SDL_GL_MakeCurrent(window_, context_);
   UpdateViewport();
   ApplyScreenSize(world);
+  // The last frame is shown from within, once this frame's shadow map is issued: a software
+  // rasteriser draws that map while the last frame is copied out and swapped.
   renderer_->RenderFrame(world, viewport_.box.w, viewport_.box.h);
-
-  // Present: black bars, the game screen blitted into the middle. A screen that fills the window
-  // leaves no bar to clear, and a software rasteriser saves a pass over every pixel.
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glViewport(0, 0, viewport_.drawableW, viewport_.drawableH);
-  glDisable(GL_SCISSOR_TEST);
-  if (viewport_.box.x != 0 || viewport_.box.y != 0 || viewport_.box.w != viewport_.drawableW ||
-      viewport_.box.h != viewport_.drawableH) {
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-  }
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, renderer_->framebuffer());
-  const int y0 = viewport_.drawableH - viewport_.box.y - viewport_.box.h;  // GL counts rows from the bottom
-  glBlitFramebuffer(0, 0, viewport_.box.w, viewport_.box.h, viewport_.box.x, y0, viewport_.box.x + viewport_.box.w, y0 + viewport_.box.h,
-                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  SDL_GL_SwapWindow(window_);
-  if (hidden_) glFinish();  // nothing throttles an unseen window: keep the frame time honest
+  PresentWaiting();  // in case the renderer returned without calling back
+  // Rasterising starts now and runs while the caller steps the game; the frame is shown by the next
+  // Render, WarmUp or Present.
+  glFlush();
+  frameWaiting_ = true;
+  waitingBox_ = viewport_.box;
+  waitingDrawableW_ = viewport_.drawableW;
+  waitingDrawableH_ = viewport_.drawableH;
 
   const auto end = std::chrono::steady_clock::now();
   lastFrameMs_ = std::chrono::duration<double, std::milli>(end - start).count();
@@ -199,8 +193,35 @@ void SdlDisplay::Render(World& world) {
   }
 }
 
+void SdlDisplay::Present() {
+  SDL_GL_MakeCurrent(window_, context_);
+  PresentWaiting();
+}
+
+void SdlDisplay::PresentWaiting() {
+  if (!frameWaiting_) return;
+  frameWaiting_ = false;
+  // Black bars, the game screen blitted into the middle. A screen that fills the window leaves no bar
+  // to clear, and a software rasteriser saves a pass over every pixel.
+  const Letterbox& box = waitingBox_;
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glViewport(0, 0, waitingDrawableW_, waitingDrawableH_);
+  glDisable(GL_SCISSOR_TEST);
+  if (box.x != 0 || box.y != 0 || box.w != waitingDrawableW_ || box.h != waitingDrawableH_) {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, renderer_->framebuffer());
+  const int y0 = waitingDrawableH_ - box.y - box.h;  // GL counts rows from the bottom
+  glBlitFramebuffer(0, 0, box.w, box.h, box.x, y0, box.x + box.w, y0 + box.h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  SDL_GL_SwapWindow(window_);
+  if (hidden_) glFinish();  // nothing throttles an unseen window: keep the frame time honest
+}
+
 void SdlDisplay::WarmUp(World& world) {
   SDL_GL_MakeCurrent(window_, context_);
+  PresentWaiting();  // the warm-up draws into the frame that waits to be shown
   UpdateViewport();
   renderer_->RenderFrame(world, viewport_.box.w, viewport_.box.h);
   glFinish();  // the compilation happens at the draws: wait for them here, not in the next frame

@@ -20,6 +20,7 @@ class SdlDisplay : public Display {
   bool PumpEvents(World& world) override;
   void Render(World& world) override;
   void WarmUp(World& world) override;
+  void Present() override;
   bool SaveScreenshot(const std::string& pngPath) override;
   double lastFrameMs() const override { return lastFrameMs_; }
   double fps() const override { return fps_; }
@@ -36,12 +37,18 @@ class SdlDisplay : public Display {
  private:
   SdlDisplay() = default;
   void UpdateViewport();
+  /// Blits the waiting frame into the window and swaps; nothing when no frame waits.
+  void PresentWaiting();
   void ApplyScreenSize(World& world) const;
 
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   bool hidden_ = false;
   bool paused_ = false;
+  // A frame drawn by Render and not shown yet, and where its game screen lies in the window.
+  bool frameWaiting_ = false;
+  Letterbox waitingBox_;
+  int waitingDrawableW_ = 1, waitingDrawableH_ = 1;
   std::unique_ptr<GLRenderer> renderer_;
   SdlInput input_;
   SdlViewport viewport_;
