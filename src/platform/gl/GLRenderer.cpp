@@ -23,8 +23,9 @@
 
 namespace {
 
-// Both mesh shaders come in two variants: "#define CLIPPED 1" (blended pass) cuts models to a
-// screen rectangle; the opaque pass never needs it and skips the work.
+// Both mesh shaders come in three variants: "#define CLIPPED 1" (blended pass) cuts models to a
+// screen rectangle; "#define STRIPED 1" paints a ground's markings per pixel (see Material); the plain
+// opaque pass needs neither and skips the work.
 //
 // Every face of a model is flat (one normal and one colour for all its corners), so the lighting of a
 // face is worked out per vertex and held flat over the triangle: a software rasteriser then sets up
@@ -33,6 +34,7 @@ namespace {
 const char* kMeshVS = R"(#version 330 core
 precision highp float;
 #define CLIPPED 0
+#define STRIPED 0
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -58,6 +60,14 @@ out vec3 vShadow;       // shadow-map texture position and depth
 flat out vec4 vClip;
 flat out vec2 vClipSharpness;
 #endif
+#if STRIPED
+out vec2 vLocal;       // the model's own x and z, where its markings lie
+flat out vec3 vAmbient;
+flat out vec3 vSun;    // sunlight on the face where unshadowed
+flat out vec3 vGround;  // colour between the markings
+flat out vec4 vInk;    // rgb: colour of the markings; a: width of the band inside each edge
+flat out vec4 vShape;  // dash half width, dash length, dash period, first dash start
+#endif
 void main() {
   vec4 p = vec4(aPosition, 1.0);
   vec3 world = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
@@ -75,6 +85,14 @@ void main() {
   vClip = iClip;
   vClipSharpness = iClipSharpness.xy;
 #endif
+#if STRIPED
+  vLocal = aPosition.xz;
+  vAmbient = ambient;
+  vSun = uLightColor * ndl;
+  vGround = color.rgb;
+  vInk = iClip;
+  vShape = iClipSharpness;
+#endif
   gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
@@ -83,12 +101,31 @@ const char* kMeshFS = R"(#version 330 core
 precision highp float;
 precision highp sampler2DShadow;
 #define CLIPPED 0
+#define STRIPED 0
 flat in vec4 vBase;
 flat in vec4 vDirect;
 in vec3 vShadow;
 #if CLIPPED
 flat in vec4 vClip;
 flat in vec2 vClipSharpness;
+#endif
+#if STRIPED
+in vec2 vLocal;
+flat in vec3 vAmbient;
+flat in vec3 vSun;
+flat in vec3 vGround;
+flat in vec4 vInk;
+flat in vec4 vShape;
+uniform vec2 uStripeFrame;  // middle of the mesh's bounds in x, half their width
+// Share of the pixel [x - w/2, x + w/2] inside [a, b]: the box-filtered edge of a marking.
+float Cover(float x, float w, float a, float b) {
+  return clamp((min(b, x + 0.5 * w) - max(a, x - 0.5 * w)) / w, 0.0, 1.0);
+}
+// Length of dashes in [0, t] along a row of dashes `len` long every `period` from 0.
+float DashRun(float t, float len, float period) {
+  if (t <= 0.0) return 0.0;
+  return floor(t / period) * len + min(mod(t, period), len);
+}
 #endif
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowStrength;
@@ -119,7 +156,21 @@ void main() {
   vec3 p = vShadow;
   if (vDirect.a > 0.5 && p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0)
     lit = 1.0 - uShadowStrength * (1.0 - ShadowAt(p));
+#if STRIPED
+  // Each marking is as much of the pixel as it covers: a line thinner than a pixel fades rather than
+  // jumping between none, one and two pixels wide, and a slanted edge does not stair-step.
+  float x = vLocal.x - uStripeFrame.x, h = uStripeFrame.y;
+  float fx = max(fwidth(vLocal.x), 1e-5), fz = max(fwidth(vLocal.y), 1e-5);
+  float band = vInk.a;
+  float edges = Cover(x, fx, h - band, h + band) + Cover(x, fx, -h - band, -h + band);
+  float t = vLocal.y - vShape.w;
+  float along = (DashRun(t + 0.5 * fz, vShape.y, vShape.z) - DashRun(t - 0.5 * fz, vShape.y, vShape.z)) / fz;
+  float ink = clamp(max(edges, Cover(x, fx, -vShape.x, vShape.x) * along), 0.0, 1.0);
+  vec3 c = mix(vGround, vInk.rgb, ink);
+  fragColor = vec4(c * vAmbient + vBase.rgb - vGround * vAmbient + c * vSun * lit, vBase.a);
+#else
   fragColor = vec4(vBase.rgb + vDirect.rgb * lit, vBase.a * clipAlpha);
+#endif
 }
 )";
 
@@ -174,11 +225,12 @@ void main() {
 }
 )";
 
-std::string WithDefine(const char* source, const char* define) {
+/// `source` with its "#define NAME 0" line turned into "#define NAME 1".
+std::string WithDefine(const char* source, const std::string& name) {
   std::string s = source;
-  const std::string from = "#define CLIPPED 0";
+  const std::string from = "#define " + name + " 0";
   const size_t at = s.find(from);
-  if (at != std::string::npos) s.replace(at, from.size(), define);
+  if (at != std::string::npos) s.replace(at, from.size(), "#define " + name + " 1");
   return s;
 }
 
@@ -250,19 +302,23 @@ bool GLRenderer::Init(std::string& error) {
   profile_ = profile && (std::string_view(profile) == "1" || std::string_view(profile) == "2");
   profileFinish_ = profile_ && std::string_view(profile) == "1";
   if (!meshProgram_.Build("mesh", kMeshVS, kMeshFS, error)) return false;
-  const std::string clipVS = WithDefine(kMeshVS, "#define CLIPPED 1");
-  const std::string clipFS = WithDefine(kMeshFS, "#define CLIPPED 1");
+  const std::string clipVS = WithDefine(kMeshVS, "CLIPPED");
+  const std::string clipFS = WithDefine(kMeshFS, "CLIPPED");
   if (!meshClipProgram_.Build("clipped mesh", clipVS.c_str(), clipFS.c_str(), error)) return false;
+  const std::string stripeVS = WithDefine(kMeshVS, "STRIPED");
+  const std::string stripeFS = WithDefine(kMeshFS, "STRIPED");
+  if (!meshStripedProgram_.Build("striped mesh", stripeVS.c_str(), stripeFS.c_str(), error)) return false;
   if (!depthProgram_.Build("shadow depth", kDepthVS, kDepthFS, error)) return false;
   if (!skyProgram_.Build("sky", kSkyVS, kSkyFS, error)) return false;
-  for (int i = 0; i < 2; ++i) {
-    const GLProgram& p = i == 0 ? meshProgram_ : meshClipProgram_;
+  for (int i = 0; i < 3; ++i) {
+    const GLProgram& p = i == 0 ? meshProgram_ : i == 1 ? meshClipProgram_ : meshStripedProgram_;
     mu_[i] = {p.Uniform("uViewProj"),   p.Uniform("uShadowMatrix"), p.Uniform("uLightDir"),
               p.Uniform("uLightColor"), p.Uniform("uSkyAmbient"),    p.Uniform("uGroundAmbient"),
               p.Uniform("uShadowMap"),  p.Uniform("uShadowOn"),      p.Uniform("uShadowStrength"),
               p.Uniform("uShadowSoft"), p.Uniform("uShadowTexel"),   p.Uniform("uScreen"),
               p.Uniform("uNormalOffset")};
   }
+  stripeFrame_ = meshStripedProgram_.Uniform("uStripeFrame");
   depthViewProj_ = depthProgram_.Uniform("uViewProj");
   su_ = {skyProgram_.Uniform("uInvViewProj"), skyProgram_.Uniform("uTop"), skyProgram_.Uniform("uHorizon"),
          skyProgram_.Uniform("uGround")};
@@ -405,12 +461,14 @@ void GLRenderer::Gather(World& world, const Matrix4x4& viewProj) {
     m->casters.clear();
     m->others.clear();
     m->blended.clear();
+    m->striped.clear();
   }
   used_.clear();
   anyCaster_ = anyReceiver_ = false;
   stats_.culledInstances = 0;
   const Frustum view(viewProj);
   const int clipX = Material::PanelSizeXID();
+  const int stripeId = Material::StripeColorID();
   for (const MeshRenderer* r : MeshRenderer::All()) {
     if (!r->mesh || r->mesh->indices.empty() || !r->gameObject || r->gameObject->world() != &world ||
         !r->isActiveAndEnabled())
@@ -441,7 +499,9 @@ void GLRenderer::Gather(World& world, const Matrix4x4& viewProj) {
     // The region that needs shadows is fitted to the receivers the camera may see: what it cannot see
     // needs no shadow, and widening the map for it would only coarsen the shadows that show.
     if (r->receiveShadows && e.visible) Grow(receiversMin_, receiversMax_, anyReceiver_, e.min, e.max);
-    if (r->castShadows) {
+    if (r->material.Find(stripeId) != nullptr) {
+      if (e.visible) g.striped.push_back(e);
+    } else if (r->castShadows) {
       anyCaster_ = true;
       g.casters.push_back(e);
     } else if (e.visible) {
@@ -455,12 +515,15 @@ void GLRenderer::Layout(bool shadows) {
   // (casters whose shadow misses the map, other opaque instances); blended instances after all meshes.
   // The shadow pass draws the first two runs, the opaque pass the last two.
   size_t total = 0;
-  for (const MeshGL* g : used_) total += g->casters.size() + g->others.size() + g->blended.size();
+  for (const MeshGL* g : used_) total += g->casters.size() + g->others.size() + g->blended.size() + g->striped.size();
   instances_.resize(total);
   const int clipY = Material::PanelSizeYID();
   const int clipX = Material::PanelSizeXID();
   const int clipO = Material::PanelOffsetAndSharpnessID();
   const int emissionId = Material::EmissionColorID();
+  const int stripeColor = Material::StripeColorID();
+  const int stripeShape = Material::StripeShapeID();
+  const int stripeDashes = Material::StripeDashesID();
   size_t n = 0;
   auto write = [&](const Entry& en) {
     const MeshRenderer* r = en.r;
@@ -474,6 +537,18 @@ void GLRenderer::Layout(bool shadows) {
     in.emission[0] = e ? e->x : 0.0f, in.emission[1] = e ? e->y : 0.0f, in.emission[2] = e ? e->z : 0.0f;
     in.emission[3] = r->receiveShadows ? 1.0f : 0.0f;
     const Vector4* sx = r->material.Find(clipX);
+    const Vector4* ink = r->material.Find(stripeColor);
+    if (ink) {  // the striped variant reads its markings where the clipped one reads its rectangle
+      const Vector4* shape = r->material.Find(stripeShape);
+      const Vector4* dashes = r->material.Find(stripeDashes);
+      in.clip[0] = ink->x, in.clip[1] = ink->y, in.clip[2] = ink->z;
+      in.clip[3] = shape ? std::max(shape->x, 0.0f) : 0.0f;
+      in.clipSharpness[0] = shape ? std::max(shape->y, 0.0f) : 0.0f;
+      in.clipSharpness[1] = dashes ? std::max(dashes->x, 0.0f) : 0.0f;
+      in.clipSharpness[2] = dashes && dashes->y > 1e-4f ? dashes->y : 1.0f;
+      in.clipSharpness[3] = dashes ? dashes->z : 0.0f;
+      return;
+    }
     if (sx) {
       const Vector4* sy = r->material.Find(clipY);
       const Vector4* o = r->material.Find(clipO);
@@ -509,6 +584,10 @@ void GLRenderer::Layout(bool shadows) {
   for (MeshGL* g : used_) {
     g->blendedFirst = static_cast<int>(n);
     for (const Entry& e : g->blended) write(e);
+  }
+  for (MeshGL* g : used_) {
+    g->stripedFirst = static_cast<int>(n);
+    for (const Entry& e : g->striped) write(e);
   }
   instances_.resize(n);
 
@@ -614,7 +693,7 @@ float GLRenderer::FitShadow(const Light& sun, const GLFrame& f, Matrix4x4& light
 
 void GLRenderer::UseMeshProgram(int variant, const MeshFrame& m) {
   const auto& u = mu_[variant];
-  (variant == 0 ? meshProgram_ : meshClipProgram_).Use();
+  (variant == 0 ? meshProgram_ : variant == 1 ? meshClipProgram_ : meshStripedProgram_).Use();
   glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(m.viewProj));
   // Light clip space to shadow-map texture coordinates and depth, all in 0..1.
   const Matrix4x4 bias = glm::scale(glm::translate(Matrix4x4(1.0f), Vector3(0.5f)), Vector3(0.5f));
@@ -777,6 +856,15 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
   UseMeshProgram(0, mf);
   glDisable(GL_BLEND);
   for (const MeshGL* g : used_) DrawInstances(*g, g->opaqueFirst, g->opaqueCount);
+  // Painted grounds after the models standing on them: the depth test skips what those cover.
+  bool stripedProgram = false;
+  for (const MeshGL* g : used_) {
+    if (g->striped.empty()) continue;
+    if (!stripedProgram) UseMeshProgram(2, mf), stripedProgram = true;
+    const Mesh& mesh = *g->mesh;
+    glUniform2f(stripeFrame_, (mesh.boundsMin.x + mesh.boundsMax.x) * 0.5f, (mesh.boundsMax.x - mesh.boundsMin.x) * 0.5f);
+    DrawInstances(*g, g->stripedFirst, static_cast<int>(g->striped.size()));
+  }
   // The sky after the opaque scene: the depth test skips every pixel already covered, which on a
   // software rasteriser is most of the screen.
   Mark(2);

@@ -88,9 +88,10 @@ class GLRenderer {
     GLsizei indexCount = 0;
     uint64_t lastUsedFrame = 0;
     // This frame's renderers: shadow casters (seen or not), other opaque ones seen, blended ones seen.
-    std::vector<Entry> casters, others, blended;
+    // Opaque ones painted with markings (Material's "_StripeColor"), seen.
+    std::vector<Entry> casters, others, blended, striped;
     // Ranges in the instance buffer: casters from `first`, opaque ones from `opaqueFirst`.
-    int first = 0, casterCount = 0, opaqueFirst = 0, opaqueCount = 0, blendedFirst = 0;
+    int first = 0, casterCount = 0, opaqueFirst = 0, opaqueCount = 0, blendedFirst = 0, stripedFirst = 0;
   };
 
   void EnsureFramebuffer(int width, int height);
@@ -120,15 +121,17 @@ class GLRenderer {
     float shadowStrength = 0.0f, normalOffset = 0.0f;
     int width = 1, height = 1;
   };
-  /// Binds mesh program 0 (opaque) or 1 (clipped, for the blended pass) and sets its uniforms.
+  /// Binds mesh program 0 (opaque), 1 (clipped, for the blended pass) or 2 (striped) and sets its
+  /// uniforms.
   void UseMeshProgram(int variant, const MeshFrame& m);
 
-  GLProgram meshProgram_, meshClipProgram_, depthProgram_, skyProgram_;
+  GLProgram meshProgram_, meshClipProgram_, meshStripedProgram_, depthProgram_, skyProgram_;
   struct MeshUniforms {
     GLint viewProj, shadowMatrix, lightDir, lightColor, skyAmbient, groundAmbient, shadowMap, shadowOn,
         shadowStrength, shadowSoft, shadowTexel, screen, normalOffset;
   };
-  MeshUniforms mu_[2]{};
+  MeshUniforms mu_[3]{};
+  GLint stripeFrame_ = -1;
   GLint depthViewProj_ = -1;
   struct {
     GLint invViewProj, top, horizon, ground;
