@@ -114,4 +114,44 @@ TEST_F(RenderPipeline, AScreenshotAfterRenderHoldsThatFrameWhateverWaits) {
   display_->Present();
 }
 
+TEST(RenderPipelineWindow, AShownWindowIsDrawnInPlaceAndLetterboxedOffscreen) {
+  std::string why;
+  if (!render_test::EnsureXDisplay(why)) GTEST_SKIP() << why;
+  // Shown, not hidden: a game screen that fills it is drawn straight into its back buffer.
+  std::unique_ptr<Display> display = OpenDisplay(270, 480, "render pipeline", /*hidden=*/false);
+  if (!display) GTEST_SKIP() << "no OpenGL window could be opened";
+  World w;
+  MeshPtr cube = render_test::UnitCube();
+  render_test::BasicScene(w, cube, Vector3(50, 30, 0));
+  MeshRenderer* box = render_test::AddBox(w, "box", Vector3(0, 1, 0), Vector3(3, 2, 3), Color(0.9f, 0.1f, 0.1f, 1), cube);
+  testsupport::TempDir dir{"render-window"};
+  struct Case {
+    int windowW, windowH;
+    Color colour;
+  };
+  // Filling the window, then wider than 9:16 (black bars: drawn offscreen and copied in).
+  const Case cases[] = {{270, 480, Color(0.9f, 0.1f, 0.1f, 1)}, {270, 480, Color(0.1f, 0.1f, 0.9f, 1)},
+                        {600, 480, Color(0.9f, 0.1f, 0.1f, 1)}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(n));
+    display->SetWindowSize(c.windowW, c.windowH);
+    box->SetColor(c.colour);
+    for (int frame = 0; frame < 2; ++frame) {  // the second frame draws over a shown one
+      ASSERT_TRUE(display->PumpEvents(w));
+      w.Tick(1.0f / 60.0f);
+      display->Render(w);
+    }
+    int iw = 0, ih = 0;
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(render_test::SaveAndRead(*display, (dir / ("window" + std::to_string(n++) + ".png")).string(), iw, ih, rgb));
+    EXPECT_EQ(iw, display->screenWidth());
+    EXPECT_EQ(ih, display->screenHeight());
+    const size_t i = (static_cast<size_t>(ih / 2) * static_cast<size_t>(iw) + static_cast<size_t>(iw / 2)) * 3;
+    const Rgb centre{rgb[i], rgb[i + 1], rgb[i + 2]};
+    EXPECT_TRUE(c.colour.r > c.colour.b ? Reddish(centre) : Bluish(centre)) << centre.r << " " << centre.g << " " << centre.b;
+  }
+  display->Present();
+}
+
 }  // namespace

@@ -742,6 +742,8 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
   width = std::max(1, width);
   height = std::max(1, height);
   EnsureFramebuffer(width, height);
+  lastInWindow_ = intoWindow;
+  const GLuint frameFbo = intoWindow ? 0 : fbo_;
 
   GLFrame f;
   f.world = &world;
@@ -766,7 +768,7 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
   // A screen that covers everything (the full-screen menu) hides the whole 3D scene: draw it alone.
   if (const UISystem* ui = world.GetSystem<UISystem>(); ui && ui->CoversScreen()) {
     if (beforeScene) beforeScene();
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -819,7 +821,7 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
 
   Mark(1);
   if (beforeScene) beforeScene();
-  const GLuint target = msFbo_ ? msFbo_ : fbo_;
+  const GLuint target = msFbo_ ? msFbo_ : frameFbo;
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, width, height);
   glDepthMask(GL_TRUE);
@@ -905,9 +907,9 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
 
   if (msFbo_) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFbo);
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
   }
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
@@ -939,8 +941,8 @@ bool GLRenderer::ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) 
   height = fbH_;
   const size_t row = static_cast<size_t>(width) * 4;
   std::vector<uint8_t> raw(row * static_cast<size_t>(height));
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, lastInWindow_ ? 0 : fbo_);
+  glReadBuffer(lastInWindow_ ? GL_BACK : GL_COLOR_ATTACHMENT0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -47,11 +47,19 @@ class GLRenderer {
   /// caller can show the waiting frame while this one's shadow pass is rasterised.
   void RenderFrame(World& world, int width, int height);
   std::function<void()> beforeScene;
-  /// The framebuffer holding the last frame (colour attachment 0).
+  /// Draw the next frames straight into the window's back buffer (framebuffer 0, which then has a
+  /// depth and stencil buffer and is exactly the frame's size) instead of the offscreen frame: a
+  /// software rasteriser saves copying every pixel into the window.
+  bool intoWindow = false;
+  /// The offscreen framebuffer (colour attachment 0), holding the last frame unless it went into the
+  /// window.
   GLuint framebuffer() const { return fbo_; }
+  /// Whether the last frame went into the window's back buffer.
+  bool lastFrameInWindow() const { return lastInWindow_; }
   int frameWidth() const { return fbW_; }
   int frameHeight() const { return fbH_; }
-  /// Last frame as tightly packed RGBA rows, top row first.
+  /// Last frame as tightly packed RGBA rows, top row first. A frame drawn into the window is read
+  /// from its back buffer, so only until the window is swapped.
   bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) const;
   const Stats& stats() const { return stats_; }
 
@@ -145,6 +153,7 @@ class GLRenderer {
   void EnsureMultisample(int w, int h);
   void ReleaseMultisample();
   int fbW_ = 0, fbH_ = 0;
+  bool lastInWindow_ = false;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowTexSize_ = 0;
   GLuint instanceVbo_ = 0;

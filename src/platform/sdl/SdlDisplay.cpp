@@ -39,7 +39,10 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(int w, int h, const std::string& ti
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the scene draws into its own framebuffer
+  // A shown window gets the scene's depth and stencil buffer: a game screen that fills it is drawn
+  // straight into it. A hidden one (tests, screenshots) has its frame drawn offscreen only.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, hidden ? 0 : 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, hidden ? 0 : 8);
   const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                        (hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
   d->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, w),
@@ -56,6 +59,8 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(int w, int h, const std::string& ti
     return nullptr;  // the destructor closes the window
   }
   SDL_GL_MakeCurrent(d->window_, d->context_);
+  int depthBits = 0;
+  d->windowHasDepth_ = !hidden && SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits) == 0 && depthBits >= 16;
   d->SetVsync(!hidden);
   d->renderer_ = std::make_unique<GLRenderer>();
   SdlDisplay* self = d.get();
@@ -170,6 +175,7 @@ void SdlDisplay::Render(World& world) {
   SDL_GL_MakeCurrent(window_, context_);
   UpdateViewport();
   ApplyScreenSize(world);
+  renderer_->intoWindow = FillsWindow();
   // The last frame is shown from within, once this frame's shadow map is issued: a software
   // rasteriser draws that map while the last frame is copied out and swapped.
   renderer_->RenderFrame(world, viewport_.box.w, viewport_.box.h);
@@ -178,6 +184,8 @@ void SdlDisplay::Render(World& world) {
   // Render, WarmUp or Present.
   glFlush();
   frameWaiting_ = true;
+  framePresented_ = false;
+  waitingInWindow_ = renderer_->lastFrameInWindow();
   waitingBox_ = viewport_.box;
   waitingDrawableW_ = viewport_.drawableW;
   waitingDrawableH_ = viewport_.drawableH;
@@ -198,9 +206,20 @@ void SdlDisplay::Present() {
   PresentWaiting();
 }
 
+bool SdlDisplay::FillsWindow() const {
+  const Letterbox& b = viewport_.box;
+  return windowHasDepth_ && b.x == 0 && b.y == 0 && b.w == viewport_.drawableW && b.h == viewport_.drawableH;
+}
+
 void SdlDisplay::PresentWaiting() {
   if (!frameWaiting_) return;
   frameWaiting_ = false;
+  framePresented_ = true;
+  if (waitingInWindow_) {  // drawn in place: only the swap is left
+    SDL_GL_SwapWindow(window_);
+    if (hidden_) glFinish();
+    return;
+  }
   // Black bars, the game screen blitted into the middle. A screen that fills the window leaves no bar
   // to clear, and a software rasteriser saves a pass over every pixel.
   const Letterbox& box = waitingBox_;
@@ -222,6 +241,10 @@ void SdlDisplay::PresentWaiting() {
 void SdlDisplay::WarmUp(World& world) {
   SDL_GL_MakeCurrent(window_, context_);
   PresentWaiting();  // the warm-up draws into the frame that waits to be shown
+  // Drawn where the next frames go, so that what it prepares (the rasteriser compiles for each kind
+  // of target) is what they use; in the window it is never swapped in.
+  UpdateViewport();
+  renderer_->intoWindow = FillsWindow();
   UpdateViewport();
   renderer_->RenderFrame(world, viewport_.box.w, viewport_.box.h);
   glFinish();  // the compilation happens at the draws: wait for them here, not in the next frame
@@ -231,6 +254,10 @@ bool SdlDisplay::SaveScreenshot(const std::string& pngPath) {
   SDL_GL_MakeCurrent(window_, context_);
   std::vector<uint8_t> rgba;
   int w = 0, h = 0;
+  if (renderer_->lastFrameInWindow() && framePresented_) {
+    Debug::LogError("screenshot: the last frame was drawn into the window and has been shown; take it right after Render");
+    return false;
+  }
   if (!renderer_->ReadFrame(rgba, w, h) || w <= 0 || h <= 0) {
     Debug::LogError("screenshot: nothing has been rendered yet, or the frame cannot be read back");
     return false;

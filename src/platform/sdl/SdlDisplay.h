@@ -37,8 +37,11 @@ class SdlDisplay : public Display {
  private:
   SdlDisplay() = default;
   void UpdateViewport();
-  /// Blits the waiting frame into the window and swaps; nothing when no frame waits.
+  /// Blits the waiting frame into the window (unless it was drawn there) and swaps; nothing when no
+  /// frame waits.
   void PresentWaiting();
+  /// The game screen is the whole window, which has a depth buffer: frames are drawn straight into it.
+  bool FillsWindow() const;
   void ApplyScreenSize(World& world) const;
 
   SDL_Window* window_ = nullptr;
@@ -47,6 +50,9 @@ class SdlDisplay : public Display {
   bool paused_ = false;
   // A frame drawn by Render and not shown yet, and where its game screen lies in the window.
   bool frameWaiting_ = false;
+  bool waitingInWindow_ = false;
+  bool framePresented_ = false;  // the last rendered frame has been swapped in
+  bool windowHasDepth_ = false;
   Letterbox waitingBox_;
   int waitingDrawableW_ = 1, waitingDrawableH_ = 1;
   std::unique_ptr<GLRenderer> renderer_;
