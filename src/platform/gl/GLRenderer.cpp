@@ -67,6 +67,8 @@ flat out vec3 vSun;    // sunlight on the face where unshadowed
 flat out vec3 vGround;  // colour between the markings
 flat out vec4 vInk;    // rgb: colour of the markings; a: width of the band inside each edge
 flat out vec4 vShape;  // dash half width, dash length, dash period, first dash start
+flat out float vDashesEnd;  // distance from the first dash's start to the last one's end
+uniform vec3 uStripeFrame;  // the mesh's bounds: middle in x, half width in x, far end in z
 #endif
 void main() {
   vec4 p = vec4(aPosition, 1.0);
@@ -92,6 +94,8 @@ void main() {
   vGround = color.rgb;
   vInk = iClip;
   vShape = iClipSharpness;
+  // Only whole dashes: the last one ends within the mesh.
+  vDashesEnd = max(floor((uStripeFrame.z - vShape.w - vShape.y) / vShape.z), 0.0) * vShape.z + vShape.y;
 #endif
   gl_Position = uViewProj * vec4(world, 1.0);
 }
@@ -116,7 +120,8 @@ flat in vec3 vSun;
 flat in vec3 vGround;
 flat in vec4 vInk;
 flat in vec4 vShape;
-uniform vec2 uStripeFrame;  // middle of the mesh's bounds in x, half their width
+flat in float vDashesEnd;
+uniform vec3 uStripeFrame;  // the mesh's bounds: middle in x, half width in x, far end in z
 // Share of the pixel [x - w/2, x + w/2] inside [a, b]: the box-filtered edge of a marking.
 float Cover(float x, float w, float a, float b) {
   return clamp((min(b, x + 0.5 * w) - max(a, x - 0.5 * w)) / w, 0.0, 1.0);
@@ -164,7 +169,8 @@ void main() {
   float band = vInk.a;
   float edges = Cover(x, fx, h - band, h + band) + Cover(x, fx, -h - band, -h + band);
   float t = vLocal.y - vShape.w;
-  float along = (DashRun(t + 0.5 * fz, vShape.y, vShape.z) - DashRun(t - 0.5 * fz, vShape.y, vShape.z)) / fz;
+  float along = (DashRun(min(t + 0.5 * fz, vDashesEnd), vShape.y, vShape.z) -
+                 DashRun(min(t - 0.5 * fz, vDashesEnd), vShape.y, vShape.z)) / fz;
   float ink = clamp(max(edges, Cover(x, fx, -vShape.x, vShape.x) * along), 0.0, 1.0);
   vec3 c = mix(vGround, vInk.rgb, ink);
   fragColor = vec4(c * vAmbient + vBase.rgb - vGround * vAmbient + c * vSun * lit, vBase.a);
@@ -867,7 +873,8 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
     if (g->striped.empty()) continue;
     if (!stripedProgram) UseMeshProgram(2, mf), stripedProgram = true;
     const Mesh& mesh = *g->mesh;
-    glUniform2f(stripeFrame_, (mesh.boundsMin.x + mesh.boundsMax.x) * 0.5f, (mesh.boundsMax.x - mesh.boundsMin.x) * 0.5f);
+    glUniform3f(stripeFrame_, (mesh.boundsMin.x + mesh.boundsMax.x) * 0.5f, (mesh.boundsMax.x - mesh.boundsMin.x) * 0.5f,
+                mesh.boundsMax.z);
     DrawInstances(*g, g->stripedFirst, static_cast<int>(g->striped.size()));
   }
   // The sky after the opaque scene: the depth test skips every pixel already covered, which on a
