@@ -23,10 +23,11 @@ struct Rgb {
   int r = 0, g = 0, b = 0;
 };
 
-/// Centre pixel of a frame read back as RGBA rows.
-Rgb Centre(const std::vector<uint8_t>& rgba, int w, int h) {
-  const size_t i = (static_cast<size_t>(h / 2) * static_cast<size_t>(w) + static_cast<size_t>(w / 2)) * 4;
-  return {rgba[i], rgba[i + 1], rgba[i + 2]};
+/// Centre pixel of a frame read back as rows of `channels` bytes a pixel.
+Rgb Centre(const std::vector<uint8_t>& pixels, int w, int h, int channels = 4) {
+  const size_t i = (static_cast<size_t>(h / 2) * static_cast<size_t>(w) + static_cast<size_t>(w / 2)) *
+                   static_cast<size_t>(channels);
+  return {pixels[i], pixels[i + 1], pixels[i + 2]};
 }
 
 bool Reddish(const Rgb& c) { return c.r > c.b + 40; }
@@ -107,8 +108,7 @@ TEST_F(RenderPipeline, AScreenshotAfterRenderHoldsThatFrameWhateverWaits) {
     if (n == 1) display_->WarmUp(w_);  // a warm-up between frames shows the waiting one and redraws
     const std::string path = (dir / ("frame" + std::to_string(n++) + ".png")).string();
     ASSERT_TRUE(render_test::SaveAndRead(*display_, path, iw, ih, rgb));
-    const size_t i = (static_cast<size_t>(ih / 2) * static_cast<size_t>(iw) + static_cast<size_t>(iw / 2)) * 3;
-    const Rgb centre{rgb[i], rgb[i + 1], rgb[i + 2]};
+    const Rgb centre = Centre(rgb, iw, ih, 3);
     EXPECT_TRUE(c.r > c.b ? Reddish(centre) : Bluish(centre)) << "frame " << n - 1;
   }
   display_->Present();
@@ -147,8 +147,7 @@ TEST(RenderPipelineWindow, AShownWindowIsDrawnInPlaceAndLetterboxedOffscreen) {
     ASSERT_TRUE(render_test::SaveAndRead(*display, (dir / ("window" + std::to_string(n++) + ".png")).string(), iw, ih, rgb));
     EXPECT_EQ(iw, display->screenWidth());
     EXPECT_EQ(ih, display->screenHeight());
-    const size_t i = (static_cast<size_t>(ih / 2) * static_cast<size_t>(iw) + static_cast<size_t>(iw / 2)) * 3;
-    const Rgb centre{rgb[i], rgb[i + 1], rgb[i + 2]};
+    const Rgb centre = Centre(rgb, iw, ih, 3);
     EXPECT_TRUE(c.colour.r > c.colour.b ? Reddish(centre) : Bluish(centre)) << centre.r << " " << centre.g << " " << centre.b;
   }
   display->Present();
