@@ -286,6 +286,7 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
     if (drawn) display->Render(session.world());
     if (drawn && !shooting && !loadingFramePresented && !session.inPlayScene()) {
       loadingFramePresented = true;
+      display->Present();  // Render may leave the frame to be shown by the next one
       StartupClock::Mark("first loading frame presented");
     }
     // The loading screen is up: what the first play frame draws is compiled now, within the loading
@@ -325,6 +326,7 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
       frameStart = now;
       if (!firstPlayFrameSeen) {
         firstPlayFrameSeen = true;
+        display->Present();
         StartupClock::Mark("first play frame presented");
         const double ms = StartupClock::MsSinceProcessStart();
         std::printf("first play frame after %.0f ms (%.0f ms beside the loading scene's %.0f ms)\n", ms,
@@ -376,13 +378,16 @@ int RunLoadInWindow(const Flags& f, const std::string& assets, int w, int h) {
     const double ms = std::chrono::duration<double, std::milli>(now - last).count();
     last = now;
     frameMs.push_back(ms);
-    dt = std::min(0.1f, static_cast<float>(ms / 1000.0));
+    // A screenshot shows the same game moment whatever the frame times were.
+    if (f.screenshot.empty()) dt = std::min(0.1f, static_cast<float>(ms / 1000.0));
   }
   std::printf("load %s: %d bullets, %d money drops, %d enemies\n", f.load.c_str(), game.Bullets(), game.MoneyDrops(),
               game.Enemies());
   PrintFrameRate(frameMs);
+  // The last frame drawn, for comparing the look of the load between builds.
+  const bool shot = f.screenshot.empty() || display->SaveScreenshot(f.screenshot);
   game.world().SendQuit();
-  return 0;
+  return shot ? 0 : 1;
 }
 
 }  // namespace
@@ -413,7 +418,8 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"towers", "enemies", "effects", "ui"}));
   app.add_option("--frames", f.frames,
                  "Quit after this many drawn play frames; print when the first one came and the frame rate");
-  app.add_option("--load", f.load, "With --frames: draw the play scene under a fixed combat load instead")
+  app.add_option("--load", f.load, "With --frames: draw the play scene under a fixed combat load instead (with --screenshot: "
+                 "its last frame, at fixed steps)")
       ->check(CLI::IsMember({"mid", "peak", "oneshot"}));
 
   app.set_version_flag("--version", std::string("mergelanes ") + ML_VERSION, "Print the version and quit");

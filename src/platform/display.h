@@ -45,8 +45,12 @@ class Display {
   /// becomes its backend unless another one, e.g. scripted touches, is already set); focus and
   /// minimise send the world's focus and pause notifications. False when the window was closed.
   virtual bool PumpEvents(World& world) = 0;
-  /// Draws the world's active objects and presents the frame.
+  /// Draws the world's active objects and presents the frame. Like a graphics chip's queue, the
+  /// frame may still be rasterised when this returns: it is shown at the latest when the next Render,
+  /// WarmUp or Present begins, so that the game steps the next frame while this one is drawn.
   virtual void Render(World& world) = 0;
+  /// Shows the last rendered frame now if it still waits (for measuring when a frame is on screen).
+  virtual void Present() = 0;
   /// Draws the world's active objects into the offscreen frame without presenting it (the window
   /// keeps showing the last frame): a first draw that makes the renderer's shaders and textures.
   virtual void WarmUp(World& world) = 0;

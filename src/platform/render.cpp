@@ -39,6 +39,18 @@ int Material::EmissionColorID() {
   static const int id = PropertyToID("_EmissionColor");
   return id;
 }
+int Material::StripeColorID() {
+  static const int id = PropertyToID("_StripeColor");
+  return id;
+}
+int Material::StripeShapeID() {
+  static const int id = PropertyToID("_StripeShape");
+  return id;
+}
+int Material::StripeDashesID() {
+  static const int id = PropertyToID("_StripeDashes");
+  return id;
+}
 int Material::PanelSizeXID() {
   static const int id = PropertyToID("_PanelSizeX");
   return id;

@@ -50,7 +50,13 @@ class RenderList {
 /// mesh's vertex colours); "_EmissionColor" (rgb) is added unlit on top, for glowing parts.
 /// "_PanelSizeX", "_PanelSizeY" and "_PanelOffsetAndSharpness" clip the model to a screen rectangle
 /// given in fractions of the screen (left, bottom, width, height) with a soft edge whose sharpness is
-/// rectangle size over edge width (1000 for a hard edge). Other names are stored and read back only.
+/// rectangle size over edge width (1000 for a hard edge).
+/// "_StripeColor" (rgb) paints ground markings on an opaque mesh's local x-z plane, smoothed over each
+/// pixel's footprint so that long thin lines neither stair-step nor flicker between one pixel and two:
+/// with "_StripeShape" (x: width of the band inside each x edge of the mesh's bounds, y: half width
+/// of the dashes centred on the bounds' middle) and "_StripeDashes" (x: dash length along z, y: their
+/// period, z: local z where the first begins). Such a mesh is painted, not modelled: it casts no shadow.
+/// Other names are stored and read back only.
 class Material {
  public:
   /// Stable identifier of a property name for this run of the program.
@@ -81,6 +87,9 @@ class Material {
   static int PanelSizeXID();
   static int PanelSizeYID();
   static int PanelOffsetAndSharpnessID();
+  static int StripeColorID();
+  static int StripeShapeID();
+  static int StripeDashesID();
 
  private:
   struct Property {

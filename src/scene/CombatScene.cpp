@@ -533,6 +533,7 @@ LaneSpots BuildLanes(World& world, Transform* rootT, const SceneNode& lanes) {
     strip->transform()->SetPosition(Vector3(x, 0.0f, spots.stripZ));
     auto* stripMr = strip->AddComponent<MeshRenderer>();
     stripMr->mesh = ModelFactory::LaneMesh();
+    ModelFactory::PaintLaneMarkings(stripMr->material);
     stripMr->castShadows = false;  // flat on the ground: its shadow would fall under itself
     GameObject* sp = world.CreateGameObject("CreatePos" + std::to_string(i), rootT);
     sp->transform()->SetPosition(Vector3(x, 0.0f, spots.spawnZ));

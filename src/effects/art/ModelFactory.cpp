@@ -117,6 +117,7 @@ MeshPtr ModelFactory::CollectorMesh() { return Prop("Collector", &PropModels::Co
 
 MeshPtr ModelFactory::GroundMesh() { return Prop("Ground", &PropModels::Ground); }
 MeshPtr ModelFactory::LaneMesh() { return Prop("Lane", &PropModels::Lane); }
+void ModelFactory::PaintLaneMarkings(Material& material) { PropModels::PaintLaneMarkings(material); }
 MeshPtr ModelFactory::WallMesh() { return Prop("Wall", &PropModels::Wall); }
 MeshPtr ModelFactory::BarFrameMesh() { return Prop("BarFrame", &PropModels::BarFrame); }
 MeshPtr ModelFactory::BarFillMesh() { return Prop("BarFill", &PropModels::BarFill); }

@@ -11,6 +11,8 @@
 
 #include "platform/mesh.h"
 
+class Material;
+
 /// The enemy kinds with the numbering of the enemy's own kind enumeration, plus the wave marker.
 enum class EnemyKind {
   Enemy = 0,
@@ -88,8 +90,13 @@ class ModelFactory {
   // --- the field --------------------------------------------------------------------------------
   /// Grass from x -30..30 and z -16..76 (the whole camera view), top at y = 0.
   static MeshPtr GroundMesh();
-  /// One lane strip, 1.9 wide, from z = 0 to kLaneLength, slightly above the ground.
+  /// One lane strip, 2 wide, from z = 0 to kLaneLength, slightly above the ground; its markings
+  /// are painted by the material that PaintLaneMarkings sets up.
   static MeshPtr LaneMesh();
+  /// The lane's markings on its renderer's material: a band along each edge (two strips side by side
+  /// make one even divider 0.16 wide) and dashes down the middle every 4 units, which show the
+  /// walkers' speed. Painted per pixel, the long thin lines stay smooth far up the lane.
+  static void PaintLaneMarkings(Material& material);
   /// One side wall, 0.6 thick and 1.2 high, from z = 0 to kLaneLength.
   static MeshPtr WallMesh();
   /// Boost bar frame (open trough) from z = 0 to kBarLength, and its fill that scales in z.

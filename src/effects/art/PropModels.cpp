@@ -6,6 +6,7 @@
 #include "effects/art/ArtPalette.h"
 #include "effects/art/MeshBuilder.h"
 #include "effects/art/ModelFactory.h"
+#include "platform/render.h"
 
 namespace {
 
@@ -207,16 +208,19 @@ Mesh PropModels::Lane() {
   b.SetSkipDownwardFaces(true);
   const float len = ModelFactory::kLaneLength;
   // Strips 2 wide touch their neighbours: no sliver of the sky between them, whose width on the
-  // screen would jump between whole pixels along the lane. Each edge band meets the next strip's, so
-  // every divider is one even line 0.16 wide.
+  // screen would jump between whole pixels along the lane. Only the top: the sides of a strip this
+  // thin are never a pixel high. The markings are painted on it (PaintLaneMarkings).
   b.SetColor(P::kLane);
-  // Only the tops: the sides of strips this thin are never a pixel high.
   b.Box({0, 0.01f, len * 0.5f}, {2.0f, 0.02f, len}, BoxFace::kPosY);
-  b.SetColor(P::kLaneEdge);
-  for (float sx : {-1.0f, 1.0f}) b.Box({sx * 0.96f, 0.025f, len * 0.5f}, {0.08f, 0.01f, len}, BoxFace::kPosY);
-  // Dashes down the middle every 4 units show the speed of the walkers.
-  for (float z = 1.0f; z + 1.5f <= len; z += 4.0f) FlatRect(b, -0.05f, z, 0.05f, z + 1.5f, 0.021f);
   return b.Build("Lane");
+}
+
+void PropModels::PaintLaneMarkings(Material& material) {
+  material.SetColor(Material::StripeColorID(), P::kLaneEdge);
+  // Each edge band meets the next strip's, so every divider is one even line 0.16 wide; the dashes
+  // are 0.1 wide and 1.5 long, every 4 units from z = 1.
+  material.SetVector(Material::StripeShapeID(), Vector4(0.08f, 0.05f, 0.0f, 0.0f));
+  material.SetVector(Material::StripeDashesID(), Vector4(1.5f, 4.0f, 1.0f, 0.0f));
 }
 
 Mesh PropModels::Wall() {

@@ -3,6 +3,8 @@
 
 #include "platform/mesh.h"
 
+class Material;
+
 class PropModels {
  public:
   static Mesh MoneyDrop();
@@ -15,6 +17,7 @@ class PropModels {
   static Mesh Collector();
   static Mesh Ground();
   static Mesh Lane();
+  static void PaintLaneMarkings(Material& material);
   static Mesh Wall();
   static Mesh BarFrame();
   static Mesh BarFill();

@@ -23,8 +23,9 @@
 
 namespace {
 
-// Both mesh shaders come in two variants: "#define CLIPPED 1" (blended pass) cuts models to a
-// screen rectangle; the opaque pass never needs it and skips the work.
+// Both mesh shaders come in three variants: "#define CLIPPED 1" (blended pass) cuts models to a
+// screen rectangle; "#define STRIPED 1" paints a ground's markings per pixel (see Material); the plain
+// opaque pass needs neither and skips the work.
 //
 // Every face of a model is flat (one normal and one colour for all its corners), so the lighting of a
 // face is worked out per vertex and held flat over the triangle: a software rasteriser then sets up
@@ -33,6 +34,7 @@ namespace {
 const char* kMeshVS = R"(#version 330 core
 precision highp float;
 #define CLIPPED 0
+#define STRIPED 0
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -58,6 +60,16 @@ out vec3 vShadow;       // shadow-map texture position and depth
 flat out vec4 vClip;
 flat out vec2 vClipSharpness;
 #endif
+#if STRIPED
+out vec2 vLocal;       // the model's own x and z, where its markings lie
+flat out vec3 vAmbient;
+flat out vec3 vSun;    // sunlight on the face where unshadowed
+flat out vec3 vGround;  // colour between the markings
+flat out vec4 vInk;    // rgb: colour of the markings; a: width of the band inside each edge
+flat out vec4 vShape;  // dash half width, dash length, dash period, first dash start
+flat out float vDashesEnd;  // distance from the first dash's start to the last one's end
+uniform vec3 uStripeFrame;  // the mesh's bounds: middle in x, half width in x, far end in z
+#endif
 void main() {
   vec4 p = vec4(aPosition, 1.0);
   vec3 world = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
@@ -75,6 +87,16 @@ void main() {
   vClip = iClip;
   vClipSharpness = iClipSharpness.xy;
 #endif
+#if STRIPED
+  vLocal = aPosition.xz;
+  vAmbient = ambient;
+  vSun = uLightColor * ndl;
+  vGround = color.rgb;
+  vInk = iClip;
+  vShape = iClipSharpness;
+  // Only whole dashes: the last one ends within the mesh.
+  vDashesEnd = max(floor((uStripeFrame.z - vShape.w - vShape.y) / vShape.z), 0.0) * vShape.z + vShape.y;
+#endif
   gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
@@ -83,12 +105,32 @@ const char* kMeshFS = R"(#version 330 core
 precision highp float;
 precision highp sampler2DShadow;
 #define CLIPPED 0
+#define STRIPED 0
 flat in vec4 vBase;
 flat in vec4 vDirect;
 in vec3 vShadow;
 #if CLIPPED
 flat in vec4 vClip;
 flat in vec2 vClipSharpness;
+#endif
+#if STRIPED
+in vec2 vLocal;
+flat in vec3 vAmbient;
+flat in vec3 vSun;
+flat in vec3 vGround;
+flat in vec4 vInk;
+flat in vec4 vShape;
+flat in float vDashesEnd;
+uniform vec3 uStripeFrame;  // the mesh's bounds: middle in x, half width in x, far end in z
+// Share of the pixel [x - w/2, x + w/2] inside [a, b]: the box-filtered edge of a marking.
+float Cover(float x, float w, float a, float b) {
+  return clamp((min(b, x + 0.5 * w) - max(a, x - 0.5 * w)) / w, 0.0, 1.0);
+}
+// Length of dashes in [0, t] along a row of dashes `len` long every `period` from 0.
+float DashRun(float t, float len, float period) {
+  if (t <= 0.0) return 0.0;
+  return floor(t / period) * len + min(mod(t, period), len);
+}
 #endif
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowStrength;
@@ -119,7 +161,22 @@ void main() {
   vec3 p = vShadow;
   if (vDirect.a > 0.5 && p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0)
     lit = 1.0 - uShadowStrength * (1.0 - ShadowAt(p));
+#if STRIPED
+  // Each marking is as much of the pixel as it covers: a line thinner than a pixel fades rather than
+  // jumping between none, one and two pixels wide, and a slanted edge does not stair-step.
+  float x = vLocal.x - uStripeFrame.x, h = uStripeFrame.y;
+  float fx = max(fwidth(vLocal.x), 1e-5), fz = max(fwidth(vLocal.y), 1e-5);
+  float band = vInk.a;
+  float edges = Cover(x, fx, h - band, h + band) + Cover(x, fx, -h - band, -h + band);
+  float t = vLocal.y - vShape.w;
+  float along = (DashRun(min(t + 0.5 * fz, vDashesEnd), vShape.y, vShape.z) -
+                 DashRun(min(t - 0.5 * fz, vDashesEnd), vShape.y, vShape.z)) / fz;
+  float ink = clamp(max(edges, Cover(x, fx, -vShape.x, vShape.x) * along), 0.0, 1.0);
+  vec3 c = mix(vGround, vInk.rgb, ink);
+  fragColor = vec4(c * vAmbient + vBase.rgb - vGround * vAmbient + c * vSun * lit, vBase.a);
+#else
   fragColor = vec4(vBase.rgb + vDirect.rgb * lit, vBase.a * clipAlpha);
+#endif
 }
 )";
 
@@ -174,11 +231,12 @@ void main() {
 }
 )";
 
-std::string WithDefine(const char* source, const char* define) {
+/// `source` with its "#define NAME 0" line turned into "#define NAME 1".
+std::string WithDefine(const char* source, const std::string& name) {
   std::string s = source;
-  const std::string from = "#define CLIPPED 0";
+  const std::string from = "#define " + name + " 0";
   const size_t at = s.find(from);
-  if (at != std::string::npos) s.replace(at, from.size(), define);
+  if (at != std::string::npos) s.replace(at, from.size(), "#define " + name + " 1");
   return s;
 }
 
@@ -252,19 +310,23 @@ bool GLRenderer::Init(std::string& error) {
   profile_ = profile && (std::string_view(profile) == "1" || std::string_view(profile) == "2");
   profileFinish_ = profile_ && std::string_view(profile) == "1";
   if (!meshProgram_.Build("mesh", kMeshVS, kMeshFS, error)) return false;
-  const std::string clipVS = WithDefine(kMeshVS, "#define CLIPPED 1");
-  const std::string clipFS = WithDefine(kMeshFS, "#define CLIPPED 1");
+  const std::string clipVS = WithDefine(kMeshVS, "CLIPPED");
+  const std::string clipFS = WithDefine(kMeshFS, "CLIPPED");
   if (!meshClipProgram_.Build("clipped mesh", clipVS.c_str(), clipFS.c_str(), error)) return false;
+  const std::string stripeVS = WithDefine(kMeshVS, "STRIPED");
+  const std::string stripeFS = WithDefine(kMeshFS, "STRIPED");
+  if (!meshStripedProgram_.Build("striped mesh", stripeVS.c_str(), stripeFS.c_str(), error)) return false;
   if (!depthProgram_.Build("shadow depth", kDepthVS, kDepthFS, error)) return false;
   if (!skyProgram_.Build("sky", kSkyVS, kSkyFS, error)) return false;
-  for (int i = 0; i < 2; ++i) {
-    const GLProgram& p = i == 0 ? meshProgram_ : meshClipProgram_;
+  for (int i = 0; i < 3; ++i) {
+    const GLProgram& p = i == 0 ? meshProgram_ : i == 1 ? meshClipProgram_ : meshStripedProgram_;
     mu_[i] = {p.Uniform("uViewProj"),   p.Uniform("uShadowMatrix"), p.Uniform("uLightDir"),
               p.Uniform("uLightColor"), p.Uniform("uSkyAmbient"),    p.Uniform("uGroundAmbient"),
               p.Uniform("uShadowMap"),  p.Uniform("uShadowOn"),      p.Uniform("uShadowStrength"),
               p.Uniform("uShadowSoft"), p.Uniform("uShadowTexel"),   p.Uniform("uScreen"),
               p.Uniform("uNormalOffset")};
   }
+  stripeFrame_ = meshStripedProgram_.Uniform("uStripeFrame");
   depthViewProj_ = depthProgram_.Uniform("uViewProj");
   su_ = {skyProgram_.Uniform("uInvViewProj"), skyProgram_.Uniform("uTop"), skyProgram_.Uniform("uHorizon"),
          skyProgram_.Uniform("uGround")};
@@ -276,8 +338,11 @@ bool GLRenderer::Init(std::string& error) {
   shadowTexSize_ = shadowMapSize;
   glGenTextures(1, &shadowTex_);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowTexSize_, shadowTexSize_, 0, GL_DEPTH_COMPONENT,
-               GL_UNSIGNED_INT, nullptr);
+  // 16 bits: the map's depth range is fitted to the casters over the field, some tens of units, so a
+  // step is well under a millimetre; at half the bytes of a 24-bit map, a software rasteriser clears,
+  // writes and reads it in about half the time.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadowTexSize_, shadowTexSize_, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_SHORT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -413,12 +478,14 @@ void GLRenderer::Gather(World& world, const Matrix4x4& viewProj) {
     m->casters.clear();
     m->others.clear();
     m->blended.clear();
+    m->striped.clear();
   }
   used_.clear();
   anyCaster_ = anyReceiver_ = false;
   stats_.culledInstances = 0;
   const Frustum view(viewProj);
   const int clipX = Material::PanelSizeXID();
+  const int stripeId = Material::StripeColorID();
   for (const MeshRenderer* r : MeshRenderer::All()) {
     if (!r->mesh || r->mesh->indices.empty() || !r->gameObject || r->gameObject->world() != &world ||
         !r->isActiveAndEnabled())
@@ -449,7 +516,9 @@ void GLRenderer::Gather(World& world, const Matrix4x4& viewProj) {
     // The region that needs shadows is fitted to the receivers the camera may see: what it cannot see
     // needs no shadow, and widening the map for it would only coarsen the shadows that show.
     if (r->receiveShadows && e.visible) Grow(receiversMin_, receiversMax_, anyReceiver_, e.min, e.max);
-    if (r->castShadows) {
+    if (r->material.Find(stripeId) != nullptr) {
+      if (e.visible) g.striped.push_back(e);
+    } else if (r->castShadows) {
       anyCaster_ = true;
       g.casters.push_back(e);
     } else if (e.visible) {
@@ -463,12 +532,15 @@ void GLRenderer::Layout(bool shadows) {
   // (casters whose shadow misses the map, other opaque instances); blended instances after all meshes.
   // The shadow pass draws the first two runs, the opaque pass the last two.
   size_t total = 0;
-  for (const MeshGL* g : used_) total += g->casters.size() + g->others.size() + g->blended.size();
+  for (const MeshGL* g : used_) total += g->casters.size() + g->others.size() + g->blended.size() + g->striped.size();
   instances_.resize(total);
   const int clipY = Material::PanelSizeYID();
   const int clipX = Material::PanelSizeXID();
   const int clipO = Material::PanelOffsetAndSharpnessID();
   const int emissionId = Material::EmissionColorID();
+  const int stripeColor = Material::StripeColorID();
+  const int stripeShape = Material::StripeShapeID();
+  const int stripeDashes = Material::StripeDashesID();
   size_t n = 0;
   auto write = [&](const Entry& en) {
     const MeshRenderer* r = en.r;
@@ -482,6 +554,18 @@ void GLRenderer::Layout(bool shadows) {
     in.emission[0] = e ? e->x : 0.0f, in.emission[1] = e ? e->y : 0.0f, in.emission[2] = e ? e->z : 0.0f;
     in.emission[3] = r->receiveShadows ? 1.0f : 0.0f;
     const Vector4* sx = r->material.Find(clipX);
+    const Vector4* ink = r->material.Find(stripeColor);
+    if (ink) {  // the striped variant reads its markings where the clipped one reads its rectangle
+      const Vector4* shape = r->material.Find(stripeShape);
+      const Vector4* dashes = r->material.Find(stripeDashes);
+      in.clip[0] = ink->x, in.clip[1] = ink->y, in.clip[2] = ink->z;
+      in.clip[3] = shape ? std::max(shape->x, 0.0f) : 0.0f;
+      in.clipSharpness[0] = shape ? std::max(shape->y, 0.0f) : 0.0f;
+      in.clipSharpness[1] = dashes ? std::max(dashes->x, 0.0f) : 0.0f;
+      in.clipSharpness[2] = dashes && dashes->y > 1e-4f ? dashes->y : 1.0f;
+      in.clipSharpness[3] = dashes ? dashes->z : 0.0f;
+      return;
+    }
     if (sx) {
       const Vector4* sy = r->material.Find(clipY);
       const Vector4* o = r->material.Find(clipO);
@@ -517,6 +601,10 @@ void GLRenderer::Layout(bool shadows) {
   for (MeshGL* g : used_) {
     g->blendedFirst = static_cast<int>(n);
     for (const Entry& e : g->blended) write(e);
+  }
+  for (MeshGL* g : used_) {
+    g->stripedFirst = static_cast<int>(n);
+    for (const Entry& e : g->striped) write(e);
   }
   instances_.resize(n);
 
@@ -622,7 +710,7 @@ float GLRenderer::FitShadow(const Light& sun, const GLFrame& f, Matrix4x4& light
 
 void GLRenderer::UseMeshProgram(int variant, const MeshFrame& m) {
   const auto& u = mu_[variant];
-  (variant == 0 ? meshProgram_ : meshClipProgram_).Use();
+  (variant == 0 ? meshProgram_ : variant == 1 ? meshClipProgram_ : meshStripedProgram_).Use();
   glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(m.viewProj));
   // Light clip space to shadow-map texture coordinates and depth, all in 0..1.
   const Matrix4x4 bias = glm::scale(glm::translate(Matrix4x4(1.0f), Vector3(0.5f)), Vector3(0.5f));
@@ -668,6 +756,8 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
   width = std::max(1, width);
   height = std::max(1, height);
   EnsureFramebuffer(width, height);
+  lastInWindow_ = intoWindow;
+  const GLuint frameFbo = intoWindow ? 0 : fbo_;
 
   GLFrame f;
   f.world = &world;
@@ -692,7 +782,8 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
   if (const UISystem* ui = world.GetSystem<UISystem>(); ui && !ui->roots().empty()) drewUI_ = true;
   // A screen that covers everything (the full-screen menu) hides the whole 3D scene: draw it alone.
   if (const UISystem* ui = world.GetSystem<UISystem>(); ui && ui->CoversScreen()) {
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    if (beforeScene) beforeScene();
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -744,7 +835,8 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
   }
 
   Mark(1);
-  const GLuint target = msFbo_ ? msFbo_ : fbo_;
+  if (beforeScene) beforeScene();
+  const GLuint target = msFbo_ ? msFbo_ : frameFbo;
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, width, height);
   glDepthMask(GL_TRUE);
@@ -784,6 +876,16 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
   UseMeshProgram(0, mf);
   glDisable(GL_BLEND);
   for (const MeshGL* g : used_) DrawInstances(*g, g->opaqueFirst, g->opaqueCount);
+  // Painted grounds after the models standing on them: the depth test skips what those cover.
+  bool stripedProgram = false;
+  for (const MeshGL* g : used_) {
+    if (g->striped.empty()) continue;
+    if (!stripedProgram) UseMeshProgram(2, mf), stripedProgram = true;
+    const Mesh& mesh = *g->mesh;
+    glUniform3f(stripeFrame_, (mesh.boundsMin.x + mesh.boundsMax.x) * 0.5f, (mesh.boundsMax.x - mesh.boundsMin.x) * 0.5f,
+                mesh.boundsMax.z);
+    DrawInstances(*g, g->stripedFirst, static_cast<int>(g->striped.size()));
+  }
   // The sky after the opaque scene: the depth test skips every pixel already covered, which on a
   // software rasteriser is most of the screen.
   Mark(2);
@@ -798,6 +900,9 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
   glDepthMask(GL_FALSE);
   for (const MeshGL* g : used_) DrawInstances(*g, g->blendedFirst, static_cast<int>(g->blended.size()));
   glDisable(GL_CULL_FACE);
+  // A software rasteriser starts shading the meshes, the bulk of the frame's pixels, while the
+  // streamed passes below are still being issued.
+  glFlush();
 
   Mark(4);
   stats_.drawCalls += lines_->Draw(f);
@@ -818,9 +923,9 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
 
   if (msFbo_) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFbo);
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
   }
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
@@ -852,8 +957,8 @@ bool GLRenderer::ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) 
   height = fbH_;
   const size_t row = static_cast<size_t>(width) * 4;
   std::vector<uint8_t> raw(row * static_cast<size_t>(height));
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, lastInWindow_ ? 0 : fbo_);
+  glReadBuffer(lastInWindow_ ? GL_BACK : GL_COLOR_ATTACHMENT0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -40,15 +41,27 @@ class GLRenderer {
 
   /// Needs a current GL context. False with the reason in `error`.
   bool Init(std::string& error);
-  /// Renders `world` into the game-screen framebuffer of `width` x `height` pixels.
+  /// Renders `world` into the game-screen framebuffer of `width` x `height` pixels. The last frame
+  /// may still be waiting in that framebuffer to be shown: `beforeScene`, when set, is called once the
+  /// frame's shadow map is issued and before anything is drawn into the framebuffer, so that the
+  /// caller can show the waiting frame while this one's shadow pass is rasterised.
   void RenderFrame(World& world, int width, int height);
-  /// The framebuffer holding the last frame (colour attachment 0).
+  std::function<void()> beforeScene;
+  /// Draw the next frames straight into the window's back buffer (framebuffer 0, which then has a
+  /// depth and stencil buffer and is exactly the frame's size) instead of the offscreen frame: a
+  /// software rasteriser saves copying every pixel into the window.
+  bool intoWindow = false;
+  /// The offscreen framebuffer (colour attachment 0), holding the last frame unless it went into the
+  /// window.
   GLuint framebuffer() const { return fbo_; }
   /// The texture of that framebuffer's colour (RGBA8, one level, nearest filtering).
   GLuint frameTexture() const { return colorTex_; }
+  /// Whether the last frame went into the window's back buffer.
+  bool lastFrameInWindow() const { return lastInWindow_; }
   int frameWidth() const { return fbW_; }
   int frameHeight() const { return fbH_; }
-  /// Last frame as tightly packed RGBA rows, top row first.
+  /// Last frame as tightly packed RGBA rows, top row first. A frame drawn into the window is read
+  /// from its back buffer, so only until the window is swapped.
   bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) const;
   const Stats& stats() const { return stats_; }
 
@@ -85,9 +98,10 @@ class GLRenderer {
     GLsizei indexCount = 0;
     uint64_t lastUsedFrame = 0;
     // This frame's renderers: shadow casters (seen or not), other opaque ones seen, blended ones seen.
-    std::vector<Entry> casters, others, blended;
+    // Opaque ones painted with markings (Material's "_StripeColor"), seen.
+    std::vector<Entry> casters, others, blended, striped;
     // Ranges in the instance buffer: casters from `first`, opaque ones from `opaqueFirst`.
-    int first = 0, casterCount = 0, opaqueFirst = 0, opaqueCount = 0, blendedFirst = 0;
+    int first = 0, casterCount = 0, opaqueFirst = 0, opaqueCount = 0, blendedFirst = 0, stripedFirst = 0;
   };
 
   void EnsureFramebuffer(int width, int height);
@@ -117,15 +131,17 @@ class GLRenderer {
     float shadowStrength = 0.0f, normalOffset = 0.0f;
     int width = 1, height = 1;
   };
-  /// Binds mesh program 0 (opaque) or 1 (clipped, for the blended pass) and sets its uniforms.
+  /// Binds mesh program 0 (opaque), 1 (clipped, for the blended pass) or 2 (striped) and sets its
+  /// uniforms.
   void UseMeshProgram(int variant, const MeshFrame& m);
 
-  GLProgram meshProgram_, meshClipProgram_, depthProgram_, skyProgram_;
+  GLProgram meshProgram_, meshClipProgram_, meshStripedProgram_, depthProgram_, skyProgram_;
   struct MeshUniforms {
     GLint viewProj, shadowMatrix, lightDir, lightColor, skyAmbient, groundAmbient, shadowMap, shadowOn,
         shadowStrength, shadowSoft, shadowTexel, screen, normalOffset;
   };
-  MeshUniforms mu_[2]{};
+  MeshUniforms mu_[3]{};
+  GLint stripeFrame_ = -1;
   GLint depthViewProj_ = -1;
   struct {
     GLint invViewProj, top, horizon, ground;
@@ -139,6 +155,7 @@ class GLRenderer {
   void EnsureMultisample(int w, int h);
   void ReleaseMultisample();
   int fbW_ = 0, fbH_ = 0;
+  bool lastInWindow_ = false;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowTexSize_ = 0;
   GLuint instanceVbo_ = 0;

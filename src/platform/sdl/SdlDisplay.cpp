@@ -76,7 +76,10 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(int w, int h, const std::string& ti
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the scene draws into its own framebuffer
+  // A shown window gets the scene's depth and stencil buffer: a game screen that fills it is drawn
+  // straight into it. A hidden one (tests, screenshots) has its frame drawn offscreen only.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, hidden ? 0 : 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, hidden ? 0 : 8);
   const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                        (hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
   d->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, w),
@@ -93,8 +96,12 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(int w, int h, const std::string& ti
     return nullptr;  // the destructor closes the window
   }
   SDL_GL_MakeCurrent(d->window_, d->context_);
+  int depthBits = 0;
+  d->windowHasDepth_ = !hidden && SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits) == 0 && depthBits >= 16;
   d->SetVsync(!hidden);
   d->renderer_ = std::make_unique<GLRenderer>();
+  SdlDisplay* self = d.get();
+  d->renderer_->beforeScene = [self] { self->PresentWaiting(); };
   // 4 samples smooth the long lane edges on a graphics chip. A software rasteriser pays for every
   // sample (about 1.7 times the frame time under llvmpipe), so it draws without unless ML_MSAA=N asks
   // for N samples (0 for none anywhere).
@@ -217,34 +224,20 @@ void SdlDisplay::Render(World& world) {
   SDL_GL_MakeCurrent(window_, context_);
   UpdateViewport();
   ApplyScreenSize(world);
+  renderer_->intoWindow = FillsWindow();
+  // The last frame is shown from within, once this frame's shadow map is issued: a software
+  // rasteriser draws that map while the last frame is copied out and swapped.
   renderer_->RenderFrame(world, viewport_.box.w, viewport_.box.h);
-
-  // Present: black bars, the game screen drawn into the middle as one triangle that fetches the
-  // frame's texels one for one. A screen that fills the window leaves no bar to clear, and a software
-  // rasteriser saves a pass over every pixel.
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, viewport_.drawableW, viewport_.drawableH);
-  glDisable(GL_SCISSOR_TEST);
-  if (viewport_.box.x != 0 || viewport_.box.y != 0 || viewport_.box.w != viewport_.drawableW ||
-      viewport_.box.h != viewport_.drawableH) {
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-  }
-  const int y0 = viewport_.drawableH - viewport_.box.y - viewport_.box.h;  // GL counts rows from the bottom
-  glViewport(viewport_.box.x, y0, viewport_.box.w, viewport_.box.h);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_BLEND);
-  glDisable(GL_CULL_FACE);
-  present_->Use();
-  glUniform2i(presentOrigin_, viewport_.box.x, y0);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, renderer_->frameTexture());
-  glBindVertexArray(presentVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  glBindVertexArray(0);
-  glBindTexture(GL_TEXTURE_2D, 0);  // the next frame draws into it
-  SDL_GL_SwapWindow(window_);
-  if (hidden_) glFinish();  // nothing throttles an unseen window: keep the frame time honest
+  PresentWaiting();  // in case the renderer returned without calling back
+  // Rasterising starts now and runs while the caller steps the game; the frame is shown by the next
+  // Render, WarmUp or Present.
+  glFlush();
+  frameWaiting_ = true;
+  framePresented_ = false;
+  waitingInWindow_ = renderer_->lastFrameInWindow();
+  waitingBox_ = viewport_.box;
+  waitingDrawableW_ = viewport_.drawableW;
+  waitingDrawableH_ = viewport_.drawableH;
 
   const auto end = std::chrono::steady_clock::now();
   lastFrameMs_ = std::chrono::duration<double, std::milli>(end - start).count();
@@ -257,8 +250,60 @@ void SdlDisplay::Render(World& world) {
   }
 }
 
+void SdlDisplay::Present() {
+  SDL_GL_MakeCurrent(window_, context_);
+  PresentWaiting();
+}
+
+bool SdlDisplay::FillsWindow() const {
+  const Letterbox& b = viewport_.box;
+  return windowHasDepth_ && b.x == 0 && b.y == 0 && b.w == viewport_.drawableW && b.h == viewport_.drawableH;
+}
+
+void SdlDisplay::PresentWaiting() {
+  if (!frameWaiting_) return;
+  frameWaiting_ = false;
+  framePresented_ = true;
+  if (waitingInWindow_) {  // drawn in place: only the swap is left
+    SDL_GL_SwapWindow(window_);
+    if (hidden_) glFinish();
+    return;
+  }
+  // Black bars, the game screen drawn into the middle as one triangle that fetches the frame's texels
+  // one for one. A screen that fills the window leaves no bar to clear, and a software rasteriser
+  // saves a pass over every pixel.
+  const Letterbox& box = waitingBox_;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, waitingDrawableW_, waitingDrawableH_);
+  glDisable(GL_SCISSOR_TEST);
+  if (box.x != 0 || box.y != 0 || box.w != waitingDrawableW_ || box.h != waitingDrawableH_) {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  const int y0 = waitingDrawableH_ - box.y - box.h;  // GL counts rows from the bottom
+  glViewport(box.x, y0, box.w, box.h);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  present_->Use();
+  glUniform2i(presentOrigin_, box.x, y0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, renderer_->frameTexture());
+  glBindVertexArray(presentVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  glBindTexture(GL_TEXTURE_2D, 0);  // the next frame draws into it
+  SDL_GL_SwapWindow(window_);
+  if (hidden_) glFinish();  // nothing throttles an unseen window: keep the frame time honest
+}
+
 void SdlDisplay::WarmUp(World& world) {
   SDL_GL_MakeCurrent(window_, context_);
+  PresentWaiting();  // the warm-up draws into the frame that waits to be shown
+  // Drawn where the next frames go, so that what it prepares (the rasteriser compiles for each kind
+  // of target) is what they use; in the window it is never swapped in.
+  UpdateViewport();
+  renderer_->intoWindow = FillsWindow();
   UpdateViewport();
   renderer_->RenderFrame(world, viewport_.box.w, viewport_.box.h);
   glFinish();  // the compilation happens at the draws: wait for them here, not in the next frame
@@ -333,6 +378,10 @@ bool SdlDisplay::SaveScreenshot(const std::string& pngPath) {
   SDL_GL_MakeCurrent(window_, context_);
   std::vector<uint8_t> rgba;
   int w = 0, h = 0;
+  if (renderer_->lastFrameInWindow() && framePresented_) {
+    Debug::LogError("screenshot: the last frame was drawn into the window and has been shown; take it right after Render");
+    return false;
+  }
   if (!renderer_->ReadFrame(rgba, w, h) || w <= 0 || h <= 0) {
     Debug::LogError("screenshot: nothing has been rendered yet, or the frame cannot be read back");
     return false;

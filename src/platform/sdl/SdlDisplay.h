@@ -28,6 +28,7 @@ class SdlDisplay : public Display {
     return index >= warmers_.size() || warmers_[index]->done.load();
   }
   void FinishBackgroundWarmUp() override;
+  void Present() override;
   bool SaveScreenshot(const std::string& pngPath) override;
   double lastFrameMs() const override { return lastFrameMs_; }
   double fps() const override { return fps_; }
@@ -44,6 +45,11 @@ class SdlDisplay : public Display {
  private:
   SdlDisplay() = default;
   void UpdateViewport();
+  /// Blits the waiting frame into the window (unless it was drawn there) and swaps; nothing when no
+  /// frame waits.
+  void PresentWaiting();
+  /// The game screen is the whole window, which has a depth buffer: frames are drawn straight into it.
+  bool FillsWindow() const;
   void ApplyScreenSize(World& world) const;
 
   SDL_Window* window_ = nullptr;
@@ -57,6 +63,13 @@ class SdlDisplay : public Display {
   std::vector<std::unique_ptr<Warmer>> warmers_;
   bool hidden_ = false;
   bool paused_ = false;
+  // A frame drawn by Render and not shown yet, and where its game screen lies in the window.
+  bool frameWaiting_ = false;
+  bool waitingInWindow_ = false;
+  bool framePresented_ = false;  // the last rendered frame has been swapped in
+  bool windowHasDepth_ = false;
+  Letterbox waitingBox_;
+  int waitingDrawableW_ = 1, waitingDrawableH_ = 1;
   std::unique_ptr<GLRenderer> renderer_;
   std::unique_ptr<GLProgram> present_;  // draws the renderer's frame into the window
   GLint presentOrigin_ = -1;
