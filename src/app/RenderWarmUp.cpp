@@ -18,6 +18,13 @@ void OpaqueMesh(World& w) {
   auto* r = g->AddComponent<MeshRenderer>();
   r->mesh = ModelFactory::BaseMesh();
   r->SetColor(Color(0.8f, 0.6f, 0.4f, 1.0f));
+  // The lanes' markings are painted per pixel by a program of their own.
+  GameObject* lane = w.CreateGameObject("warm-up painted lane");
+  lane->transform()->SetPosition(Vector3(0.0f, 0.0f, 8.0f));
+  auto* painted = lane->AddComponent<MeshRenderer>();
+  painted->mesh = ModelFactory::LaneMesh();
+  ModelFactory::PaintLaneMarkings(painted->material);
+  painted->castShadows = false;
 }
 
 void BlendedMesh(World& w) {

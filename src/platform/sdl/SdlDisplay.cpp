@@ -326,39 +326,53 @@ bool SdlDisplay::StartBackgroundWarmUp(const std::vector<World*>& worlds) {
   // Each context compiles its own copies of the programs; only the driver's shader cache carries
   // what they compiled over to this context. Without one the work would be done twice.
   if (worlds.empty() || ShaderCacheOff()) return false;
+  // The compiled variants depend on formats and pipeline state, not on sizes: the hidden frames and
+  // shadow maps are kept small, since every context holds its own while the window's does too.
+  const int width = 72, height = 128, samples = renderer_->msaaSamples;
+  // Play draws into the window itself when its game screen fills it; the threads then draw into
+  // windows of the same pixel formats (the GL attributes this window was made with still hold).
+  UpdateViewport();
+  const bool intoWindow = FillsWindow();
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
   for (size_t i = 0; i < worlds.size(); ++i) {
     SDL_GL_MakeCurrent(window_, context_);
-    SDL_GLContext c = SDL_GL_CreateContext(window_);
-    if (!c) break;
+    SDL_Window* target = window_;
+    if (intoWindow) {
+      target = SDL_CreateWindow("warm-up", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+      if (!target) break;
+    }
+    SDL_GLContext c = SDL_GL_CreateContext(target);
+    if (!c) {
+      if (target != window_) SDL_DestroyWindow(target);
+      break;
+    }
     warmers_.push_back(std::make_unique<Warmer>());
     warmers_.back()->context = c;
+    if (target != window_) warmers_.back()->window = target;
   }
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
   SDL_GL_MakeCurrent(window_, context_);
   if (warmers_.size() < worlds.size()) {
-    for (auto& w : warmers_) SDL_GL_DeleteContext(w->context);
-    warmers_.clear();
+    FinishBackgroundWarmUp();
     return false;
   }
-  // The compiled variants depend on formats and pipeline state, not on sizes: the hidden frames and
-  // shadow maps are kept small, since every context holds its own while the window's does too.
-  const int width = 72, height = 128, samples = renderer_->msaaSamples;
   for (size_t i = 0; i < worlds.size(); ++i) {
     Warmer* w = warmers_[i].get();
     w->thread = std::thread([this, w, world = worlds[i], width, height, samples] {
-      SDL_GL_MakeCurrent(window_, w->context);
+      SDL_Window* target = w->window ? w->window : window_;
+      SDL_GL_MakeCurrent(target, w->context);
       {
         GLRenderer r;
         r.msaaSamples = samples;
         r.shadowMapSize = 64;
+        r.intoWindow = w->window != nullptr;
         std::string error;
         if (r.Init(error)) {
           r.RenderFrame(*world, width, height);
           glFinish();
         }
       }
-      SDL_GL_MakeCurrent(window_, nullptr);
+      SDL_GL_MakeCurrent(target, nullptr);
       w->done = true;
     });
   }
@@ -369,7 +383,10 @@ void SdlDisplay::FinishBackgroundWarmUp() {
   if (warmers_.empty()) return;
   for (auto& w : warmers_)
     if (w->thread.joinable()) w->thread.join();
-  for (auto& w : warmers_) SDL_GL_DeleteContext(w->context);
+  for (auto& w : warmers_) {
+    SDL_GL_DeleteContext(w->context);
+    if (w->window) SDL_DestroyWindow(w->window);
+  }
   warmers_.clear();
   SDL_GL_MakeCurrent(window_, context_);
 }

@@ -57,6 +57,9 @@ class SdlDisplay : public Display {
   // Background warm-up: one thread and one context (sharing context_'s objects) per world.
   struct Warmer {
     SDL_GLContext context = nullptr;
+    // A small unseen window of the display's own pixel formats, drawn into when play frames go
+    // straight into the display's window: the compiled variants depend on the target's formats.
+    SDL_Window* window = nullptr;
     std::thread thread;
     std::atomic<bool> done{false};
   };
