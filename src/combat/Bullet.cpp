@@ -1,5 +1,7 @@
 #include "combat/Bullet.h"
 
+#include <algorithm>
+
 #include "combat/CombatStats.h"
 #include "combat/Enemy.h"
 #include "core/PlayDatas.h"
@@ -48,18 +50,27 @@ namespace {
 /// enemy collider: the largest is the big enemy's, 1.35 half-wide, rounded up with room to spare.
 constexpr float kEnemyReach = 3.0f;
 
-/// Whether any living enemy stands near the segment. Cheaper than the line cast it guards, which
-/// could only ever report one of these enemies.
+/// Whether any living enemy stands near the segment: within kEnemyReach of it in the ground plane.
+/// Cheaper than the line cast it guards, which could only ever report one of these enemies.
 bool EnemyNear(const Vector3& a, const Vector3& b) {
   const PlayDatas* play = PlayDatas::_instance;
   if (!play) return true;  // no lane lists to go by: let the cast decide
-  const Vector2 mid((a.x + b.x) * 0.5f, (a.z + b.z) * 0.5f);
-  const float reach = glm::length(Vector2(b.x - a.x, b.z - a.z)) * 0.5f + kEnemyReach;
+  const Vector2 start(a.x, a.z);
+  const Vector2 along(b.x - a.x, b.z - a.z);
+  const float len2 = glm::dot(along, along);
+  const float inv = len2 > 1e-12f ? 1.0f / len2 : 0.0f;
+  // A bound around the whole segment first: most enemies are far from most bullets.
+  const Vector2 lo = glm::min(start, start + along) - kEnemyReach;
+  const Vector2 hi = glm::max(start, start + along) + kEnemyReach;
+  constexpr float reach2 = kEnemyReach * kEnemyReach;
   for (const auto& lane : play->lstTranLine)
     for (const GameObject* e : lane) {
-      const Vector3 p = e->transform()->position();
-      const Vector2 d(p.x - mid.x, p.z - mid.y);
-      if (glm::dot(d, d) <= reach * reach) return true;
+      const Vector3 p3 = e->transform()->position();
+      const Vector2 p(p3.x, p3.z);
+      if (p.x < lo.x || p.y < lo.y || p.x > hi.x || p.y > hi.y) continue;
+      const float t = std::clamp(glm::dot(p - start, along) * inv, 0.0f, 1.0f);
+      const Vector2 d = p - (start + along * t);
+      if (glm::dot(d, d) <= reach2) return true;
     }
   return false;
 }
