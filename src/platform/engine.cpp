@@ -20,6 +20,8 @@ World* g_current = nullptr;
 // Real seconds the program's frames have lasted, summed over every world: headless runs, which feed
 // frames of simulated real time, see the same clock as a window would.
 double g_realSeconds = 0.0;
+// Source of World::objectsVersion values, shared by every world so that none is ever handed out twice.
+uint64_t g_objectsVersions = 0;
 
 constexpr float kDeg = 3.14159265358979323846f / 180.0f;
 
@@ -441,6 +443,7 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
   auto obj = std::make_unique<GameObject>(this, std::move(name));
   GameObject* raw = obj.get();
   objects_.push_back(std::move(obj));
+  objectsVersion_ = ++g_objectsVersions;
   if (parent) {
     raw->transform_.parent_ = parent;
     parent->children_.push_back(&raw->transform_);
@@ -486,6 +489,7 @@ void World::DestroyNow(GameObject* obj) {
   }
   for (size_t si = 0; si < systemOrder_.size(); ++si) systemOrder_[si]->OnObjectDestroyed(obj);
   obj->destroyed_ = true;
+  objectsVersion_ = ++g_objectsVersions;
   componentsDirty_ = true;
   pendingDestroy_.push_back(obj);
 }

@@ -327,6 +327,9 @@ class World {
   void ForEachObject(const std::function<void(GameObject*)>& fn) const;
   /// The first object not destroyed, in creation order, for which `pred` holds; null if none.
   GameObject* FindObject(const std::function<bool(GameObject*)>& pred) const;
+  /// Changes whenever an object is created or destroyed. Its values never repeat, in this world or
+  /// any other, so a look-up that scanned the objects may keep its answer while this stays the same.
+  uint64_t objectsVersion() const { return objectsVersion_; }
 
   /// One frame of `realDt` seconds of real time; see the frame order in the implementation.
   void Tick(float realDt);
@@ -438,6 +441,7 @@ class World {
   bool inFrame_ = false;
   double fixedAccumulator_ = 0.0;
   uint64_t frameCount_ = 0;
+  uint64_t objectsVersion_ = 0;
   std::vector<std::unique_ptr<WorldSystem>> systemSlots_;  // by SystemSlot<T>(); empty where absent
   std::vector<WorldSystem*> systemOrder_;  // in order of addition; hooks index it: a system may be added while it runs
   World* previous_ = nullptr;
