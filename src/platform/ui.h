@@ -278,6 +278,14 @@ class UIAnchor : public Component {
   void OnEnable() override;
   void OnDisable() override;
   void LateUpdate() override { Apply(); }
+
+ private:
+  /// The canvas above, found again only when this transform or one above it changed (a new parent
+  /// touches the transform), so the every-frame Apply walks no hierarchy.
+  const UIRoot* Root();
+  const UIRoot* root_ = nullptr;
+  const Transform* rootAt_ = nullptr;
+  uint64_t rootFor_ = 0;  // transform version the root was found at
 };
 
 // ---------------------------------------------------------------------------------------------------
