@@ -46,13 +46,10 @@ void Bullet::PlayPs() {
 }
 
 namespace {
-/// Farther than this (in the ground plane) from a living enemy's centre, a point is outside every
-/// enemy collider: the largest is the big enemy's, 1.35 half-wide, rounded up with room to spare.
-constexpr float kEnemyReach = 3.0f;
-
-/// Whether any living enemy stands near the segment: within kEnemyReach of it in the ground plane.
-/// Cheaper than the line cast it guards, which could only ever report one of these enemies.
-bool EnemyNear(const Vector3& a, const Vector3& b) {
+/// Whether any living enemy that the look-ahead cast can report (one on `layer`) stands within
+/// kEnemyReach of the segment in the ground plane. Cheaper than the line cast it guards: enemies of
+/// other layers (big and growing ones) are never hit by it, and farther ones cannot be.
+bool EnemyNear(const Vector3& a, const Vector3& b, int layer) {
   const PlayDatas* play = PlayDatas::_instance;
   if (!play) return true;  // no lane lists to go by: let the cast decide
   const Vector2 start(a.x, a.z);
@@ -60,17 +57,18 @@ bool EnemyNear(const Vector3& a, const Vector3& b) {
   const float len2 = glm::dot(along, along);
   const float inv = len2 > 1e-12f ? 1.0f / len2 : 0.0f;
   // A bound around the whole segment first: most enemies are far from most bullets.
-  const Vector2 lo = glm::min(start, start + along) - kEnemyReach;
-  const Vector2 hi = glm::max(start, start + along) + kEnemyReach;
-  constexpr float reach2 = kEnemyReach * kEnemyReach;
+  constexpr float reach = Bullet::kEnemyReach;
+  const Vector2 lo = glm::min(start, start + along) - reach;
+  const Vector2 hi = glm::max(start, start + along) + reach;
   for (const auto& lane : play->lstTranLine)
     for (const GameObject* e : lane) {
+      if (e->layer != layer) continue;
       const Vector3 p3 = e->transform()->position();
       const Vector2 p(p3.x, p3.z);
       if (p.x < lo.x || p.y < lo.y || p.x > hi.x || p.y > hi.y) continue;
       const float t = std::clamp(glm::dot(p - start, along) * inv, 0.0f, 1.0f);
       const Vector2 d = p - (start + along * t);
-      if (glm::dot(d, d) <= reach2) return true;
+      if (glm::dot(d, d) <= reach * reach) return true;
     }
   return false;
 }
@@ -81,7 +79,7 @@ void Bullet::FixedUpdate() {
   vecStart = transform->position();
   vecEnd = vecStart + rig->velocity() * kLookAheadSeconds;
   if (lm < 0) return;
-  if (!EnemyNear(vecStart, vecEnd)) return;
+  if (!EnemyNear(vecStart, vecEnd, lm)) return;
   if (!Physics::Linecast(vecStart, vecEnd, rayHit, 1 << lm)) return;
   if (!rayHit.collider || !rayHit.collider->gameObject->CompareTag("Enemy")) return;
   if (Enemy* e = rayHit.collider->gameObject->GetComponent<Enemy>()) e->CheckBlood(lPower);
