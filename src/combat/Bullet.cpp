@@ -1,6 +1,7 @@
 #include "combat/Bullet.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "combat/CombatStats.h"
 #include "combat/Enemy.h"
@@ -46,6 +47,38 @@ void Bullet::PlayPs() {
 }
 
 namespace {
+/// Ground positions of the enemies the look-ahead cast can hit (those on the "Enemy" layer), taken
+/// once per fixed step for every bullet of that step: nothing moves an enemy or changes the lanes
+/// during the FixedUpdate phase (enemies walk in the tween phase and die in contact callbacks).
+struct EnemySpots {
+  uint64_t step = 0;       // World::fixedStepSerial the spots were taken at
+  size_t listed = 0;       // enemies in the lanes then, a guard against a change all the same
+  int layer = -1;
+  std::vector<Vector2> xz;
+};
+
+const std::vector<Vector2>& SpotsNow(const PlayDatas& play, int layer) {
+  static EnemySpots spots;
+  const World* w = World::Current();
+  const uint64_t step = w ? w->fixedStepSerial() : 0;
+  size_t listed = 0;
+  for (const auto& lane : play.lstTranLine) listed += lane.size();
+  if (step != 0 && spots.step == step && spots.listed == listed && spots.layer == layer) return spots.xz;
+  spots.step = step;
+  spots.listed = listed;
+  spots.layer = layer;
+  // Room for far more enemies than a field holds, so that taking the spots never allocates mid-play.
+  if (spots.xz.capacity() < 1024) spots.xz.reserve(1024);
+  spots.xz.clear();
+  for (const auto& lane : play.lstTranLine)
+    for (const GameObject* e : lane) {
+      if (e->layer != layer) continue;
+      const Vector3 p = e->transform()->position();
+      spots.xz.emplace_back(p.x, p.z);
+    }
+  return spots.xz;
+}
+
 /// Whether any living enemy that the look-ahead cast can report (one on `layer`) stands within
 /// kEnemyReach of the segment in the ground plane. Cheaper than the line cast it guards: enemies of
 /// other layers (big and growing ones) are never hit by it, and farther ones cannot be.
@@ -60,16 +93,12 @@ bool EnemyNear(const Vector3& a, const Vector3& b, int layer) {
   constexpr float reach = Bullet::kEnemyReach;
   const Vector2 lo = glm::min(start, start + along) - reach;
   const Vector2 hi = glm::max(start, start + along) + reach;
-  for (const auto& lane : play->lstTranLine)
-    for (const GameObject* e : lane) {
-      if (e->layer != layer) continue;
-      const Vector3 p3 = e->transform()->position();
-      const Vector2 p(p3.x, p3.z);
-      if (p.x < lo.x || p.y < lo.y || p.x > hi.x || p.y > hi.y) continue;
-      const float t = std::clamp(glm::dot(p - start, along) * inv, 0.0f, 1.0f);
-      const Vector2 d = p - (start + along * t);
-      if (glm::dot(d, d) <= reach * reach) return true;
-    }
+  for (const Vector2& p : SpotsNow(*play, layer)) {
+    if (p.x < lo.x || p.y < lo.y || p.x > hi.x || p.y > hi.y) continue;
+    const float t = std::clamp(glm::dot(p - start, along) * inv, 0.0f, 1.0f);
+    const Vector2 d = p - (start + along * t);
+    if (glm::dot(d, d) <= reach * reach) return true;
+  }
   return false;
 }
 }  // namespace

@@ -22,6 +22,8 @@ World* g_current = nullptr;
 double g_realSeconds = 0.0;
 // Source of World::objectsVersion values, shared by every world so that none is ever handed out twice.
 uint64_t g_objectsVersions = 0;
+// Source of World::fixedStepSerial values, shared by every world for the same reason.
+uint64_t g_fixedStepSerials = 0;
 
 constexpr float kDeg = 3.14159265358979323846f / 180.0f;
 
@@ -701,6 +703,7 @@ void World::Tick(float realDt) {
   while (fixedAccumulator_ >= fixedDeltaTime - 1e-7) {
     fixedAccumulator_ -= fixedDeltaTime;
     deltaTime = fixedDeltaTime;
+    fixedStepSerial_ = ++g_fixedStepSerials;
     ForEachLive(Component::kFixedUpdateHook, [](Component* c) { c->FixedUpdate(); });
     for (size_t si = 0; si < systemOrder_.size(); ++si) systemOrder_[si]->OnFixedStep(fixedDeltaTime);
   }

@@ -336,6 +336,9 @@ class World {
   /// Runs frames of 1/60 s until `seconds` of scaled game time have passed.
   void RunFor(float seconds, float frameDt = 1.0f / 60.0f);
   uint64_t frameCount() const { return frameCount_; }
+  /// Names the fixed step under way (or the last one): a new value each step, never repeated in this
+  /// world or any other, so per-step caches can tell their step from every other.
+  uint64_t fixedStepSerial() const { return fixedStepSerial_; }
   /// Grows the frame's bookkeeping (the per-hook lists of live components, their snapshot, the
   /// start queue) to hold every component of the world, live or not, so that activating pooled
   /// objects never reallocates them mid-play.
@@ -442,6 +445,7 @@ class World {
   double fixedAccumulator_ = 0.0;
   uint64_t frameCount_ = 0;
   uint64_t objectsVersion_ = 0;
+  uint64_t fixedStepSerial_ = 0;
   std::vector<std::unique_ptr<WorldSystem>> systemSlots_;  // by SystemSlot<T>(); empty where absent
   std::vector<WorldSystem*> systemOrder_;  // in order of addition; hooks index it: a system may be added while it runs
   World* previous_ = nullptr;
