@@ -11,7 +11,7 @@
 
 class Collider;
 
-class HebingRect : public Component {
+class HebingRect final : public Component {
  public:
   /// Level index of the tower on the place plus one (1..50); 0 when free or holding a box.
   int32_t nTowerLevel = 0;

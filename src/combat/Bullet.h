@@ -12,7 +12,7 @@
 class ParticleSystem;
 class TrailRenderer;
 
-class Bullet : public Component {
+class Bullet final : public Component {
  public:
   /// Force of the launch, applied for one physics step: launch speed = force x step / mass.
   static constexpr float kLaunchForce = 3000.0f;

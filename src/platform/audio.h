@@ -113,7 +113,7 @@ struct AudioListener {
 
 /// Plays one clip at a time. Fields may be written at any time; volume changes reach a playing voice
 /// by the end of the frame. Deactivating or destroying the object stops it.
-class AudioSource : public Component {
+class AudioSource final : public Component {
  public:
   AudioSource();
   ~AudioSource() override;

@@ -57,6 +57,33 @@ class Counter : public Component {
 
 }  // namespace
 
+struct Shape : Component {};
+struct Square : Shape {};
+struct Tag final : Component {
+  int id = 0;
+};
+struct Marker final : Component {};
+
+TEST(Engine, ComponentsAreFoundByTheirClassOrAnyBase) {
+  World w;
+  GameObject* g = w.CreateGameObject("g");
+  g->AddComponent<Square>();
+  Tag* first = g->AddComponent<Tag>();
+  Tag* second = g->AddComponent<Tag>();
+  second->id = 2;
+  EXPECT_EQ(g->GetComponent<Tag>(), first);
+  EXPECT_EQ(g->GetComponent<Marker>(), nullptr) << "a final class matches only itself";
+  EXPECT_NE(g->GetComponent<Shape>(), nullptr) << "a base matches its subclasses";
+  EXPECT_EQ(g->GetComponent<Square>(), g->GetComponent<Shape>());
+  std::vector<Tag*> tags;
+  g->GetComponents(tags);
+  ASSERT_EQ(tags.size(), 2u);
+  EXPECT_EQ(tags[1]->id, 2);
+  const GameObject* cg = g;
+  EXPECT_EQ(cg->GetComponent<const Tag>(), first);
+  EXPECT_EQ(w.CreateGameObject("empty")->GetComponent<Tag>(), nullptr);
+}
+
 TEST(Engine, HookOrderOverALifetime) {
   std::vector<std::string> log;
   {
