@@ -19,12 +19,18 @@ void DizuoParent::OnDestroy() {
 
 HebingRect* DizuoParent::Base(int i) const {
   if (i < 0 || i >= static_cast<int>(tranDizuo.size()) || !tranDizuo[static_cast<size_t>(i)]) return nullptr;
-  if (rectsFor_ != tranDizuo) {
-    rectsFor_ = tranDizuo;
-    rects_.clear();
-    for (GameObject* g : tranDizuo) rects_.push_back(g ? g->GetComponent<HebingRect>() : nullptr);
+  // Each place's component is looked up again only when the object listed there changed.
+  if (rectsFor_.size() != tranDizuo.size()) {
+    rectsFor_.assign(tranDizuo.size(), nullptr);
+    rects_.assign(tranDizuo.size(), nullptr);
   }
-  return rects_[static_cast<size_t>(i)];
+  const size_t k = static_cast<size_t>(i);
+  GameObject* g = tranDizuo[k];
+  if (rectsFor_[k] != g) {
+    rectsFor_[k] = g;
+    rects_[k] = g->GetComponent<HebingRect>();
+  }
+  return rects_[k];
 }
 
 void DizuoParent::ResetPower() {

@@ -37,12 +37,18 @@ void HebingParent::OnDestroy() {
 
 HebingRect* HebingParent::Slot(int i) const {
   if (i < 0 || i >= static_cast<int>(tranHebingRect.size()) || !tranHebingRect[static_cast<size_t>(i)]) return nullptr;
-  if (rectsFor_ != tranHebingRect) {
-    rectsFor_ = tranHebingRect;
-    rects_.clear();
-    for (GameObject* g : tranHebingRect) rects_.push_back(g ? g->GetComponent<HebingRect>() : nullptr);
+  // Each place's component is looked up again only when the object listed there changed.
+  if (rectsFor_.size() != tranHebingRect.size()) {
+    rectsFor_.assign(tranHebingRect.size(), nullptr);
+    rects_.assign(tranHebingRect.size(), nullptr);
   }
-  return rects_[static_cast<size_t>(i)];
+  const size_t k = static_cast<size_t>(i);
+  GameObject* g = tranHebingRect[k];
+  if (rectsFor_[k] != g) {
+    rectsFor_[k] = g;
+    rects_[k] = g->GetComponent<HebingRect>();
+  }
+  return rects_[k];
 }
 
 int HebingParent::FirstFreeSlot() const {

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "board/BoardTargets.h"
+#include "board/DizuoParent.h"
+#include "board/HebingParent.h"
+#include "board/HebingRect.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
 
@@ -51,6 +54,32 @@ TEST(BoardTargetsTest, ATaggedTargetFollowsObjectsThatComeGoAndChangeState) {
   w = std::make_unique<World>();
   BuyButtonAt(*w, -3.0f);
   EXPECT_NEAR(BuyX(*w), -3.0f, 1e-4f);
+}
+
+TEST(BoardTargetsTest, PlacesFollowTheObjectsListedForThem) {
+  World w;
+  auto place = [&w](const char* name) { return w.CreateGameObject(name)->AddComponent<HebingRect>(); };
+  auto* slots = w.CreateGameObject("slots")->AddComponent<HebingParent>();
+  auto* bases = w.CreateGameObject("bases")->AddComponent<DizuoParent>();
+  HebingRect* a = place("a");
+  HebingRect* b = place("b");
+  slots->tranHebingRect = {a->gameObject, b->gameObject};
+  bases->tranDizuo = {b->gameObject};
+  EXPECT_EQ(BoardTargets::Slot(0), a);
+  EXPECT_EQ(BoardTargets::Slot(1), b);
+  EXPECT_EQ(BoardTargets::Base(0), b);
+  EXPECT_EQ(BoardTargets::Slot(2), nullptr);
+  // A place whose listed object changes answers with the new one's component.
+  HebingRect* c = place("c");
+  slots->tranHebingRect[0] = c->gameObject;
+  bases->tranDizuo[0] = a->gameObject;
+  EXPECT_EQ(BoardTargets::Slot(0), c);
+  EXPECT_EQ(BoardTargets::Slot(1), b);
+  EXPECT_EQ(BoardTargets::Base(0), a);
+  slots->tranHebingRect.push_back(a->gameObject);
+  EXPECT_EQ(BoardTargets::Slot(2), a);
+  slots->tranHebingRect[1] = nullptr;
+  EXPECT_EQ(BoardTargets::Slot(1), nullptr);
 }
 
 }  // namespace
