@@ -18,19 +18,7 @@ void DizuoParent::OnDestroy() {
 }
 
 HebingRect* DizuoParent::Base(int i) const {
-  if (i < 0 || i >= static_cast<int>(tranDizuo.size()) || !tranDizuo[static_cast<size_t>(i)]) return nullptr;
-  // Each place's component is looked up again only when the object listed there changed.
-  if (rectsFor_.size() != tranDizuo.size()) {
-    rectsFor_.assign(tranDizuo.size(), nullptr);
-    rects_.assign(tranDizuo.size(), nullptr);
-  }
-  const size_t k = static_cast<size_t>(i);
-  GameObject* g = tranDizuo[k];
-  if (rectsFor_[k] != g) {
-    rectsFor_[k] = g;
-    rects_[k] = g->GetComponent<HebingRect>();
-  }
-  return rects_[k];
+  return places_.At(tranDizuo, i);
 }
 
 void DizuoParent::ResetPower() {

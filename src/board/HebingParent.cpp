@@ -36,19 +36,7 @@ void HebingParent::OnDestroy() {
 }
 
 HebingRect* HebingParent::Slot(int i) const {
-  if (i < 0 || i >= static_cast<int>(tranHebingRect.size()) || !tranHebingRect[static_cast<size_t>(i)]) return nullptr;
-  // Each place's component is looked up again only when the object listed there changed.
-  if (rectsFor_.size() != tranHebingRect.size()) {
-    rectsFor_.assign(tranHebingRect.size(), nullptr);
-    rects_.assign(tranHebingRect.size(), nullptr);
-  }
-  const size_t k = static_cast<size_t>(i);
-  GameObject* g = tranHebingRect[k];
-  if (rectsFor_[k] != g) {
-    rectsFor_[k] = g;
-    rects_[k] = g->GetComponent<HebingRect>();
-  }
-  return rects_[k];
+  return places_.At(tranHebingRect, i);
 }
 
 int HebingParent::FirstFreeSlot() const {
