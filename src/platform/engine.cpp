@@ -300,9 +300,12 @@ bool Component::IsInvoking() const { return gameObject && gameObject->world()->H
 
 void Component::SetLive(bool live) {
   enabledCalled_ = live;
-  // Going off needs no bookkeeping: the hook lists drop components that are no longer live.
+  World* w = gameObject ? gameObject->world() : nullptr;
+  if (!w) return;
   if (live)
-    if (World* w = gameObject ? gameObject->world() : nullptr) w->AddLive(this);
+    w->AddLive(this);
+  else
+    w->DropLive(this);
 }
 
 bool Component::SendMessage(std::string_view name) {
@@ -635,6 +638,8 @@ void World::AddLive(Component* c) {
   }
 }
 
+void World::DropLive(Component* c) { hookDropped_ |= c->inHookLists_; }
+
 template <class F>
 void World::ForEachLive(uint8_t hook, F&& f) {
   // Walks a snapshot, so hooks may activate, deactivate or add components: those switched off on the
@@ -644,6 +649,15 @@ void World::ForEachLive(uint8_t hook, F&& f) {
   while (HookBit(h) != hook) ++h;
   auto& list = hookLive_[h];
   auto& added = hookAdded_[h];
+  auto due = [hook](const Component* c) { return c->enabledCalled_ && c->started_ && !(c->unusedHooks_ & hook); };
+  if (added.empty() && !(hookDropped_ & hook)) {
+    // Nobody joined or left since the last walk: the list is the snapshot, for during the walk only
+    // `added` grows (and a reserve may move the list, hence the index).
+    for (size_t i = 0; i < list.size(); ++i)
+      if (Component* c = list[i]; due(c)) f(c);
+    return;
+  }
+  hookDropped_ &= static_cast<uint8_t>(~hook);
   if (liveScratch_.capacity() < scratchWanted_) liveScratch_.reserve(scratchWanted_);
   // The snapshot: the live ones of the list and of the newcomers, merged in creation order.
   liveScratch_.clear();
@@ -663,10 +677,8 @@ void World::ForEachLive(uint8_t hook, F&& f) {
   while (a < added.size()) keep(added[a++]);
   added.clear();
   list.assign(liveScratch_.begin(), liveScratch_.end());
-  for (Component* c : liveScratch_) {
-    if (!c->enabledCalled_ || !c->started_ || (c->unusedHooks_ & hook)) continue;
-    f(c);
-  }
+  for (Component* c : liveScratch_)
+    if (due(c)) f(c);
 }
 
 void World::StartPending() {

@@ -403,6 +403,8 @@ class World {
   void CancelCalls(Component* c, int callIndex);  // -1: every call of c
   bool HasCall(const Component* c, int callIndex) const;
   void AddLive(Component* c);
+  /// `c` went off: the hook lists that hold it drop it at their next walk.
+  void DropLive(Component* c);
 
  private:
   friend class GameObject;
@@ -443,6 +445,7 @@ class World {
   std::array<std::vector<Component*>, 3> hookLive_;
   std::array<std::vector<Component*>, 3> hookAdded_;
   std::vector<Component*> liveScratch_;  // the snapshot a frame phase walks
+  uint8_t hookDropped_ = 0;  // per hook: a listed component went off since the list's last rebuild
   uint64_t componentSerial_ = 0;
   std::vector<Component*> pendingStart_;
   std::vector<Component*> startReady_;

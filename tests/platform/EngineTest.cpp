@@ -570,3 +570,39 @@ TEST(Engine, UpdatesReachExactlyTheLiveComponentsInCreationOrderAsObjectsComeAnd
     ASSERT_EQ(seen, expected) << "frame " << frame;
   }
 }
+
+TEST(Engine, QuietFramesReachTheSameComponentsAsBusyOnes) {
+  // Frames in which nobody comes or goes before the walk: the components switched off or on during a
+  // walk, and one that went off and on again between frames, are treated as in any other frame.
+  World w;
+  std::vector<int> seen;
+  std::vector<GameObject*> objs;
+  std::vector<Ticker*> tickers;
+  for (int i = 0; i < 10; ++i) {
+    objs.push_back(w.CreateGameObject("q" + std::to_string(i)));
+    tickers.push_back(objs.back()->AddComponent<Ticker>(i, &seen));
+  }
+  tickers[2]->toggle = objs[6];  // a later one, every frame
+  tickers[8]->toggle = objs[4];  // an earlier one, every frame
+  w.Tick(0.0f);
+  for (int frame = 0; frame < 12; ++frame) {
+    if (frame % 4 == 1) {
+      objs[5]->SetActive(false);
+      objs[5]->SetActive(true);
+    } else if (frame % 4 == 3) {
+      objs[9]->SetActive(!objs[9]->activeSelf());
+    }
+    std::vector<bool> atStart(objs.size()), now(objs.size());
+    for (size_t i = 0; i < objs.size(); ++i) atStart[i] = now[i] = objs[i]->activeInHierarchy();
+    std::vector<int> expected;
+    for (size_t i = 0; i < objs.size(); ++i) {
+      if (!atStart[i] || !now[i]) continue;
+      expected.push_back(static_cast<int>(i));
+      if (i == 2) now[6] = !now[6];
+      if (i == 8) now[4] = !now[4];
+    }
+    seen.clear();
+    w.Tick(1.0f / 60.0f);
+    ASSERT_EQ(seen, expected) << "frame " << frame;
+  }
+}
