@@ -1,6 +1,8 @@
 #include "board/BoardTargets.h"
 
 #include <charconv>
+#include <string>
+#include <vector>
 #include <cmath>
 
 #include "board/DizuoParent.h"
@@ -31,14 +33,47 @@ bool ParsePair(std::string_view s, float& a, float& b) {
   return ParseFloat(s.substr(0, comma), a) && ParseFloat(s.substr(comma + 1), b);
 }
 
+/// The objects of `world` tagged `tag`, in creation order. Every object (pools hold thousands) is
+/// scanned again only when objects came or went since the last scan: tags are given when an object
+/// is built and never change after, so the list holds while the set of objects does.
+const std::vector<GameObject*>& Tagged(World& world, std::string_view tag) {
+  struct Entry {
+    const World* world = nullptr;
+    uint64_t version = 0;
+    std::string tag;
+    std::vector<GameObject*> objects;
+  };
+  static std::vector<Entry> entries;
+  Entry* e = nullptr;
+  for (Entry& x : entries)
+    if (x.tag == tag) e = &x;
+  if (!e) {
+    entries.push_back(Entry{nullptr, 0, std::string(tag), {}});
+    e = &entries.back();
+  }
+  if (e->world != &world || e->version != world.objectsVersion()) {
+    e->world = &world;
+    e->version = world.objectsVersion();
+    e->objects.clear();
+    world.ForEachObject([&](GameObject* o) {
+      if (o->CompareTag(tag)) e->objects.push_back(o);
+    });
+  }
+  return e->objects;
+}
+
 /// Top middle of the first active collider on an object with the tag (the object or its children).
 bool TopOfTagged(World& world, std::string_view tag, Vector3& out) {
   Collider* c = nullptr;
-  GameObject* g = world.FindObject([&](GameObject* o) {
-    if (!o->CompareTag(tag) || !o->activeInHierarchy()) return false;
+  GameObject* g = nullptr;
+  for (GameObject* o : Tagged(world, tag)) {
+    if (!o->CompareTag(tag) || !o->activeInHierarchy()) continue;
     c = o->GetComponentInChildren<Collider>();
-    return c != nullptr;
-  });
+    if (c) {
+      g = o;
+      break;
+    }
+  }
   if (!g) return false;
   Vector3 mn, mx;
   c->GetBounds(mn, mx);

@@ -18,13 +18,7 @@ void DizuoParent::OnDestroy() {
 }
 
 HebingRect* DizuoParent::Base(int i) const {
-  if (i < 0 || i >= static_cast<int>(tranDizuo.size()) || !tranDizuo[static_cast<size_t>(i)]) return nullptr;
-  if (rectsFor_ != tranDizuo) {
-    rectsFor_ = tranDizuo;
-    rects_.clear();
-    for (GameObject* g : tranDizuo) rects_.push_back(g ? g->GetComponent<HebingRect>() : nullptr);
-  }
-  return rects_[static_cast<size_t>(i)];
+  return places_.At(tranDizuo, i);
 }
 
 void DizuoParent::ResetPower() {

@@ -4,9 +4,8 @@
 
 #include <vector>
 
+#include "board/HebingRect.h"
 #include "platform/engine.h"
-
-class HebingRect;
 
 class DizuoParent : public Component {
  public:
@@ -27,7 +26,5 @@ class DizuoParent : public Component {
 
   HebingRect* Base(int i) const;
  private:
-  // The places' slot components, looked up once: the board reads them many times a frame.
-  mutable std::vector<GameObject*> rectsFor_;
-  mutable std::vector<HebingRect*> rects_;
+  mutable HebingRect::Lookup places_;
 };

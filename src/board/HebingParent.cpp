@@ -36,13 +36,7 @@ void HebingParent::OnDestroy() {
 }
 
 HebingRect* HebingParent::Slot(int i) const {
-  if (i < 0 || i >= static_cast<int>(tranHebingRect.size()) || !tranHebingRect[static_cast<size_t>(i)]) return nullptr;
-  if (rectsFor_ != tranHebingRect) {
-    rectsFor_ = tranHebingRect;
-    rects_.clear();
-    for (GameObject* g : tranHebingRect) rects_.push_back(g ? g->GetComponent<HebingRect>() : nullptr);
-  }
-  return rects_[static_cast<size_t>(i)];
+  return places_.At(tranHebingRect, i);
 }
 
 int HebingParent::FirstFreeSlot() const {

@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "board/HebingRect.h"
 #include "platform/engine.h"
-
-class HebingRect;
 
 class HebingParent : public Component {
  public:
@@ -56,7 +55,5 @@ class HebingParent : public Component {
   /// resolved, so the paid-for tower always finds its slot free.
   int nHeldSlot_ = -1;
  private:
-  // The places' slot components, looked up once: the board reads them many times a frame.
-  mutable std::vector<GameObject*> rectsFor_;
-  mutable std::vector<HebingRect*> rects_;
+  mutable HebingRect::Lookup places_;
 };

@@ -5,14 +5,28 @@
 // boost looks and the two-stage merge animation. Every effect is optional; a missing one is skipped.
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/engine.h"
 #include "platform/particles.h"
 
 class Collider;
 
-class HebingRect : public Component {
+class HebingRect final : public Component {
  public:
+  /// The place of each object of a list (the slots, the bases): the component is looked up again
+  /// only when the object listed at that index changed, since the board reads places many times a
+  /// frame.
+  class Lookup {
+   public:
+    /// The place of listed[i]; null when i is out of range or nothing is listed there.
+    HebingRect* At(const std::vector<GameObject*>& listed, int i);
+
+   private:
+    std::vector<GameObject*> seen_;
+    std::vector<HebingRect*> places_;
+  };
+
   /// Level index of the tower on the place plus one (1..50); 0 when free or holding a box.
   int32_t nTowerLevel = 0;
   /// The tower or box on the place; null when free.

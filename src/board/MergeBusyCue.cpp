@@ -1,5 +1,7 @@
 #include "board/MergeBusyCue.h"
 
+#include "platform/particles.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -51,7 +53,8 @@ void MergeBusyCue::Update() {
   }
   if (refuseAge_ < fRefuseTime) refuseAge_ += Time::deltaTime();
   if (!shown_) refuseAge_ = 1e9f;
-  if (shown_) Draw();
+  // The ring's shape is only seen: headless runs skip it, and the first drawn frame shapes it whole.
+  if (shown_ && ParticleSimulator::visualSimulation()) Draw();
 }
 
 void MergeBusyCue::Draw() {

@@ -1,5 +1,8 @@
 #include "combat/Bullet.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "combat/CombatStats.h"
 #include "combat/Enemy.h"
 #include "core/PlayDatas.h"
@@ -44,23 +47,58 @@ void Bullet::PlayPs() {
 }
 
 namespace {
-/// Farther than this (in the ground plane) from a living enemy's centre, a point is outside every
-/// enemy collider: the largest is the big enemy's, 1.35 half-wide, rounded up with room to spare.
-constexpr float kEnemyReach = 3.0f;
+/// Ground positions of the enemies the look-ahead cast can hit (those on the "Enemy" layer), taken
+/// once per fixed step for every bullet of that step: nothing moves an enemy or changes the lanes
+/// during the FixedUpdate phase (enemies walk in the tween phase and die in contact callbacks).
+struct EnemySpots {
+  uint64_t step = 0;       // World::fixedStepSerial the spots were taken at
+  size_t listed = 0;       // enemies in the lanes then, a guard against a change all the same
+  int layer = -1;
+  std::vector<Vector2> xz;
+};
 
-/// Whether any living enemy stands near the segment. Cheaper than the line cast it guards, which
-/// could only ever report one of these enemies.
-bool EnemyNear(const Vector3& a, const Vector3& b) {
+const std::vector<Vector2>& SpotsNow(const PlayDatas& play, int layer) {
+  static EnemySpots spots;
+  const World* w = World::Current();
+  const uint64_t step = w ? w->fixedStepSerial() : 0;
+  size_t listed = 0;
+  for (const auto& lane : play.lstTranLine) listed += lane.size();
+  if (step != 0 && spots.step == step && spots.listed == listed && spots.layer == layer) return spots.xz;
+  spots.step = step;
+  spots.listed = listed;
+  spots.layer = layer;
+  // Room for far more enemies than a field holds, so that taking the spots never allocates mid-play.
+  if (spots.xz.capacity() < 1024) spots.xz.reserve(1024);
+  spots.xz.clear();
+  for (const auto& lane : play.lstTranLine)
+    for (const GameObject* e : lane) {
+      if (e->layer != layer) continue;
+      const Vector3 p = e->transform()->position();
+      spots.xz.emplace_back(p.x, p.z);
+    }
+  return spots.xz;
+}
+
+/// Whether any living enemy that the look-ahead cast can report (one on `layer`) stands within
+/// kEnemyReach of the segment in the ground plane. Cheaper than the line cast it guards: enemies of
+/// other layers (big and growing ones) are never hit by it, and farther ones cannot be.
+bool EnemyNear(const Vector3& a, const Vector3& b, int layer) {
   const PlayDatas* play = PlayDatas::_instance;
   if (!play) return true;  // no lane lists to go by: let the cast decide
-  const Vector2 mid((a.x + b.x) * 0.5f, (a.z + b.z) * 0.5f);
-  const float reach = glm::length(Vector2(b.x - a.x, b.z - a.z)) * 0.5f + kEnemyReach;
-  for (const auto& lane : play->lstTranLine)
-    for (const GameObject* e : lane) {
-      const Vector3 p = e->transform()->position();
-      const Vector2 d(p.x - mid.x, p.z - mid.y);
-      if (glm::dot(d, d) <= reach * reach) return true;
-    }
+  const Vector2 start(a.x, a.z);
+  const Vector2 along(b.x - a.x, b.z - a.z);
+  const float len2 = glm::dot(along, along);
+  const float inv = len2 > 1e-12f ? 1.0f / len2 : 0.0f;
+  // A bound around the whole segment first: most enemies are far from most bullets.
+  constexpr float reach = Bullet::kEnemyReach;
+  const Vector2 lo = glm::min(start, start + along) - reach;
+  const Vector2 hi = glm::max(start, start + along) + reach;
+  for (const Vector2& p : SpotsNow(*play, layer)) {
+    if (p.x < lo.x || p.y < lo.y || p.x > hi.x || p.y > hi.y) continue;
+    const float t = std::clamp(glm::dot(p - start, along) * inv, 0.0f, 1.0f);
+    const Vector2 d = p - (start + along * t);
+    if (glm::dot(d, d) <= reach * reach) return true;
+  }
   return false;
 }
 }  // namespace
@@ -70,7 +108,7 @@ void Bullet::FixedUpdate() {
   vecStart = transform->position();
   vecEnd = vecStart + rig->velocity() * kLookAheadSeconds;
   if (lm < 0) return;
-  if (!EnemyNear(vecStart, vecEnd)) return;
+  if (!EnemyNear(vecStart, vecEnd, lm)) return;
   if (!Physics::Linecast(vecStart, vecEnd, rayHit, 1 << lm)) return;
   if (!rayHit.collider || !rayHit.collider->gameObject->CompareTag("Enemy")) return;
   if (Enemy* e = rayHit.collider->gameObject->GetComponent<Enemy>()) e->CheckBlood(lPower);

@@ -12,12 +12,16 @@
 class ParticleSystem;
 class TrailRenderer;
 
-class Bullet : public Component {
+class Bullet final : public Component {
  public:
   /// Force of the launch, applied for one physics step: launch speed = force x step / mass.
   static constexpr float kLaunchForce = 3000.0f;
   /// The look-ahead covers the distance flown in this many seconds.
   static constexpr float kLookAheadSeconds = 0.05f;
+  /// Farther than this (in the ground plane) from an enemy's position, a point is outside the collider
+  /// of every enemy the look-ahead can hit: those of the "Enemy" layer, upright, unscaled boxes whose
+  /// ground footprint (1.5 x 1.5 in the scene data) must fit in this radius, with room to spare.
+  static constexpr float kEnemyReach = 1.5f;
   static constexpr int32_t kMaxRebound = 15;
   static constexpr int32_t kMaxCrossEnemy = 5;
 

@@ -15,7 +15,7 @@ class ParticleSystem;
 class Rigidbody;
 class TextMesh;
 
-class Enemy : public Component {
+class Enemy final : public Component {
  public:
   enum class EnemyType {
     Enemy = 0,

@@ -12,7 +12,7 @@
 class BoxCollider;
 class TrailRenderer;
 
-class MoneyMove : public Component {
+class MoneyMove final : public Component {
  public:
   /// Flight speed along the path, distance units per second.
   static constexpr float kSpeed = 20.0f;

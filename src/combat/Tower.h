@@ -10,7 +10,7 @@
 class MeshRenderer;
 class Enemy;
 
-class Tower : public Component {
+class Tower final : public Component {
  public:
   /// Bullets one shooting tower of the fastest level can have in flight at once at double speed (the
   /// scene data sets it): a tower taking a base makes sure its level's bullet pool holds its share of

@@ -132,6 +132,7 @@ void AudioSource::Play() {
   epoch_ = gBackendEpoch;
   sentVolume_ = v;
   paused_ = false;
+  if (voice_ >= 0 && system_) system_->AddVoiced(this);
 }
 
 void AudioSource::Stop() {
@@ -181,6 +182,9 @@ Tween DOFade(AudioSource* source, float endVolume, float duration) {
 
 void AudioSystem::Register(AudioSource* s) {
   if (std::find(sources_.begin(), sources_.end(), s) == sources_.end()) sources_.push_back(s);
+  voiced_.reserve(sources_.capacity());  // a voice given mid-play never allocates
+  s->system_ = this;
+  if (s->voice_ >= 0) AddVoiced(s);
 }
 
 void AudioSystem::Unregister(AudioSource* s) {
@@ -189,12 +193,32 @@ void AudioSystem::Unregister(AudioSource* s) {
     *it = sources_.back();
     sources_.pop_back();
   }
+  if (s->inVoiced_) voiced_.erase(std::find(voiced_.begin(), voiced_.end(), s));
+  s->inVoiced_ = false;
+  if (s->system_ == this) s->system_ = nullptr;
+}
+
+void AudioSystem::AddVoiced(AudioSource* s) {
+  if (s->inVoiced_) return;
+  s->inVoiced_ = true;
+  voiced_.push_back(s);
 }
 
 void AudioSystem::OnPlatformEvents(float realDt) { Audio::backend().Update(realDt); }
 
 void AudioSystem::OnEndOfFrame(float /*dt*/) {
-  for (AudioSource* s : sources_) s->SyncVoice();
+  // A source stopped, or whose voice belongs to an earlier backend, has nothing to keep in step until
+  // it plays again (Play lists it anew).
+  size_t keep = 0;
+  for (size_t i = 0; i < voiced_.size(); ++i) {
+    AudioSource* s = voiced_[i];
+    s->SyncVoice();
+    if (s->voice_ >= 0 && s->epoch_ == gBackendEpoch)
+      voiced_[keep++] = s;
+    else
+      s->inVoiced_ = false;
+  }
+  voiced_.resize(keep);
 }
 
 void AudioSystem::OnComponentDestroyed(Component* c) {

@@ -113,7 +113,7 @@ struct AudioListener {
 
 /// Plays one clip at a time. Fields may be written at any time; volume changes reach a playing voice
 /// by the end of the frame. Deactivating or destroying the object stops it.
-class AudioSource : public Component {
+class AudioSource final : public Component {
  public:
   AudioSource();
   ~AudioSource() override;
@@ -143,8 +143,11 @@ class AudioSource : public Component {
   int voice() const { return voice_; }
 
  private:
+  friend class AudioSystem;
   int voice_ = -1;
   uint32_t epoch_ = 0;  // the backend the voice belongs to (Audio::SetBackend bumps it)
+  class AudioSystem* system_ = nullptr;  // the one it is registered with
+  bool inVoiced_ = false;                // in that system's list of sources holding a voice
   bool paused_ = false;
   float sentVolume_ = -1.0f;
 };
@@ -153,6 +156,8 @@ class AudioSource : public Component {
 Tween DOFade(AudioSource* source, float endVolume, float duration);
 
 /// Per-world audio service: advances the backend clock and keeps voices in step with their sources.
+/// Only sources that hold a voice are visited each frame: the many idle ones of pooled sounds cost
+/// nothing.
 class AudioSystem : public WorldSystem {
  public:
   void OnPlatformEvents(float realDt) override;
@@ -160,9 +165,14 @@ class AudioSystem : public WorldSystem {
   void OnComponentDestroyed(Component* c) override;
   void Register(AudioSource* s);
   void Unregister(AudioSource* s);
+  /// Sources visited this frame: those that were given a voice and have not been stopped since.
+  size_t voicedCount() const { return voiced_.size(); }
 
  private:
+  friend class AudioSource;
+  void AddVoiced(AudioSource* s);
   std::vector<AudioSource*> sources_;
+  std::vector<AudioSource*> voiced_;
 };
 
 /// Named clips of the process (they outlive worlds, so tests and restarts do not remake them).

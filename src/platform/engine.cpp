@@ -20,6 +20,10 @@ World* g_current = nullptr;
 // Real seconds the program's frames have lasted, summed over every world: headless runs, which feed
 // frames of simulated real time, see the same clock as a window would.
 double g_realSeconds = 0.0;
+// Source of World::objectsVersion values, shared by every world so that none is ever handed out twice.
+uint64_t g_objectsVersions = 0;
+// Source of World::fixedStepSerial values, shared by every world for the same reason.
+uint64_t g_fixedStepSerials = 0;
 
 constexpr float kDeg = 3.14159265358979323846f / 180.0f;
 
@@ -296,9 +300,12 @@ bool Component::IsInvoking() const { return gameObject && gameObject->world()->H
 
 void Component::SetLive(bool live) {
   enabledCalled_ = live;
-  // Going off needs no bookkeeping: the hook lists drop components that are no longer live.
+  World* w = gameObject ? gameObject->world() : nullptr;
+  if (!w) return;
   if (live)
-    if (World* w = gameObject ? gameObject->world() : nullptr) w->AddLive(this);
+    w->AddLive(this);
+  else
+    w->DropLive(this);
 }
 
 bool Component::SendMessage(std::string_view name) {
@@ -441,6 +448,7 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
   auto obj = std::make_unique<GameObject>(this, std::move(name));
   GameObject* raw = obj.get();
   objects_.push_back(std::move(obj));
+  objectsVersion_ = ++g_objectsVersions;
   if (parent) {
     raw->transform_.parent_ = parent;
     parent->children_.push_back(&raw->transform_);
@@ -486,6 +494,7 @@ void World::DestroyNow(GameObject* obj) {
   }
   for (size_t si = 0; si < systemOrder_.size(); ++si) systemOrder_[si]->OnObjectDestroyed(obj);
   obj->destroyed_ = true;
+  objectsVersion_ = ++g_objectsVersions;
   componentsDirty_ = true;
   pendingDestroy_.push_back(obj);
 }
@@ -629,6 +638,8 @@ void World::AddLive(Component* c) {
   }
 }
 
+void World::DropLive(Component* c) { hookDropped_ |= c->inHookLists_; }
+
 template <class F>
 void World::ForEachLive(uint8_t hook, F&& f) {
   // Walks a snapshot, so hooks may activate, deactivate or add components: those switched off on the
@@ -638,6 +649,15 @@ void World::ForEachLive(uint8_t hook, F&& f) {
   while (HookBit(h) != hook) ++h;
   auto& list = hookLive_[h];
   auto& added = hookAdded_[h];
+  auto due = [hook](const Component* c) { return c->enabledCalled_ && c->started_ && !(c->unusedHooks_ & hook); };
+  if (added.empty() && !(hookDropped_ & hook)) {
+    // Nobody joined or left since the last walk: the list is the snapshot, for during the walk only
+    // `added` grows (and a reserve may move the list, hence the index).
+    for (size_t i = 0; i < list.size(); ++i)
+      if (Component* c = list[i]; due(c)) f(c);
+    return;
+  }
+  hookDropped_ &= static_cast<uint8_t>(~hook);
   if (liveScratch_.capacity() < scratchWanted_) liveScratch_.reserve(scratchWanted_);
   // The snapshot: the live ones of the list and of the newcomers, merged in creation order.
   liveScratch_.clear();
@@ -657,10 +677,8 @@ void World::ForEachLive(uint8_t hook, F&& f) {
   while (a < added.size()) keep(added[a++]);
   added.clear();
   list.assign(liveScratch_.begin(), liveScratch_.end());
-  for (Component* c : liveScratch_) {
-    if (!c->enabledCalled_ || !c->started_ || (c->unusedHooks_ & hook)) continue;
-    f(c);
-  }
+  for (Component* c : liveScratch_)
+    if (due(c)) f(c);
 }
 
 void World::StartPending() {
@@ -697,6 +715,7 @@ void World::Tick(float realDt) {
   while (fixedAccumulator_ >= fixedDeltaTime - 1e-7) {
     fixedAccumulator_ -= fixedDeltaTime;
     deltaTime = fixedDeltaTime;
+    fixedStepSerial_ = ++g_fixedStepSerials;
     ForEachLive(Component::kFixedUpdateHook, [](Component* c) { c->FixedUpdate(); });
     for (size_t si = 0; si < systemOrder_.size(); ++si) systemOrder_[si]->OnFixedStep(fixedDeltaTime);
   }

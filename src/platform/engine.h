@@ -18,7 +18,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -229,16 +231,25 @@ class GameObject {
     AttachComponent(std::move(c));
     return raw;
   }
+  /// `c` as a T, or null. A final component class is matched by its exact type, which costs far
+  /// less than a cast that walks the class hierarchy (and most components asked are not a T).
+  template <class T>
+  static T* As(Component* c) {
+    if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>)
+      return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    else
+      return dynamic_cast<T*>(c);
+  }
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = As<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
   void GetComponents(std::vector<T*>& out) const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = As<T>(c.get())) out.push_back(t);
   }
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const {
@@ -327,12 +338,18 @@ class World {
   void ForEachObject(const std::function<void(GameObject*)>& fn) const;
   /// The first object not destroyed, in creation order, for which `pred` holds; null if none.
   GameObject* FindObject(const std::function<bool(GameObject*)>& pred) const;
+  /// Changes whenever an object is created or destroyed. Its values never repeat, in this world or
+  /// any other, so a look-up that scanned the objects may keep its answer while this stays the same.
+  uint64_t objectsVersion() const { return objectsVersion_; }
 
   /// One frame of `realDt` seconds of real time; see the frame order in the implementation.
   void Tick(float realDt);
   /// Runs frames of 1/60 s until `seconds` of scaled game time have passed.
   void RunFor(float seconds, float frameDt = 1.0f / 60.0f);
   uint64_t frameCount() const { return frameCount_; }
+  /// Names the fixed step under way (or the last one): a new value each step, never repeated in this
+  /// world or any other, so per-step caches can tell their step from every other.
+  uint64_t fixedStepSerial() const { return fixedStepSerial_; }
   /// Grows the frame's bookkeeping (the per-hook lists of live components, their snapshot, the
   /// start queue) to hold every component of the world, live or not, so that activating pooled
   /// objects never reallocates them mid-play.
@@ -386,6 +403,8 @@ class World {
   void CancelCalls(Component* c, int callIndex);  // -1: every call of c
   bool HasCall(const Component* c, int callIndex) const;
   void AddLive(Component* c);
+  /// `c` went off: the hook lists that hold it drop it at their next walk.
+  void DropLive(Component* c);
 
  private:
   friend class GameObject;
@@ -426,6 +445,7 @@ class World {
   std::array<std::vector<Component*>, 3> hookLive_;
   std::array<std::vector<Component*>, 3> hookAdded_;
   std::vector<Component*> liveScratch_;  // the snapshot a frame phase walks
+  uint8_t hookDropped_ = 0;  // per hook: a listed component went off since the list's last rebuild
   uint64_t componentSerial_ = 0;
   std::vector<Component*> pendingStart_;
   std::vector<Component*> startReady_;
@@ -438,6 +458,8 @@ class World {
   bool inFrame_ = false;
   double fixedAccumulator_ = 0.0;
   uint64_t frameCount_ = 0;
+  uint64_t objectsVersion_ = 0;
+  uint64_t fixedStepSerial_ = 0;
   std::vector<std::unique_ptr<WorldSystem>> systemSlots_;  // by SystemSlot<T>(); empty where absent
   std::vector<WorldSystem*> systemOrder_;  // in order of addition; hooks index it: a system may be added while it runs
   World* previous_ = nullptr;

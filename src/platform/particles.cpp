@@ -153,13 +153,23 @@ void ParticleSystem::Clear(bool withChildren) {
 }
 
 bool ParticleSystem::IsAlive(bool withChildren) const {
-  bool alive = false;
-  ForSelfAndChildren(withChildren, [&alive](const ParticleSystem* ps) {
-    if (alive) return;
-    if (!ps->gameObject || !ps->gameObject->activeInHierarchy()) return;
-    if ((ps->playing_ && ps->emitting_) || ps->count_ > 0 || (ps->awakePlayPending_ && ps->main.playOnAwake)) alive = true;
-  });
-  return alive;
+  auto selfAlive = [](const ParticleSystem* ps) {
+    if (!ps->gameObject || !ps->gameObject->activeInHierarchy()) return false;
+    return (ps->playing_ && ps->emitting_) || ps->count_ > 0 || (ps->awakePlayPending_ && ps->main.playOnAwake);
+  };
+  if (selfAlive(this)) return true;
+  if (!withChildren || !transform) return false;
+  // Depth-first over every descendant, as ForSelfAndChildren walks them, stopping at the first alive.
+  struct Walk {
+    static bool Any(const Transform* t, const decltype(selfAlive)& alive) {
+      for (const Transform* ch : t->children()) {
+        if (const auto* ps = ch->gameObject->GetComponent<ParticleSystem>(); ps && alive(ps)) return true;
+        if (Any(ch, alive)) return true;
+      }
+      return false;
+    }
+  };
+  return Walk::Any(transform, selfAlive);
 }
 
 Matrix4x4 ParticleSystem::simulationToWorld() const {

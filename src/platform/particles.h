@@ -92,7 +92,7 @@ struct Particle {
   float life01() const { return lifetime > 0.0f ? age / lifetime : 1.0f; }
 };
 
-class ParticleSystem : public Component {
+class ParticleSystem final : public Component {
  public:
   struct MainModule {
     float duration = 5.0f;

@@ -65,7 +65,7 @@ struct UIRect {
 // Root and panels
 
 /// The canvas. Adding it makes sure the world has an InputSystem and a UISystem, in that order.
-class UIRoot : public Component {
+class UIRoot final : public Component {
  public:
   /// Virtual width of the canvas.
   int manualWidth = 1080;
@@ -92,7 +92,7 @@ enum class UIScrollMovement : uint8_t { None, Horizontal, Vertical, Free };
 
 /// A group of widgets with its own depth and alpha that can cut its contents to a rectangle (with
 /// soft edges) and let the player scroll them by dragging.
-class UIPanel : public Component {
+class UIPanel final : public Component {
  public:
   int depth = 0;
   UIClipping clipping = UIClipping::None;
@@ -187,7 +187,7 @@ enum class UILabelOverflow : uint8_t {
 };
 
 /// Text from the shared font atlas.
-class UILabel : public UIWidget {
+class UILabel final : public UIWidget {
  public:
   UILabel();
   /// The em size of the text in UI units.
@@ -232,7 +232,7 @@ enum class UISpriteType : uint8_t { Simple, Sliced, Filled };
 enum class UIFillDirection : uint8_t { Horizontal, Vertical, Radial360 };
 
 /// A picture of the UI atlas (see UIAtlas.h for the names).
-class UISprite : public UIWidget {
+class UISprite final : public UIWidget {
  public:
   UISpriteType type = UISpriteType::Simple;
   UIFillDirection fillDirection = UIFillDirection::Horizontal;
@@ -263,7 +263,7 @@ class UISprite : public UIWidget {
 /// local position becomes that point of the canvas plus `offset` (so put it directly under the root,
 /// or under an unmoved, unscaled child of it). With `stretch`, the widget on the object is sized to
 /// the whole canvas plus `stretchMargin` on each side (dim backgrounds, covers).
-class UIAnchor : public Component {
+class UIAnchor final : public Component {
  public:
   UIPivot side = UIPivot::Center;
   Vector2 offset{0.0f};
@@ -278,6 +278,14 @@ class UIAnchor : public Component {
   void OnEnable() override;
   void OnDisable() override;
   void LateUpdate() override { Apply(); }
+
+ private:
+  /// The canvas above, found again only when this transform or one above it changed (a new parent
+  /// touches the transform), so the every-frame Apply walks no hierarchy.
+  const UIRoot* Root();
+  const UIRoot* root_ = nullptr;
+  const Transform* rootAt_ = nullptr;
+  uint64_t rootFor_ = 0;  // transform version the root was found at
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -285,7 +293,7 @@ class UIAnchor : public Component {
 
 /// Marks an object as touchable. A zero size follows the rectangle of the widget on the same object.
 /// Disable the component to make the object ignore touches.
-class UIBoxCollider : public Component {
+class UIBoxCollider final : public Component {
  public:
   Vector2 center{0.0f};
   Vector2 size{0.0f};
@@ -305,7 +313,7 @@ class UIEventReceiver {
 };
 
 /// Click listeners and state colours.
-class UIButton : public Component, public UIEventReceiver {
+class UIButton final : public Component, public UIEventReceiver {
  public:
   using ClickHandler = std::function<void(GameObject*)>;
 

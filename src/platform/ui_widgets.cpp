@@ -298,15 +298,29 @@ void UISprite::Fill(UIDrawList& out, const Color& c) {
 // ---------------------------------------------------------------------------------------------------
 // UIAnchor
 
+const UIRoot* UIAnchor::Root() {
+  const uint64_t v = transform->version();
+  // No canvas yet is looked for again every time: set-up code may add it after the anchor.
+  if (!root_ || v != rootFor_ || !transform->IsChildOf(rootAt_)) {
+    root_ = UIRoot::Find(gameObject);
+    rootAt_ = root_ ? root_->transform : nullptr;
+    rootFor_ = v;
+  }
+  return root_;
+}
+
 void UIAnchor::Apply() {
-  const UIRoot* root = UIRoot::Find(gameObject);
+  const UIRoot* root = Root();
   World* w = gameObject->world();
   const float adj = root ? root->pixelSizeAdjustment() : 1080.0f / static_cast<float>(std::max(1, w->screenWidth));
   const Vector2 size(static_cast<float>(w->screenWidth) * adj, static_cast<float>(w->screenHeight) * adj);
   const Vector2 o = UIPivotOffset(side);
   const Vector3 old = transform->localPosition();
   const Vector3 pos((o.x - 0.5f) * size.x + offset.x, (o.y - 0.5f) * size.y + offset.y, old.z);
-  if (pos != old) transform->SetLocalPosition(pos);
+  if (pos != old) {
+    transform->SetLocalPosition(pos);
+    rootFor_ = transform->version();  // moved itself: the canvas above is the same
+  }
   if (stretch)
     if (auto* widget = gameObject->GetComponent<UIWidget>())
       widget->SetDimensions(size.x + 2.0f * stretchMargin, size.y + 2.0f * stretchMargin);

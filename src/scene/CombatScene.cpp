@@ -1,6 +1,7 @@
 #include "scene/CombatScene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,9 @@ Looks ReadLooks(const SceneData& data) {
   l.enemy.bounciness = e.Float("bounciness", 0.0f, 1.0f);
   if (l.enemy.colliderSize.x <= 0.0f || l.enemy.colliderSize.y <= 0.0f || l.enemy.colliderSize.z <= 0.0f)
     e["colliderSize"].Fail("every edge must be positive");
+  if (std::hypot(l.enemy.colliderSize.x, l.enemy.colliderSize.z) * 0.5f > Bullet::kEnemyReach)
+    e["colliderSize"].Fail("the ground footprint must fit within " + std::to_string(Bullet::kEnemyReach) +
+                           " of the enemy's centre (half the x-z diagonal), where bullets look ahead for enemies");
   const SceneNode b = c["bullets"];
   l.bullet.mass = b.Float("mass", 0.1f, 100.0f);
   l.bullet.minRadius = b.Float("minRadius", 0.01f, 1.0f);

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "board/HebingRect.h"
 #include "board/MergeBusyCue.h"
 #include "board/NewLevelCelebration.h"
+#include "platform/particles.h"
 #include "platform/render.h"
 #include "support/PlayWorld.h"
 
@@ -39,6 +42,31 @@ TEST(MergeLook, TheBusyRingShowsExactlyWhileTheMergedPlaceCannotBePicked) {
   EXPECT_FALSE(cue->ring->gameObject->activeSelf());
   EXPECT_GT(last, 0.8f) << "nearly full when the merge ends";
   EXPECT_FALSE(pw.Slot(0)->gameObject->GetComponent<MergeBusyCue>()->shown()) << "the emptied place is free";
+}
+
+TEST(MergeLook, ARingLeftUnshapedHeadlessIsWholeOnTheFirstDrawnFrame) {
+  MemorySaveStore store;
+  testsupport::PlayWorld pw(store);
+  pw.Tap("buy");
+  pw.Tap("buy");
+  struct Headless {
+    Headless() { ParticleSimulator::SetVisualSimulation(false); }
+    ~Headless() { ParticleSimulator::SetVisualSimulation(true); }
+  };
+  MergeBusyCue* cue = pw.Slot(1)->gameObject->GetComponent<MergeBusyCue>();
+  {
+    Headless headless;
+    pw.Drag("slot:0", "slot:1");
+    pw.Frames(20);
+    ASSERT_TRUE(cue->shown());
+  }
+  pw.Frames(1);
+  ASSERT_EQ(cue->ring->positionCount(), MergeBusyCue::kPoints);
+  const float a = 2.0f * 3.14159265f * cue->progress();
+  const Vector3 end = cue->ring->GetPosition(MergeBusyCue::kPoints - 1);
+  EXPECT_NEAR(end.x, -std::sin(a) * cue->fRadius, 1e-3f);
+  EXPECT_NEAR(end.z, -std::cos(a) * cue->fRadius, 1e-3f);
+  EXPECT_FLOAT_EQ(cue->ring->startWidth, cue->fWidth);
 }
 
 TEST(MergeLook, APressOnABusyPlaceFlashesItsRingAndPicksNothing) {

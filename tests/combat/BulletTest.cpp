@@ -255,4 +255,18 @@ TEST(BulletTest, ABulletLooksAheadAndTurnsAnEnemyItWillKillIntoATrigger) {
   EXPECT_FALSE(e->box()->isTrigger);
 }
 
+TEST(BulletTest, TheLookAheadSeesEachEnemyWhereItStandsAtThatStep) {
+  CombatWorld w;
+  Enemy* e = w.SpawnEnemy(PoolNames::Enemy, 3, 10, 50.0f);
+  w.Steps(1);
+  Bullet* b = w.Fire(1, Vector3(LaneX(3), kShotY, 20.0f), 0.0f, 10);
+  w.Steps(2);
+  EXPECT_FALSE(e->box()->isTrigger) << "far beyond the look-ahead";
+  // Stopped and put just ahead of the bullet: the steps that follow look at its new place.
+  e->Stop();
+  e->transform->SetPosition(Vector3(LaneX(3), 0.0f, b->transform->position().z + 2.5f));
+  w.Steps(2);
+  EXPECT_TRUE(e->box()->isTrigger);
+}
+
 }  // namespace

@@ -129,6 +129,39 @@ TEST_F(AudioFixture, VolumeChangesAndFadesReachThePlayingVoice) {
   EXPECT_EQ(headless->VoiceVolume(s->voice()), 0.0f);
 }
 
+TEST_F(AudioFixture, VolumeReachesTheVoiceAfterEveryWayOfStartingAgain) {
+  AudioSource* s = NewSource();
+  s->clip = &clip;
+  s->loop = true;
+  s->Play();
+  Seconds(w, kDt);
+  s->Stop();
+  Seconds(w, kDt);  // a frame with nothing to keep in step
+  struct Case {
+    const char* how;
+    void (*start)(AudioSource*);
+    float volume;
+  };
+  const Case cases[] = {
+      {"played again", [](AudioSource* a) { a->Play(); }, 0.25f},
+      {"stopped and played in one frame", [](AudioSource* a) { a->Stop(); a->Play(); }, 0.5f},
+      {"reactivated with play on awake",
+       [](AudioSource* a) {
+         a->playOnAwake = true;
+         a->gameObject->SetActive(false);
+         a->gameObject->SetActive(true);
+       },
+       0.75f},
+  };
+  for (const Case& c : cases) {
+    c.start(s);
+    ASSERT_TRUE(s->isPlaying()) << c.how;
+    s->volume = c.volume;
+    Seconds(w, kDt);
+    EXPECT_NEAR(headless->VoiceVolume(s->voice()), c.volume, 1e-6f) << c.how;
+  }
+}
+
 TEST_F(AudioFixture, ListenerVolumeIsGlobalAndSurvivesABackendChange) {
   AudioListener::volume = 0.0f;
   EXPECT_EQ(headless->masterVolume(), 0.0f);

@@ -57,6 +57,33 @@ class Counter : public Component {
 
 }  // namespace
 
+struct Shape : Component {};
+struct Square : Shape {};
+struct Tag final : Component {
+  int id = 0;
+};
+struct Marker final : Component {};
+
+TEST(Engine, ComponentsAreFoundByTheirClassOrAnyBase) {
+  World w;
+  GameObject* g = w.CreateGameObject("g");
+  g->AddComponent<Square>();
+  Tag* first = g->AddComponent<Tag>();
+  Tag* second = g->AddComponent<Tag>();
+  second->id = 2;
+  EXPECT_EQ(g->GetComponent<Tag>(), first);
+  EXPECT_EQ(g->GetComponent<Marker>(), nullptr) << "a final class matches only itself";
+  EXPECT_NE(g->GetComponent<Shape>(), nullptr) << "a base matches its subclasses";
+  EXPECT_EQ(g->GetComponent<Square>(), g->GetComponent<Shape>());
+  std::vector<Tag*> tags;
+  g->GetComponents(tags);
+  ASSERT_EQ(tags.size(), 2u);
+  EXPECT_EQ(tags[1]->id, 2);
+  const GameObject* cg = g;
+  EXPECT_EQ(cg->GetComponent<const Tag>(), first);
+  EXPECT_EQ(w.CreateGameObject("empty")->GetComponent<Tag>(), nullptr);
+}
+
 TEST(Engine, HookOrderOverALifetime) {
   std::vector<std::string> log;
   {
@@ -537,6 +564,42 @@ TEST(Engine, UpdatesReachExactlyTheLiveComponentsInCreationOrderAsObjectsComeAnd
       expected.push_back(static_cast<int>(i));
       if (i == 3) now[30] = !now[30];
       if (i == 25) now[7] = !now[7];
+    }
+    seen.clear();
+    w.Tick(1.0f / 60.0f);
+    ASSERT_EQ(seen, expected) << "frame " << frame;
+  }
+}
+
+TEST(Engine, QuietFramesReachTheSameComponentsAsBusyOnes) {
+  // Frames in which nobody comes or goes before the walk: the components switched off or on during a
+  // walk, and one that went off and on again between frames, are treated as in any other frame.
+  World w;
+  std::vector<int> seen;
+  std::vector<GameObject*> objs;
+  std::vector<Ticker*> tickers;
+  for (int i = 0; i < 10; ++i) {
+    objs.push_back(w.CreateGameObject("q" + std::to_string(i)));
+    tickers.push_back(objs.back()->AddComponent<Ticker>(i, &seen));
+  }
+  tickers[2]->toggle = objs[6];  // a later one, every frame
+  tickers[8]->toggle = objs[4];  // an earlier one, every frame
+  w.Tick(0.0f);
+  for (int frame = 0; frame < 12; ++frame) {
+    if (frame % 4 == 1) {
+      objs[5]->SetActive(false);
+      objs[5]->SetActive(true);
+    } else if (frame % 4 == 3) {
+      objs[9]->SetActive(!objs[9]->activeSelf());
+    }
+    std::vector<bool> atStart(objs.size()), now(objs.size());
+    for (size_t i = 0; i < objs.size(); ++i) atStart[i] = now[i] = objs[i]->activeInHierarchy();
+    std::vector<int> expected;
+    for (size_t i = 0; i < objs.size(); ++i) {
+      if (!atStart[i] || !now[i]) continue;
+      expected.push_back(static_cast<int>(i));
+      if (i == 2) now[6] = !now[6];
+      if (i == 8) now[4] = !now[4];
     }
     seen.clear();
     w.Tick(1.0f / 60.0f);

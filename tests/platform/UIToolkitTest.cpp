@@ -33,6 +33,33 @@ TEST(UIRoot, CanvasIs1080WideWhateverTheScreen) {
   }
 }
 
+TEST(UIAnchor, FollowsTheCanvasItHangsUnder) {
+  UIWorld u(1080, 1920);
+  GameObject* g = u.world->CreateGameObject("corner", u.rootT());
+  auto* a = g->AddComponent<UIAnchor>();
+  a->side = UIPivot::TopRight;
+  u.Frames();
+  EXPECT_FLOAT_EQ(g->transform()->localPosition().x, 540.0f);
+  // A second canvas, twice as wide in virtual units.
+  GameObject* wide = u.world->CreateGameObject("Wide Root");
+  wide->AddComponent<UIRoot>()->manualWidth = 2160;
+  g->transform()->SetParent(wide->transform(), false);
+  u.Frames();
+  EXPECT_FLOAT_EQ(g->transform()->localPosition().x, 1080.0f);
+  // Re-parented through an object in between: still that canvas.
+  GameObject* mid = u.world->CreateGameObject("mid", u.rootT());
+  g->transform()->SetParent(mid->transform(), false);
+  u.Frames();
+  EXPECT_FLOAT_EQ(g->transform()->localPosition().x, 540.0f);
+  mid->transform()->SetParent(wide->transform(), false);
+  u.Frames();
+  EXPECT_FLOAT_EQ(g->transform()->localPosition().x, 1080.0f);
+  // Moved by hand: the next frame puts it back.
+  g->transform()->SetLocalPosition(Vector3(0.0f));
+  u.Frames();
+  EXPECT_FLOAT_EQ(g->transform()->localPosition().x, 1080.0f);
+}
+
 // ---- clicks --------------------------------------------------------------------------------------
 
 TEST(UIClick, TapOnButtonRunsListenersWithItsObject) {

@@ -53,6 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"/combat/laneEnd/centerZ", 9.0, "centerZ"},
                       BadCase{"/combat/waves/checkZ", 70.0, "checkZ"},
                       BadCase{"/combat/enemies/colliderSize", nlohmann::json::array({1.5, 0, 1.5}), "colliderSize"},
+                      // Wider than the bullets' look-ahead reach.
+                      BadCase{"/combat/enemies/colliderSize/0", 3.0, "colliderSize"},
                       BadCase{"/combat/walls/colliderEndZ", 0.0, "colliderEndZ"},
                       BadCase{"/combat/money/fFiveMoneyTime", -1.0, "fFiveMoneyTime"}),
     testsupport::NamedBy([](const BadCase& c) { return std::string(c.pointer); }));
