@@ -4,6 +4,8 @@
 
 #include <LinearMath/btAabbUtil2.h>
 
+#include "platform/bullet/LayeredBroadphase.h"
+
 #include <algorithm>
 
 namespace mlbullet {
@@ -126,6 +128,26 @@ bool DynamicsWorld::UsesContinuousCollision() const {
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
     if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0.0f) return true;
   return false;
+}
+
+void DynamicsWorld::Park(btRigidBody* body) {
+  m_nonStaticRigidBodies.remove(body);
+  const int i = body->getWorldArrayIndex();
+  if (i >= 0 && i < m_collisionObjects.size() && m_collisionObjects[i] == body) {
+    const int last = m_collisionObjects.size() - 1;
+    m_collisionObjects.swap(i, last);
+    m_collisionObjects.pop_back();
+    if (i < m_collisionObjects.size()) m_collisionObjects[i]->setWorldArrayIndex(i);
+  }
+  body->setWorldArrayIndex(-1);
+  layered->SetParked(body->getBroadphaseHandle(), true);
+}
+
+void DynamicsWorld::Unpark(btRigidBody* body) {
+  layered->SetParked(body->getBroadphaseHandle(), false);
+  body->setWorldArrayIndex(m_collisionObjects.size());
+  m_collisionObjects.push_back(body);
+  m_nonStaticRigidBodies.push_back(body);
 }
 
 void DynamicsWorld::InstallMaterialRules() {

@@ -12,6 +12,8 @@
 
 namespace mlbullet {
 
+class LayeredBroadphase;
+
 /// Pairs enter the pair cache when their layers meet and one side has a body.
 struct PairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
@@ -88,6 +90,20 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   bool shortcuts = true;
   /// The world's broadphase when it is Bullet's tree broadphase, else null.
   btDbvtBroadphase* dbvt = nullptr;
+
+  /// The world's broadphase when it is the layered one, else null.
+  LayeredBroadphase* layered = nullptr;
+
+  /// Takes a body in the world out of the step's lists without touching its broadphase proxy
+  /// (which stays visible to queries but is paired with nothing), or puts it back. The physics
+  /// system flies a parked body itself, as the step would.
+  void Park(btRigidBody* body);
+  void Unpark(btRigidBody* body);
+  /// Room for `count` bodies in the world's lists.
+  void ReserveBodies(int count) {
+    m_collisionObjects.reserve(count);
+    m_nonStaticRigidBodies.reserve(count);
+  }
 
   /// Marks a kinematic body whose velocity must be worked out again in the next step.
   static void MarkKinematicState(btCollisionObject* o) { o->setUserIndex2(1); }
