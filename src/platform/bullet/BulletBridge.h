@@ -37,6 +37,7 @@ struct BodyEntry {
   Rigidbody* body = nullptr;
   btRigidBody* rigid = nullptr;
   btConvexInternalShape* shape = nullptr;
+  bool box = true;  // the collider's shape: a box, else a sphere
   uint32_t generation = 1;
   int activeIndex = -1;  // index in the system's active list, -1 when outside the world
   Mode mode = Mode::Static;

@@ -139,7 +139,8 @@ struct PhysicsSystem::Impl {
     e = Entry{};
     e.generation = gen;
     e.collider = c;
-    if (c->shape() == Collider::Shape::Box)
+    e.box = c->shape() == Collider::Shape::Box;
+    if (e.box)
       e.shape = new btBoxShape(btVector3(0.5f, 0.5f, 0.5f));
     else
       e.shape = new btSphereShape(0.5f);
@@ -167,7 +168,7 @@ struct PhysicsSystem::Impl {
   bool SyncGeometry(Entry& e, const Vector3& scale, bool force) {
     Collider* c = e.collider;
     bool changed = force || scale != e.scale || c->center != e.center;
-    if (c->shape() == Collider::Shape::Box) {
+    if (e.box) {
       const Vector3 size = static_cast<BoxCollider*>(c)->size;
       if (changed || size != e.size) {
         changed = true;
@@ -624,9 +625,29 @@ struct PhysicsSystem::Impl {
 
   // --- per step ------------------------------------------------------------------------------
 
+  /// Nothing that SyncEntry applies differs from what was applied: the usual case, most colliders
+  /// most steps, told without a call. (Entries on the direct path are always looked at: whether
+  /// they may stay on it depends on other entries.)
+  bool InSync(const Entry& e) const {
+    if (e.direct || thoroughBookkeeping) return false;
+    const Collider* c = e.collider;
+    if (const Rigidbody* rb = e.body) {
+      if (WantedMode(e) != e.mode || (e.mode == Mode::Dynamic && rb->mass != e.mass)) return false;
+      if (rb->drag != e.drag || rb->angularDrag != e.angularDrag || lastDt != e.dampingDt) return false;
+      if (rb->constraints != e.constraints || rb->useGravity != e.useGravity || owner->gravity_ != e.appliedGravity)
+        return false;
+    }
+    if (c->isTrigger != e.trigger || c->gameObject->layer != e.layer) return false;
+    if (c->bounciness != e.bounciness || c->friction != e.friction || c->center != e.center) return false;
+    if (e.box ? static_cast<const BoxCollider*>(c)->size != e.size : static_cast<const SphereCollider*>(c)->radius != e.radius)
+      return false;
+    return c->transform->version() == e.poseVersion;
+  }
+
   /// Applies the components' fields and transforms to one entry in the world.
   void SyncEntry(int slot) {
     Entry& e = entries[static_cast<size_t>(slot)];
+    if (InSync(e)) return;
     Collider* c = e.collider;
     if (e.body) {
       Rigidbody* rb = e.body;
