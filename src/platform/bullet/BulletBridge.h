@@ -92,6 +92,10 @@ struct PoseMemo {
   float turnDt = 0.0f;
   btMatrix3x3 turnFrom = btMatrix3x3::getIdentity(), turnTo = btMatrix3x3::getIdentity();
   btVector3 turnSpin{0, 0, 0};
+  // The world inverse inertia tensor for a basis and local inverse inertia.
+  bool inertiaKnown = false;
+  btMatrix3x3 inertiaBasis = btMatrix3x3::getIdentity(), inertiaWorld = btMatrix3x3::getIdentity();
+  btVector3 inertiaLocal{0, 0, 0};
   // The basis as a quaternion.
   bool rotationKnown = false;
   btMatrix3x3 rotationBasis = btMatrix3x3::getIdentity();
@@ -111,6 +115,24 @@ struct PoseMemo {
     turnFrom = cur.getBasis();
     turnSpin = r->getAngularVelocity();
     turnTo = out.getBasis();
+  }
+
+  /// r->proceedToTransform(to) (btRigidBody::setCenterOfMassTransform of a dynamic body): the
+  /// interpolated pose and velocities follow, and the world inertia tensor is worked out again
+  /// unless it already is the one of this basis.
+  void ProceedTo(btRigidBody* r, const btTransform& to) {
+    r->setInterpolationWorldTransform(to);
+    r->setInterpolationLinearVelocity(r->getLinearVelocity());
+    r->setInterpolationAngularVelocity(r->getAngularVelocity());
+    r->setWorldTransform(to);
+    if (inertiaKnown && SameBits(to.getBasis(), inertiaBasis) && SameBits(r->getInvInertiaDiagLocal(), inertiaLocal) &&
+        SameBits(r->getInvInertiaTensorWorld(), inertiaWorld))
+      return;
+    r->updateInertiaTensor();
+    inertiaKnown = true;
+    inertiaBasis = to.getBasis();
+    inertiaLocal = r->getInvInertiaDiagLocal();
+    inertiaWorld = r->getInvInertiaTensorWorld();
   }
 
   /// FromBt(basis.getRotation()).

@@ -109,9 +109,38 @@ void DynamicsWorld::saveKinematicState(btScalar timeStep) {
     btRigidBody* body = m_nonStaticRigidBodies[i];
     if (!body->isKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) continue;
     if (body->getUserIndex2() == 0) continue;
-    body->saveKinematicState(timeStep);
+    SaveKinematicState(body, timeStep);
     body->setUserIndex2(0);
   }
+}
+
+void DynamicsWorld::SaveKinematicState(btRigidBody* body, btScalar timeStep) {
+  if (timeStep == btScalar(0) || body->getMotionState()) {
+    body->saveKinematicState(timeStep);
+    return;
+  }
+  // The velocity of btTransformUtil::calculateVelocity from the pose of the last step to this one:
+  // the linear part from the origins, the angular part a function of the two bases alone.
+  const btTransform& from = body->getInterpolationWorldTransform();
+  const btTransform& to = body->getWorldTransform();
+  for (const Spin& s : spins_) {
+    if (!s.known || s.dt != timeStep || !SameBits(from.getBasis(), s.from) || !SameBits(to.getBasis(), s.to)) continue;
+    const btVector3 linear = (to.getOrigin() - from.getOrigin()) / timeStep;
+    body->setLinearVelocity(linear);
+    body->setAngularVelocity(s.velocity);
+    body->setInterpolationLinearVelocity(linear);
+    body->setInterpolationAngularVelocity(s.velocity);
+    body->setInterpolationWorldTransform(to);
+    return;
+  }
+  Spin& s = spins_[nextSpin_];
+  nextSpin_ ^= 1;
+  s.from = from.getBasis();
+  s.to = to.getBasis();
+  body->saveKinematicState(timeStep);
+  s.known = true;
+  s.dt = timeStep;
+  s.velocity = body->getAngularVelocity();
 }
 
 void DynamicsWorld::createPredictiveContacts(btScalar timeStep) {

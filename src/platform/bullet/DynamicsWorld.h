@@ -84,7 +84,9 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   /// - static and kinematic bodies only move when the physics system pushes a pose, which updates
   ///   their bounds at once: the step refreshes only the dynamic bodies' bounds;
   /// - a kinematic body's velocity is worked out again only after a pose or a velocity was pushed
-  ///   (the kinematic-state flag below): it is the same as in the step before otherwise;
+  ///   (the kinematic-state flag below): it is the same as in the step before otherwise; its turn
+  ///   between the two bases is remembered for the last bases asked (kinematic bodies that do not
+  ///   turn all ask with the same ones);
   /// - with no body using continuous collision detection, the predictive contacts that only feed it
   ///   are not worked out.
   bool shortcuts = true;
@@ -115,6 +117,17 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
 
  private:
   bool UsesContinuousCollision() const;
+  /// btRigidBody::saveKinematicState, with the angular velocity of the last bases remembered.
+  void SaveKinematicState(btRigidBody* body, btScalar timeStep);
+
+  struct Spin {
+    bool known = false;
+    btScalar dt = 0;
+    btMatrix3x3 from = btMatrix3x3::getIdentity(), to = btMatrix3x3::getIdentity();
+    btVector3 velocity{0, 0, 0};
+  };
+  Spin spins_[2];
+  int nextSpin_ = 0;
 };
 
 }  // namespace mlbullet

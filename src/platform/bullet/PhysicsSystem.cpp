@@ -453,9 +453,10 @@ struct PhysicsSystem::Impl {
     const btVector3 zero(0, 0, 0);
     r->setLinearVelocity((r->getLinearVelocity() + zero) + r->getTotalForce() * r->getInvMass() * dt);
     r->setAngularVelocity((r->getAngularVelocity() + zero) + r->getTotalTorque() * r->getInvInertiaTensorWorld() * dt);
+    PoseMemo& memo = memos[static_cast<size_t>(e.memo)];
     btTransform next;
-    memos[static_cast<size_t>(e.memo)].PredictPose(r, dt, next);
-    r->proceedToTransform(next);
+    memo.PredictPose(r, dt, next);
+    memo.ProceedTo(r, next);
     // btDiscreteDynamicsWorld::updateActivationState for one body.
     r->updateDeactivation(dt);
     if (r->wantsSleeping()) {
@@ -625,11 +626,10 @@ struct PhysicsSystem::Impl {
 
   // --- per step ------------------------------------------------------------------------------
 
-  /// Nothing that SyncEntry applies differs from what was applied: the usual case, most colliders
-  /// most steps, told without a call. (Entries on the direct path are always looked at: whether
-  /// they may stay on it depends on other entries.)
-  bool InSync(const Entry& e) const {
-    if (e.direct || thoroughBookkeeping) return false;
+  /// None of the fields that SyncEntry applies differs from what was applied: the usual case, most
+  /// colliders most steps, told without a call; then only the pose may have to follow the Transform.
+  bool FieldsInSync(const Entry& e) const {
+    if (thoroughBookkeeping) return false;
     const Collider* c = e.collider;
     if (const Rigidbody* rb = e.body) {
       if (WantedMode(e) != e.mode || (e.mode == Mode::Dynamic && rb->mass != e.mass)) return false;
@@ -641,14 +641,18 @@ struct PhysicsSystem::Impl {
     if (c->bounciness != e.bounciness || c->friction != e.friction || c->center != e.center) return false;
     if (e.box ? static_cast<const BoxCollider*>(c)->size != e.size : static_cast<const SphereCollider*>(c)->radius != e.radius)
       return false;
-    return c->transform->version() == e.poseVersion;
+    // Whether an entry may stay on the direct path depends on the other entries.
+    return !e.direct || DirectEligible(e);
   }
 
   /// Applies the components' fields and transforms to one entry in the world.
   void SyncEntry(int slot) {
     Entry& e = entries[static_cast<size_t>(slot)];
-    if (InSync(e)) return;
     Collider* c = e.collider;
+    if (FieldsInSync(e)) {
+      SyncPose(e);
+      return;
+    }
     if (e.body) {
       Rigidbody* rb = e.body;
       if (WantedMode(e) != e.mode) {
@@ -677,6 +681,17 @@ struct PhysicsSystem::Impl {
       e.poseVersion = v;
       PushPose(e);
     }
+  }
+
+  /// With the fields in sync: pushes the pose when the Transform changed since it was last pushed
+  /// (a new world scale reshapes the collider first).
+  void SyncPose(Entry& e) {
+    const Transform* t = e.collider->transform;
+    const uint64_t v = t->version();
+    if (v == e.poseVersion) return;
+    SyncGeometry(e, glm::abs(t->lossyScale()), false);
+    e.poseVersion = v;
+    PushPose(e);
   }
 
   void SyncPending() {
