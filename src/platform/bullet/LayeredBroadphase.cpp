@@ -204,18 +204,24 @@ void LayeredBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     }
     pairs_.removeOverlappingPair(arr[i].m_pProxy0, arr[i].m_pProxy1, dispatcher);  // the last pair moves to i
   }
-  for (Bucket& b : buckets_) {
+  // The buckets that hold bodies, in order: only pairs of those can pair anything.
+  int held[kBuckets];
+  int count = 0;
+  for (int i = 0; i < kBuckets; ++i) {
+    Bucket& b = buckets_[i];
     b.meets = 0;
+    if (b.moving.empty() && b.resting.empty()) continue;
     for (const Proxy* p : b.moving) b.meets |= p->m_collisionFilterMask;
     for (const Proxy* p : b.resting) b.meets |= p->m_collisionFilterMask;
+    held[count++] = i;
   }
-  const auto groupOf = GroupOf;
-  for (int i = 0; i < kBuckets; ++i) {
+  for (int a = 0; a < count; ++a) {
+    const int i = held[a];
     Bucket& bi = buckets_[i];
-    if (bi.moving.empty() && bi.resting.empty()) continue;
-    for (int j = i; j < kBuckets; ++j) {
+    for (int c = a; c < count; ++c) {
+      const int j = held[c];
       Bucket& bj = buckets_[j];
-      if ((bi.meets & groupOf(j)) == 0 || (bj.meets & groupOf(i)) == 0) continue;
+      if ((bi.meets & GroupOf(j)) == 0 || (bj.meets & GroupOf(i)) == 0) continue;
       if (i == j) {
         PairLists(bi.moving, bi.moving, true);
         PairLists(bi.moving, bi.resting, false);
