@@ -40,6 +40,7 @@ struct BodyEntry {
   bool box = true;  // the collider's shape: a box, else a sphere
   uint32_t generation = 1;
   int activeIndex = -1;  // index in the system's active list, -1 when outside the world
+  int movingIndex = -1;  // index in its list of kinematic and dynamic entries in the world
   Mode mode = Mode::Static;
   bool trigger = false;
   bool pendingSync = false;

@@ -71,6 +71,7 @@ struct PhysicsSystem::Impl {
   std::vector<Entry> entries;
   std::vector<int> freeSlots;
   std::vector<int> active;   // slots in the world
+  std::vector<int> moving;   // of those, the kinematic and dynamic ones (the others have no velocity)
   std::vector<int> pending;  // slots that entered the world since the last sync
   std::vector<Rigidbody*> bodies;  // every registered Rigidbody, for the teardown
   std::vector<PoseMemo> memos;     // of the entries that have been dynamic (BodyEntry::memo)
@@ -477,7 +478,7 @@ struct PhysicsSystem::Impl {
     freeFlights = 0;
     if (!layeredBroadphase || thoroughBookkeeping) return;
     layered.ForgetPartners();
-    for (const int slot : active) {
+    for (const int slot : moving) {
       Entry& e = entries[static_cast<size_t>(slot)];
       if (e.mode != Mode::Dynamic || e.direct) continue;
       btTransform interpolated;
@@ -592,6 +593,11 @@ struct PhysicsSystem::Impl {
     e.friction = c->friction;
     e.activeIndex = static_cast<int>(active.size());
     active.push_back(slot);
+    e.preVelocity = Vector3(0.0f);
+    if (e.mode != Mode::Static) {
+      e.movingIndex = static_cast<int>(moving.size());
+      moving.push_back(slot);
+    }
     e.pendingSync = true;
     pending.push_back(slot);
   }
@@ -609,6 +615,13 @@ struct PhysicsSystem::Impl {
     entries[static_cast<size_t>(last)].activeIndex = e.activeIndex;
     active.pop_back();
     e.activeIndex = -1;
+    if (e.movingIndex >= 0) {
+      const int lastMoving = moving.back();
+      moving[static_cast<size_t>(e.movingIndex)] = lastMoving;
+      entries[static_cast<size_t>(lastMoving)].movingIndex = e.movingIndex;
+      moving.pop_back();
+      e.movingIndex = -1;
+    }
     if (e.pendingSync) {
       pending.erase(std::remove(pending.begin(), pending.end(), slot), pending.end());
       e.pendingSync = false;
@@ -726,20 +739,22 @@ struct PhysicsSystem::Impl {
     dispatcher.skipDistantPairs = !thoroughBookkeeping;
     dispatcher.entries = &entries;
     SyncAll();
-    for (int slot : active) {
+    for (const int slot : moving) {
       Entry& e = entries[static_cast<size_t>(slot)];
-      e.preVelocity = e.mode == Mode::Static ? Vector3(0.0f) : FromBt(e.rigid->getLinearVelocity());
+      e.preVelocity = FromBt(e.rigid->getLinearVelocity());
     }
     FlyFreeBodies(dt);
     world.stepSimulation(dt, 0, dt);
     // Dynamic bodies write their poses back.
-    for (int slot : active) {
+    for (const int slot : moving) {
       Entry& e = entries[static_cast<size_t>(slot)];
       if (e.mode != Mode::Dynamic || !e.rigid->isActive()) continue;
       const btTransform& tr = e.rigid->getWorldTransform();
       const Quaternion rot = memos[static_cast<size_t>(e.memo)].RotationOf(tr.getBasis());
       Transform* t = e.collider->transform;
-      t->SetPositionAndRotation(FromBt(tr.getOrigin()) - rot * e.centerOffset, rot);
+      // rot * 0 is +0 in every component whatever rot is: a body centred on its object skips it.
+      const bool centred = SameBits(ToBt(e.centerOffset), btVector3(0, 0, 0));
+      t->SetPositionAndRotation(centred ? FromBt(tr.getOrigin()) : FromBt(tr.getOrigin()) - rot * e.centerOffset, rot);
       e.poseVersion = t->version();
     }
     direct.Update(directSlots, staticsByLayer, owner->layerMatrix_, entries);
@@ -919,6 +934,7 @@ void PhysicsSystem::ReserveForBodies() {
   // Contacts in one step: a few per body that touches something, far fewer than the bodies made.
   impl_->solver.Reserve(std::min(static_cast<int>(impl_->entries.size()), Impl::kSolverBodiesMade), Impl::kSolverContactsMade);
   impl_->active.reserve(impl_->entries.size());
+  impl_->moving.reserve(impl_->entries.size());
   impl_->world.ReserveBodies(static_cast<int>(impl_->entries.size()));
   size_t dynamic = 0;  // bodies that may become dynamic: those not made kinematic
   for (const Impl::Entry& e : impl_->entries)
