@@ -11,8 +11,10 @@
 //
 // Cost: bodies are filed by layer (LayeredBroadphase), kinematic trigger boxes that can only meet
 // static boxes stay out of Bullet's world and are tested against those boxes directly
-// (DirectTriggers), and a step skips the work the game's bodies cannot need (DynamicsWorld). What
-// happens is the same as with the thorough reference bookkeeping, to the bit; tests compare the two.
+// (DirectTriggers), dynamic bodies with nothing near them fly outside Bullet's step (free flight,
+// below), colliders whose fields are as applied only have their pose followed, and a step skips the
+// work the game's bodies cannot need (DynamicsWorld). What happens is the same as with the thorough
+// reference bookkeeping, to the bit; tests compare the two.
 
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
