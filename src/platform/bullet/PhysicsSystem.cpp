@@ -478,7 +478,11 @@ struct PhysicsSystem::Impl {
   /// cannot. Runs after the sync, before Bullet's step.
   void FlyFreeBodies(float dt) {
     freeFlights = 0;
-    if (!layeredBroadphase || thoroughBookkeeping) return;
+    if (!layeredBroadphase) return;
+    if (thoroughBookkeeping) {  // switched on while bodies flew free: the step moves them all again
+      for (const int slot : moving) Unpark(entries[static_cast<size_t>(slot)]);
+      return;
+    }
     layered.ForgetPartners();
     for (const int slot : moving) {
       Entry& e = entries[static_cast<size_t>(slot)];
