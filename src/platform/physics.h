@@ -281,7 +281,8 @@ class PhysicsSystem : public WorldSystem {
   void ReserveForBodies();
   /// On: the reference bookkeeping without its shortcuts: every collider's material is pushed to the
   /// engine each step, every collider is a body of the engine's world (none is tested on the side),
-  /// every dynamic body gets the engine's gyroscopic terms. The results are the same either way;
+  /// every dynamic body gets the engine's gyroscopic terms, every dynamic body is moved by the
+  /// engine's step (none flies free). The results are the same either way;
   /// tests compare the two.
   static void SetThoroughBookkeeping(bool on);
   /// Colliders currently in the simulation (active, enabled).
@@ -289,6 +290,9 @@ class PhysicsSystem : public WorldSystem {
   /// Of those, the kinematic trigger boxes tested directly against the static boxes they can meet,
   /// outside the engine's world (see the bookkeeping above).
   int directColliderCount() const;
+  /// Of those, the dynamic bodies flown outside the engine's step in the last step because nothing
+  /// they may meet was near (see the bookkeeping above).
+  int freeFlightCount() const;
   /// Pairs touching at the end of the last step.
   int touchingPairCount() const;
   /// Blocks the physics engine has taken from the heap up to now, in all worlds (freed blocks are

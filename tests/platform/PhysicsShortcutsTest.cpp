@@ -1,10 +1,12 @@
 // The physics bookkeeping's shortcuts report what the thorough reference reports: kinematic trigger
 // boxes tested directly against the static boxes of the layers they meet (money drops and the
-// collector's volumes), and bodies paired by layer, enter the same partners in the same steps and
-// in the same order, and queries find them all the same.
+// collector's volumes), bodies paired by layer, and dynamic bodies flown outside the engine's step
+// while nothing is near them (bullets between bounces), enter the same partners in the same steps
+// and in the same order, move the same to the bit, and queries find them all the same.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -172,6 +174,141 @@ TEST(PhysicsShortcuts, QueriesFindDirectlyTestedTriggers) {
     EXPECT_FALSE(Physics::CheckBox(Vector3(0, 0, 10), Vector3(0.5f), Quat::Identity(), moneyMask));
     EXPECT_TRUE(Physics::CheckBox(Vector3(5, 0, 10), Vector3(0.5f), Quat::Identity(), moneyMask));
   }
+}
+
+/// Balls bouncing between two walls and off boxes walking across their way, as bullets do: some
+/// launched by a force, one woken from sleep, one let through by a box that turned trigger, one
+/// taken by a trigger volume, one teleported next to a wall. Logs every contact and every ball's
+/// position, to the bit, each step.
+struct Bounces {
+  World world;
+  std::vector<std::string> log;
+  int step = 0;
+  int maxFreeFlights = 0;
+
+  int ball = -1, wall = -1, box = -1;
+
+  GameObject* Box(const std::string& name, const Vector3& pos, const Vector3& size, int layer, bool kinematic,
+                  bool trigger) {
+    GameObject* g = world.CreateGameObject(name);
+    g->layer = layer;
+    g->transform()->SetPosition(pos);
+    if (kinematic) g->AddComponent<Rigidbody>()->isKinematic = true;
+    auto* c = g->AddComponent<BoxCollider>();
+    c->size = size;
+    c->isTrigger = trigger;
+    c->bounciness = 1.0f;
+    c->friction = 0.0f;
+    Log(g);
+    return g;
+  }
+
+  Rigidbody* Ball(const std::string& name, const Vector3& pos, float yawDegrees) {
+    GameObject* g = world.CreateGameObject(name);
+    g->layer = ball;
+    g->transform()->SetPosition(pos);
+    g->transform()->SetEulerAngles(Vector3(0, yawDegrees, 0));
+    auto* rb = g->AddComponent<Rigidbody>();
+    rb->mass = 1.5f;
+    rb->useGravity = false;
+    rb->angularDrag = 0.0f;
+    rb->constraints = RigidbodyConstraints::FreezeRotation | RigidbodyConstraints::FreezePositionY;
+    auto* c = g->AddComponent<SphereCollider>();
+    c->radius = 0.2f;
+    c->bounciness = 1.0f;
+    c->friction = 0.0f;
+    c->bounceCombine = PhysicMaterialCombine::Maximum;
+    c->frictionCombine = PhysicMaterialCombine::Minimum;
+    Log(g);
+    return rb;
+  }
+
+  void Log(GameObject* g) {
+    auto* l = g->AddComponent<EntryLog>();
+    l->log = &log;
+    l->step = &step;
+  }
+
+  explicit Bounces(bool thorough) {
+    PhysicsSystem::SetThoroughBookkeeping(thorough);
+    ball = LayerMask::Register("FreeBall");
+    wall = LayerMask::Register("FreeWall");
+    box = LayerMask::Register("FreeBox");
+    for (int l : {ball, wall, box})
+      for (int other = 0; other < LayerMask::kLayerCount; ++other) Physics::IgnoreLayerCollision(l, other, true);
+    Physics::IgnoreLayerCollision(ball, wall, false);
+    Physics::IgnoreLayerCollision(ball, box, false);
+  }
+  ~Bounces() { PhysicsSystem::SetThoroughBookkeeping(false); }
+
+  void Play() {
+    Box("left", Vector3(-6, 0.5f, 20), Vector3(2, 2, 60), wall, false, false);
+    Box("right", Vector3(6, 0.5f, 20), Vector3(2, 2, 60), wall, false, false);
+    Box("far", Vector3(0, 0.5f, 48), Vector3(14, 2, 2), wall, false, true);
+    GameObject* walker = Box("walker", Vector3(-3, 0.5f, 30), Vector3(1.5f, 1, 1.5f), box, true, false);
+    GameObject* passer = Box("passer", Vector3(3, 0.5f, 14), Vector3(1.5f, 1, 1.5f), box, true, false);
+    Rigidbody* fired = Ball("fired", Vector3(-1, 0.5f, 2), 20.0f);
+    Rigidbody* steep = Ball("steep", Vector3(1, 0.5f, 2), -70.0f);
+    Rigidbody* sleeper = Ball("sleeper", Vector3(0, 0.5f, 6), 0.0f);
+    Rigidbody* straight = Ball("straight", Vector3(3, 0.5f, 2), 0.0f);
+    Rigidbody* late = Ball("late", Vector3(-2, 0.5f, 4), 35.0f);
+    late->gameObject->SetActive(false);
+    PhysicsSystem& physics = world.System<PhysicsSystem>();
+    for (step = 0; step < 400; ++step) {
+      if (step == 0) {
+        fired->AddForce(fired->transform->forward() * 3000.0f, ForceMode::Force);
+        steep->AddForce(steep->transform->forward() * 2500.0f, ForceMode::Force);
+        straight->SetVelocity(Vector3(0, 0, 30));
+        sleeper->SetVelocity(Vector3(0.5f, 0, 10));
+      }
+      if (step == 40) sleeper->Sleep();
+      if (step == 90) sleeper->AddForce(Vector3(-900, 0, 2000), ForceMode::Force);
+      if (step == 60) {
+        late->gameObject->SetActive(true);
+        late->AddForce(late->transform->forward() * 2800.0f, ForceMode::Force);
+      }
+      if (step == 150) fired->MovePosition(Vector3(-4.6f, 0.5f, fired->transform->position().z));
+      // The passer lets balls through, as an enemy does a bullet that will kill it.
+      passer->GetComponent<BoxCollider>()->isTrigger = step >= 20;
+      walker->transform()->Translate(Vector3(0.04f, 0, -0.05f), Space::World);
+      passer->transform()->Translate(Vector3(-0.03f, 0, 0.02f), Space::World);
+      physics.OnFixedStep(0.02f);
+      maxFreeFlights = std::max(maxFreeFlights, physics.freeFlightCount());
+      for (Rigidbody* rb : {fired, steep, sleeper, straight, late}) {
+        if (!rb->gameObject->activeInHierarchy()) continue;
+        const Vector3 p = rb->transform->position();
+        const Vector3 v = rb->velocity();
+        char line[160];
+        std::snprintf(line, sizeof line, "%d %s %a %a %a %a %a", step, rb->gameObject->name.c_str(), p.x, p.y, p.z,
+                      v.x, v.z);
+        log.emplace_back(line);
+      }
+    }
+  }
+};
+
+TEST(PhysicsShortcuts, BodiesFlownFreeMoveAndMeetAsInTheEngineStep) {
+  std::vector<std::string> quick, thorough;
+  int freeQuick = 0, freeThorough = 0;
+  {
+    Bounces b(false);
+    b.Play();
+    quick = b.log;
+    freeQuick = b.maxFreeFlights;
+  }
+  {
+    Bounces b(true);
+    b.Play();
+    thorough = b.log;
+    freeThorough = b.maxFreeFlights;
+  }
+  EXPECT_GE(freeQuick, 3) << "the balls were never flown outside the step: the comparison compares nothing";
+  EXPECT_EQ(freeThorough, 0);
+  int contacts = 0;
+  for (const std::string& line : thorough) contacts += line.find(" C ") != std::string::npos;
+  ASSERT_GE(contacts, 20) << "the balls must bounce off walls and boxes";
+  ASSERT_EQ(quick.size(), thorough.size());
+  for (size_t i = 0; i < quick.size(); ++i) ASSERT_EQ(quick[i], thorough[i]) << "first difference at line " << i;
 }
 
 }  // namespace

@@ -584,6 +584,100 @@ TEST_F(PhysicsWorld, CollidersFollowScaleCentreAndSizeChanges) {
   EXPECT_TRUE(Physics::CheckBox(Vector3(0, 0, 10), Vector3(0.05f)));
 }
 
+// Every field a script writes between steps is applied at the next step, however the bookkeeping
+// tells changed colliders from unchanged ones: a ball flies at a wall; one field is written before
+// it gets there, and the outcome shows whether the write was seen.
+
+struct Outcome {
+  Vector3 position{0.0f}, velocity{0.0f};
+  bool bounced = false;
+};
+
+struct FieldCase {
+  const char* name;
+  std::function<void(GameObject* ball, GameObject* wall, int freeLayer)> change;
+  std::function<bool(const Outcome&)> seen;
+};
+
+class PhysicsFieldWrite : public ::testing::TestWithParam<FieldCase> {
+ protected:
+  static Outcome Fly(bool change) {
+    World world;
+    const int ballLayer = LayerMask::Register("FieldBall");
+    const int freeLayer = LayerMask::Register("FieldFree");
+    Physics::IgnoreLayerCollision(ballLayer, freeLayer, true);
+    GameObject* holder = world.CreateGameObject("holder");
+    GameObject* wall = world.CreateGameObject("wall", holder->transform());
+    wall->transform()->SetLocalPosition(Vector3(3, 0, 0));
+    auto* box = wall->AddComponent<BoxCollider>();
+    box->size = Vector3(0.6f, 2, 2);
+    box->bounciness = 1.0f;
+    GameObject* ball = world.CreateGameObject("ball");
+    ball->layer = ballLayer;
+    auto* sphere = ball->AddComponent<SphereCollider>();
+    sphere->radius = 0.25f;
+    sphere->bounciness = 1.0f;
+    auto* rb = ball->AddComponent<Rigidbody>();
+    rb->useGravity = false;
+    rb->angularDrag = 0.0f;
+    rb->SetVelocity(Vector3(6, 0, 0));
+    auto* log = ball->AddComponent<ContactLog>();
+    PhysicsSystem& physics = world.System<PhysicsSystem>();
+    for (int i = 0; i < 5; ++i) physics.OnFixedStep(0.02f);
+    if (change) GetParam().change(ball, wall, freeLayer);
+    for (int i = 0; i < 40; ++i) physics.OnFixedStep(0.02f);
+    Outcome o;
+    o.position = ball->transform()->position();
+    o.velocity = rb->velocity();
+    o.bounced = !log->collisions.empty();
+    return o;
+  }
+};
+
+TEST_P(PhysicsFieldWrite, IsAppliedAtTheNextStep) {
+  const Outcome unchanged = Fly(false);
+  ASSERT_TRUE(unchanged.bounced) << "the ball must bounce off the wall when nothing is written";
+  ASSERT_LT(unchanged.velocity.x, -5.0f);
+  ASSERT_FALSE(GetParam().seen(unchanged)) << "the case cannot tell a seen write from a missed one";
+  EXPECT_TRUE(GetParam().seen(Fly(true)));
+}
+
+const FieldCase kFieldCases[] = {
+    {"WallTrigger", [](GameObject*, GameObject* w, int) { w->GetComponent<BoxCollider>()->isTrigger = true; },
+     [](const Outcome& o) { return !o.bounced && o.position.x > 4.0f; }},
+    {"WallLayer", [](GameObject*, GameObject* w, int free) { w->layer = free; },
+     [](const Outcome& o) { return !o.bounced && o.position.x > 4.0f; }},
+    {"WallCentre", [](GameObject*, GameObject* w, int) { w->GetComponent<BoxCollider>()->center = Vector3(0, 5, 0); },
+     [](const Outcome& o) { return !o.bounced; }},
+    // Thicker, the wall turns the ball back sooner.
+    {"WallSize", [](GameObject*, GameObject* w, int) { w->GetComponent<BoxCollider>()->size = Vector3(2, 2, 2); },
+     [](const Outcome& o) { return o.bounced && o.position.x < -1.4f; }},
+    {"WallBounciness", [](GameObject* b, GameObject* w, int) {
+       w->GetComponent<BoxCollider>()->bounciness = 0.0f;
+       b->GetComponent<SphereCollider>()->bounciness = 0.0f;
+     },
+     [](const Outcome& o) { return o.bounced && std::fabs(o.velocity.x) < 0.5f; }},
+    {"WallMoved", [](GameObject*, GameObject* w, int) { w->transform()->SetPosition(Vector3(3, 0, 9)); },
+     [](const Outcome& o) { return !o.bounced; }},
+    {"WallParentMoved", [](GameObject*, GameObject* w, int) { w->transform()->parent()->SetPosition(Vector3(0, 0, 9)); },
+     [](const Outcome& o) { return !o.bounced; }},
+    {"WallParentScaled", [](GameObject*, GameObject* w, int) { w->transform()->parent()->SetLocalScale(Vector3(10, 1, 1)); },
+     [](const Outcome& o) { return !o.bounced && o.position.x > 4.0f; }},
+    {"BallRadius", [](GameObject* b, GameObject*, int) { b->GetComponent<SphereCollider>()->radius = 1.0f; },
+     [](const Outcome& o) { return o.bounced && o.position.x < -1.4f; }},
+    {"BallDrag", [](GameObject* b, GameObject*, int) { b->GetComponent<Rigidbody>()->drag = 20.0f; },
+     [](const Outcome& o) { return !o.bounced && o.velocity.x < 1.0f; }},
+    {"BallGravity", [](GameObject* b, GameObject*, int) { b->GetComponent<Rigidbody>()->useGravity = true; },
+     [](const Outcome& o) { return o.position.y < -1.0f; }},
+    {"BallFrozenX", [](GameObject* b, GameObject*, int) { b->GetComponent<Rigidbody>()->constraints = RigidbodyConstraints::FreezePositionX; },
+     [](const Outcome& o) { return !o.bounced && o.position.x < 1.0f; }},
+    {"BallKinematic", [](GameObject* b, GameObject*, int) { b->GetComponent<Rigidbody>()->isKinematic = true; },
+     [](const Outcome& o) { return !o.bounced && o.position.x < 1.0f; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fields, PhysicsFieldWrite, ::testing::ValuesIn(kFieldCases),
+                         [](const ::testing::TestParamInfo<FieldCase>& p) { return std::string(p.param.name); });
+
 // --- fast bodies ------------------------------------------------------------------------------
 
 // Positions are tested once per step, with no sweep: the limits that scene data must respect.

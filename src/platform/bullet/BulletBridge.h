@@ -37,8 +37,10 @@ struct BodyEntry {
   Rigidbody* body = nullptr;
   btRigidBody* rigid = nullptr;
   btConvexInternalShape* shape = nullptr;
+  bool box = true;  // the collider's shape: a box, else a sphere
   uint32_t generation = 1;
   int activeIndex = -1;  // index in the system's active list, -1 when outside the world
+  int movingIndex = -1;  // index in its list of kinematic and dynamic entries in the world
   Mode mode = Mode::Static;
   bool trigger = false;
   bool pendingSync = false;
@@ -66,9 +68,85 @@ struct BodyEntry {
   // World bounds as of the last pose push, kept for static and direct entries.
   Vector3 aabbMin{0.0f}, aabbMax{0.0f};
   float breakThreshold = 0.0f;  // the shape's contact-breaking threshold
+  // Flown outside Bullet's world while nothing it may meet is near (PhysicsSystem's free flight).
+  bool parked = false;
+  int memo = -1;  // its PoseMemo while dynamic, -1 when none
 
   bool InWorld(uint32_t gen) const { return collider && generation == gen && activeIndex >= 0; }
   bool Alive(uint32_t gen) const { return collider && generation == gen; }
+};
+
+/// Bit-for-bit equality of the three used components of each row (the fourth is padding).
+inline bool SameBits(const btVector3& a, const btVector3& b) {
+  return __builtin_memcmp(&a, &b, 3 * sizeof(btScalar)) == 0;
+}
+inline bool SameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
+  return SameBits(a[0], b[0]) && SameBits(a[1], b[1]) && SameBits(a[2], b[2]);
+}
+
+/// What a dynamic body's pose computations gave for the last inputs they were asked with: the same
+/// inputs give the same result, and a body that does not turn asks with the same basis step after
+/// step, so that the engine's work is done once.
+struct PoseMemo {
+  // The turn of Bullet's pose prediction for a basis, angular velocity and step.
+  bool turnKnown = false;
+  float turnDt = 0.0f;
+  btMatrix3x3 turnFrom = btMatrix3x3::getIdentity(), turnTo = btMatrix3x3::getIdentity();
+  btVector3 turnSpin{0, 0, 0};
+  // The world inverse inertia tensor for a basis and local inverse inertia.
+  bool inertiaKnown = false;
+  btMatrix3x3 inertiaBasis = btMatrix3x3::getIdentity(), inertiaWorld = btMatrix3x3::getIdentity();
+  btVector3 inertiaLocal{0, 0, 0};
+  // The basis as a quaternion.
+  bool rotationKnown = false;
+  btMatrix3x3 rotationBasis = btMatrix3x3::getIdentity();
+  Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
+
+  /// The transform r->predictIntegratedTransform(dt, out) gives, to the bit.
+  void PredictPose(btRigidBody* r, float dt, btTransform& out) {
+    const btTransform& cur = r->getWorldTransform();
+    if (turnKnown && dt == turnDt && SameBits(cur.getBasis(), turnFrom) && SameBits(r->getAngularVelocity(), turnSpin)) {
+      out.setBasis(turnTo);
+      out.setOrigin(cur.getOrigin() + r->getLinearVelocity() * dt);
+      return;
+    }
+    r->predictIntegratedTransform(dt, out);
+    turnKnown = true;
+    turnDt = dt;
+    turnFrom = cur.getBasis();
+    turnSpin = r->getAngularVelocity();
+    turnTo = out.getBasis();
+  }
+
+  /// r->proceedToTransform(to) (btRigidBody::setCenterOfMassTransform of a dynamic body): the
+  /// interpolated pose and velocities follow, and the world inertia tensor is worked out again
+  /// unless it already is the one of this basis.
+  void ProceedTo(btRigidBody* r, const btTransform& to) {
+    r->setInterpolationWorldTransform(to);
+    r->setInterpolationLinearVelocity(r->getLinearVelocity());
+    r->setInterpolationAngularVelocity(r->getAngularVelocity());
+    r->setWorldTransform(to);
+    if (inertiaKnown && SameBits(to.getBasis(), inertiaBasis) && SameBits(r->getInvInertiaDiagLocal(), inertiaLocal) &&
+        SameBits(r->getInvInertiaTensorWorld(), inertiaWorld))
+      return;
+    r->updateInertiaTensor();
+    inertiaKnown = true;
+    inertiaBasis = to.getBasis();
+    inertiaLocal = r->getInvInertiaDiagLocal();
+    inertiaWorld = r->getInvInertiaTensorWorld();
+  }
+
+  /// FromBt(basis.getRotation()).
+  const Quaternion& RotationOf(const btMatrix3x3& basis) {
+    if (!rotationKnown || !SameBits(basis, rotationBasis)) {
+      btQuaternion q;
+      basis.getRotation(q);
+      rotation = FromBt(q);
+      rotationBasis = basis;
+      rotationKnown = true;
+    }
+    return rotation;
+  }
 };
 
 }  // namespace mlbullet

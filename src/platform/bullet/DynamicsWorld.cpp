@@ -4,6 +4,8 @@
 
 #include <LinearMath/btAabbUtil2.h>
 
+#include "platform/bullet/LayeredBroadphase.h"
+
 #include <algorithm>
 
 namespace mlbullet {
@@ -107,9 +109,38 @@ void DynamicsWorld::saveKinematicState(btScalar timeStep) {
     btRigidBody* body = m_nonStaticRigidBodies[i];
     if (!body->isKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) continue;
     if (body->getUserIndex2() == 0) continue;
-    body->saveKinematicState(timeStep);
+    SaveKinematicState(body, timeStep);
     body->setUserIndex2(0);
   }
+}
+
+void DynamicsWorld::SaveKinematicState(btRigidBody* body, btScalar timeStep) {
+  if (timeStep == btScalar(0) || body->getMotionState()) {
+    body->saveKinematicState(timeStep);
+    return;
+  }
+  // The velocity of btTransformUtil::calculateVelocity from the pose of the last step to this one:
+  // the linear part from the origins, the angular part a function of the two bases alone.
+  const btTransform& from = body->getInterpolationWorldTransform();
+  const btTransform& to = body->getWorldTransform();
+  for (const Spin& s : spins_) {
+    if (!s.known || s.dt != timeStep || !SameBits(from.getBasis(), s.from) || !SameBits(to.getBasis(), s.to)) continue;
+    const btVector3 linear = (to.getOrigin() - from.getOrigin()) / timeStep;
+    body->setLinearVelocity(linear);
+    body->setAngularVelocity(s.velocity);
+    body->setInterpolationLinearVelocity(linear);
+    body->setInterpolationAngularVelocity(s.velocity);
+    body->setInterpolationWorldTransform(to);
+    return;
+  }
+  Spin& s = spins_[nextSpin_];
+  nextSpin_ ^= 1;
+  s.from = from.getBasis();
+  s.to = to.getBasis();
+  body->saveKinematicState(timeStep);
+  s.known = true;
+  s.dt = timeStep;
+  s.velocity = body->getAngularVelocity();
 }
 
 void DynamicsWorld::createPredictiveContacts(btScalar timeStep) {
@@ -126,6 +157,26 @@ bool DynamicsWorld::UsesContinuousCollision() const {
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
     if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0.0f) return true;
   return false;
+}
+
+void DynamicsWorld::Park(btRigidBody* body) {
+  m_nonStaticRigidBodies.remove(body);
+  const int i = body->getWorldArrayIndex();
+  if (i >= 0 && i < m_collisionObjects.size() && m_collisionObjects[i] == body) {
+    const int last = m_collisionObjects.size() - 1;
+    m_collisionObjects.swap(i, last);
+    m_collisionObjects.pop_back();
+    if (i < m_collisionObjects.size()) m_collisionObjects[i]->setWorldArrayIndex(i);
+  }
+  body->setWorldArrayIndex(-1);
+  layered->SetParked(body->getBroadphaseHandle(), true);
+}
+
+void DynamicsWorld::Unpark(btRigidBody* body) {
+  layered->SetParked(body->getBroadphaseHandle(), false);
+  body->setWorldArrayIndex(m_collisionObjects.size());
+  m_collisionObjects.push_back(body);
+  m_nonStaticRigidBodies.push_back(body);
 }
 
 void DynamicsWorld::InstallMaterialRules() {

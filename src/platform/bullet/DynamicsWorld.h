@@ -12,6 +12,8 @@
 
 namespace mlbullet {
 
+class LayeredBroadphase;
+
 /// Pairs enter the pair cache when their layers meet and one side has a body.
 struct PairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
@@ -82,12 +84,28 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   /// - static and kinematic bodies only move when the physics system pushes a pose, which updates
   ///   their bounds at once: the step refreshes only the dynamic bodies' bounds;
   /// - a kinematic body's velocity is worked out again only after a pose or a velocity was pushed
-  ///   (the kinematic-state flag below): it is the same as in the step before otherwise;
+  ///   (the kinematic-state flag below): it is the same as in the step before otherwise; its turn
+  ///   between the two bases is remembered for the last bases asked (kinematic bodies that do not
+  ///   turn all ask with the same ones);
   /// - with no body using continuous collision detection, the predictive contacts that only feed it
   ///   are not worked out.
   bool shortcuts = true;
   /// The world's broadphase when it is Bullet's tree broadphase, else null.
   btDbvtBroadphase* dbvt = nullptr;
+
+  /// The world's broadphase when it is the layered one, else null.
+  LayeredBroadphase* layered = nullptr;
+
+  /// Takes a body in the world out of the step's lists without touching its broadphase proxy
+  /// (which stays visible to queries but is paired with nothing), or puts it back. The physics
+  /// system flies a parked body itself, as the step would.
+  void Park(btRigidBody* body);
+  void Unpark(btRigidBody* body);
+  /// Room for `count` bodies in the world's lists.
+  void ReserveBodies(int count) {
+    m_collisionObjects.reserve(count);
+    m_nonStaticRigidBodies.reserve(count);
+  }
 
   /// Marks a kinematic body whose velocity must be worked out again in the next step.
   static void MarkKinematicState(btCollisionObject* o) { o->setUserIndex2(1); }
@@ -99,6 +117,17 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
 
  private:
   bool UsesContinuousCollision() const;
+  /// btRigidBody::saveKinematicState, with the angular velocity of the last bases remembered.
+  void SaveKinematicState(btRigidBody* body, btScalar timeStep);
+
+  struct Spin {
+    bool known = false;
+    btScalar dt = 0;
+    btMatrix3x3 from = btMatrix3x3::getIdentity(), to = btMatrix3x3::getIdentity();
+    btVector3 velocity{0, 0, 0};
+  };
+  Spin spins_[2];
+  int nextSpin_ = 0;
 };
 
 }  // namespace mlbullet

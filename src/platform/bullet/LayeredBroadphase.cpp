@@ -2,6 +2,8 @@
 
 #include <LinearMath/btAabbUtil2.h>
 
+#include <algorithm>
+
 namespace mlbullet {
 
 namespace {
@@ -31,7 +33,10 @@ void LayeredBroadphase::Reserve(const size_t (&perLayer)[32], size_t proxies, si
   for (int i = 0; i < 32; ++i) {
     buckets_[i].moving.reserve(perLayer[i]);
     buckets_[i].resting.reserve(perLayer[i]);
+    buckets_[i].parked.reserve(perLayer[i]);
   }
+  partners_.along.reserve(proxies);
+  partners_.across.reserve(proxies);
   // The pair cache grows its hash table only as pairs are added: add and drop as many pairs as
   // play may hold at once, between a few bodies that exist only for that (n of them make n(n-1)/2).
   btBroadphasePairArray& arr = pairs_.getOverlappingPairArray();
@@ -74,10 +79,12 @@ btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin, cons
   p->leaf = btDbvtVolume::FromMM(aabbMin, aabbMax);
   p->setAt = pairings_;
   p->m_uniqueId = ++nextId_;
+  p->pairedAt = -1;
   p->bucket = BucketOf(group);
   const auto* obj = static_cast<const btCollisionObject*>(userPtr);
   p->resting = obj && obj->isStaticObject();
-  std::vector<Proxy*>& list = p->resting ? buckets_[p->bucket].resting : buckets_[p->bucket].moving;
+  p->parked = false;
+  std::vector<Proxy*>& list = ListOf(p);
   p->index = static_cast<int>(list.size());
   list.push_back(p);
   return p;
@@ -86,7 +93,7 @@ btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin, cons
 void LayeredBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
   auto* p = static_cast<Proxy*>(proxy);
   pairs_.removeOverlappingPairsContainingProxy(p, dispatcher);
-  std::vector<Proxy*>& list = p->resting ? buckets_[p->bucket].resting : buckets_[p->bucket].moving;
+  std::vector<Proxy*>& list = ListOf(p);
   list[static_cast<size_t>(p->index)] = list.back();
   list[static_cast<size_t>(p->index)]->index = p->index;
   list.pop_back();
@@ -108,28 +115,26 @@ const btDbvtVolume& LayeredBroadphase::Leaf(Proxy* p) const {
   return p->leaf;
 }
 
+btDbvtVolume LayeredBroadphase::NextLeaf(const Proxy* p, const btVector3& aabbMin, const btVector3& aabbMax) const {
+  // btDbvtBroadphase::setAabb's rules for a leaf of the tree of moving bodies.
+  btDbvtVolume aabb = btDbvtVolume::FromMM(aabbMin, aabbMax);
+  if (Resting(p)) return aabb;  // back among the moving bodies, with tight bounds
+  if (!Intersect(p->leaf, aabb)) return aabb;  // a teleport
+  if (p->leaf.Contain(aabb)) return p->leaf;
+  const btVector3 delta = aabbMin - p->m_aabbMin;
+  btVector3 velocity(((p->m_aabbMax - p->m_aabbMin) / 2) * prediction_);
+  if (delta[0] < 0) velocity[0] = -velocity[0];
+  if (delta[1] < 0) velocity[1] = -velocity[1];
+  if (delta[2] < 0) velocity[2] = -velocity[2];
+  aabb.Expand(btVector3(kMargin, kMargin, kMargin));
+  aabb.SignedExpand(velocity);
+  return aabb;
+}
+
 void LayeredBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                                 btDispatcher* /*dispatcher*/) {
-  // btDbvtBroadphase::setAabb's rules for a leaf of the tree of moving bodies.
   auto* p = static_cast<Proxy*>(proxy);
-  btDbvtVolume aabb = btDbvtVolume::FromMM(aabbMin, aabbMax);
-  if (Resting(p)) {
-    p->leaf = aabb;  // back among the moving bodies, with tight bounds
-  } else if (Intersect(p->leaf, aabb)) {
-    const btDbvtVolume& leaf = p->leaf;
-    if (!leaf.Contain(aabb)) {
-      const btVector3 delta = aabbMin - p->m_aabbMin;
-      btVector3 velocity(((p->m_aabbMax - p->m_aabbMin) / 2) * prediction_);
-      if (delta[0] < 0) velocity[0] = -velocity[0];
-      if (delta[1] < 0) velocity[1] = -velocity[1];
-      if (delta[2] < 0) velocity[2] = -velocity[2];
-      aabb.Expand(btVector3(kMargin, kMargin, kMargin));
-      aabb.SignedExpand(velocity);
-      p->leaf = aabb;
-    }
-  } else {
-    p->leaf = aabb;  // a teleport
-  }
+  p->leaf = NextLeaf(p, aabbMin, aabbMax);
   p->m_aabbMin = aabbMin;
   p->m_aabbMax = aabbMax;
   p->setAt = pairings_;
@@ -145,7 +150,7 @@ void LayeredBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo
   for (int i = 0; i < kBuckets; ++i) {
     Bucket& b = buckets_[i];
     if (i < 32 && (queryLayers & (1u << i)) == 0) continue;
-    for (std::vector<Proxy*>* list : {&b.moving, &b.resting}) {
+    for (std::vector<Proxy*>* list : {&b.moving, &b.resting, &b.parked}) {
       for (Proxy* p : *list) {
         btScalar lambda = cb.m_lambda_max;
         // The ray's bounds widened by the caster's (zero for rays), as Bullet's tree test does.
@@ -163,7 +168,7 @@ void LayeredBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo
 void LayeredBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& cb) {
   for (int i = 0; i < kBuckets; ++i) {
     if (i < 32 && (queryLayers & (1u << i)) == 0) continue;
-    for (std::vector<Proxy*>* list : {&buckets_[i].moving, &buckets_[i].resting})
+    for (std::vector<Proxy*>* list : {&buckets_[i].moving, &buckets_[i].resting, &buckets_[i].parked})
       for (Proxy* p : *list)
         if (Intersect(Leaf(p), btDbvtVolume::FromMM(aabbMin, aabbMax))) cb.process(p);
   }
@@ -199,18 +204,24 @@ void LayeredBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     }
     pairs_.removeOverlappingPair(arr[i].m_pProxy0, arr[i].m_pProxy1, dispatcher);  // the last pair moves to i
   }
-  for (Bucket& b : buckets_) {
+  // The buckets that hold bodies, in order: only pairs of those can pair anything.
+  int held[kBuckets];
+  int count = 0;
+  for (int i = 0; i < kBuckets; ++i) {
+    Bucket& b = buckets_[i];
     b.meets = 0;
+    if (b.moving.empty() && b.resting.empty()) continue;
     for (const Proxy* p : b.moving) b.meets |= p->m_collisionFilterMask;
     for (const Proxy* p : b.resting) b.meets |= p->m_collisionFilterMask;
+    held[count++] = i;
   }
-  auto groupOf = [](int bucket) { return bucket == 32 ? ~0 : (1 << bucket); };
-  for (int i = 0; i < kBuckets; ++i) {
+  for (int a = 0; a < count; ++a) {
+    const int i = held[a];
     Bucket& bi = buckets_[i];
-    if (bi.moving.empty() && bi.resting.empty()) continue;
-    for (int j = i; j < kBuckets; ++j) {
+    for (int c = a; c < count; ++c) {
+      const int j = held[c];
       Bucket& bj = buckets_[j];
-      if ((bi.meets & groupOf(j)) == 0 || (bj.meets & groupOf(i)) == 0) continue;
+      if ((bi.meets & GroupOf(j)) == 0 || (bj.meets & GroupOf(i)) == 0) continue;
       if (i == j) {
         PairLists(bi.moving, bi.moving, true);
         PairLists(bi.moving, bi.resting, false);
@@ -221,6 +232,96 @@ void LayeredBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
       }
     }
   }
+  for (int i = 0; i < arr.size(); ++i) {
+    static_cast<Proxy*>(arr[i].m_pProxy0)->pairedAt = pairings_;
+    static_cast<Proxy*>(arr[i].m_pProxy1)->pairedAt = pairings_;
+  }
+}
+
+void LayeredBroadphase::SetParked(btBroadphaseProxy* proxy, bool parked) {
+  auto* p = static_cast<Proxy*>(proxy);
+  if (p->parked == parked) return;
+  std::vector<Proxy*>& from = ListOf(p);
+  from[static_cast<size_t>(p->index)] = from.back();
+  from[static_cast<size_t>(p->index)]->index = p->index;
+  from.pop_back();
+  p->parked = parked;
+  std::vector<Proxy*>& to = ListOf(p);
+  p->index = static_cast<int>(to.size());
+  to.push_back(p);
+}
+
+bool LayeredBroadphase::HasPairs(const btBroadphaseProxy* proxy) const {
+  return static_cast<const Proxy*>(proxy)->pairedAt == pairings_;
+}
+
+void LayeredBroadphase::GatherPartners(const Proxy* p) {
+  Partners& g = partners_;
+  g.known = true;
+  g.group = p->m_collisionFilterGroup;
+  g.mask = p->m_collisionFilterMask;
+  g.moving = false;
+  g.along.clear();
+  g.across.clear();
+  g.acrossLength = 0.0f;
+  constexpr float kAlong = 8.0f;  // longer than this in z: tested always
+  for (int i = 0; i < kBuckets; ++i) {
+    if ((g.mask & GroupOf(i)) == 0) continue;
+    for (const std::vector<Proxy*>* list : {&buckets_[i].moving, &buckets_[i].resting, &buckets_[i].parked})
+      for (Proxy* q : *list) {
+        if (!Meet(p, q)) continue;
+        const auto* obj = static_cast<const btCollisionObject*>(q->m_clientObject);
+        if (!obj || !obj->isStaticOrKinematicObject()) {
+          if (q != p) g.moving = true;
+          continue;
+        }
+        const btDbvtVolume& leaf = Leaf(q);
+        Box box;
+        for (int k = 0; k < 3; ++k) {
+          box.mn[k] = leaf.Mins()[k];
+          box.mx[k] = leaf.Maxs()[k];
+        }
+        const float length = box.mx[2] - box.mn[2];
+        if (length > kAlong) {
+          g.along.push_back(box);
+        } else {
+          g.across.push_back(box);
+          g.acrossLength = std::max(g.acrossLength, length);
+        }
+      }
+  }
+  std::sort(g.across.begin(), g.across.end(), [](const Box& a, const Box& b) { return a.mn[2] < b.mn[2]; });
+}
+
+bool LayeredBroadphase::MeetsMovingBodies(const btBroadphaseProxy* proxy) {
+  const auto* p = static_cast<const Proxy*>(proxy);
+  if (!partners_.known || partners_.group != p->m_collisionFilterGroup || partners_.mask != p->m_collisionFilterMask)
+    GatherPartners(p);
+  return partners_.moving;
+}
+
+bool LayeredBroadphase::WouldPair(const btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax) {
+  const auto* p = static_cast<const Proxy*>(proxy);
+  if (MeetsMovingBodies(proxy)) return true;
+  const btDbvtVolume leaf = NextLeaf(p, aabbMin, aabbMax);
+  float mn[3], mx[3];
+  for (int k = 0; k < 3; ++k) {
+    mn[k] = leaf.Mins()[k];
+    mx[k] = leaf.Maxs()[k];
+  }
+  // btDbvtAabbMm's Intersect: closed bounds, and apart only when shown apart.
+  auto overlaps = [&](const Box& b) {
+    return !(b.mx[0] < mn[0] || mx[0] < b.mn[0] || b.mx[1] < mn[1] || mx[1] < b.mn[1] || b.mx[2] < mn[2] ||
+             mx[2] < b.mn[2]);
+  };
+  for (const Box& b : partners_.along)
+    if (overlaps(b)) return true;
+  const auto& across = partners_.across;
+  const float from = mn[2] - partners_.acrossLength;
+  auto it = std::lower_bound(across.begin(), across.end(), from, [](const Box& b, float z) { return b.mn[2] < z; });
+  for (; it != across.end() && it->mn[2] <= mx[2]; ++it)
+    if (overlaps(*it)) return true;
+  return false;
 }
 
 void LayeredBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const {

@@ -50,6 +50,22 @@ class LayeredBroadphase : public btBroadphaseInterface {
   /// so that play up to those counts takes nothing from the heap.
   void Reserve(const size_t (&perLayer)[32], size_t proxies, size_t pairs);
 
+  /// A parked proxy keeps its bounds and stays visible to queries but is paired with nothing: its
+  /// body flies outside Bullet's world, and the physics system calls setAabb for it each step.
+  void SetParked(btBroadphaseProxy* proxy, bool parked);
+  /// Whether the proxy was in an overlapping pair at the end of the last pairing (pairs made since
+  /// then are none: only pairings make them).
+  bool HasPairs(const btBroadphaseProxy* proxy) const;
+  /// Whether setAabb(proxy, aabbMin, aabbMax) now would give the proxy padded bounds that overlap
+  /// those of a proxy it meets (parked ones aside), so that the next pairing would pair them.
+  /// The partners' bounds are gathered once per group and mask until ForgetPartners: call it
+  /// whenever a partner may have moved (before each step's free flights).
+  bool WouldPair(const btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax);
+  /// Whether a proxy the given one meets belongs to a body that is neither static nor kinematic
+  /// (its bounds are only known once the step has moved it).
+  bool MeetsMovingBodies(const btBroadphaseProxy* proxy);
+  void ForgetPartners() { partners_.known = false; }
+
   /// Layers (bits) that rayTest and aabbTest look at: a query sets its layer mask here for its
   /// duration, so that the bodies of other layers are not even looked at.
   uint32_t queryLayers = ~0u;
@@ -58,13 +74,15 @@ class LayeredBroadphase : public btBroadphaseInterface {
   struct Proxy : btBroadphaseProxy {
     mutable btDbvtVolume leaf;  // the padded bounds
     int64_t setAt = 0;     // pairings done when the bounds were last set
+    int64_t pairedAt = -1;  // the pairing at whose end it was last in a pair
     int bucket = 0;
     int index = 0;  // in its bucket's list
     bool resting = false;
+    bool parked = false;
   };
   /// Bodies of one layer; bucket 32 holds those whose group is not a single layer bit.
   struct Bucket {
-    std::vector<Proxy*> moving, resting;
+    std::vector<Proxy*> moving, resting, parked;
     int meets = 0;  // union of the masks of its bodies, as of the last pairing
   };
   static constexpr int kBuckets = 33;
@@ -76,8 +94,30 @@ class LayeredBroadphase : public btBroadphaseInterface {
   /// The padded bounds as the tree would hold them now.
   const btDbvtVolume& Leaf(Proxy* p) const;
   bool Resting(const Proxy* p) const;
+  /// The padded bounds setAabb would give the proxy for these bounds.
+  btDbvtVolume NextLeaf(const Proxy* p, const btVector3& aabbMin, const btVector3& aabbMax) const;
+  std::vector<Proxy*>& ListOf(Proxy* p) {
+    Bucket& b = buckets_[p->bucket];
+    return p->parked ? b.parked : (p->resting ? b.resting : b.moving);
+  }
+  static int GroupOf(int bucket) { return bucket == 32 ? ~0 : (1 << bucket); }
+
+  /// The padded bounds of every proxy that one group and mask meet, for WouldPair: those long in z
+  /// (walls along the lanes) apart, the rest sorted by their near end in z.
+  struct Box {
+    float mn[3], mx[3];
+  };
+  struct Partners {
+    bool known = false;
+    int group = 0, mask = 0;
+    bool moving = false;  // a partner is dynamic
+    std::vector<Box> along, across;
+    float acrossLength = 0.0f;  // the longest of `across` in z
+  };
+  void GatherPartners(const Proxy* p);
 
   btHashedOverlappingPairCache pairs_;
+  Partners partners_;
   Bucket buckets_[kBuckets];
   std::vector<std::unique_ptr<Proxy>> all_;  // every proxy made, for reuse
   std::vector<Proxy*> free_;

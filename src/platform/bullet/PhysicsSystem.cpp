@@ -11,8 +11,10 @@
 //
 // Cost: bodies are filed by layer (LayeredBroadphase), kinematic trigger boxes that can only meet
 // static boxes stay out of Bullet's world and are tested against those boxes directly
-// (DirectTriggers), and a step skips the work the game's bodies cannot need (DynamicsWorld). What
-// happens is the same as with the thorough reference bookkeeping, to the bit; tests compare the two.
+// (DirectTriggers), dynamic bodies with nothing near them fly outside Bullet's step (free flight,
+// below), colliders whose fields are as applied only have their pose followed, and a step skips the
+// work the game's bodies cannot need (DynamicsWorld). What happens is the same as with the thorough
+// reference bookkeeping, to the bit; tests compare the two.
 
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
@@ -71,8 +73,11 @@ struct PhysicsSystem::Impl {
   std::vector<Entry> entries;
   std::vector<int> freeSlots;
   std::vector<int> active;   // slots in the world
+  std::vector<int> moving;   // of those, the kinematic and dynamic ones (the others have no velocity)
   std::vector<int> pending;  // slots that entered the world since the last sync
   std::vector<Rigidbody*> bodies;  // every registered Rigidbody, for the teardown
+  std::vector<PoseMemo> memos;     // of the entries that have been dynamic (BodyEntry::memo)
+  std::vector<int> freeMemos;
   ContactReport report;
   DirectTriggers direct;
   std::vector<int> directSlots;                        // entries on the direct path
@@ -83,6 +88,7 @@ struct PhysicsSystem::Impl {
   uint64_t addSerial = 0;
   std::vector<Collider*> scratch;  // of PrepareBodies
   mutable uint32_t queryStamp = 0;
+  int freeFlights = 0;  // bodies flown outside Bullet's step in the last step
   float lastDt = 0.02f;
 
   explicit Impl(PhysicsSystem* o) : owner(o) {
@@ -93,6 +99,7 @@ struct PhysicsSystem::Impl {
     // re-enters the broadphase tree every few steps instead of every step.
     broadphase.setVelocityPrediction(kVelocityPrediction);
     if (!layeredBroadphase) world.dbvt = &broadphase;
+    if (layeredBroadphase) world.layered = &layered;
     world.getPairCache()->setOverlapFilterCallback(&pairFilter);
     // Every penetration is resolved by moving the bodies apart, never by adding to their speed:
     // with Bullet's default only deep ones are, and each elastic bounce from a shallow one comes
@@ -106,6 +113,7 @@ struct PhysicsSystem::Impl {
   ~Impl() {
     for (Entry& e : entries) {
       if (!e.collider) continue;
+      Unpark(e);
       if (e.activeIndex >= 0 && !e.direct) world.removeRigidBody(e.rigid);
       e.collider->system_ = nullptr;
       e.collider->slot_ = -1;
@@ -134,7 +142,8 @@ struct PhysicsSystem::Impl {
     e = Entry{};
     e.generation = gen;
     e.collider = c;
-    if (c->shape() == Collider::Shape::Box)
+    e.box = c->shape() == Collider::Shape::Box;
+    if (e.box)
       e.shape = new btBoxShape(btVector3(0.5f, 0.5f, 0.5f));
     else
       e.shape = new btSphereShape(0.5f);
@@ -162,7 +171,7 @@ struct PhysicsSystem::Impl {
   bool SyncGeometry(Entry& e, const Vector3& scale, bool force) {
     Collider* c = e.collider;
     bool changed = force || scale != e.scale || c->center != e.center;
-    if (c->shape() == Collider::Shape::Box) {
+    if (e.box) {
       const Vector3 size = static_cast<BoxCollider*>(c)->size;
       if (changed || size != e.size) {
         changed = true;
@@ -307,6 +316,7 @@ struct PhysicsSystem::Impl {
     direct.DropPairsOf(slot);
     e.addSerial = ++addSerial;
     if (e.direct) return;
+    Unpark(e);
     world.removeRigidBody(e.rigid);
     world.addRigidBody(e.rigid, static_cast<int>(LayerBit(e.layer)), static_cast<int>(owner->collisionMask(e.layer)));
   }
@@ -375,10 +385,126 @@ struct PhysicsSystem::Impl {
   void Leave(Entry& e, int slot) {
     Unlist(e, slot);
     direct.DropPairsOf(slot);
-    if (e.direct)
+    if (e.direct) {
       UnlistDirect(e);
-    else
+    } else {
+      Unpark(e);
       world.removeRigidBody(e.rigid);
+    }
+  }
+
+  // --- free flight ---------------------------------------------------------------------------
+  //
+  // A dynamic body that touches nothing gets nothing from a step but its own motion: forces turn
+  // into velocity, the pose moves on, the bounds follow. Bullets spend most of their flight so,
+  // between the walls and the lanes. While its bounds stay clear of everything it may meet, such a
+  // body is taken out of Bullet's step (parked: its broadphase proxy stays, for queries and its
+  // padded bounds) and moved here by the same operations, in the same order, on the same numbers,
+  // as the step would move it; the step before its bounds would meet a partner's it goes back.
+
+  void Unpark(Entry& e) {
+    if (!e.parked) return;
+    world.Unpark(e.rigid);
+    e.parked = false;
+  }
+
+  /// Nothing but the step's own motion can happen to the body this step, if its bounds stay clear:
+  /// awake, undamped, no gyroscopic terms, no sweep, no constraints, no motion state, and nothing it
+  /// may meet moves under the step (a dynamic partner's bounds are only known after the step).
+  bool CanFlyAlone(const Entry& e) {
+    const btRigidBody* r = e.rigid;
+    constexpr int kGyro = BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD |
+                          BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+    if (r->getActivationState() != ACTIVE_TAG || r->getLinearDamping() != 0.0f || r->getAngularDamping() != 0.0f)
+      return false;
+    if ((r->getFlags() & kGyro) != 0 || r->getCcdSquareMotionThreshold() != 0.0f) return false;
+    if (r->getMotionState() || r->getNumConstraintRefs() > 0) return false;
+    const btBroadphaseProxy* proxy = r->getBroadphaseHandle();
+    if (!e.parked && layered.HasPairs(proxy)) return false;
+    return !layered.MeetsMovingBodies(proxy);
+  }
+
+  /// The bounds btCollisionWorld::updateSingleAabb gives a moving body between its pose and the
+  /// predicted one (`interpolated`). False when Bullet would refuse them (too large).
+  bool SweptBounds(const btRigidBody* r, const btTransform& interpolated, btVector3& mn, btVector3& mx) const {
+    const btCollisionShape* shape = r->getCollisionShape();
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    shape->getAabb(r->getWorldTransform(), mn, mx);
+    mn -= threshold;
+    mx += threshold;
+    if (world.getDispatchInfo().m_useContinuous) {
+      btVector3 mn2, mx2;
+      shape->getAabb(interpolated, mn2, mx2);
+      mn2 -= threshold;
+      mx2 += threshold;
+      mn.setMin(mn2);
+      mx.setMax(mx2);
+    }
+    return (mx - mn).length2() < btScalar(1e12);
+  }
+
+  /// One step of a body alone, as btDiscreteDynamicsWorld::stepSimulation does it: gravity into
+  /// the force, the predicted pose, the bounds, the solver's integration of the force (a lone
+  /// island: no contact changes the velocity, split impulses leave the pose), the pose, the
+  /// deactivation clock, the forces cleared.
+  void FlyAlone(Entry& e, float dt, const btTransform& interpolated, const btVector3& mn, const btVector3& mx) {
+    btRigidBody* r = e.rigid;
+    r->applyGravity();
+    r->setInterpolationWorldTransform(interpolated);
+    r->setHitFraction(1.0f);
+    layered.setAabb(r->getBroadphaseHandle(), mn, mx, &dispatcher);
+    const btVector3 zero(0, 0, 0);
+    r->setLinearVelocity((r->getLinearVelocity() + zero) + r->getTotalForce() * r->getInvMass() * dt);
+    r->setAngularVelocity((r->getAngularVelocity() + zero) + r->getTotalTorque() * r->getInvInertiaTensorWorld() * dt);
+    PoseMemo& memo = memos[static_cast<size_t>(e.memo)];
+    btTransform next;
+    memo.PredictPose(r, dt, next);
+    memo.ProceedTo(r, next);
+    // btDiscreteDynamicsWorld::updateActivationState for one body.
+    r->updateDeactivation(dt);
+    if (r->wantsSleeping()) {
+      if (r->getActivationState() == ACTIVE_TAG) r->setActivationState(WANTS_DEACTIVATION);
+      if (r->getActivationState() == ISLAND_SLEEPING) {
+        r->setAngularVelocity(zero);
+        r->setLinearVelocity(zero);
+      }
+    } else if (r->getActivationState() != DISABLE_DEACTIVATION) {
+      r->setActivationState(ACTIVE_TAG);
+    }
+    r->clearForces();
+  }
+
+  /// Parks the dynamic bodies that can fly alone this step and moves them; puts back those that
+  /// cannot. Runs after the sync, before Bullet's step.
+  void FlyFreeBodies(float dt) {
+    freeFlights = 0;
+    if (!layeredBroadphase) return;
+    if (thoroughBookkeeping) {  // switched on while bodies flew free: the step moves them all again
+      for (const int slot : moving) Unpark(entries[static_cast<size_t>(slot)]);
+      return;
+    }
+    layered.ForgetPartners();
+    for (const int slot : moving) {
+      Entry& e = entries[static_cast<size_t>(slot)];
+      if (e.mode != Mode::Dynamic || e.direct) continue;
+      btTransform interpolated;
+      btVector3 mn, mx;
+      bool alone = CanFlyAlone(e);
+      if (alone) {
+        memos[static_cast<size_t>(e.memo)].PredictPose(e.rigid, dt, interpolated);
+        alone = SweptBounds(e.rigid, interpolated, mn, mx) && !layered.WouldPair(e.rigid->getBroadphaseHandle(), mn, mx);
+      }
+      if (!alone) {
+        Unpark(e);
+        continue;
+      }
+      if (!e.parked) {
+        world.Park(e.rigid);
+        e.parked = true;
+      }
+      FlyAlone(e, dt, interpolated, mn, mx);
+      ++freeFlights;
+    }
   }
 
   void UnlistDirect(Entry& e) {
@@ -445,6 +571,16 @@ struct PhysicsSystem::Impl {
       e.body->slot_ = slot;
     }
     ConfigureMode(e);
+    if (e.mode == Mode::Dynamic && e.memo < 0) {
+      if (freeMemos.empty()) {
+        e.memo = static_cast<int>(memos.size());
+        memos.emplace_back();
+      } else {
+        e.memo = freeMemos.back();
+        freeMemos.pop_back();
+        memos[static_cast<size_t>(e.memo)] = PoseMemo{};
+      }
+    }
     SetTrigger(e, c->isTrigger);
     Vector3 scale = glm::abs(t->lossyScale());
     SyncGeometry(e, scale, true);
@@ -463,6 +599,11 @@ struct PhysicsSystem::Impl {
     e.friction = c->friction;
     e.activeIndex = static_cast<int>(active.size());
     active.push_back(slot);
+    e.preVelocity = Vector3(0.0f);
+    if (e.mode != Mode::Static) {
+      e.movingIndex = static_cast<int>(moving.size());
+      moving.push_back(slot);
+    }
     e.pendingSync = true;
     pending.push_back(slot);
   }
@@ -480,6 +621,13 @@ struct PhysicsSystem::Impl {
     entries[static_cast<size_t>(last)].activeIndex = e.activeIndex;
     active.pop_back();
     e.activeIndex = -1;
+    if (e.movingIndex >= 0) {
+      const int lastMoving = moving.back();
+      moving[static_cast<size_t>(e.movingIndex)] = lastMoving;
+      entries[static_cast<size_t>(lastMoving)].movingIndex = e.movingIndex;
+      moving.pop_back();
+      e.movingIndex = -1;
+    }
     if (e.pendingSync) {
       pending.erase(std::remove(pending.begin(), pending.end(), slot), pending.end());
       e.pendingSync = false;
@@ -497,10 +645,33 @@ struct PhysicsSystem::Impl {
 
   // --- per step ------------------------------------------------------------------------------
 
+  /// None of the fields that SyncEntry applies differs from what was applied: the usual case, most
+  /// colliders most steps, told without a call; then only the pose may have to follow the Transform.
+  bool FieldsInSync(const Entry& e) const {
+    if (thoroughBookkeeping) return false;
+    const Collider* c = e.collider;
+    if (const Rigidbody* rb = e.body) {
+      if (WantedMode(e) != e.mode || (e.mode == Mode::Dynamic && rb->mass != e.mass)) return false;
+      if (rb->drag != e.drag || rb->angularDrag != e.angularDrag || lastDt != e.dampingDt) return false;
+      if (rb->constraints != e.constraints || rb->useGravity != e.useGravity || owner->gravity_ != e.appliedGravity)
+        return false;
+    }
+    if (c->isTrigger != e.trigger || c->gameObject->layer != e.layer) return false;
+    if (c->bounciness != e.bounciness || c->friction != e.friction || c->center != e.center) return false;
+    if (e.box ? static_cast<const BoxCollider*>(c)->size != e.size : static_cast<const SphereCollider*>(c)->radius != e.radius)
+      return false;
+    // Whether an entry may stay on the direct path depends on the other entries.
+    return !e.direct || DirectEligible(e);
+  }
+
   /// Applies the components' fields and transforms to one entry in the world.
   void SyncEntry(int slot) {
     Entry& e = entries[static_cast<size_t>(slot)];
     Collider* c = e.collider;
+    if (FieldsInSync(e)) {
+      SyncPose(e);
+      return;
+    }
     if (e.body) {
       Rigidbody* rb = e.body;
       if (WantedMode(e) != e.mode) {
@@ -529,6 +700,17 @@ struct PhysicsSystem::Impl {
       e.poseVersion = v;
       PushPose(e);
     }
+  }
+
+  /// With the fields in sync: pushes the pose when the Transform changed since it was last pushed
+  /// (a new world scale reshapes the collider first).
+  void SyncPose(Entry& e) {
+    const Transform* t = e.collider->transform;
+    const uint64_t v = t->version();
+    if (v == e.poseVersion) return;
+    SyncGeometry(e, glm::abs(t->lossyScale()), false);
+    e.poseVersion = v;
+    PushPose(e);
   }
 
   void SyncPending() {
@@ -563,19 +745,22 @@ struct PhysicsSystem::Impl {
     dispatcher.skipDistantPairs = !thoroughBookkeeping;
     dispatcher.entries = &entries;
     SyncAll();
-    for (int slot : active) {
+    for (const int slot : moving) {
       Entry& e = entries[static_cast<size_t>(slot)];
-      e.preVelocity = e.mode == Mode::Static ? Vector3(0.0f) : FromBt(e.rigid->getLinearVelocity());
+      e.preVelocity = FromBt(e.rigid->getLinearVelocity());
     }
+    FlyFreeBodies(dt);
     world.stepSimulation(dt, 0, dt);
     // Dynamic bodies write their poses back.
-    for (int slot : active) {
+    for (const int slot : moving) {
       Entry& e = entries[static_cast<size_t>(slot)];
       if (e.mode != Mode::Dynamic || !e.rigid->isActive()) continue;
       const btTransform& tr = e.rigid->getWorldTransform();
-      const Quaternion rot = FromBt(tr.getRotation());
+      const Quaternion rot = memos[static_cast<size_t>(e.memo)].RotationOf(tr.getBasis());
       Transform* t = e.collider->transform;
-      t->SetPositionAndRotation(FromBt(tr.getOrigin()) - rot * e.centerOffset, rot);
+      // rot * 0 is +0 in every component whatever rot is: a body centred on its object skips it.
+      const bool centred = SameBits(ToBt(e.centerOffset), btVector3(0, 0, 0));
+      t->SetPositionAndRotation(centred ? FromBt(tr.getOrigin()) : FromBt(tr.getOrigin()) - rot * e.centerOffset, rot);
       e.poseVersion = t->version();
     }
     direct.Update(directSlots, staticsByLayer, owner->layerMatrix_, entries);
@@ -755,6 +940,14 @@ void PhysicsSystem::ReserveForBodies() {
   // Contacts in one step: a few per body that touches something, far fewer than the bodies made.
   impl_->solver.Reserve(std::min(static_cast<int>(impl_->entries.size()), Impl::kSolverBodiesMade), Impl::kSolverContactsMade);
   impl_->active.reserve(impl_->entries.size());
+  impl_->moving.reserve(impl_->entries.size());
+  impl_->world.ReserveBodies(static_cast<int>(impl_->entries.size()));
+  size_t dynamic = 0;  // bodies that may become dynamic: those not made kinematic
+  for (const Impl::Entry& e : impl_->entries)
+    if (e.collider && e.memo < 0)
+      if (const Rigidbody* rb = e.collider->gameObject->GetComponent<Rigidbody>(); rb && !rb->isKinematic) ++dynamic;
+  impl_->memos.reserve(impl_->memos.size() + dynamic);
+  impl_->freeMemos.reserve(impl_->memos.capacity());
   impl_->pending.reserve(impl_->entries.size());
   impl_->directSlots.reserve(impl_->entries.size());
   impl_->bodies.reserve(impl_->entries.size());  // a pooled body joins the list on its first activation
@@ -773,6 +966,8 @@ uint64_t PhysicsSystem::engineHeapAllocations() { return RecyclingHeapAllocation
 int PhysicsSystem::colliderCount() const { return static_cast<int>(impl_->active.size()); }
 
 int PhysicsSystem::directColliderCount() const { return static_cast<int>(impl_->directSlots.size()); }
+
+int PhysicsSystem::freeFlightCount() const { return impl_->freeFlights; }
 
 int PhysicsSystem::touchingPairCount() const { return impl_->report.pairCount(); }
 
@@ -865,6 +1060,7 @@ void PhysicsSystem::Forget(Collider* c) {
   if (e.body && e.body->slot_ == slot) e.body->slot_ = -1;
   delete e.rigid;
   delete e.shape;
+  if (e.memo >= 0) impl_->freeMemos.push_back(e.memo);
   const uint32_t gen = e.generation + 1;
   e = Impl::Entry{};
   e.generation = gen;
