@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine.h"
@@ -531,6 +532,23 @@ class Ticker : public Component {
   int id_;
   std::vector<int>* seen_;
 };
+
+/// Who must update in the coming frame: the live ones at its start, in creation order, less those a
+/// toggler switches off before their turn (one switched on during the walk waits for the next frame).
+/// `toggles` pairs a toggler's index with the index of the object it switches.
+std::vector<int> ExpectedWalk(const std::vector<GameObject*>& objs,
+                              const std::vector<std::pair<size_t, size_t>>& toggles) {
+  std::vector<bool> atStart(objs.size()), now(objs.size());
+  for (size_t i = 0; i < objs.size(); ++i) atStart[i] = now[i] = objs[i]->activeInHierarchy();
+  std::vector<int> expected;
+  for (size_t i = 0; i < objs.size(); ++i) {
+    if (!atStart[i] || !now[i]) continue;
+    expected.push_back(static_cast<int>(i));
+    for (const auto& [by, target] : toggles)
+      if (by == i) now[target] = !now[target];
+  }
+  return expected;
+}
 }  // namespace
 
 TEST(Engine, UpdatesReachExactlyTheLiveComponentsInCreationOrderAsObjectsComeAndGo) {
@@ -554,17 +572,7 @@ TEST(Engine, UpdatesReachExactlyTheLiveComponentsInCreationOrderAsObjectsComeAnd
       g->SetActive(!g->activeSelf());
       if (rng.NextU32() % 4 == 0) g->SetActive(!g->activeSelf());  // off and on again before the frame
     }
-    // Who must update: the live ones at the start of the frame, in creation order, less those a
-    // toggler switches off before their turn (one switched on during the walk waits for the next frame).
-    std::vector<bool> atStart(objs.size()), now(objs.size());
-    for (size_t i = 0; i < objs.size(); ++i) atStart[i] = now[i] = objs[i]->activeInHierarchy();
-    std::vector<int> expected;
-    for (size_t i = 0; i < objs.size(); ++i) {
-      if (!atStart[i] || !now[i]) continue;
-      expected.push_back(static_cast<int>(i));
-      if (i == 3) now[30] = !now[30];
-      if (i == 25) now[7] = !now[7];
-    }
+    const std::vector<int> expected = ExpectedWalk(objs, {{3, 30}, {25, 7}});
     seen.clear();
     w.Tick(1.0f / 60.0f);
     ASSERT_EQ(seen, expected) << "frame " << frame;
@@ -592,15 +600,7 @@ TEST(Engine, QuietFramesReachTheSameComponentsAsBusyOnes) {
     } else if (frame % 4 == 3) {
       objs[9]->SetActive(!objs[9]->activeSelf());
     }
-    std::vector<bool> atStart(objs.size()), now(objs.size());
-    for (size_t i = 0; i < objs.size(); ++i) atStart[i] = now[i] = objs[i]->activeInHierarchy();
-    std::vector<int> expected;
-    for (size_t i = 0; i < objs.size(); ++i) {
-      if (!atStart[i] || !now[i]) continue;
-      expected.push_back(static_cast<int>(i));
-      if (i == 2) now[6] = !now[6];
-      if (i == 8) now[4] = !now[4];
-    }
+    const std::vector<int> expected = ExpectedWalk(objs, {{2, 6}, {8, 4}});
     seen.clear();
     w.Tick(1.0f / 60.0f);
     ASSERT_EQ(seen, expected) << "frame " << frame;
