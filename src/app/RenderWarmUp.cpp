@@ -131,6 +131,7 @@ bool RenderWarmUp::StartBackground(Display& display) {
   // The material property names the renderer looks up are registered here, on this thread, before
   // other threads read them.
   Material::PanelSizeXID(), Material::PanelSizeYID(), Material::PanelOffsetAndSharpnessID(), Material::EmissionColorID();
+  Material::StripeColorID(), Material::StripeShapeID(), Material::StripeDashesID();
   std::vector<World*> worlds;
   for (unsigned parts : kBackgroundGroups) {
     worlds_.push_back(BuildScene(display.screenWidth(), display.screenHeight(), parts));
