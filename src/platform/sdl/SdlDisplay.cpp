@@ -264,11 +264,12 @@ void SdlDisplay::PresentWaiting() {
   if (!frameWaiting_) return;
   frameWaiting_ = false;
   framePresented_ = true;
-  if (waitingInWindow_) {  // drawn in place: only the swap is left
-    SDL_GL_SwapWindow(window_);
-    if (hidden_) glFinish();
-    return;
-  }
+  if (!waitingInWindow_) DrawFrameIntoWindow();  // else drawn in place: only the swap is left
+  SDL_GL_SwapWindow(window_);
+  if (hidden_) glFinish();  // nothing throttles an unseen window: keep the frame time honest
+}
+
+void SdlDisplay::DrawFrameIntoWindow() {
   // Black bars, the game screen drawn into the middle as one triangle that fetches the frame's texels
   // one for one. A screen that fills the window leaves no bar to clear, and a software rasteriser
   // saves a pass over every pixel.
@@ -293,8 +294,6 @@ void SdlDisplay::PresentWaiting() {
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);
   glBindTexture(GL_TEXTURE_2D, 0);  // the next frame draws into it
-  SDL_GL_SwapWindow(window_);
-  if (hidden_) glFinish();  // nothing throttles an unseen window: keep the frame time honest
 }
 
 void SdlDisplay::WarmUp(World& world) {
@@ -304,7 +303,6 @@ void SdlDisplay::WarmUp(World& world) {
   // of target) is what they use; in the window it is never swapped in.
   UpdateViewport();
   renderer_->intoWindow = FillsWindow();
-  UpdateViewport();
   renderer_->RenderFrame(world, viewport_.box.w, viewport_.box.h);
   glFinish();  // the compilation happens at the draws: wait for them here, not in the next frame
 }

@@ -45,9 +45,11 @@ class SdlDisplay : public Display {
  private:
   SdlDisplay() = default;
   void UpdateViewport();
-  /// Blits the waiting frame into the window (unless it was drawn there) and swaps; nothing when no
-  /// frame waits.
+  /// Shows the waiting frame: draws it into the window (unless it was drawn there) and swaps; nothing
+  /// when no frame waits.
   void PresentWaiting();
+  /// Draws the waiting offscreen frame into the window's back buffer, black bars around it.
+  void DrawFrameIntoWindow();
   /// The game screen is the whole window, which has a depth buffer: frames are drawn straight into it.
   bool FillsWindow() const;
   void ApplyScreenSize(World& world) const;
