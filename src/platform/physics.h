@@ -282,8 +282,9 @@ class PhysicsSystem : public WorldSystem {
   /// On: the reference bookkeeping without its shortcuts: every collider's material is pushed to the
   /// engine each step, every collider is a body of the engine's world (none is tested on the side),
   /// every dynamic body gets the engine's gyroscopic terms, every dynamic body is moved by the
-  /// engine's step (none flies free). The results are the same either way;
-  /// tests compare the two.
+  /// engine's step (none flies free) but the swept spheres, which move by the same swept contacts
+  /// in both modes, their partners found through the engine's own tree broadphase. The results are
+  /// the same either way; tests compare the two.
   static void SetThoroughBookkeeping(bool on);
   /// Colliders currently in the simulation (active, enabled).
   int colliderCount() const;
@@ -293,6 +294,9 @@ class PhysicsSystem : public WorldSystem {
   /// Of those, the dynamic bodies flown outside the engine's step in the last step because nothing
   /// they may meet was near (see the bookkeeping above).
   int freeFlightCount() const;
+  /// Of those, the solid spheres that neither turn, fall nor slow down, moved in the last step by
+  /// the system's own swept contacts against the boxes they meet rather than by the engine's step.
+  int sweptBodyCount() const;
   /// Pairs touching at the end of the last step.
   int touchingPairCount() const;
   /// Blocks the physics engine has taken from the heap up to now, in all worlds (freed blocks are

@@ -141,8 +141,10 @@ TEST_P(PhysicsBookkeepingLoad, QuickAndThoroughBookkeepingFightTheSameBattle) {
   EXPECT_EQ(quick.enemies, thorough.enemies);
 }
 
+// At the peak load most bullets meet strong enemies and bounce back; the drops in flight come from
+// the weak half only.
 INSTANTIATE_TEST_SUITE_P(Loads, PhysicsBookkeepingLoad,
-                         ::testing::Values(LoadCase{"Peak", &CombatLoad::Peak, 100},
+                         ::testing::Values(LoadCase{"Peak", &CombatLoad::Peak, 30},
                                            LoadCase{"OneShot", &CombatLoad::OneShot, 1000}),
                          [](const ::testing::TestParamInfo<LoadCase>& p) { return std::string(p.param.name); });
 

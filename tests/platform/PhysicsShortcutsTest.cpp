@@ -179,12 +179,16 @@ TEST(PhysicsShortcuts, QueriesFindDirectlyTestedTriggers) {
 /// Balls bouncing between two walls and off boxes walking across their way, as bullets do: some
 /// launched by a force, one woken from sleep, one let through by a box that turned trigger, one
 /// taken by a trigger volume, one teleported next to a wall. Logs every contact and every ball's
-/// position, to the bit, each step.
+/// position, to the bit, each step. Swept balls are those of the system's own contacts; the others
+/// have gravity on (the frozen height takes it), which leaves them to the engine's step and to
+/// free flight.
 struct Bounces {
   World world;
   std::vector<std::string> log;
   int step = 0;
   int maxFreeFlights = 0;
+  int maxSwept = 0;
+  bool sweptBalls = false;
 
   int ball = -1, wall = -1, box = -1;
 
@@ -210,7 +214,7 @@ struct Bounces {
     g->transform()->SetEulerAngles(Vector3(0, yawDegrees, 0));
     auto* rb = g->AddComponent<Rigidbody>();
     rb->mass = 1.5f;
-    rb->useGravity = false;
+    rb->useGravity = !sweptBalls;
     rb->angularDrag = 0.0f;
     rb->constraints = RigidbodyConstraints::FreezeRotation | RigidbodyConstraints::FreezePositionY;
     auto* c = g->AddComponent<SphereCollider>();
@@ -229,7 +233,7 @@ struct Bounces {
     l->step = &step;
   }
 
-  explicit Bounces(bool thorough) {
+  Bounces(bool thorough, bool swept) : sweptBalls(swept) {
     PhysicsSystem::SetThoroughBookkeeping(thorough);
     ball = LayerMask::Register("FreeBall");
     wall = LayerMask::Register("FreeWall");
@@ -274,6 +278,7 @@ struct Bounces {
       passer->transform()->Translate(Vector3(-0.03f, 0, 0.02f), Space::World);
       physics.OnFixedStep(0.02f);
       maxFreeFlights = std::max(maxFreeFlights, physics.freeFlightCount());
+      maxSwept = std::max(maxSwept, physics.sweptBodyCount());
       for (Rigidbody* rb : {fired, steep, sleeper, straight, late}) {
         if (!rb->gameObject->activeInHierarchy()) continue;
         const Vector3 p = rb->transform->position();
@@ -287,22 +292,35 @@ struct Bounces {
   }
 };
 
-TEST(PhysicsShortcuts, BodiesFlownFreeMoveAndMeetAsInTheEngineStep) {
+class PhysicsBounces : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PhysicsBounces, MoveAndMeetTheSameWithEitherBookkeeping) {
+  const bool swept = GetParam();
   std::vector<std::string> quick, thorough;
-  int freeQuick = 0, freeThorough = 0;
+  int freeQuick = 0, freeThorough = 0, sweptQuick = 0, sweptThorough = 0;
   {
-    Bounces b(false);
+    Bounces b(false, swept);
     b.Play();
     quick = b.log;
     freeQuick = b.maxFreeFlights;
+    sweptQuick = b.maxSwept;
   }
   {
-    Bounces b(true);
+    Bounces b(true, swept);
     b.Play();
     thorough = b.log;
     freeThorough = b.maxFreeFlights;
+    sweptThorough = b.maxSwept;
   }
-  EXPECT_GE(freeQuick, 3) << "the balls were never flown outside the step: the comparison compares nothing";
+  if (swept) {
+    EXPECT_GE(sweptQuick, 4) << "the balls were not moved by their own contacts";
+    EXPECT_EQ(sweptThorough, sweptQuick);
+    EXPECT_EQ(freeQuick, 0);
+  } else {
+    EXPECT_GE(freeQuick, 3) << "the balls were never flown outside the step: the comparison compares nothing";
+    EXPECT_EQ(sweptQuick, 0);
+    EXPECT_EQ(sweptThorough, 0);
+  }
   EXPECT_EQ(freeThorough, 0);
   int contacts = 0;
   for (const std::string& line : thorough) contacts += line.find(" C ") != std::string::npos;
@@ -310,5 +328,8 @@ TEST(PhysicsShortcuts, BodiesFlownFreeMoveAndMeetAsInTheEngineStep) {
   ASSERT_EQ(quick.size(), thorough.size());
   for (size_t i = 0; i < quick.size(); ++i) ASSERT_EQ(quick[i], thorough[i]) << "first difference at line " << i;
 }
+
+INSTANTIATE_TEST_SUITE_P(Balls, PhysicsBounces, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Swept" : "FreeFlight"; });
 
 }  // namespace

@@ -68,9 +68,14 @@ struct BodyEntry {
   // World bounds as of the last pose push, kept for static and direct entries.
   Vector3 aabbMin{0.0f}, aabbMax{0.0f};
   float breakThreshold = 0.0f;  // the shape's contact-breaking threshold
+  // The shape in world units: a box's half extents, a sphere's radius.
+  btVector3 halfExtents{0, 0, 0};
+  float worldRadius = 0.0f;
   // Flown outside Bullet's world while nothing it may meet is near (PhysicsSystem's free flight).
   bool parked = false;
   int memo = -1;  // its PoseMemo while dynamic, -1 when none
+  // Moved by the physics system's own sphere contacts in the last step (parked as well).
+  bool swept = false;
 
   bool InWorld(uint32_t gen) const { return collider && generation == gen && activeIndex >= 0; }
   bool Alive(uint32_t gen) const { return collider && generation == gen; }

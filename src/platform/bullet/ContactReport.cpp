@@ -43,11 +43,13 @@ void ContactReport::Consider(const btPersistentManifold* m) {
 }
 
 void ContactReport::Report(btCollisionDispatcher& dispatcher, const std::vector<btPersistentManifold*>& extra,
-                           const std::vector<BodyEntry>& entries) {
+                           const std::vector<OwnContact>& own, const std::vector<BodyEntry>& entries) {
   touching_.clear();
   const int n = dispatcher.getNumManifolds();
   for (int i = 0; i < n; ++i) Consider(dispatcher.getManifoldByIndexInternal(i));
   for (const btPersistentManifold* m : extra) Consider(m);
+  for (size_t i = 0; i < own.size(); ++i)
+    touching_.push_back(Touch{PairKey(own[i].slotA, own[i].slotB), nullptr, static_cast<int>(i)});
   std::sort(touching_.begin(), touching_.end());
 
   events_.clear();
@@ -60,14 +62,20 @@ void ContactReport::Report(btCollisionDispatcher& dispatcher, const std::vector<
     while (j < prevPairs_.size() && prevPairs_[j] < t.key) ++j;
     if (j < prevPairs_.size() && prevPairs_[j] == t.key) continue;
     Event ev;
-    const btPersistentManifold* m = t.manifold;
-    const btManifoldPoint& pt = m->getContactPoint(t.point);
-    const btCollisionObject* oa = m->getBody0();
-    const btCollisionObject* ob = m->getBody1();
-    ev.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
-    ev.normalOnB = FromBt(pt.m_normalWorldOnB);
-    const int sa = oa->getUserIndex();
-    const int sb = ob->getUserIndex();
+    int sa, sb;
+    if (const btPersistentManifold* m = t.manifold) {
+      const btManifoldPoint& pt = m->getContactPoint(t.point);
+      ev.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+      ev.normalOnB = FromBt(pt.m_normalWorldOnB);
+      sa = m->getBody0()->getUserIndex();
+      sb = m->getBody1()->getUserIndex();
+    } else {
+      const OwnContact& c = own[static_cast<size_t>(t.point)];
+      ev.point = c.point;
+      ev.normalOnB = c.normalOnB;
+      sa = c.slotA;
+      sb = c.slotB;
+    }
     const BodyEntry& ea = entries[static_cast<size_t>(sa)];
     const BodyEntry& eb = entries[static_cast<size_t>(sb)];
     ev.slotA = sa;

@@ -6,6 +6,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -14,20 +15,30 @@
 
 namespace mlbullet {
 
+/// A pair found touching by the physics system itself (a swept sphere against a box): `slotA` the
+/// sphere, `slotB` the box, `normalOnB` the box's outward normal at `point`.
+struct OwnContact {
+  int slotA, slotB;
+  Vector3 point, normalOnB;
+};
+
 class ContactReport {
  public:
   /// Finds the pairs touching after a step, against those of the step before, and calls the
   /// OnCollisionEnter / OnTriggerEnter hooks of both sides of each new pair. `entries` are the
   /// bodies by slot (the bodies' user index).
-  /// `extra` are manifolds kept outside the dispatcher (DirectTriggers), treated the same.
+  /// `extra` are manifolds kept outside the dispatcher (DirectTriggers), treated the same; `own`
+  /// the pairs touching that the physics system found itself.
   void Report(btCollisionDispatcher& dispatcher, const std::vector<btPersistentManifold*>& extra,
-              const std::vector<BodyEntry>& entries);
+              const std::vector<OwnContact>& own, const std::vector<BodyEntry>& entries);
   /// Forgets the pairs of a body that left the world or turned between solid and trigger, so that it
   /// meets its partners anew.
   void DropPairsOf(int slot);
   /// Room for `pairs` touching pairs and as many new ones in a step, so that reports up to that
   /// size allocate nothing.
   void Reserve(size_t pairs);
+  /// Whether the pair was touching after the last step.
+  bool WasTouching(uint64_t key) const { return std::binary_search(prevPairs_.begin(), prevPairs_.end(), key); }
   /// Pairs touching after the last step.
   int pairCount() const { return static_cast<int>(prevPairs_.size()); }
 
@@ -40,7 +51,7 @@ class ContactReport {
  private:
   struct Touch {
     uint64_t key;
-    const btPersistentManifold* manifold;
+    const btPersistentManifold* manifold;  // null: own[point]
     int point;
     bool operator<(const Touch& o) const { return key < o.key; }
   };

@@ -22,7 +22,9 @@ float Combine(PhysicMaterialCombine mode, float a, float b) {
   return 0.5f * (a + b);
 }
 
-btScalar CombinedRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+}  // namespace
+
+btScalar DynamicsWorld::CombinedRestitution(const btCollisionObject* a, const btCollisionObject* b) {
   const Collider* ca = ColliderOf(a);
   const Collider* cb = ColliderOf(b);
   if (!ca || !cb) return a->getRestitution() * b->getRestitution();
@@ -30,15 +32,13 @@ btScalar CombinedRestitution(const btCollisionObject* a, const btCollisionObject
   return std::clamp(Combine(mode, ca->bounciness, cb->bounciness), 0.0f, 1.0f);
 }
 
-btScalar CombinedFriction(const btCollisionObject* a, const btCollisionObject* b) {
+btScalar DynamicsWorld::CombinedFriction(const btCollisionObject* a, const btCollisionObject* b) {
   const Collider* ca = ColliderOf(a);
   const Collider* cb = ColliderOf(b);
   if (!ca || !cb) return a->getFriction() * b->getFriction();
   const auto mode = std::max(ca->frictionCombine, cb->frictionCombine);
   return std::max(0.0f, Combine(mode, ca->friction, cb->friction));
 }
-
-}  // namespace
 
 Dispatcher::Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
   setNearCallback(NearCallback);
@@ -63,6 +63,16 @@ bool Dispatcher::Distant(const btBroadphasePair& pair) const {
 
 void Dispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& base, const btDispatcherInfo& info) {
   auto& d = static_cast<Dispatcher&>(base);
+  if (d.entries && (d.Parked(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject)) ||
+                    d.Parked(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject)))) {
+    if (pair.m_algorithm) {
+      d.manifolds_.resize(0);
+      pair.m_algorithm->getAllContactManifolds(d.manifolds_);
+      for (int i = 0; i < d.manifolds_.size(); ++i)
+        if (d.manifolds_[i]->getNumContacts() > 0) d.manifolds_[i]->clearManifold();
+    }
+    return;
+  }
   if (d.skipDistantPairs && d.entries) {
     auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
@@ -98,6 +108,28 @@ void DynamicsWorld::updateAabbs() {
     if (proxy && proxy->stage != btDbvtBroadphase::STAGECOUNT && proxy->stage != dbvt->m_stageCurrent)
       dbvt->setAabb(proxy, proxy->m_aabbMin, proxy->m_aabbMax, getDispatcher());
   }
+}
+
+bool DynamicsWorld::StepsDynamicBodies() const {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+    if (!m_nonStaticRigidBodies[i]->isStaticOrKinematicObject()) return true;
+  return getNumConstraints() > 0 || m_actions.size() > 0;
+}
+
+void DynamicsWorld::internalSingleStepSimulation(btScalar timeStep) {
+  if (!shortcuts || StepsDynamicBodies()) {
+    btDiscreteDynamicsWorld::internalSingleStepSimulation(timeStep);
+    return;
+  }
+  if (m_internalPreTickCallback) (*m_internalPreTickCallback)(this, timeStep);
+  btDispatcherInfo& info = getDispatchInfo();
+  info.m_timeStep = timeStep;
+  info.m_stepCount = 0;
+  info.m_debugDraw = getDebugDrawer();
+  getSolverInfo().m_timeStep = timeStep;
+  createPredictiveContacts(timeStep);
+  performDiscreteCollisionDetection();
+  if (m_internalTickCallback) (*m_internalTickCallback)(this, timeStep);
 }
 
 void DynamicsWorld::saveKinematicState(btScalar timeStep) {
@@ -169,11 +201,11 @@ void DynamicsWorld::Park(btRigidBody* body) {
     if (i < m_collisionObjects.size()) m_collisionObjects[i]->setWorldArrayIndex(i);
   }
   body->setWorldArrayIndex(-1);
-  layered->SetParked(body->getBroadphaseHandle(), true);
+  if (layered) layered->SetParked(body->getBroadphaseHandle(), true);
 }
 
 void DynamicsWorld::Unpark(btRigidBody* body) {
-  layered->SetParked(body->getBroadphaseHandle(), false);
+  if (layered) layered->SetParked(body->getBroadphaseHandle(), false);
   body->setWorldArrayIndex(m_collisionObjects.size());
   m_collisionObjects.push_back(body);
   m_nonStaticRigidBodies.push_back(body);

@@ -39,6 +39,11 @@ class Dispatcher : public btCollisionDispatcher {
   const std::vector<BodyEntry>* entries = nullptr;
   /// Room for `count` contact manifolds at once.
   void ReserveManifolds(int count) { m_manifoldsPtr.reserve(count); }
+  /// A pair with a parked side (PhysicsSystem moves that body itself) holds no points.
+  bool Parked(const btCollisionObject* o) const {
+    const int slot = o->getUserIndex();
+    return entries && slot >= 0 && (*entries)[static_cast<size_t>(slot)].parked;
+  }
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
     if (!a->isActive() && !b->isActive()) return false;
     if (a->isStaticObject() && b->isStaticObject()) return false;
@@ -78,6 +83,9 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
 
   /// Routes Bullet's material combination through the colliders' bounce and friction modes.
   static void InstallMaterialRules();
+  /// The bounce and friction of a pair as those rules combine them.
+  static btScalar CombinedRestitution(const btCollisionObject* a, const btCollisionObject* b);
+  static btScalar CombinedFriction(const btCollisionObject* a, const btCollisionObject* b);
 
   /// Off: every step does all of Bullet's own work, the reference the shortcuts below are tested
   /// against. On: what the game's bodies cannot need is skipped:
@@ -88,7 +96,10 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   ///   between the two bases is remembered for the last bases asked (kinematic bodies that do not
   ///   turn all ask with the same ones);
   /// - with no body using continuous collision detection, the predictive contacts that only feed it
-  ///   are not worked out.
+  ///   are not worked out;
+  /// - with no dynamic body in the step, only the collision detection runs (triggers met by
+  ///   kinematic bodies need it): islands, solver and integration have nothing to move, and static
+  ///   and kinematic bodies are neither woken nor put to sleep by them.
   bool shortcuts = true;
   /// The world's broadphase when it is Bullet's tree broadphase, else null.
   btDbvtBroadphase* dbvt = nullptr;
@@ -97,8 +108,8 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   LayeredBroadphase* layered = nullptr;
 
   /// Takes a body in the world out of the step's lists without touching its broadphase proxy
-  /// (which stays visible to queries but is paired with nothing), or puts it back. The physics
-  /// system flies a parked body itself, as the step would.
+  /// (which stays visible to queries; a layered broadphase pairs it with nothing, the dispatcher
+  /// skips its pairs in any other), or puts it back. The physics system moves a parked body itself.
   void Park(btRigidBody* body);
   void Unpark(btRigidBody* body);
   /// Room for `count` bodies in the world's lists.
@@ -112,11 +123,13 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
 
  protected:
   void updateAabbs() override;
+  void internalSingleStepSimulation(btScalar timeStep) override;
   void saveKinematicState(btScalar timeStep) override;
   void createPredictiveContacts(btScalar timeStep) override;
 
  private:
   bool UsesContinuousCollision() const;
+  bool StepsDynamicBodies() const;
   /// btRigidBody::saveKinematicState, with the angular velocity of the last bases remembered.
   void SaveKinematicState(btRigidBody* body, btScalar timeStep);
 

@@ -198,7 +198,7 @@ void LayeredBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
   for (int i = 0; i < arr.size();) {
     const auto* a = static_cast<const Proxy*>(arr[i].m_pProxy0);
     const auto* b = static_cast<const Proxy*>(arr[i].m_pProxy1);
-    if (Overlap(a, b) && Meet(a, b)) {
+    if (Overlap(a, b) && Meet(a, b) && !a->parked && !b->parked) {
       ++i;
       continue;
     }

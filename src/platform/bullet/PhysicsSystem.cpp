@@ -18,10 +18,12 @@
 
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "platform/bullet/BoxGeometry.h"
 #include "platform/bullet/BulletBridge.h"
 #include "platform/bullet/ContactReport.h"
 #include "platform/bullet/ContactSolver.h"
@@ -89,6 +91,9 @@ struct PhysicsSystem::Impl {
   std::vector<Collider*> scratch;  // of PrepareBodies
   mutable uint32_t queryStamp = 0;
   int freeFlights = 0;  // bodies flown outside Bullet's step in the last step
+  int sweptBodies = 0;  // bodies moved by their own swept contacts in the last step
+  std::vector<OwnContact> ownContacts;  // pairs those touched in the last step
+  std::vector<int> partners;            // of the sphere being swept (SweepSphereBody)
   float lastDt = 0.02f;
 
   explicit Impl(PhysicsSystem* o) : owner(o) {
@@ -181,6 +186,7 @@ struct PhysicsSystem::Impl {
         const float minHalf = std::min(half.x, std::min(half.y, half.z));
         box->setMargin(std::min(0.04f, 0.5f * minHalf));
         box->setLocalScaling(ToBt(half * 2.0f));
+        e.halfExtents = ToBt(half);
       }
     } else {
       const float radius = static_cast<SphereCollider*>(c)->radius;
@@ -188,7 +194,8 @@ struct PhysicsSystem::Impl {
         changed = true;
         e.radius = radius;
         const float s = std::max(scale.x, std::max(scale.y, scale.z));
-        static_cast<btSphereShape*>(e.shape)->setUnscaledRadius(std::max(std::fabs(radius) * s, 1e-4f));
+        e.worldRadius = std::max(std::fabs(radius) * s, 1e-4f);
+        static_cast<btSphereShape*>(e.shape)->setUnscaledRadius(e.worldRadius);
       }
     }
     if (!changed) return false;
@@ -383,6 +390,7 @@ struct PhysicsSystem::Impl {
   }
 
   void Leave(Entry& e, int slot) {
+    e.swept = false;
     Unlist(e, slot);
     direct.DropPairsOf(slot);
     if (e.direct) {
@@ -460,7 +468,13 @@ struct PhysicsSystem::Impl {
     btTransform next;
     memo.PredictPose(r, dt, next);
     memo.ProceedTo(r, next);
-    // btDiscreteDynamicsWorld::updateActivationState for one body.
+    UpdateActivation(r, dt);
+    r->clearForces();
+  }
+
+  /// btDiscreteDynamicsWorld::updateActivationState for one body.
+  static void UpdateActivation(btRigidBody* r, float dt) {
+    const btVector3 zero(0, 0, 0);
     r->updateDeactivation(dt);
     if (r->wantsSleeping()) {
       if (r->getActivationState() == ACTIVE_TAG) r->setActivationState(WANTS_DEACTIVATION);
@@ -471,7 +485,6 @@ struct PhysicsSystem::Impl {
     } else if (r->getActivationState() != DISABLE_DEACTIVATION) {
       r->setActivationState(ACTIVE_TAG);
     }
-    r->clearForces();
   }
 
   /// Parks the dynamic bodies that can fly alone this step and moves them; puts back those that
@@ -480,13 +493,14 @@ struct PhysicsSystem::Impl {
     freeFlights = 0;
     if (!layeredBroadphase) return;
     if (thoroughBookkeeping) {  // switched on while bodies flew free: the step moves them all again
-      for (const int slot : moving) Unpark(entries[static_cast<size_t>(slot)]);
+      for (const int slot : moving)
+        if (!entries[static_cast<size_t>(slot)].swept) Unpark(entries[static_cast<size_t>(slot)]);
       return;
     }
     layered.ForgetPartners();
     for (const int slot : moving) {
       Entry& e = entries[static_cast<size_t>(slot)];
-      if (e.mode != Mode::Dynamic || e.direct) continue;
+      if (e.mode != Mode::Dynamic || e.direct || e.swept) continue;
       btTransform interpolated;
       btVector3 mn, mx;
       bool alone = CanFlyAlone(e);
@@ -504,6 +518,227 @@ struct PhysicsSystem::Impl {
       }
       FlyAlone(e, dt, interpolated, mn, mx);
       ++freeFlights;
+    }
+  }
+
+  // --- swept spheres -------------------------------------------------------------------------
+  //
+  // The game's fast bodies are spheres that neither turn nor fall nor slow down, and meet only
+  // resting or kinematic boxes without friction: bullets between walls and enemies. Such a body is
+  // moved here, not by Bullet's step (it is parked: its broadphase proxy stays, for queries), with
+  // continuous collision detection: each step the forces become velocity, the frozen axes are
+  // zeroed, and the sphere is swept along its motion against the exact boxes it may meet; at the
+  // first touch the normal part of its velocity relative to the box is reflected with the pair's
+  // combined bounciness, and the rest of the step goes on from there. So no box is ever crossed,
+  // however fast, and a bounce keeps its speed exactly at bounciness 1. Anything else near it (a
+  // sphere, another dynamic body, a pair with friction) sends it back to Bullet for that step.
+
+  static constexpr int kMaxImpacts = 4;      // per step; the rest of a step past them is not flown
+  static constexpr float kSkin = 1e-4f;      // the gap kept from a surface after a touch
+  static constexpr float kTouchGap = 0.02f;  // a touching pair keeps touching while this close
+  static constexpr float kLeaving = 1e-3f;   // units/s: faster away from a box ends the touch
+
+  /// A solid dynamic sphere whose motion this system works out itself: rotation frozen, no gravity
+  /// acting, no drag, awake, neither constrained nor driven by a motion state.
+  bool SweptProfile(const Entry& e) const {
+    if (e.mode != Mode::Dynamic || e.box || e.trigger || e.direct || !e.body) return false;
+    if ((e.constraints & RigidbodyConstraints::FreezeRotation) != RigidbodyConstraints::FreezeRotation) return false;
+    const btRigidBody* r = e.rigid;
+    if (!r->getGravity().isZero() || r->getLinearDamping() != 0.0f) return false;
+    if (r->getActivationState() != ACTIVE_TAG) return false;
+    return !r->getMotionState() && r->getNumConstraintRefs() == 0;
+  }
+
+  struct PartnerCollector : btBroadphaseAabbCallback {
+    const btBroadphaseProxy* self = nullptr;
+    std::vector<int>* out = nullptr;
+    bool process(const btBroadphaseProxy* p) override {
+      if (p != self && LayersMeet(self, p)) {
+        const int slot = static_cast<const btCollisionObject*>(p->m_clientObject)->getUserIndex();
+        if (slot >= 0) out->push_back(slot);
+      }
+      return true;
+    }
+  };
+
+  /// The boxes the sphere may meet within `reach` of its centre this step, by slot; false when
+  /// something there is not a resting or kinematic box, or a solid box with friction.
+  bool GatherBoxPartners(const Entry& e, const btVector3& centre, btScalar reach) {
+    partners.clear();
+    const btVector3 ext(reach, reach, reach);
+    const btVector3 mn = centre - ext, mx = centre + ext;
+    PartnerCollector cb;
+    cb.self = e.rigid->getBroadphaseHandle();
+    cb.out = &partners;
+    if (layeredBroadphase) {
+      layered.queryLayers = static_cast<uint32_t>(cb.self->m_collisionFilterMask);
+      layered.aabbTest(mn, mx, cb);
+      layered.queryLayers = ~0u;
+    } else {
+      broadphase.aabbTest(mn, mx, cb);
+    }
+    std::sort(partners.begin(), partners.end());
+    partners.erase(std::unique(partners.begin(), partners.end()), partners.end());
+    size_t kept = 0;
+    for (const int slot : partners) {
+      const Entry& o = entries[static_cast<size_t>(slot)];
+      if (!o.collider || o.activeIndex < 0) continue;
+      btVector3 omn, omx;
+      o.rigid->getAabb(omn, omx);
+      if (!TestAabbAgainstAabb2(mn, mx, omn, omx)) continue;
+      if (o.mode == Mode::Dynamic || !o.box) return false;
+      if (!o.trigger && DynamicsWorld::CombinedFriction(e.rigid, o.rigid) != 0.0f) return false;
+      partners[kept++] = slot;
+    }
+    partners.resize(kept);
+    return true;
+  }
+
+  void AddOwnContact(size_t first, int slot, int other, const btVector3& point, const btVector3& normal) {
+    for (size_t i = first; i < ownContacts.size(); ++i)
+      if (ownContacts[i].slotB == other) return;
+    ownContacts.push_back(OwnContact{slot, other, FromBt(point), FromBt(normal)});
+  }
+
+  static OrientedBox BoxOf(const Entry& o) { return OrientedBox{o.rigid->getWorldTransform(), o.halfExtents}; }
+
+  /// Reflects the velocity's part along `n` relative to the box, if it approaches the box.
+  void Bounce(const Entry& e, const Entry& o, const btVector3& n, const btVector3& factor, btVector3& v) const {
+    const btVector3 vb = o.mode == Mode::Kinematic ? o.rigid->getLinearVelocity() : btVector3(0, 0, 0);
+    btVector3 rel = v - vb;
+    const btScalar vn = rel.dot(n);
+    if (vn >= 0.0f) return;
+    rel -= (1.0f + DynamicsWorld::CombinedRestitution(e.rigid, o.rigid)) * vn * n;
+    v = (rel + vb) * factor;
+  }
+
+  /// Moves the sphere out of the solid boxes it overlaps, along the shortest way its frozen axes
+  /// leave it, bouncing off those it approaches.
+  void PushOut(const Entry& e, int slot, size_t first, const btVector3& factor, btVector3& pos, btVector3& v) {
+    const btScalar radius = e.worldRadius;
+    for (const int other : partners) {
+      const Entry& o = entries[static_cast<size_t>(other)];
+      if (o.trigger) continue;
+      const OrientedBox box = BoxOf(o);
+      const BoxProximity near = NearestOnBox(box, pos, factor);
+      if (!near.inside && near.distance >= radius) continue;
+      btVector3 way = near.normal * factor;
+      const btScalar wayLen = way.length();
+      if (wayLen < 1e-6f) continue;
+      way /= wayLen;
+      const btScalar depth = near.inside ? (near.nearest - pos).dot(near.normal) + radius : radius - near.distance;
+      pos += way * ((depth + kSkin) / std::max(way.dot(near.normal), btScalar(0.1f)));
+      AddOwnContact(first, slot, other, near.nearest, near.normal);
+      Bounce(e, o, near.normal, factor, v);
+    }
+  }
+
+  /// One step of a body of the swept profile. False, touching nothing, when it has to be stepped
+  /// by Bullet instead.
+  bool SweepSphereBody(Entry& e, int slot, float dt) {
+    btRigidBody* r = e.rigid;
+    const btVector3 factor = r->getLinearFactor();
+    btVector3 v = (r->getLinearVelocity() + r->getTotalForce() * r->getInvMass() * dt) * factor;
+    btVector3 pos = r->getWorldTransform().getOrigin();
+    const btScalar radius = e.worldRadius;
+    if (!GatherBoxPartners(e, pos, v.length() * dt + radius + 2.0f * kTouchGap)) return false;
+
+    const size_t first = ownContacts.size();
+    btScalar remaining = 1.0f;
+    for (int impact = 0; impact <= kMaxImpacts; ++impact) {
+      PushOut(e, slot, first, factor, pos, v);
+      if (impact == kMaxImpacts) break;
+      const btVector3 move = v * (dt * remaining);
+      btScalar hit = -1.0f;
+      int hitSlot = -1;
+      for (const int other : partners) {
+        const Entry& o = entries[static_cast<size_t>(other)];
+        if (o.trigger) continue;
+        const btScalar t = SweepSphere(BoxOf(o), pos, move, radius);
+        if (t >= 0.0f && (hit < 0.0f || t < hit)) {
+          hit = t;
+          hitSlot = other;
+        }
+      }
+      // Trigger volumes along the way, up to the touch.
+      const btScalar reached = hit < 0.0f ? 1.0f : hit;
+      for (const int other : partners) {
+        const Entry& o = entries[static_cast<size_t>(other)];
+        if (!o.trigger) continue;
+        const OrientedBox box = BoxOf(o);
+        const BoxProximity near = NearestOnBox(box, pos, factor);
+        btVector3 at = pos;
+        bool enters = near.inside || near.distance < radius;
+        if (!enters) {
+          const btScalar t = SweepSphere(box, pos, move * reached, radius);
+          enters = t >= 0.0f;
+          at = pos + move * (reached * t);
+        }
+        if (!enters) continue;
+        const BoxProximity on = NearestOnBox(box, at, factor);
+        AddOwnContact(first, slot, other, on.nearest, on.normal);
+      }
+      if (hit < 0.0f) {
+        pos += move;
+        break;
+      }
+      pos += move * hit;
+      const Entry& o = entries[static_cast<size_t>(hitSlot)];
+      const BoxProximity near = NearestOnBox(BoxOf(o), pos, factor);
+      AddOwnContact(first, slot, hitSlot, near.nearest, near.normal);
+      Bounce(e, o, near.normal, factor, v);
+      pos += near.normal * factor * kSkin;
+      remaining *= 1.0f - hit;
+    }
+    // A solid pair that touched in the step before keeps touching while the sphere stays this close
+    // without moving away (resting on the box or sliding along it); one that bounced off ends, so
+    // that the next bounce off the same box, however soon, is a contact of its own.
+    for (const int other : partners) {
+      const Entry& o = entries[static_cast<size_t>(other)];
+      if (o.trigger || !report.WasTouching(ContactReport::PairKey(slot, other))) continue;
+      const BoxProximity near = NearestOnBox(BoxOf(o), pos, factor);
+      if (near.distance > radius + kTouchGap) continue;
+      const btVector3 vb = o.mode == Mode::Kinematic ? o.rigid->getLinearVelocity() : btVector3(0, 0, 0);
+      if ((v - vb).dot(near.normal) > kLeaving) continue;
+      AddOwnContact(first, slot, other, near.nearest, near.normal);
+    }
+
+    btTransform tr = r->getWorldTransform();
+    tr.setOrigin(pos);
+    r->setWorldTransform(tr);
+    r->setInterpolationWorldTransform(tr);
+    r->setLinearVelocity(v);
+    r->setInterpolationLinearVelocity(v);
+    r->setHitFraction(1.0f);
+    UpdateActivation(r, dt);
+    r->clearForces();
+    world.updateSingleAabb(r);
+    return true;
+  }
+
+  /// Moves every body of the swept profile, parking it; those that cannot be go back to the step.
+  /// Runs after the sync, before the free flights and Bullet's step.
+  void SweepSpheres(float dt) {
+    ownContacts.clear();
+    sweptBodies = 0;
+    for (const int slot : moving) {
+      Entry& e = entries[static_cast<size_t>(slot)];
+      const bool was = e.swept;
+      e.swept = false;
+      if (!SweptProfile(e)) {
+        if (was) Unpark(e);
+        continue;
+      }
+      if (!e.parked) {
+        world.Park(e.rigid);
+        e.parked = true;
+      }
+      if (!SweepSphereBody(e, slot, dt)) {
+        Unpark(e);
+        continue;
+      }
+      e.swept = true;
+      ++sweptBodies;
     }
   }
 
@@ -749,6 +984,7 @@ struct PhysicsSystem::Impl {
       Entry& e = entries[static_cast<size_t>(slot)];
       e.preVelocity = FromBt(e.rigid->getLinearVelocity());
     }
+    SweepSpheres(dt);
     FlyFreeBodies(dt);
     world.stepSimulation(dt, 0, dt);
     // Dynamic bodies write their poses back.
@@ -764,7 +1000,7 @@ struct PhysicsSystem::Impl {
       e.poseVersion = t->version();
     }
     direct.Update(directSlots, staticsByLayer, owner->layerMatrix_, entries);
-    report.Report(dispatcher, direct.manifolds(), entries);
+    report.Report(dispatcher, direct.manifolds(), ownContacts, entries);
   }
 
   // --- queries -------------------------------------------------------------------------------
@@ -968,6 +1204,8 @@ int PhysicsSystem::colliderCount() const { return static_cast<int>(impl_->active
 int PhysicsSystem::directColliderCount() const { return static_cast<int>(impl_->directSlots.size()); }
 
 int PhysicsSystem::freeFlightCount() const { return impl_->freeFlights; }
+
+int PhysicsSystem::sweptBodyCount() const { return impl_->sweptBodies; }
 
 int PhysicsSystem::touchingPairCount() const { return impl_->report.pairCount(); }
 
