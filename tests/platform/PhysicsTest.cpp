@@ -913,6 +913,62 @@ TEST_F(PhysicsSweep, ASphereOutsideTheProfileIsSteppedByTheEngine) {
   EXPECT_EQ(Log(wall)->collisions.size(), 1u);
 }
 
+struct RayBoxCase {
+  const char* name;
+  Vector3 turn;        // Euler degrees of the 2 x 2 x 2 box at the origin
+  Vector3 origin, direction;
+  bool hits;
+  float distance;      // to the entry point
+  Vector3 normal;
+};
+
+class PhysicsRayBox : public PhysicsWorld, public ::testing::WithParamInterface<RayBoxCase> {};
+
+TEST_P(PhysicsRayBox, EntersTheExactBox) {
+  const RayBoxCase& k = GetParam();
+  GameObject* box = Box("box", Vector3(0.0f), Vector3(2.0f));
+  box->transform()->SetEulerAngles(k.turn);
+  RaycastHit hit;
+  const bool got = Physics::Raycast(k.origin, k.direction, hit, 20.0f);
+  ASSERT_EQ(got, k.hits);
+  if (!got) return;
+  EXPECT_NEAR(hit.distance, k.distance, 1e-4f);
+  EXPECT_NEAR(glm::length(hit.point - (k.origin + glm::normalize(k.direction) * k.distance)), 0.0f, 1e-4f);
+  EXPECT_GT(glm::dot(hit.normal, glm::normalize(k.normal)), 0.9999f);
+  // The segment that ends just short of the face misses; one just past it hits.
+  EXPECT_FALSE(Physics::Linecast(k.origin, k.origin + glm::normalize(k.direction) * (k.distance - 1e-3f), hit));
+  EXPECT_TRUE(Physics::Linecast(k.origin, k.origin + glm::normalize(k.direction) * (k.distance + 1e-3f), hit));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rays, PhysicsRayBox,
+    ::testing::Values(
+        RayBoxCase{"face on", Vector3(0), Vector3(0, 0, -5), Vector3(0, 0, 1), true, 4.0f, Vector3(0, 0, -1)},
+        RayBoxCase{"from the side", Vector3(0), Vector3(6, 0.5f, 0.3f), Vector3(-1, 0, 0), true, 5.0f,
+                   Vector3(1, 0, 0)},
+        // Just beside the face: a miss, however near.
+        RayBoxCase{"beside", Vector3(0), Vector3(1.001f, 0, -5), Vector3(0, 0, 1), false, 0.0f, Vector3(0)},
+        RayBoxCase{"oblique", Vector3(0), Vector3(-4, 0, -3), Vector3(4, 0, 3), true, 5.0f - 1.0f / 0.8f,
+                   Vector3(-1, 0, 0)},
+        // Turned 45 degrees about y: the corner at z = -sqrt(2) faces the ray.
+        RayBoxCase{"turned corner", Vector3(0, 45, 0), Vector3(0.2f, 0, -5), Vector3(0, 0, 1), true,
+                   5.0f - (1.41421356f - 0.2f), Vector3(1, 0, -1)},
+        RayBoxCase{"from inside", Vector3(0), Vector3(0, 0, 0), Vector3(0, 0, 1), false, 0.0f, Vector3(0)}),
+    testsupport::ByNameField());
+
+TEST_F(PhysicsWorld, RaysAtBoxesInTheSamePlaceHitTheFirstMade) {
+  GameObject* first = Box("first", Vector3(0, 0, 5), Vector3(2.0f));
+  GameObject* second = Box("second", Vector3(0, 0, 5), Vector3(2.0f));
+  Box("behind", Vector3(0, 0, 9), Vector3(2.0f));
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(Vector3(0, 0, 0), Vector3(0, 0, 1), hit, 20.0f));
+  EXPECT_EQ(hit.collider->gameObject, first);
+  first->SetActive(false);
+  ASSERT_TRUE(Physics::Raycast(Vector3(0, 0, 0), Vector3(0, 0, 1), hit, 20.0f));
+  EXPECT_EQ(hit.collider->gameObject, second);
+  EXPECT_NEAR(hit.distance, 4.0f, 1e-5f);
+}
+
 TEST_F(PhysicsWorld, QueriesWorkWithoutAnyStep) {
   GameObject* g = world.CreateGameObject("button");
   auto* c = g->AddComponent<BoxCollider>();

@@ -1036,6 +1036,46 @@ struct PhysicsSystem::Impl {
     }
   };
 
+  /// Casts the ray at one body: boxes by an exact slab test, other shapes by Bullet's cast.
+  void CastAt(const Entry& e, const btVector3& from, const btVector3& to, RayCallback& cb) const {
+    if (!e.box) {
+      const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
+      btCollisionWorld::rayTestSingle(fromT, toT, e.rigid, e.rigid->getCollisionShape(), e.rigid->getWorldTransform(),
+                                      cb);
+      return;
+    }
+    btScalar fraction;
+    btVector3 normal;
+    if (!RayEntersBox(BoxOf(e), from, to, fraction, normal) || !(fraction < cb.m_closestHitFraction)) return;
+    btCollisionWorld::LocalRayResult hit(e.rigid, nullptr, normal, fraction);
+    cb.addSingleResult(hit, true);
+  }
+
+  /// The broadphase's candidates for a ray, each cast at as the result callback allows.
+  struct RayCandidates : btBroadphaseRayCallback {
+    const Impl* impl;
+    RayCallback* result;
+    btVector3 from, to;
+    RayCandidates(const Impl* i, RayCallback* r, const btVector3& f, const btVector3& t)
+        : impl(i), result(r), from(f), to(t) {
+      btVector3 dir = to - from;
+      dir.normalize();
+      for (int k = 0; k < 3; ++k) {
+        m_rayDirectionInverse[k] = dir[k] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[k];
+        m_signs[k] = m_rayDirectionInverse[k] < 0.0f;
+      }
+      m_lambda_max = dir.dot(to - from);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+      if (result->m_closestHitFraction == btScalar(0)) return false;
+      const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      if (!result->needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
+      const int slot = obj->getUserIndex();
+      if (slot >= 0) impl->CastAt(impl->entries[static_cast<size_t>(slot)], from, to, *result);
+      return true;
+    }
+  };
+
   struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     const Impl* impl;
     const btCollisionObject* probe;
@@ -1219,17 +1259,16 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, Ray
   const btVector3 from = ToBt(origin);
   const btVector3 to = ToBt(origin + dir * dist);
   Impl::RayCallback cb(from, to, static_cast<uint32_t>(layerMask), QueryTriggers(queryTriggers));
+  Impl::RayCandidates candidates(impl_, &cb, from, to);
   impl_->layered.queryLayers = static_cast<uint32_t>(layerMask);
-  impl_->world.rayTest(from, to, cb);
+  impl_->world.getBroadphase()->rayTest(from, to, candidates);
   impl_->layered.queryLayers = ~0u;
   if (cb.triggers) {
     // Entries on the direct path are triggers outside Bullet's world: cast one by one.
-    const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
     for (const int slot : impl_->directSlots) {
       const Impl::Entry& e = impl_->entries[static_cast<size_t>(slot)];
       if ((LayerBit(e.layer) & static_cast<uint32_t>(layerMask)) == 0) continue;
-      btCollisionWorld::rayTestSingle(fromT, toT, e.rigid, e.rigid->getCollisionShape(), e.rigid->getWorldTransform(),
-                                      cb);
+      impl_->CastAt(e, from, to, cb);
     }
   }
   if (!cb.hasHit()) return false;
