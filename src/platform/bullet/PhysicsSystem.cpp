@@ -1212,6 +1212,9 @@ void PhysicsSystem::ReserveForBodies() {
   if (!impl_->layeredBroadphase) RecyclingReserve({{sizeof(btDbvtProxy), out}, {sizeof(btDbvtNode), 2 * out}});
   // Touching pairs and manifolds: two for every body, room enough for a field in full battle.
   impl_->report.Reserve(2 * impl_->entries.size());
+  // A swept sphere's partners are some of the bodies made; the touches of all of them, a few each.
+  impl_->partners.reserve(impl_->entries.size());
+  impl_->ownContacts.reserve(2 * impl_->entries.size());
   impl_->dispatcher.ReserveManifolds(static_cast<int>(2 * impl_->entries.size()));
   // Contacts in one step: a few per body that touches something, far fewer than the bodies made.
   impl_->solver.Reserve(std::min(static_cast<int>(impl_->entries.size()), Impl::kSolverBodiesMade), Impl::kSolverContactsMade);
