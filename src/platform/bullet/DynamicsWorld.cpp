@@ -61,30 +61,21 @@ bool Dispatcher::Distant(const btBroadphasePair& pair) const {
   return !TestAabbAgainstAabb2(p0->m_aabbMin - pad, p0->m_aabbMax + pad, p1->m_aabbMin, p1->m_aabbMax);
 }
 
+void Dispatcher::DropPoints(btBroadphasePair& pair) {
+  if (!pair.m_algorithm) return;
+  manifolds_.resize(0);
+  pair.m_algorithm->getAllContactManifolds(manifolds_);
+  for (int i = 0; i < manifolds_.size(); ++i)
+    if (manifolds_[i]->getNumContacts() > 0) manifolds_[i]->clearManifold();
+}
+
 void Dispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& base, const btDispatcherInfo& info) {
   auto& d = static_cast<Dispatcher&>(base);
-  if (d.entries && (d.Parked(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject)) ||
-                    d.Parked(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject)))) {
-    if (pair.m_algorithm) {
-      d.manifolds_.resize(0);
-      pair.m_algorithm->getAllContactManifolds(d.manifolds_);
-      for (int i = 0; i < d.manifolds_.size(); ++i)
-        if (d.manifolds_[i]->getNumContacts() > 0) d.manifolds_[i]->clearManifold();
-    }
+  auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  if (d.entries && (d.Parked(o0) || d.Parked(o1) || (d.skipDistantPairs && d.needsCollision(o0, o1) && d.Distant(pair)))) {
+    d.DropPoints(pair);
     return;
-  }
-  if (d.skipDistantPairs && d.entries) {
-    auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-    auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    if (d.needsCollision(o0, o1) && d.Distant(pair)) {
-      if (pair.m_algorithm) {
-        d.manifolds_.resize(0);
-        pair.m_algorithm->getAllContactManifolds(d.manifolds_);
-        for (int i = 0; i < d.manifolds_.size(); ++i)
-          if (d.manifolds_[i]->getNumContacts() > 0) d.manifolds_[i]->clearManifold();
-      }
-      return;
-    }
   }
   defaultNearCallback(pair, base, info);
 }

@@ -56,6 +56,8 @@ class Dispatcher : public btCollisionDispatcher {
  private:
   static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
   bool Distant(const btBroadphasePair& pair) const;
+  /// Empties the pair's manifolds (a pair the narrow phase is spared holds no points).
+  void DropPoints(btBroadphasePair& pair);
   btManifoldArray manifolds_;
 };
 
