@@ -1,7 +1,8 @@
 #pragma once
 // The Bullet world of the physics system, with the game's rules on top of Bullet's: which pairs meet
 // (layers, and at least one side with a body, kinematic-static pairs included), how materials
-// combine. Bodies are tested at their positions after each step, with no sweep between steps.
+// combine. Bodies in its step are tested at their positions after each step, with no sweep between
+// steps; the fast spheres are swept by the physics system outside it.
 
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>

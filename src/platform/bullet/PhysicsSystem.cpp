@@ -9,12 +9,16 @@
 // which would hide kinematic enemies and markers from trigger volumes, so the pair filter and the
 // dispatcher below replace its rules.
 //
+// Motion: solid spheres that neither turn, fall nor slow down (bullets) are swept against the boxes
+// they meet by this system itself (swept spheres, below), never by Bullet's step; every other
+// dynamic body is Bullet's.
+//
 // Cost: bodies are filed by layer (LayeredBroadphase), kinematic trigger boxes that can only meet
 // static boxes stay out of Bullet's world and are tested against those boxes directly
-// (DirectTriggers), dynamic bodies with nothing near them fly outside Bullet's step (free flight,
-// below), colliders whose fields are as applied only have their pose followed, and a step skips the
-// work the game's bodies cannot need (DynamicsWorld). What happens is the same as with the thorough
-// reference bookkeeping, to the bit; tests compare the two.
+// (DirectTriggers), other dynamic bodies with nothing near them fly outside Bullet's step (free
+// flight, below), colliders whose fields are as applied only have their pose followed, and a step
+// skips the work the game's bodies cannot need (DynamicsWorld). What happens is the same as with
+// the thorough reference bookkeeping, to the bit; tests compare the two.
 
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
