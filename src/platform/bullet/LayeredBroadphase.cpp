@@ -261,6 +261,7 @@ void LayeredBroadphase::GatherPartners(const Proxy* p) {
   g.group = p->m_collisionFilterGroup;
   g.mask = p->m_collisionFilterMask;
   g.moving = false;
+  g.dynamic.clear();
   g.along.clear();
   g.across.clear();
   g.acrossLength = 0.0f;
@@ -273,16 +274,19 @@ void LayeredBroadphase::GatherPartners(const Proxy* p) {
         const auto* obj = static_cast<const btCollisionObject*>(q->m_clientObject);
         if (!obj || !obj->isStaticOrKinematicObject()) {
           if (q != p) g.moving = true;
+          g.dynamic.push_back(q);
           continue;
         }
         const btDbvtVolume& leaf = Leaf(q);
         Box box;
+        box.proxy = q;
         for (int k = 0; k < 3; ++k) {
           box.mn[k] = leaf.Mins()[k];
           box.mx[k] = leaf.Maxs()[k];
         }
+        // Bounds that are not numbers are tested always too, which keeps the sort below well defined.
         const float length = box.mx[2] - box.mn[2];
-        if (length > kAlong) {
+        if (!(length <= kAlong)) {
           g.along.push_back(box);
         } else {
           g.across.push_back(box);
@@ -300,6 +304,27 @@ bool LayeredBroadphase::MeetsMovingBodies(const btBroadphaseProxy* proxy) {
   return partners_.moving;
 }
 
+namespace {
+// btDbvtAabbMm's Intersect: closed bounds, and apart only when shown apart.
+template <class B>
+bool Overlaps(const B& b, const float (&mn)[3], const float (&mx)[3]) {
+  return !(b.mx[0] < mn[0] || mx[0] < b.mn[0] || b.mx[1] < mn[1] || mx[1] < b.mn[1] || b.mx[2] < mn[2] ||
+           mx[2] < b.mn[2]);
+}
+}  // namespace
+
+template <class Visit>
+bool LayeredBroadphase::VisitPartnerBoxes(const float (&mn)[3], const float (&mx)[3], Visit&& visit) const {
+  for (const Box& b : partners_.along)
+    if (Overlaps(b, mn, mx) && visit(b)) return true;
+  const auto& across = partners_.across;
+  const float from = mn[2] - partners_.acrossLength;
+  auto it = std::lower_bound(across.begin(), across.end(), from, [](const Box& b, float z) { return b.mn[2] < z; });
+  for (; it != across.end() && it->mn[2] <= mx[2]; ++it)
+    if (Overlaps(*it, mn, mx) && visit(*it)) return true;
+  return false;
+}
+
 bool LayeredBroadphase::WouldPair(const btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax) {
   const auto* p = static_cast<const Proxy*>(proxy);
   if (MeetsMovingBodies(proxy)) return true;
@@ -309,19 +334,24 @@ bool LayeredBroadphase::WouldPair(const btBroadphaseProxy* proxy, const btVector
     mn[k] = leaf.Mins()[k];
     mx[k] = leaf.Maxs()[k];
   }
-  // btDbvtAabbMm's Intersect: closed bounds, and apart only when shown apart.
-  auto overlaps = [&](const Box& b) {
-    return !(b.mx[0] < mn[0] || mx[0] < b.mn[0] || b.mx[1] < mn[1] || mx[1] < b.mn[1] || b.mx[2] < mn[2] ||
-             mx[2] < b.mn[2]);
-  };
-  for (const Box& b : partners_.along)
-    if (overlaps(b)) return true;
-  const auto& across = partners_.across;
-  const float from = mn[2] - partners_.acrossLength;
-  auto it = std::lower_bound(across.begin(), across.end(), from, [](const Box& b, float z) { return b.mn[2] < z; });
-  for (; it != across.end() && it->mn[2] <= mx[2]; ++it)
-    if (overlaps(*it)) return true;
-  return false;
+  return VisitPartnerBoxes(mn, mx, [](const Box&) { return true; });
+}
+
+void LayeredBroadphase::PartnerTest(const btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                                    btBroadphaseAabbCallback& callback) {
+  MeetsMovingBodies(proxy);  // gathers the partners of the proxy's group and mask, if not yet known
+  const btDbvtVolume query = btDbvtVolume::FromMM(aabbMin, aabbMax);
+  for (Proxy* q : partners_.dynamic)
+    if (q != proxy && Intersect(Leaf(q), query)) callback.process(q);
+  float mn[3], mx[3];
+  for (int k = 0; k < 3; ++k) {
+    mn[k] = aabbMin[k];
+    mx[k] = aabbMax[k];
+  }
+  VisitPartnerBoxes(mn, mx, [&](const Box& b) {
+    if (b.proxy != proxy && Intersect(Leaf(b.proxy), query)) callback.process(b.proxy);
+    return false;
+  });
 }
 
 void LayeredBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const {

@@ -65,6 +65,12 @@ class LayeredBroadphase : public btBroadphaseInterface {
   /// (its bounds are only known once the step has moved it).
   bool MeetsMovingBodies(const btBroadphaseProxy* proxy);
   void ForgetPartners() { partners_.known = false; }
+  /// aabbTest for one proxy's partners: calls back every other proxy it meets (layers both ways)
+  /// whose padded bounds overlap the given ones, in no particular order. Answered from the partners
+  /// gathered for its group and mask (as WouldPair is), so that it costs a search along z instead of
+  /// a walk over every body of the layers it meets.
+  void PartnerTest(const btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                   btBroadphaseAabbCallback& callback);
 
   /// Layers (bits) that rayTest and aabbTest look at: a query sets its layer mask here for its
   /// duration, so that the bodies of other layers are not even looked at.
@@ -106,15 +112,22 @@ class LayeredBroadphase : public btBroadphaseInterface {
   /// (walls along the lanes) apart, the rest sorted by their near end in z.
   struct Box {
     float mn[3], mx[3];
+    Proxy* proxy;
   };
   struct Partners {
     bool known = false;
     int group = 0, mask = 0;
     bool moving = false;  // a partner is dynamic
+    std::vector<Proxy*> dynamic;  // those partners (the gathering proxy among them, if it is one)
     std::vector<Box> along, across;
     float acrossLength = 0.0f;  // the longest of `across` in z
   };
   void GatherPartners(const Proxy* p);
+  /// Calls visit(box) for the gathered partner boxes whose bounds may overlap [mn, mx] (every one
+  /// that does, and those whose bounds are not numbers), until it returns true; returns whether
+  /// one did.
+  template <class Visit>
+  bool VisitPartnerBoxes(const float (&mn)[3], const float (&mx)[3], Visit&& visit) const;
 
   btHashedOverlappingPairCache pairs_;
   Partners partners_;

@@ -575,9 +575,7 @@ struct PhysicsSystem::Impl {
     cb.self = e.rigid->getBroadphaseHandle();
     cb.out = &partners;
     if (layeredBroadphase) {
-      layered.queryLayers = static_cast<uint32_t>(cb.self->m_collisionFilterMask);
-      layered.aabbTest(mn, mx, cb);
-      layered.queryLayers = ~0u;
+      layered.PartnerTest(cb.self, mn, mx, cb);
     } else {
       broadphase.aabbTest(mn, mx, cb);
     }
@@ -723,6 +721,7 @@ struct PhysicsSystem::Impl {
   /// Moves every body of the swept profile, parking it; those that cannot be go back to the step.
   /// Runs after the sync, before the free flights and Bullet's step.
   void SweepSpheres(float dt) {
+    layered.ForgetPartners();  // the sync may have moved them
     ownContacts.clear();
     sweptBodies = 0;
     for (const int slot : moving) {
