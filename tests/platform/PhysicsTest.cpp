@@ -743,7 +743,7 @@ struct ShotCase {
   Vector3 expectDir;  // of the ball after the bounce (normalised in the check)
 };
 
-class PhysicsSweep : public PhysicsWorld, public ::testing::WithParamInterface<ShotCase> {
+class SweepWorld : public PhysicsWorld {
  protected:
   GameObject* Bullet(const std::string& name, const Vector3& pos, float radius, const Vector3& velocity) {
     GameObject* g = Ball(name, pos, radius, Vector3(0.0f));
@@ -775,6 +775,8 @@ class PhysicsSweep : public PhysicsWorld, public ::testing::WithParamInterface<S
   }
   int SweptCount() { return world.System<PhysicsSystem>().sweptBodyCount(); }
 };
+
+class PhysicsSweep : public SweepWorld, public ::testing::WithParamInterface<ShotCase> {};
 
 TEST_P(PhysicsSweep, ShotsBounceOffTheSurfaceAtTheirSpeed) {
   const ShotCase& k = GetParam();
@@ -852,6 +854,37 @@ TEST_F(PhysicsSweep, ABoxWalkingIntoTheBallIsNeverCrossed) {
   EXPECT_NEAR(Body(ball)->velocity().z, -160.0f, 0.05f);
   EXPECT_EQ(Log(box)->collisions, std::vector<std::string>{"ball"});
 }
+
+struct TogetherCase {
+  const char* name;
+  float secondX;  // centre of the second 1.5-wide box; the first stands at x 0
+  bool touched;   // whether the ball, shot along z at x `shotX`, meets the second box too
+  float shotX;
+};
+
+class PhysicsSweepTogether : public SweepWorld, public ::testing::WithParamInterface<TogetherCase> {};
+
+TEST_P(PhysicsSweepTogether, BoxesMetAtTheSameMomentAreEachTouched) {
+  // Enemies spawned onto the same spot, or standing flush: a discrete step finds the ball against
+  // all of them, and each takes its hit.
+  const TogetherCase& k = GetParam();
+  GameObject* a = Target("a", Vector3(0, 0, 10), Vector3(1.5f, 3, 1.5f), true);
+  GameObject* b = Target("b", Vector3(k.secondX, 0, 10), Vector3(1.5f, 3, 1.5f), true);
+  GameObject* ball = Bullet("ball", Vector3(k.shotX, 0, 0), 0.3f, Vector3(0, 0, 40));
+  ASSERT_TRUE(StepUntil(60, [&] { return Body(ball)->velocity().z < 0.0f; })) << "no bounce";
+  Steps(5);
+  EXPECT_EQ(Log(a)->collisions, std::vector<std::string>{"ball"});
+  EXPECT_EQ(Log(b)->collisions, k.touched ? std::vector<std::string>{"ball"} : std::vector<std::string>{});
+  EXPECT_EQ(Log(ball)->collisions.size(), k.touched ? 2u : 1u);
+  EXPECT_NEAR(Body(ball)->velocity().z, -40.0f, 0.04f) << "one bounce, at its speed";
+  EXPECT_NEAR(Body(ball)->velocity().x, 0.0f, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, PhysicsSweepTogether,
+                         ::testing::Values(TogetherCase{"on the same spot", 0.0f, true, 0.2f},
+                                           TogetherCase{"flush side by side", 1.5f, true, 0.75f},
+                                           TogetherCase{"half a unit apart", 2.0f, false, 0.2f}),
+                         testsupport::ByNameField());
 
 TEST_F(PhysicsSweep, ABoxPlacedOverTheBallPushesItOutTheShortWay) {
   GameObject* ball = Bullet("ball", Vector3(0.5f, 0, 0), 0.3f, Vector3(-10, 0, 0));

@@ -98,6 +98,7 @@ struct PhysicsSystem::Impl {
   int sweptBodies = 0;  // bodies moved by their own swept contacts in the last step
   std::vector<OwnContact> ownContacts;  // pairs those touched in the last step
   std::vector<int> partners;            // of the sphere being swept (SweepSphereBody)
+  std::vector<btScalar> partnerHits;    // per partner, the fraction of the move that touches it, or -1
   float lastDt = 0.02f;
 
   explicit Impl(PhysicsSystem* o) : owner(o) {
@@ -653,10 +654,11 @@ struct PhysicsSystem::Impl {
       const btVector3 move = v * (dt * remaining);
       btScalar hit = -1.0f;
       int hitSlot = -1;
+      partnerHits.clear();
       for (const int other : partners) {
         const Entry& o = entries[static_cast<size_t>(other)];
-        if (o.trigger) continue;
-        const btScalar t = SweepSphere(BoxOf(o), pos, move, radius);
+        const btScalar t = o.trigger ? btScalar(-1) : SweepSphere(BoxOf(o), pos, move, radius);
+        partnerHits.push_back(t);
         if (t >= 0.0f && (hit < 0.0f || t < hit)) {
           hit = t;
           hitSlot = other;
@@ -689,6 +691,17 @@ struct PhysicsSystem::Impl {
       const BoxProximity near = NearestOnBox(BoxOf(o), pos, factor);
       AddOwnContact(first, slot, hitSlot, near.nearest, near.normal);
       Bounce(e, o, near.normal, factor, v);
+      // Boxes met at the same moment (overlapping or flush ones) are each touched, as a discrete step
+      // would find the sphere against all of them: each gets its contact, and the velocity leaves
+      // every one of them.
+      const btScalar together = hit + kSkin / std::max(move.length(), btScalar(kSkin));
+      for (size_t i = 0; i < partners.size(); ++i) {
+        if (partners[i] == hitSlot || partnerHits[i] < 0.0f || partnerHits[i] > together) continue;
+        const Entry& also = entries[static_cast<size_t>(partners[i])];
+        const BoxProximity at = NearestOnBox(BoxOf(also), pos, factor);
+        AddOwnContact(first, slot, partners[i], at.nearest, at.normal);
+        Bounce(e, also, at.normal, factor, v);
+      }
       pos += near.normal * factor * kSkin;
       remaining *= 1.0f - hit;
     }
@@ -1217,6 +1230,7 @@ void PhysicsSystem::ReserveForBodies() {
   impl_->report.Reserve(2 * impl_->entries.size());
   // A swept sphere's partners are some of the bodies made; the touches of all of them, a few each.
   impl_->partners.reserve(impl_->entries.size());
+  impl_->partnerHits.reserve(impl_->entries.size());
   impl_->ownContacts.reserve(2 * impl_->entries.size());
   impl_->dispatcher.ReserveManifolds(static_cast<int>(2 * impl_->entries.size()));
   // Contacts in one step: a few per body that touches something, far fewer than the bodies made.
