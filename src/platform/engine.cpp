@@ -108,9 +108,7 @@ Quaternion Transform::RotationUnderParent() const { return glm::normalize(parent
 
 Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
-void Transform::SetPosition(const Vector3& p) {
-  SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
-}
+void Transform::SetPositionUnderParent(const Vector3& p) { SetLocalPosition(parent_->InverseTransformPoint(p)); }
 
 void Transform::SetRotationUnderParent(const Quaternion& q) { SetLocalRotation(glm::inverse(parent_->rotation()) * q); }
 
@@ -651,8 +649,11 @@ void World::ForEachLive(uint8_t hook, F&& f) {
   if (added.empty() && !(hookDropped_ & hook)) {
     // Nobody joined or left since the last walk: the list is the snapshot, for during the walk only
     // `added` grows (and a reserve may move the list, hence the index).
-    for (size_t i = 0; i < list.size(); ++i)
+    // The components lie apart in memory and the hook of one evicts the next: fetch ahead.
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (i + 2 < list.size()) __builtin_prefetch(list[i + 2]);
       if (Component* c = list[i]; due(c)) f(c);
+    }
     return;
   }
   hookDropped_ &= static_cast<uint8_t>(~hook);

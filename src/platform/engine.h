@@ -75,7 +75,12 @@ class Transform {
   Vector3 eulerAngles() const { return Quat::ToEuler(rotation()); }
   /// World scale, ignoring rotation skew.
   Vector3 lossyScale() const;
-  void SetPosition(const Vector3& p);
+  void SetPosition(const Vector3& p) {
+    if (parent_)
+      SetPositionUnderParent(p);
+    else
+      SetLocalPosition(p);
+  }
   void SetRotation(const Quaternion& q) {
     if (parent_)
       SetRotationUnderParent(q);
@@ -115,6 +120,7 @@ class Transform {
   friend class GameObject;
   friend class World;
   Quaternion RotationUnderParent() const;
+  void SetPositionUnderParent(const Vector3& p);
   void SetRotationUnderParent(const Quaternion& q);
   uint64_t VersionUnderParent() const;
   void Touch() { ++localVersion_; }
