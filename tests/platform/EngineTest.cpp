@@ -660,7 +660,7 @@ TEST(Engine, EveryNamedCallRunsOnTheFirstFrameItIsDue) {
     std::vector<std::string> order;
   };
   const std::vector<Case> cases = {
-      {"sooner after later", {{0, [](DueLog* d) { d->Schedule("a", 0.5f); }}, {3, [](DueLog* d) { d->Schedule("b", 0.1f); }}}, {"b", "a"}},
+      {"a sooner call after a farther one", {{0, [](DueLog* d) { d->Schedule("a", 0.5f); }}, {3, [](DueLog* d) { d->Schedule("b", 0.1f); }}}, {"b", "a"}},
       {"earliest cancelled",
        {{0, [](DueLog* d) { d->Schedule("a", 0.1f); d->Schedule("b", 0.3f); }}, {2, [](DueLog* d) { d->CancelInvoke("a"); }}},
        {"b"}},
