@@ -48,9 +48,11 @@ Bot::Board Bot::Snapshot() const {
   return b;
 }
 
-bool Bot::Busy(int place) const {
-  const HebingRect* r = place < 10 ? BoardTargets::Slot(place) : BoardTargets::Base(place - 10);
-  return !r || r->merging();
+void Bot::ReadBusy() {
+  for (int place = 0; place < kPlaces; ++place) {
+    const HebingRect* r = place < 10 ? BoardTargets::Slot(place) : BoardTargets::Base(place - 10);
+    busy_[static_cast<size_t>(place)] = !r || r->merging();
+  }
 }
 
 std::string Bot::Target(int place) const {
@@ -214,6 +216,7 @@ void Bot::Think() {
   }
   if (PlayDatas::bIsOpenUI || PlayDatas::bIsOpenCantBuyTowerUI || PlayDatas::bIsShowRandomDel) return;
   before_ = now;
+  ReadBusy();
   const bool acted = TryOpenBox(now) || TryMerge(now) || TryKeepBasesStrong(now) || TryBuy(now) || TryDiscard(now);
   if (acted) {
     settle_ = 1;

@@ -47,7 +47,10 @@ class Bot {
   static constexpr int kPlaces = 15;
   using Board = std::array<int, kPlaces>;
   Board Snapshot() const;
-  bool Busy(int place) const;
+  /// Reads which places run a merge animation, once per decision: nothing the decision does changes
+  /// that before its touches play.
+  void ReadBusy();
+  bool Busy(int place) const { return busy_[static_cast<size_t>(place)]; }
   std::string Target(int place) const;
   bool Drag(int from, int to, Action a);
   bool Tap(const std::string& target, Action a);
@@ -64,6 +67,7 @@ class Bot {
   Action pending_ = Action::None;
   int from_ = -1, to_ = -1;
   Board before_{};
+  std::array<bool, kPlaces> busy_{};
   int settle_ = 0;
   double nextThink_ = 0.0;
   BotMenu menu_;
