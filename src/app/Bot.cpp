@@ -48,9 +48,19 @@ Bot::Board Bot::Snapshot() const {
   return b;
 }
 
-bool Bot::Busy(int place) const {
-  const HebingRect* r = place < 10 ? BoardTargets::Slot(place) : BoardTargets::Base(place - 10);
-  return !r || r->merging();
+Bot::Board Bot::Look() {
+  Board b{};
+  for (int place = 0; place < kPlaces; ++place) {
+    const HebingRect* r = place < 10 ? BoardTargets::Slot(place) : BoardTargets::Base(place - 10);
+    b[static_cast<size_t>(place)] = BoardTargets::Content(r);
+    busy_[static_cast<size_t>(place)] = !r || r->merging();
+  }
+  return b;
+}
+
+bool Bot::CanAfford() {
+  const MyDataManager* data = MyDataManager::_instance;
+  return data && PlayDatas::lAllMoney >= data->GetLstBuyTowerMoney(PlayDatas::nChooseTowerIndex);
 }
 
 std::string Bot::Target(int place) const {
@@ -58,6 +68,7 @@ std::string Bot::Target(int place) const {
 }
 
 bool Bot::Drag(int from, int to, Action a) {
+  tried_ = true;
   Vector2 p, q;
   World& w = session_.world();
   if (!BoardTargets::ScreenPoint(w, session_.camera(), Target(from), p) ||
@@ -71,6 +82,7 @@ bool Bot::Drag(int from, int to, Action a) {
 }
 
 bool Bot::Tap(const std::string& target, Action a) {
+  tried_ = true;
   Vector2 p;
   if (!BoardTargets::ScreenPoint(session_.world(), session_.camera(), target, p)) return false;
   session_.scripted().Tap(p);
@@ -192,7 +204,7 @@ void Bot::Think() {
   // Between decisions with nothing to score there is nothing to look at: the board is read only when
   // an action's outcome is due or the next decision is.
   if (pending_ == Action::None && session_.world().time < nextThink_) return;
-  const Board now = Snapshot();
+  const Board now = Look();
   if (pending_ != Action::None) Score(now);
   for (int v : now) counts_.highest_level = std::max(counts_.highest_level, v);
   if (session_.world().time < nextThink_) return;
@@ -214,7 +226,11 @@ void Bot::Think() {
   }
   if (PlayDatas::bIsOpenUI || PlayDatas::bIsOpenCantBuyTowerUI || PlayDatas::bIsShowRandomDel) return;
   before_ = now;
+  const bool afford = CanAfford();
+  if (idle_.valid && idle_.board == now && idle_.busy == busy_ && idle_.afford == afford) return;
+  tried_ = false;
   const bool acted = TryOpenBox(now) || TryMerge(now) || TryKeepBasesStrong(now) || TryBuy(now) || TryDiscard(now);
+  idle_ = Idle{!tried_, now, busy_, afford};
   if (acted) {
     settle_ = 1;
     nextThink_ = session_.world().time + kThinkInterval;

@@ -47,7 +47,12 @@ class Bot {
   static constexpr int kPlaces = 15;
   using Board = std::array<int, kPlaces>;
   Board Snapshot() const;
-  bool Busy(int place) const;
+  /// The board now, and which places run a merge animation (busy_), read in one pass: nothing a
+  /// decision does changes either before its touches play.
+  Board Look();
+  bool Busy(int place) const { return busy_[static_cast<size_t>(place)]; }
+  /// Whether the chosen level's price is within the money (what buying and discarding ask).
+  static bool CanAfford();
   std::string Target(int place) const;
   bool Drag(int from, int to, Action a);
   bool Tap(const std::string& target, Action a);
@@ -64,6 +69,17 @@ class Bot {
   Action pending_ = Action::None;
   int from_ = -1, to_ = -1;
   Board before_{};
+  std::array<bool, kPlaces> busy_{};
+  /// What the last decision looked at, when it found nothing even to try: a decision is a function of
+  /// these alone until one of them changes.
+  struct Idle {
+    bool valid = false;
+    Board board{};
+    std::array<bool, kPlaces> busy{};
+    bool afford = false;
+  } idle_;
+  /// Set by every Drag and Tap, successful or not.
+  bool tried_ = false;
   int settle_ = 0;
   double nextThink_ = 0.0;
   BotMenu menu_;

@@ -91,8 +91,16 @@ void HebingRect::LevelUpDizuoEFX() { SecondStage(kDizuoScale, true); }
 void HebingRect::LeveupHebingFinished() { Finish(false); }
 void HebingRect::LeveupDizuoFinished() { Finish(true); }
 
+void HebingRect::OnDestroy() { SetMerging(false); }
+
+void HebingRect::SetMerging(bool on) {
+  if (on == merging_) return;
+  merging_ = on;
+  mergingPlaces_ += on ? 1 : -1;
+}
+
 void HebingRect::BeginMerge(int32_t level, float scale, bool onBase) {
-  merging_ = true;
+  SetMerging(true);
   if (Collider* c = hitVolume()) c->SetEnabled(false);
   vecCCCPos = transform->position() + Vector3(0.0f, kCopyRise, 0.0f);
 
@@ -152,5 +160,5 @@ void HebingRect::Finish(bool onBase) {
     if (DizuoParent::_instance) DizuoParent::_instance->SetAllDizuoTowerEFX();
   }
   if (Collider* c = hitVolume()) c->SetEnabled(true);
-  merging_ = false;
+  SetMerging(false);
 }

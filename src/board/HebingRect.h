@@ -48,6 +48,7 @@ class HebingRect final : public Component {
   static constexpr Color kNormalColor{0.0f, 0.6196079f, 1.0f, 0.7254902f};
 
   void Awake() override;
+  void OnDestroy() override;
 
   void PlayDizuoNone();
   void PlayDizuoOpen();
@@ -69,6 +70,8 @@ class HebingRect final : public Component {
   Collider* hitVolume() const;
   /// True while a merge animation runs on the place.
   bool merging() const { return merging_; }
+  /// Places of every world whose merge animation runs now: 0 means no place is merging.
+  static int mergingPlaces() { return mergingPlaces_; }
   /// The place's index in the save lists: its object name as a decimal number (-1 if not a number).
   int SaveIndex() const;
 
@@ -76,5 +79,7 @@ class HebingRect final : public Component {
   void BeginMerge(int32_t nTowerLevel, float scale, bool onBase);
   void SecondStage(float scale, bool onBase);
   void Finish(bool onBase);
+  void SetMerging(bool on);
+  static inline int mergingPlaces_ = 0;
   bool merging_ = false;
 };

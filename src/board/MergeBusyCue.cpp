@@ -41,6 +41,8 @@ float MergeBusyCue::refuseFlash() const {
 }
 
 void MergeBusyCue::Update() {
+  // A hidden ring at rest stays so until some place merges: no place needs reading.
+  if (!shown_ && refuseAge_ == kRested && HebingRect::mergingPlaces() == 0) return;
   const bool busy = rect && rect->merging();
   if (busy && !shown_) age_ = 0.0f;
   if (busy) {
@@ -52,7 +54,7 @@ void MergeBusyCue::Update() {
     if (ring) ring->gameObject->SetActive(busy);
   }
   if (refuseAge_ < fRefuseTime) refuseAge_ += Time::deltaTime();
-  if (!shown_) refuseAge_ = 1e9f;
+  if (!shown_) refuseAge_ = kRested;
   // The ring's shape is only seen: headless runs skip it, and the first drawn frame shapes it whole.
   if (shown_ && ParticleSimulator::visualSimulation()) Draw();
 }

@@ -43,9 +43,11 @@ class MergeBusyCue : public Component {
 
  private:
   void Draw();
+  /// Refusal age of a cue with no flash left to run.
+  static constexpr float kRested = 1e9f;
   static inline std::vector<MergeBusyCue*> all_;
   bool shown_ = false;
-  float refuseAge_ = 1e9f;
+  float refuseAge_ = kRested;
   float age_ = 0.0f;
   float progress_ = 0.0f;
 };

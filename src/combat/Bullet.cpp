@@ -1,6 +1,7 @@
 #include "combat/Bullet.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "combat/CombatStats.h"
@@ -50,6 +51,8 @@ namespace {
 /// Ground positions of the enemies the look-ahead cast can hit (those on the "Enemy" layer), taken
 /// once per fixed step for every bullet of that step: nothing moves an enemy or changes the lanes
 /// during the FixedUpdate phase (enemies walk in the tween phase and die in contact callbacks).
+/// Kept in ascending z (the y of each entry), so that a bullet looks only at the band of the field
+/// its look-ahead spans.
 struct EnemySpots {
   uint64_t step = 0;       // World::fixedStepSerial the spots were taken at
   size_t listed = 0;       // enemies in the lanes then, a guard against a change all the same
@@ -74,8 +77,11 @@ const std::vector<Vector2>& SpotsNow(const PlayDatas& play, int layer) {
     for (const GameObject* e : lane) {
       if (e->layer != layer) continue;
       const Vector3 p = e->transform()->position();
+      // A spot that is not a number is near nothing; leaving it out keeps the order strict.
+      if (std::isnan(p.x) || std::isnan(p.z)) continue;
       spots.xz.emplace_back(p.x, p.z);
     }
+  std::sort(spots.xz.begin(), spots.xz.end(), [](const Vector2& l, const Vector2& r) { return l.y < r.y; });
   return spots.xz;
 }
 
@@ -93,8 +99,11 @@ bool EnemyNear(const Vector3& a, const Vector3& b, int layer) {
   constexpr float reach = Bullet::kEnemyReach;
   const Vector2 lo = glm::min(start, start + along) - reach;
   const Vector2 hi = glm::max(start, start + along) + reach;
-  for (const Vector2& p : SpotsNow(*play, layer)) {
-    if (p.x < lo.x || p.y < lo.y || p.x > hi.x || p.y > hi.y) continue;
+  const std::vector<Vector2>& spots = SpotsNow(*play, layer);
+  auto it = std::lower_bound(spots.begin(), spots.end(), lo.y, [](const Vector2& p, float z) { return p.y < z; });
+  for (; it != spots.end() && !(it->y > hi.y); ++it) {
+    const Vector2& p = *it;
+    if (p.x < lo.x || p.x > hi.x) continue;
     const float t = std::clamp(glm::dot(p - start, along) * inv, 0.0f, 1.0f);
     const Vector2 d = p - (start + along * t);
     if (glm::dot(d, d) <= reach * reach) return true;

@@ -17,6 +17,7 @@ struct CombatStats {
   static inline int64_t enemiesSpawned = 0;
   /// Money that enemy drops delivered to the collector.
   static inline int64_t moneyEarned = 0;
+  /// Coins the player was given in play: by coin enemies and by the coin popup.
   static inline int64_t coinsEarned = 0;
   /// Times an enemy reached the end of the lane (each clears every lane).
   static inline int64_t enemiesReachedEnd = 0;

@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include <iterator>
+#include <limits>
 #include <span>
 
 #include <ifaddrs.h>
@@ -103,23 +104,13 @@ Matrix4x4 Transform::localToWorldMatrix() const {
   return parent_ ? parent_->localToWorldMatrix() * m : m;
 }
 
-Vector3 Transform::position() const {
-  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
-}
-
-Quaternion Transform::rotation() const {
-  return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
-}
+Quaternion Transform::RotationUnderParent() const { return glm::normalize(parent_->rotation() * localRotation_); }
 
 Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
-void Transform::SetPosition(const Vector3& p) {
-  SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
-}
+void Transform::SetPositionUnderParent(const Vector3& p) { SetLocalPosition(parent_->InverseTransformPoint(p)); }
 
-void Transform::SetRotation(const Quaternion& q) {
-  SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
-}
+void Transform::SetRotationUnderParent(const Quaternion& q) { SetLocalRotation(glm::inverse(parent_->rotation()) * q); }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
   SetPosition(p);
@@ -221,7 +212,7 @@ int Transform::GetSiblingIndex() const {
   return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
 }
 
-uint64_t Transform::version() const {
+uint64_t Transform::VersionUnderParent() const {
   uint64_t v = localVersion_;
   for (const Transform* p = parent_; p; p = p->parent_) v += p->localVersion_ * 0x9E3779B97F4A7C15ull;
   return v;
@@ -490,9 +481,9 @@ void World::DestroyNow(GameObject* obj) {
     if (c->awoken_) c->OnDestroy();
     c->destroyed_ = true;
     CancelCalls(c.get(), -1);
-    for (size_t si = 0; si < systemOrder_.size(); ++si) systemOrder_[si]->OnComponentDestroyed(c.get());
+    ForEachSystem(WorldSystem::kComponentDestroyedHook, [&](WorldSystem* s) { s->OnComponentDestroyed(c.get()); });
   }
-  for (size_t si = 0; si < systemOrder_.size(); ++si) systemOrder_[si]->OnObjectDestroyed(obj);
+  ForEachSystem(WorldSystem::kObjectDestroyedHook, [&](WorldSystem* s) { s->OnObjectDestroyed(obj); });
   obj->destroyed_ = true;
   objectsVersion_ = ++g_objectsVersions;
   componentsDirty_ = true;
@@ -571,6 +562,7 @@ void World::RegisterComponent(Component* c) {
 
 void World::ScheduleCall(Component* c, int callIndex, double due, float interval, bool repeating) {
   calls_.push_back({c, callIndex, due, interval, repeating, true, callOrder_++});
+  nextCallDue_ = std::min(nextCallDue_, due);
 }
 
 void World::CancelCalls(Component* c, int callIndex) {
@@ -588,6 +580,7 @@ void World::RunDueCalls() {
   // Due calls run in time order. A one-shot call is retired and a repeating one rescheduled before it
   // runs, so it may cancel or re-invoke itself; a call cancelled by an earlier one in the same pass
   // does not run. Calls that a running call makes already due run in a following pass of this frame.
+  if (nextCallDue_ > time + 1e-9) return;
   for (int pass = 0; pass < 8; ++pass) {
     dueScratch_.clear();
     for (const auto& s : calls_)
@@ -613,6 +606,9 @@ void World::RunDueCalls() {
     calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [](const ScheduledCall& s) { return !s.alive; }),
                  calls_.end());
   }
+  nextCallDue_ = std::numeric_limits<double>::infinity();
+  for (const auto& s : calls_)
+    if (s.alive) nextCallDue_ = std::min(nextCallDue_, s.due);
 }
 
 void World::ReserveLiveLists() {
@@ -653,8 +649,11 @@ void World::ForEachLive(uint8_t hook, F&& f) {
   if (added.empty() && !(hookDropped_ & hook)) {
     // Nobody joined or left since the last walk: the list is the snapshot, for during the walk only
     // `added` grows (and a reserve may move the list, hence the index).
-    for (size_t i = 0; i < list.size(); ++i)
+    // The components lie apart in memory and the hook of one evicts the next: fetch ahead.
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (i + 2 < list.size()) __builtin_prefetch(list[i + 2]);
       if (Component* c = list[i]; due(c)) f(c);
+    }
     return;
   }
   hookDropped_ &= static_cast<uint8_t>(~hook);
@@ -706,7 +705,7 @@ void World::Tick(float realDt) {
   unscaledTime += realDt;
   g_realSeconds += realDt;
 
-  for (size_t si = 0; si < systemOrder_.size(); ++si) systemOrder_[si]->OnPlatformEvents(realDt);
+  ForEachSystem(WorldSystem::kPlatformEventsHook, [realDt](WorldSystem* s) { s->OnPlatformEvents(realDt); });
 
   const float scaled = std::min(realDt * timeScale, maximumDeltaTime);
   fixedAccumulator_ += scaled;
@@ -717,7 +716,7 @@ void World::Tick(float realDt) {
     deltaTime = fixedDeltaTime;
     fixedStepSerial_ = ++g_fixedStepSerials;
     ForEachLive(Component::kFixedUpdateHook, [](Component* c) { c->FixedUpdate(); });
-    for (size_t si = 0; si < systemOrder_.size(); ++si) systemOrder_[si]->OnFixedStep(fixedDeltaTime);
+    ForEachSystem(WorldSystem::kFixedStepHook, [this](WorldSystem* s) { s->OnFixedStep(fixedDeltaTime); });
   }
   inFixedStep = false;
   time = frameStart + scaled;
@@ -726,12 +725,12 @@ void World::Tick(float realDt) {
   StartPending();
   ForEachLive(Component::kUpdateHook, [](Component* c) { c->Update(); });
   RunDueCalls();
-  for (size_t si = 0; si < systemOrder_.size(); ++si) systemOrder_[si]->OnTweens(deltaTime, realDt);
+  ForEachSystem(WorldSystem::kTweensHook, [this, realDt](WorldSystem* s) { s->OnTweens(deltaTime, realDt); });
   ForEachLive(Component::kLateUpdateHook, [](Component* c) { c->LateUpdate(); });
-  for (size_t si = 0; si < systemOrder_.size(); ++si) systemOrder_[si]->OnEndOfFrame(deltaTime);
+  ForEachSystem(WorldSystem::kEndOfFrameHook, [this](WorldSystem* s) { s->OnEndOfFrame(deltaTime); });
   inFrame_ = false;
   FlushDestroyed();
-  for (size_t si = 0; si < systemOrder_.size(); ++si) systemOrder_[si]->OnDraw();
+  ForEachSystem(WorldSystem::kDrawHook, [](WorldSystem* s) { s->OnDraw(); });
 }
 
 void World::RunFor(float seconds, float frameDt) {

@@ -69,13 +69,24 @@ class Transform {
   Vector3 localEulerAngles() const { return Quat::ToEuler(localRotation_); }
   void SetLocalEulerAngles(const Vector3& e) { SetLocalRotation(Quat::Euler(e)); }
 
-  Vector3 position() const;
-  Quaternion rotation() const;
+  // Root objects (most of the field) answer from their local values without leaving the header.
+  Vector3 position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+  Quaternion rotation() const { return parent_ ? RotationUnderParent() : localRotation_; }
   Vector3 eulerAngles() const { return Quat::ToEuler(rotation()); }
   /// World scale, ignoring rotation skew.
   Vector3 lossyScale() const;
-  void SetPosition(const Vector3& p);
-  void SetRotation(const Quaternion& q);
+  void SetPosition(const Vector3& p) {
+    if (parent_)
+      SetPositionUnderParent(p);
+    else
+      SetLocalPosition(p);
+  }
+  void SetRotation(const Quaternion& q) {
+    if (parent_)
+      SetRotationUnderParent(q);
+    else
+      SetLocalRotation(q);
+  }
   void SetEulerAngles(const Vector3& e) { SetRotation(Quat::Euler(e)); }
   void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
 
@@ -103,11 +114,15 @@ class Transform {
   int GetSiblingIndex() const;
 
   /// Bumped on every change of this transform or any ancestor's; lets systems skip unchanged poses.
-  uint64_t version() const;
+  uint64_t version() const { return parent_ ? VersionUnderParent() : localVersion_; }
 
  private:
   friend class GameObject;
   friend class World;
+  Quaternion RotationUnderParent() const;
+  void SetPositionUnderParent(const Vector3& p);
+  void SetRotationUnderParent(const Quaternion& q);
+  uint64_t VersionUnderParent() const;
   void Touch() { ++localVersion_; }
   Vector3 localPosition_{0.0f};
   Quaternion localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
@@ -300,19 +315,27 @@ class GameObject {
 class WorldSystem {
  public:
   virtual ~WorldSystem() = default;
+  // As with components, the base versions mark the hook as unused, so the world stops calling it
+  // for this system (an override must not call them).
   /// Start of the frame: gather platform events (input, pause, focus, quit).
-  virtual void OnPlatformEvents(float /*realDt*/) {}
+  virtual void OnPlatformEvents(float /*realDt*/) { unusedHooks_ |= kPlatformEventsHook; }
   /// After FixedUpdate of every component, once per fixed step: physics step and contact callbacks.
-  virtual void OnFixedStep(float /*fixedDt*/) {}
+  virtual void OnFixedStep(float /*fixedDt*/) { unusedHooks_ |= kFixedStepHook; }
   /// Tween phase: after Update and the due named calls, before LateUpdate.
-  virtual void OnTweens(float /*dt*/, float /*unscaledDt*/) {}
+  virtual void OnTweens(float /*dt*/, float /*unscaledDt*/) { unusedHooks_ |= kTweensHook; }
   /// After LateUpdate: delayed pool returns and other end-of-frame work.
-  virtual void OnEndOfFrame(float /*dt*/) {}
+  virtual void OnEndOfFrame(float /*dt*/) { unusedHooks_ |= kEndOfFrameHook; }
   /// Draw phase (play mode only).
-  virtual void OnDraw() {}
+  virtual void OnDraw() { unusedHooks_ |= kDrawHook; }
   /// An object or component is about to go away: drop every reference to it.
-  virtual void OnObjectDestroyed(GameObject*) {}
-  virtual void OnComponentDestroyed(Component*) {}
+  virtual void OnObjectDestroyed(GameObject*) { unusedHooks_ |= kObjectDestroyedHook; }
+  virtual void OnComponentDestroyed(Component*) { unusedHooks_ |= kComponentDestroyedHook; }
+
+ private:
+  friend class World;
+  static constexpr uint8_t kPlatformEventsHook = 1, kFixedStepHook = 2, kTweensHook = 4, kEndOfFrameHook = 8,
+                           kDrawHook = 16, kObjectDestroyedHook = 32, kComponentDestroyedHook = 64;
+  uint8_t unusedHooks_ = 0;
 };
 
 /// Application-level facts and notifications.
@@ -424,6 +447,12 @@ class World {
     return slot;
   }
   void PutSystem(size_t slot, std::unique_ptr<WorldSystem> s);
+  /// Calls `f` on every system, in order of addition, that has not shown the hook to be unused.
+  template <class F>
+  void ForEachSystem(uint8_t hook, F&& f) {
+    for (size_t si = 0; si < systemOrder_.size(); ++si)
+      if (WorldSystem* s = systemOrder_[si]; !(s->unusedHooks_ & hook)) f(s);
+  }
 
   struct ScheduledCall {
     Component* component;
@@ -454,6 +483,9 @@ class World {
   std::vector<ScheduledCall> calls_;
   std::vector<ScheduledCall> dueScratch_;
   uint64_t callOrder_ = 0;
+  // No live call is due before this time (it may be earlier than the earliest: a cancelled call
+  // leaves it where it was), so frames before it skip the scan of the calls.
+  double nextCallDue_ = 0.0;
   bool componentsDirty_ = false;
   bool inFrame_ = false;
   double fixedAccumulator_ = 0.0;

@@ -8,6 +8,7 @@
 #include "boosts/BoostStats.h"
 #include "boosts/DoublePowerPrg.h"
 #include "boosts/DoubleSpeedPrg.h"
+#include "combat/CombatStats.h"
 #include "combat/EnemyCreater.h"
 #include "combat/Map.h"
 #include "core/ModalScreen.h"
@@ -228,6 +229,7 @@ void PlayUI::SetGetCoin() {
 
 void PlayUI::OnGet1Coin() {
   if (MyDataManager::_instance) MyDataManager::_instance->AddCoin(lCoin);
+  CombatStats::coinsEarned += lCoin;
   CloseCoinPopup();
 }
 
@@ -240,6 +242,7 @@ void PlayUI::GetX2Coin() {
   // The reward belongs to the open popup; once it has been taken there is nothing left to double.
   if (objGetCoinUIParent && !objGetCoinUIParent->activeSelf()) return;
   if (MyDataManager::_instance) MyDataManager::_instance->AddCoin(2 * lCoin);
+  CombatStats::coinsEarned += 2 * lCoin;
   CloseCoinPopup();
 }
 

@@ -12,6 +12,7 @@
 
 #include "ads/ADSManager.h"
 #include "board/HebingParent.h"
+#include "combat/CombatStats.h"
 #include "combat/EnemyCreater.h"
 #include "core/PlayDatas.h"
 #include "core/PoolNames.h"
@@ -153,10 +154,12 @@ TEST_F(RewardsEndToEnd, DoubleCoinsOnlyForAWatchedAdvert) {
     PlayUI::_instance->SetGetCoin();
     Run(0.5f);
     const int64_t coins = MyDataManager::_instance->GetCoin();
+    const int64_t earned = CombatStats::coinsEarned;
     const int64_t offered = PlayUI::_instance->lCoin;
     ASSERT_TRUE(TapUI("popup/coin/two"));
     Watch(watched);
     EXPECT_EQ(MyDataManager::_instance->GetCoin(), coins + (watched ? 2 * offered : 0));
+    EXPECT_EQ(CombatStats::coinsEarned, earned + (watched ? 2 * offered : 0)) << "the reports' coin tally";
     // Skipped, the popup is still there, and the board stays blocked under it.
     EXPECT_EQ(UITarget::Locate("popup/coin/one").where == UITarget::Where::Visible, !watched);
     EXPECT_EQ(PlayDatas::bIsOpenUI, !watched);

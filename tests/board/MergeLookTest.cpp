@@ -94,6 +94,32 @@ TEST(MergeLook, APressOnABusyPlaceFlashesItsRingAndPicksNothing) {
   EXPECT_EQ(pw.SlotLevel(2), 1);
 }
 
+TEST(MergeLook, ARingAtRestWakesForTheNextMergeOnItsPlaceOnly) {
+  MemorySaveStore store;
+  testsupport::PlayWorld pw(store);
+  for (int i = 0; i < 4; ++i) pw.Tap("buy");
+  pw.Drag("slot:0", "slot:1");
+  pw.Run(3.0f);
+  MergeBusyCue* first = pw.Slot(1)->gameObject->GetComponent<MergeBusyCue>();
+  MergeBusyCue* second = pw.Slot(3)->gameObject->GetComponent<MergeBusyCue>();
+  ASSERT_FALSE(pw.Slot(1)->merging());
+  ASSERT_EQ(HebingRect::mergingPlaces(), 0) << "every merge of every world has ended";
+  ASSERT_FALSE(first->shown());
+
+  // A flash asked of a hidden ring runs out like any other.
+  first->Refuse();
+  pw.Run(first->fRefuseTime + 0.05f);
+  EXPECT_EQ(first->refuseFlash(), 0.0f);
+
+  pw.Drag("slot:2", "slot:3");
+  ASSERT_TRUE(pw.Slot(3)->merging());
+  EXPECT_TRUE(second->shown()) << "the ring shows on the frame the merge starts";
+  EXPECT_LT(second->progress(), 0.2f) << "and fills from the start";
+  EXPECT_FALSE(first->shown()) << "another place's merge leaves this ring hidden";
+  pw.Run(3.0f);
+  EXPECT_FALSE(second->shown());
+}
+
 TEST(MergeLook, OnlyTheFirstMergeToALevelIsCelebrated) {
   MemorySaveStore store;
   testsupport::PlayWorld pw(store);

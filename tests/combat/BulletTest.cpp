@@ -269,4 +269,31 @@ TEST(BulletTest, TheLookAheadSeesEachEnemyWhereItStandsAtThatStep) {
   EXPECT_TRUE(e->box()->isTrigger);
 }
 
+TEST(BulletTest, TheLookAheadFindsEachEnemyAheadWhateverOrderTheLanesHoldThemIn) {
+  // Enemies spawned out of z order, two abreast, with a bullet in each lane; only those within the
+  // look-ahead of their lane's bullet turn into triggers.
+  struct Case {
+    int lane;
+    float enemyZ;
+    float bulletZ;
+    bool ahead;
+  };
+  const Case cases[] = {
+      {1, 45.0f, 42.0f, true},   // ahead, spawned first
+      {2, 25.0f, 27.0f, false},  // behind its bullet
+      {3, 58.0f, 27.0f, false},  // far beyond the look-ahead
+      {4, 33.0f, 30.0f, true},   // abreast of lane 5
+      {5, 33.0f, 30.0f, true},
+      {6, 20.0f, 17.0f, true},   // the nearest of the field, spawned last
+  };
+  CombatWorld w;
+  std::vector<Enemy*> enemies;
+  for (const Case& c : cases) enemies.push_back(w.SpawnEnemy(PoolNames::Enemy, c.lane, 10, c.enemyZ));
+  w.Steps(1);
+  for (const Case& c : cases) w.Fire(1, Vector3(LaneX(c.lane), kShotY, c.bulletZ), 0.0f, 10);
+  w.Steps(2);
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(enemies[i]->box()->isTrigger, cases[i].ahead) << "lane " << cases[i].lane;
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -605,4 +606,118 @@ TEST(Engine, QuietFramesReachTheSameComponentsAsBusyOnes) {
     w.Tick(1.0f / 60.0f);
     ASSERT_EQ(seen, expected) << "frame " << frame;
   }
+}
+
+namespace {
+/// Named calls that log the frame they ran on; each knows the time it was due.
+class DueLog : public Component {
+ public:
+  struct Run {
+    std::string name;
+    double due;
+    uint64_t frame;
+  };
+  void Awake() override {
+    for (const char* n : {"a", "b", "c", "rep"}) RegisterCall(n, [this, n] { Ran(n); });
+    // Runs, then asks for `b` sooner than anything still waiting.
+    RegisterCall("chain", [this] {
+      Ran("chain");
+      Schedule("b", 0.05f);
+    });
+  }
+  void Schedule(const char* name, float seconds) {
+    due[name] = gameObject->world()->time + seconds;
+    Invoke(name, seconds);
+  }
+  void Repeat(const char* name, float first, float every) {
+    due[name] = gameObject->world()->time + first;
+    interval = every;
+    InvokeRepeating(name, first, every);
+  }
+  std::map<std::string, double> due;
+  std::vector<Run> runs;
+  float interval = 0.0f;
+
+ private:
+  void Ran(const std::string& n) {
+    World* w = gameObject->world();
+    runs.push_back({n, due[n], w->frameCount()});
+    if (n == "rep") due[n] += interval;
+  }
+};
+}  // namespace
+
+TEST(Engine, EveryNamedCallRunsOnTheFirstFrameItIsDue) {
+  // Each case: what to schedule at which frame (a call asked for sooner than those waiting, the
+  // earliest one cancelled, a repeating call, a call scheduled by a running one, a long quiet wait).
+  struct Step {
+    int frame;
+    std::function<void(DueLog*)> act;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    std::vector<std::string> order;
+  };
+  const std::vector<Case> cases = {
+      {"a sooner call after a farther one", {{0, [](DueLog* d) { d->Schedule("a", 0.5f); }}, {3, [](DueLog* d) { d->Schedule("b", 0.1f); }}}, {"b", "a"}},
+      {"earliest cancelled",
+       {{0, [](DueLog* d) { d->Schedule("a", 0.1f); d->Schedule("b", 0.3f); }}, {2, [](DueLog* d) { d->CancelInvoke("a"); }}},
+       {"b"}},
+      {"repeating", {{1, [](DueLog* d) { d->Repeat("rep", 0.1f, 0.25f); }}, {40, [](DueLog* d) { d->CancelInvoke("rep"); }}}, {"rep", "rep", "rep"}},
+      {"scheduled by a call", {{0, [](DueLog* d) { d->Schedule("chain", 0.2f); d->Schedule("c", 1.0f); }}}, {"chain", "b", "c"}},
+      {"long quiet wait", {{0, [](DueLog* d) { d->Schedule("a", 5.0f); }}, {120, [](DueLog* d) { d->Schedule("b", 0.3f); }}}, {"b", "a"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    World w;
+    auto* d = w.CreateGameObject("d")->AddComponent<DueLog>();
+    std::vector<double> timeAfter = {w.time};  // by frame count
+    for (int f = 0; f < 420; ++f) {
+      for (const Step& s : k.steps)
+        if (s.frame == f) s.act(d);
+      w.Tick(1.0f / 60.0f);
+      timeAfter.push_back(w.time);
+    }
+    std::vector<std::string> order;
+    for (const DueLog::Run& r : d->runs) {
+      order.push_back(r.name);
+      ASSERT_GE(r.frame, 1u);
+      EXPECT_GE(timeAfter[r.frame], r.due - 1e-9) << r.name << " ran early, frame " << r.frame;
+      EXPECT_LT(timeAfter[r.frame - 1], r.due - 1e-9) << r.name << " ran late, frame " << r.frame;
+    }
+    EXPECT_EQ(order, k.order);
+  }
+}
+
+namespace {
+/// A system that uses only some of the frame's hooks and counts them.
+struct TweenPhaseCounter : WorldSystem {
+  int tweens = 0, destroyed = 0;
+  void OnTweens(float, float) override { ++tweens; }
+  void OnObjectDestroyed(GameObject*) override { ++destroyed; }
+};
+struct EndOfFrameCounter : WorldSystem {
+  int ends = 0, fixed = 0;
+  void OnEndOfFrame(float) override { ++ends; }
+  void OnFixedStep(float) override { ++fixed; }
+};
+}  // namespace
+
+TEST(Engine, SystemsGetEveryHookTheyUseFromTheirFirstFrameOn) {
+  World w;
+  auto* a = w.AddSystem<TweenPhaseCounter>();
+  for (int i = 0; i < 5; ++i) w.Tick(0.02f);
+  auto* b = w.AddSystem<EndOfFrameCounter>();  // after the others have been through every hook
+  for (int i = 0; i < 5; ++i) w.Tick(0.02f);
+  EXPECT_EQ(a->tweens, 10);
+  EXPECT_EQ(b->ends, 5);
+  EXPECT_EQ(b->fixed, 5);
+  w.Destroy(w.CreateGameObject("gone"));
+  EXPECT_EQ(a->destroyed, 1);
+  auto* a2 = w.AddSystem<TweenPhaseCounter>();  // a replacement starts with every hook in play
+  w.Tick(0.02f);
+  w.Destroy(w.CreateGameObject("gone too"));
+  EXPECT_EQ(a2->tweens, 1);
+  EXPECT_EQ(a2->destroyed, 1);
 }

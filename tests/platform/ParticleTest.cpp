@@ -303,3 +303,71 @@ TEST_F(ParticleFixture, OnlySystemsWithSomethingToDoAreStepped) {
   Seconds(w, 0.5f);
   EXPECT_EQ(sim.liveCount(), 0u);
 }
+
+namespace {
+
+/// How a run's frames go: scaled-time changes and emits between frames, by frame number.
+struct StepPlan {
+  const char* name;
+  std::vector<std::pair<int, float>> timeScales;  // from this frame on
+  std::vector<int> emits;                         // Emit(5) before this frame
+  int drawnFrom = -1;                             // headless run only: drawn from this frame on
+  float speed = 1.0f;                             // the effect's simulation speed
+};
+
+/// Per frame: particles out and alive, over a looping effect with rate, bursts and lifetimes of up
+/// to two seconds, run at 60 Hz of real time under the plan's time scales.
+std::vector<std::pair<int, bool>> SteppedTrace(const StepPlan& plan, bool visual) {
+  ParticleSimulator::SetVisualSimulation(visual);
+  World w;
+  auto* ps = w.CreateGameObject("efx")->AddComponent<ParticleSystem>();
+  ps->main.playOnAwake = false;
+  ps->main.duration = 1.3f;
+  ps->main.maxParticles = 120;
+  ps->main.simulationSpeed = plan.speed;
+  ps->main.startLifetime = MinMaxCurve(0.3f, 2.0f);
+  ps->emission.rateOverTime = MinMaxCurve(10.0f, 40.0f);
+  ps->emission.bursts.push_back({0.2f, MinMaxCurve(4.0f, 15.0f), 3, 0.3f, 0.8f});
+  ps->Play();
+  std::vector<std::pair<int, bool>> out;
+  for (int f = 0; f < 420; ++f) {
+    for (const auto& [from, scale] : plan.timeScales)
+      if (from == f) w.timeScale = scale;
+    if (std::find(plan.emits.begin(), plan.emits.end(), f) != plan.emits.end()) ps->Emit(5);
+    if (f == plan.drawnFrom) ParticleSimulator::SetVisualSimulation(true);
+    if (f == 300) ps->Stop();
+    w.Tick(1.0f / 60.0f);
+    out.emplace_back(ps->particleCount(), ps->IsAlive());
+  }
+  ParticleSimulator::SetVisualSimulation(true);
+  return out;
+}
+
+}  // namespace
+
+TEST(ParticleHeadless, CountsStayExactWhenTheStepLengthChangesOrDrawingResumes) {
+  // Headless particles born under steps of one length know their last frame at birth; steps of
+  // another length, paused frames, emits between frames and drawing switched back on must all give
+  // the frames a system stepped and drawn every frame gives.
+  const StepPlan plans[] = {
+      {"steady", {}, {}},
+      {"double speed and back", {{40, 2.0f}, {130, 1.0f}, {200, 2.0f}}, {}},
+      {"paused frames", {{50, 0.0f}, {70, 1.0f}, {71, 0.0f}, {72, 1.0f}}, {}},
+      {"slow motion", {{20, 0.37f}, {260, 1.5f}}, {}},
+      {"emits between frames", {{90, 2.0f}}, {0, 60, 90, 91, 320}},
+      {"drawn again midway", {{30, 2.0f}}, {100}, 150},
+      {"own simulation speed", {{120, 2.0f}}, {}, -1, 0.6f},
+      {"frames longer than the cap", {{60, 40.0f}, {63, 1.0f}}, {}},
+  };
+  for (const StepPlan& plan : plans) {
+    const auto drawn = SteppedTrace(plan, true);
+    const auto headless = SteppedTrace(plan, false);
+    ASSERT_EQ(drawn.size(), headless.size());
+    for (size_t f = 0; f < drawn.size(); ++f)
+      ASSERT_EQ(drawn[f], headless[f]) << plan.name << ", frame " << f;
+    int most = 0;
+    for (const auto& [n, alive] : drawn) most = std::max(most, n);
+    EXPECT_GT(most, 20) << plan.name;
+    EXPECT_FALSE(drawn.back().second) << plan.name << ": the effect ends";
+  }
+}

@@ -12,6 +12,7 @@
 #include "support/BoostWorld.h"
 #include "boosts/DoublePowerPrg.h"
 #include "boosts/DoubleSpeedPrg.h"
+#include "combat/CombatStats.h"
 #include "combat/Map.h"
 #include "core/PlayDatas.h"
 #include "platform/random.h"
@@ -231,8 +232,10 @@ TEST(CoinPopup, OffersOneOrTwoCoinsAndEitherChoiceRestartsTheSpeedBar) {
     EXPECT_EQ(ui->lblCoinx2->text(), std::to_string(2 * ui->lCoin));
     EXPECT_FALSE(ui->btnCoinX2->GetComponent<UIBoxCollider>()->enabled());
     const int64_t coins = MyDataManager::_instance->GetCoin();
+    const int64_t earned = CombatStats::coinsEarned;
     w.TapUI("popup/coin/one");
     EXPECT_EQ(MyDataManager::_instance->GetCoin(), coins + ui->lCoin);
+    EXPECT_EQ(CombatStats::coinsEarned, earned + ui->lCoin) << "the reports' coin tally";
     EXPECT_EQ(ui->OpenPopup(), nullptr);
     EXPECT_FALSE(PlayDatas::bIsOpenUI);
     EXPECT_EQ(PlayDatas::lDestoryEnemyNum, 0);

@@ -1,0 +1,62 @@
+// The bot's decisions rest on the board, the places busy merging and whether the chosen tower is
+// affordable: while none of them changes it does not look again, and the moment one does it acts.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Bot.h"
+#include "app/GameSession.h"
+#include "core/GameRunManager.h"
+#include "core/PlayDatas.h"
+#include "platform/savestore.h"
+#include "save/MyDataManager.h"
+#include "scene/SceneData.h"
+#include "support/TempDir.h"
+
+namespace {
+
+TEST(BotTest, ATowerItCouldNotAffordIsBoughtOnTheFrameTheMoneyIsThere) {
+  testsupport::TempDir dir("ml-bot");
+  Debug::SetEchoToStderr(false);
+  GameSession::Options o;
+  o.assetsDir = FindAssetsDir("/proc/self/exe");
+  o.saveDir = dir.path().string();
+  o.network = "online";  // offline, the board answers every press with the network notice
+  o.ads = "never";
+  GameSession session(o);
+  SaveStore& store = SaveStores::Current();
+  store.SaveBool("Guide", true);
+  // Nothing to merge or move: every level differs and every base outranks every slot; one slot is free.
+  store.SaveIntList("DizuoTowerIndex", {9, 10, 11, 12, 13});
+  store.SaveIntList("HebingTowerIndex", {0, 1, 2, 3, 4, 5, 6, 7, 8, -1});
+  store.SaveLong("Money", 0);
+  session.Start();
+  Bot bot(session);
+  const auto frame = [&] {
+    PlayDatas::lAllMoney = 0;  // the kills' pay is held back until the test hands it out
+    bot.Think();
+    session.Frame(1.0f / 60.0f);
+  };
+  // The first seconds hold the bot's first visit to the menu, which owns the touches while it runs.
+  for (int i = 0; i < 600; ++i) frame();
+  ASSERT_TRUE(GameRunManager::_instance && GameRunManager::_instance->started());
+  for (int i = 0; i < 120; ++i) {
+    frame();
+    ASSERT_TRUE(session.scripted().idle()) << "frame " << i << ": the bot had nothing to do";
+  }
+  ASSERT_NE(MyDataManager::_instance, nullptr);
+  PlayDatas::lAllMoney = MyDataManager::_instance->GetLstBuyTowerMoney(PlayDatas::nChooseTowerIndex);
+  bot.Think();
+  EXPECT_FALSE(session.scripted().idle()) << "the buy is tapped at once";
+  for (int i = 0; i < 180; ++i) {
+    session.Frame(1.0f / 60.0f);
+    bot.Think();
+  }
+  EXPECT_EQ(bot.counts().towers_bought, 1) << "the board is full after one";
+  Debug::SetEchoToStderr(true);
+}
+
+}  // namespace
