@@ -80,7 +80,7 @@ namespace {
 TEST_F(PopupScript, TheBotStartsBoostsAndAnswersPopupsInTheSimReport) {
   const fs::path report = dir / "report.json";
   const auto r = testsupport::RunGame(
-      "sim --seconds 600 --seed 2 --save-dir '" + (dir / "save").string() + "' --report '" + report.string() + "'", dir / "stderr.txt");
+      "sim --seconds 1200 --seed 2 --save-dir '" + (dir / "save").string() + "' --report '" + report.string() + "'", dir / "stderr.txt");
   ASSERT_EQ(r.code, 0) << r.err;
   std::ifstream in(report);
   const nlohmann::json j = nlohmann::json::parse(in);
@@ -89,7 +89,9 @@ TEST_F(PopupScript, TheBotStartsBoostsAndAnswersPopupsInTheSimReport) {
   ASSERT_EQ(j["hazards"].size(), 5u);
   EXPECT_TRUE(j["hazards"].contains("DelDizuoTower"));
   ASSERT_EQ(j["popups"].size(), 6u);
-  EXPECT_GT(j["popups"]["coin"].get<int>(), 0);  // the scene offers coins every 240 s
+  // The scene offers coins every 240 s, unless another screen is up or the speed bar is full then:
+  // five offers give the bot a few to answer.
+  EXPECT_GT(j["popups"]["coin"].get<int>(), 0);
   EXPECT_GE(j["towers_lost_to_hazard"].get<int>(), 0);
 }
 
