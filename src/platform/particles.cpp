@@ -7,10 +7,6 @@
 namespace {
 bool gVisualSimulation = true;
 constexpr float kGravity = 9.81f;
-// Steps an age table holds at most (a minute at 60 Hz, far beyond any effect), and those it holds
-// room for from the start (lifetimes of up to about eight seconds).
-constexpr size_t kAgeTableSteps = 3600;
-constexpr size_t kAgeTableReserve = 512;
 }  // namespace
 
 Color Gradient::Evaluate(float t) const {
@@ -57,7 +53,7 @@ void ParticleSystem::Awake() {
 void ParticleSystem::OnEnable() {
   // The start waits for the next simulation step, so that code building the effect right after
   // AddComponent (which runs this hook) can still switch playOnAwake off or change the settings.
-  ClearParticles();
+  count_ = 0;
   playing_ = emitting_ = paused_ = false;
   awakePlayPending_ = true;
   Wake();
@@ -68,7 +64,7 @@ void ParticleSystem::Wake() {
 }
 
 void ParticleSystem::OnDisable() {
-  ClearParticles();
+  count_ = 0;
   playing_ = emitting_ = paused_ = false;
   awakePlayPending_ = false;
 }
@@ -109,16 +105,9 @@ void ParticleSystem::ForSelfAndChildren(bool withChildren, F&& f) const {
 
 void ParticleSystem::EnsureCapacity() {
   size_t want = static_cast<size_t>(std::max(1, main.maxParticles));
-  if (life_.size() != want) {
-    life_.resize(want);
-    born_.resize(want);
-    death_.resize(want);
-  }
+  if (life_.size() != want) life_.resize(want);
   if (gVisualSimulation && particles_.size() != want) particles_.resize(want);
-  if (count_ > static_cast<int>(want)) {
-    count_ = static_cast<int>(want);
-    explicitCount_ = std::min(explicitCount_, count_);
-  }
+  if (count_ > static_cast<int>(want)) count_ = static_cast<int>(want);
 }
 
 void ParticleSystem::ReserveBuffers() {
@@ -146,7 +135,7 @@ void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior b) {
   ForSelfAndChildren(withChildren, [b](ParticleSystem* ps) {
     ps->playing_ = ps->emitting_ = ps->paused_ = false;
     ps->awakePlayPending_ = false;
-    if (b == ParticleSystemStopBehavior::StopEmittingAndClear) ps->ClearParticles();
+    if (b == ParticleSystemStopBehavior::StopEmittingAndClear) ps->count_ = 0;
   });
 }
 
@@ -158,7 +147,7 @@ void ParticleSystem::Pause(bool withChildren) {
 
 void ParticleSystem::Clear(bool withChildren) {
   ForSelfAndChildren(withChildren, [](ParticleSystem* ps) {
-    ps->ClearParticles();
+    ps->count_ = 0;
     if (!ps->emitting_) ps->playing_ = false;  // a finished one-shot has nothing left to wait for
   });
 }
@@ -223,24 +212,7 @@ void ParticleSystem::EmitLifetimeOnly() {
     if (shape.randomDirection > 0.0f) before += 2;
   }
   SkipDraws(before);
-  const float lifetime = std::max(0.001f, main.startLifetime.Evaluate(Rand01()));
-  const uint32_t k = table_ ? table_->DeathStep(lifetime) : 0;
-  if (k > 0) {
-    const size_t i = static_cast<size_t>(count_++);
-    life_[i] = Vector2(0.0f, lifetime);
-    born_[i] = steps_;
-    death_[i] = steps_ + k;
-    nextDeath_ = std::min(nextDeath_, death_[i]);
-  } else {
-    // Out of the table's reach: ages one by one, at the end of those that do.
-    const size_t i = static_cast<size_t>(count_++), e = static_cast<size_t>(explicitCount_++);
-    if (i != e) {
-      life_[i] = life_[e];
-      born_[i] = born_[e];
-      death_[i] = death_[e];
-    }
-    life_[e] = Vector2(0.0f, lifetime);
-  }
+  life_[static_cast<size_t>(count_++)] = Vector2(0.0f, std::max(0.001f, main.startLifetime.Evaluate(Rand01())));
   // And after it: size, colour, rotation and spin.
   SkipDraws((main.startSize3D ? 3 : 1) + 2 + (rotationOverLifetime.enabled ? 1 : 0));
 }
@@ -251,7 +223,6 @@ void ParticleSystem::EmitOne() {
     EmitLifetimeOnly();
     return;
   }
-  StopTables();
   constexpr float twoPi = 2.0f * std::numbers::pi_v<float>;
   auto randomUnit = [this] {
     float z = Rand01() * 2.0f - 1.0f;
@@ -313,7 +284,6 @@ void ParticleSystem::EmitOne() {
   }
 
   life_[static_cast<size_t>(count_)] = Vector2(0.0f, 0.0f);
-  ++explicitCount_;
   Particle& p = particles_[static_cast<size_t>(count_++)];
   p.position = pos;
   p.velocity = dir * main.startSpeed.Evaluate(Rand01());
@@ -334,72 +304,6 @@ void ParticleSystem::EmitOne() {
   if (sizeOverLifetime.enabled) p.size = p.startSize * sizeOverLifetime.size.Evaluate(0.0f);
 }
 
-void ParticleSystem::StopTables() {
-  // Those born by the table take up the age they have reached and age one by one from now on.
-  for (int i = explicitCount_; i < count_; ++i) {
-    const size_t j = static_cast<size_t>(i);
-    life_[j].x = table_->AgeAt(steps_ - born_[j]);
-  }
-  explicitCount_ = count_;
-  table_ = nullptr;
-  tableDt_ = 0.0f;
-  nextDeath_ = UINT32_MAX;
-}
-
-void ParticleSystem::RemoveAgedOneByOne(int i) {
-  // The last of those aging one by one fills the gap, and the last particle fills its place.
-  const size_t gap = static_cast<size_t>(i), e = static_cast<size_t>(--explicitCount_),
-               last = static_cast<size_t>(--count_);
-  life_[gap] = life_[e];
-  if (e != last) {
-    life_[e] = life_[last];
-    born_[e] = born_[last];
-    death_[e] = death_[last];
-  }
-}
-
-void ParticleSystem::RemoveTabled(int i) {
-  const size_t gap = static_cast<size_t>(i), last = static_cast<size_t>(--count_);
-  life_[gap] = life_[last];
-  born_[gap] = born_[last];
-  death_[gap] = death_[last];
-}
-
-void ParticleSystem::AgeOneByOne() {
-  const float d = tableDt_;
-  for (int i = 0; i < explicitCount_;) {
-    Vector2& life = life_[static_cast<size_t>(i)];
-    life.x += d;
-    if (life.x >= life.y) {
-      RemoveAgedOneByOne(i);
-      continue;
-    }
-    ++i;
-  }
-}
-
-void ParticleSystem::AgeByTable(float d) {
-  if (d != tableDt_ || !table_) {
-    if (table_) StopTables();
-    table_ = simulator_ ? simulator_->AgeTable(d) : nullptr;
-    tableDt_ = d;
-  }
-  ++steps_;
-  AgeOneByOne();
-  if (steps_ < nextDeath_) return;
-  uint32_t next = UINT32_MAX;
-  for (int i = explicitCount_; i < count_;) {
-    const uint32_t dies = death_[static_cast<size_t>(i)];
-    if (dies <= steps_) {
-      RemoveTabled(i);
-      continue;
-    }
-    next = std::min(next, dies);
-    ++i;
-  }
-  nextDeath_ = next;
-}
-
 void ParticleSystem::Simulate(float dt) {
   TakeAwakePlay();
   if (paused_ || dt < 0.0f) return;  // a zero step still fires the bursts due at a cycle's start
@@ -407,28 +311,24 @@ void ParticleSystem::Simulate(float dt) {
 
   // Age, retire and (when drawn) move the particles already out.
   const bool visual = gVisualSimulation;
-  if (!visual) {
-    // A zero step ages nothing and retires nothing.
-    if (dt > 0.0f) AgeByTable(dt);
-  } else {
-    StopTables();
-    Vector3 gravity(0.0f);
-    if (main.gravityModifier != 0.0f) {
-      gravity = Vector3(0.0f, -kGravity * main.gravityModifier, 0.0f);
-      if (main.simulationSpace == ParticleSystemSimulationSpace::Local && transform)
-        gravity = glm::inverse(transform->rotation()) * gravity;
+  Vector3 gravity(0.0f);
+  if (visual && main.gravityModifier != 0.0f) {
+    gravity = Vector3(0.0f, -kGravity * main.gravityModifier, 0.0f);
+    if (main.simulationSpace == ParticleSystemSimulationSpace::Local && transform)
+      gravity = glm::inverse(transform->rotation()) * gravity;
+  }
+  const float dragFactor = main.drag > 0.0f ? std::max(0.0f, 1.0f - main.drag * dt) : 1.0f;
+  // Drawn again after a stretch headless: the particles out then take up their look from scratch.
+  if (visual && particles_.size() < life_.size()) particles_.resize(life_.size());
+  for (int i = 0; i < count_;) {
+    Vector2& life = life_[static_cast<size_t>(i)];
+    life.x += dt;
+    if (life.x >= life.y) {
+      life = life_[static_cast<size_t>(--count_)];
+      if (visual) particles_[static_cast<size_t>(i)] = particles_[static_cast<size_t>(count_)];
+      continue;
     }
-    const float dragFactor = main.drag > 0.0f ? std::max(0.0f, 1.0f - main.drag * dt) : 1.0f;
-    // Drawn again after a stretch headless: the particles out then take up their look from scratch.
-    if (particles_.size() < life_.size()) particles_.resize(life_.size());
-    for (int i = 0; i < count_;) {
-      Vector2& life = life_[static_cast<size_t>(i)];
-      life.x += dt;
-      if (life.x >= life.y) {
-        life = life_[static_cast<size_t>(--count_)];
-        particles_[static_cast<size_t>(i)] = particles_[static_cast<size_t>(count_)];
-        continue;
-      }
+    if (visual) {
       Particle& p = particles_[static_cast<size_t>(i)];
       p.age = life.x;
       p.lifetime = life.y;
@@ -438,9 +338,8 @@ void ParticleSystem::Simulate(float dt) {
       float t = p.life01();
       p.size = sizeOverLifetime.enabled ? p.startSize * sizeOverLifetime.size.Evaluate(t) : p.startSize;
       p.color = colorOverLifetime.enabled ? p.startColor * colorOverLifetime.color.Evaluate(t) : p.startColor;
-      ++i;
     }
-    explicitCount_ = count_;
+    ++i;
   }
 
   // Emission.
@@ -498,28 +397,6 @@ void ParticleSystem::Simulate(float dt) {
 }
 
 // --- ParticleSimulator -----------------------------------------------------------------------------
-
-ParticleAgeTable::ParticleAgeTable(float stepDt) : dt_(stepDt) {
-  ages_.reserve(kAgeTableReserve);
-  ages_.push_back(0.0f);
-}
-
-uint32_t ParticleAgeTable::DeathStep(float lifetime) {
-  while (ages_.back() < lifetime && ages_.size() < kAgeTableSteps) {
-    const float next = ages_.back() + dt_;
-    if (next == ages_.back()) break;  // steps too short to age at all
-    ages_.push_back(next);
-  }
-  if (ages_.back() < lifetime) return 0;
-  return static_cast<uint32_t>(std::lower_bound(ages_.begin() + 1, ages_.end(), lifetime) - ages_.begin());
-}
-
-ParticleAgeTable* ParticleSimulator::AgeTable(float dt) {
-  for (auto& t : tables_)
-    if (t->dt() == dt) return t.get();
-  tables_.push_back(std::make_unique<ParticleAgeTable>(dt));
-  return tables_.back().get();
-}
 
 void ParticleSimulator::SetVisualSimulation(bool on) { gVisualSimulation = on; }
 bool ParticleSimulator::visualSimulation() { return gVisualSimulation; }

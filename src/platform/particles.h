@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -233,26 +232,8 @@ class ParticleSystem final : public Component {
   /// Tells the simulator that this system has something to simulate.
   void Wake();
 
-  /// Where nothing is drawn, particles born while every step has the same length age by the
-  /// simulator's table of summed steps instead of one by one: the step on which each dies is known
-  /// at birth. A step of another length ends that: those out take up their ages and age one by one.
-  void AgeByTable(float d);
-  void AgeOneByOne();
-  void RemoveAgedOneByOne(int i);
-  void RemoveTabled(int i);
-  void StopTables();
-  void ClearParticles() { count_ = explicitCount_ = 0; }
-
   std::vector<Particle> particles_;  // sized only where particles are drawn
-  // Per particle out: age and lifetime, seconds; always kept. The first explicitCount_ carry their
-  // age; the rest were born on step born_[i] of this system's table and die on step death_[i].
-  std::vector<Vector2> life_;
-  std::vector<uint32_t> born_, death_;
-  int explicitCount_ = 0;
-  class ParticleAgeTable* table_ = nullptr;  // the simulator's, for steps of tableDt_
-  float tableDt_ = 0.0f;
-  uint32_t steps_ = 0;                    // table steps taken
-  uint32_t nextDeath_ = UINT32_MAX;       // no tabled particle dies before this step
+  std::vector<Vector2> life_;        // per particle out: age and lifetime, seconds; always kept
   int count_ = 0;
   bool playing_ = false;
   bool emitting_ = false;
@@ -266,22 +247,6 @@ class ParticleSystem final : public Component {
   class ParticleSimulator* simulator_ = nullptr;  // the one it is registered with
   bool inLive_ = false;                            // in the simulator's list of systems to step
   friend class ParticleSimulator;
-};
-
-/// The ages a particle reaches step by step when every step lasts `dt` (each the float sum of the
-/// one before and dt, as aging one by one gives), grown on demand.
-class ParticleAgeTable {
- public:
-  explicit ParticleAgeTable(float stepDt);
-  float dt() const { return dt_; }
-  /// The first step k >= 1 whose age reaches `lifetime`; 0 when no step within reach does.
-  uint32_t DeathStep(float lifetime);
-  /// Age after `k` steps (k at most a death step handed out).
-  float AgeAt(uint32_t k) const { return ages_[k]; }
-
- private:
-  float dt_;
-  std::vector<float> ages_;
 };
 
 /// The per-world particle service: simulates every live ParticleSystem once a frame. Only systems
@@ -300,12 +265,9 @@ class ParticleSimulator : public WorldSystem {
   static bool visualSimulation();
   /// Systems stepped this frame (playing, holding particles or waiting to start).
   size_t liveCount() const { return live_.size(); }
-  /// The age table for steps of `dt` seconds.
-  ParticleAgeTable* AgeTable(float dt);
 
  private:
   friend class ParticleSystem;
-  std::vector<std::unique_ptr<ParticleAgeTable>> tables_;
   void Wake(ParticleSystem* ps);
   std::vector<ParticleSystem*> systems_;
   std::vector<ParticleSystem*> live_;

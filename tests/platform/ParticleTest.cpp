@@ -346,9 +346,9 @@ std::vector<std::pair<int, bool>> SteppedTrace(const StepPlan& plan, bool visual
 }  // namespace
 
 TEST(ParticleHeadless, CountsStayExactWhenTheStepLengthChangesOrDrawingResumes) {
-  // Headless particles born under steps of one length know their last frame at birth; steps of
-  // another length, paused frames, emits between frames and drawing switched back on must all give
-  // the frames a system stepped and drawn every frame gives.
+  // Where nothing is drawn particles are aged but not moved; steps of changing length, paused
+  // frames, emits between frames and drawing switched back on must all give the counts and the
+  // liveness a system stepped and drawn every frame gives.
   const StepPlan plans[] = {
       {"steady", {}, {}},
       {"double speed and back", {{40, 2.0f}, {130, 1.0f}, {200, 2.0f}}, {}},
