@@ -53,6 +53,7 @@ void Enemy::BeginWalk(Tween& handle, float fMoveSpeed) {
   handle = DOMoveZ(transform, kWalkEndZ, fMoveSpeed);
   handle.SetSpeedBased().SetEase(Ease::Linear).OnUpdate([this] { ResetSpeedMoveTime(); });
   handle.SetTimeScale(PlayDatas::fEnemyMoveSpeedTime);
+  (&handle == &tranCheckMove ? checkWalkScale_ : walkScale_) = PlayDatas::fEnemyMoveSpeedTime;
 }
 
 void Enemy::SetEnemy(float fMoveSpeed, int64_t lInHealt, int32_t nListIndex) {
@@ -76,8 +77,13 @@ void Enemy::SetCheckEnemy(float fMoveSpeed) {
 
 void Enemy::ResetSpeedMoveTime() {
   // Runs for every walking enemy every frame: only the walk this object is on is touched (the other
-  // handle is dead, and asking a dead handle costs a look-up all the same).
-  (isMarker_ ? tranCheckMove : tranMove).SetTimeScale(PlayDatas::fEnemyMoveSpeedTime);
+  // handle is dead, and asking a dead handle costs a look-up all the same), and only when the factor
+  // moved since it was last given (a NaN never compares equal, so it is always passed on).
+  const float want = PlayDatas::fEnemyMoveSpeedTime;
+  float& given = isMarker_ ? checkWalkScale_ : walkScale_;
+  if (want == given) return;
+  given = want;
+  (isMarker_ ? tranCheckMove : tranMove).SetTimeScale(want);
 }
 
 void Enemy::CheckBlood(int64_t lPower) {

@@ -78,4 +78,8 @@ class Enemy final : public Component {
   bool alive_ = false;
   /// The current walk is the wave marker's (tranCheckMove).
   bool isMarker_ = false;
+  /// The speed factor last given to each walk, tranMove's and tranCheckMove's: only this class sets
+  /// their time scales, so an unchanged factor needs no handle look-up.
+  float walkScale_ = 0.0f;
+  float checkWalkScale_ = 0.0f;
 };

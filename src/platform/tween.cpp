@@ -117,6 +117,7 @@ struct TweenSystem::Record {
   Vector3 up{0, 1, 0};
   std::vector<Vector3> path;     // path[0] is the start, filled at start-up
   std::vector<float> pathDist;   // cumulative length at each point
+  size_t pathSegment = 1;        // end point of the segment the last sample fell on
 
   std::function<float()> getter;
   std::function<void(float)> setter;
@@ -136,6 +137,7 @@ struct TweenSystem::Record {
     transform = nullptr;
     path.clear();
     pathDist.clear();
+    pathSegment = 1;
     getter = nullptr;
     setter = nullptr;
     onUpdate = nullptr;
@@ -204,6 +206,7 @@ void StartUp(Record* r) {
       r->pathDist.resize(r->path.size());
       float acc = 0.0f;
       r->pathDist[0] = 0.0f;
+      r->pathSegment = 1;
       for (size_t i = 1; i < r->path.size(); ++i) {
         acc += glm::length(r->path[i] - r->path[i - 1]);
         r->pathDist[i] = acc;
@@ -220,7 +223,7 @@ void StartUp(Record* r) {
   r->started = true;
 }
 
-Vector3 PathPoint(const Record* r, float f) {
+Vector3 PathPoint(Record* r, float f) {
   const auto& p = r->path;
   const auto& d = r->pathDist;
   if (p.size() == 1) return p[0];
@@ -236,8 +239,19 @@ Vector3 PathPoint(const Record* r, float f) {
     float len = d[n - 1] - d[n - 2];
     return len > 0.0f ? p[n - 1] + (p[n - 1] - p[n - 2]) * ((s - total) / len) : p[n - 1];
   }
-  size_t i = static_cast<size_t>(std::upper_bound(d.begin(), d.end(), s) - d.begin());
-  i = std::clamp<size_t>(i, 1, p.size() - 1);
+  // The segment of the first point beyond s. A tween walks its path a little further every frame,
+  // so the last segment or the next one almost always holds s; any other s (and NaN) is searched.
+  auto holds = [&d, s](size_t k) { return k < d.size() && d[k - 1] <= s && s < d[k]; };
+  size_t i = r->pathSegment;
+  if (!holds(i)) {
+    if (holds(i + 1)) {
+      ++i;
+    } else {
+      i = static_cast<size_t>(std::upper_bound(d.begin(), d.end(), s) - d.begin());
+      i = std::clamp<size_t>(i, 1, p.size() - 1);
+    }
+  }
+  r->pathSegment = i;
   float len = d[i] - d[i - 1];
   float u = len > 0.0f ? (s - d[i - 1]) / len : 1.0f;
   return glm::mix(p[i - 1], p[i], u);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -420,6 +421,43 @@ TEST(TimeScaleTest, WalksSlowDownTogether) {
   const float moved = 40.0f - g->transform()->position().z;
   EXPECT_NEAR(moved, 1.2f, 0.1f);
   EXPECT_NEAR(60.0f - far->transform()->position().z, moved, 0.02f);
+}
+
+TEST(TimeScaleTest, AWalkTakesEveryChangeOfTheFactorAndOnlyItsOwnWalkIsTouched) {
+  CombatWorld w;
+  GameObject* g = w.pool().Spawn(PoolNames::Enemy, Vector3(LaneX(1), 0.0f, 50.0f), Quat::Identity());
+  Enemy* e = g->GetComponent<Enemy>();
+  PlayDatas::fEnemyMoveSpeedTime = 1.0f;
+  e->SetEnemy(4.0f, 40, 1);
+  ASSERT_TRUE(e->tranMove.IsActive());
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  // Changes, repeats, a return to an earlier factor, negatives and NaN (both stop the walk).
+  const struct {
+    float factor;
+    float scale;
+  } steps[] = {{0.5f, 0.5f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-1.0f, 0.0f},
+               {0.25f, 0.25f}, {nan, 0.0f}, {0.25f, 0.25f}, {0.0f, 0.0f}, {1.0f, 1.0f}};
+  for (const auto& s : steps) {
+    PlayDatas::fEnemyMoveSpeedTime = s.factor;
+    e->ResetSpeedMoveTime();
+    EXPECT_FLOAT_EQ(e->tranMove.timeScale(), s.scale) << "factor " << s.factor;
+  }
+  // The same object as the wave marker: its new walk starts at the factor of the moment and follows it.
+  PlayDatas::fEnemyMoveSpeedTime = 0.8f;
+  e->Stop();
+  e->SetCheckEnemy(4.0f);
+  ASSERT_TRUE(e->tranCheckMove.IsActive());
+  EXPECT_FLOAT_EQ(e->tranCheckMove.timeScale(), 0.8f);
+  PlayDatas::fEnemyMoveSpeedTime = 1.0f;  // the factor the dead walk was last given
+  e->ResetSpeedMoveTime();
+  EXPECT_FLOAT_EQ(e->tranCheckMove.timeScale(), 1.0f);
+  // And back to an enemy's walk, begun at the factor the previous one ended on.
+  e->Stop();
+  e->SetEnemy(4.0f, 40, 1);
+  PlayDatas::fEnemyMoveSpeedTime = 0.5f;
+  e->ResetSpeedMoveTime();
+  EXPECT_FLOAT_EQ(e->tranMove.timeScale(), 0.5f);
+  PlayDatas::fEnemyMoveSpeedTime = 1.0f;
 }
 
 }  // namespace

@@ -165,6 +165,34 @@ TEST_F(TweenFixture, PathRunsAtConstantSpeedThroughItsPoints) {
   EXPECT_EQ(done, 1);
 }
 
+TEST_F(TweenFixture, PathFindsItsSegmentWhicheverWayAndHowFarItMovesInAFrame) {
+  // 30 units: along x, a point repeated (a segment of no length), along z, back along x.
+  const std::array<Vector3, 4> pts{Vector3(10, 0, 0), Vector3(10, 0, 0), Vector3(10, 0, 10), Vector3(0, 0, 10)};
+  DOPath(t, pts, 1.0f).SetEase(Ease::Linear).SetLoops(2, LoopType::Yoyo);
+  // Forwards, then backwards over the same points (Yoyo), in steps of a quarter or three.
+  const struct {
+    float after;  // seconds since the previous row
+    Vector3 at;
+  } rows[] = {{0.25f, {7.5f, 0, 0}},   {0.25f, {10, 0, 5}},  {0.25f, {7.5f, 0, 10}}, {0.5f, {7.5f, 0, 10}},
+              {0.25f, {10, 0, 5}},     {0.25f, {7.5f, 0, 0}}};
+  for (const auto& r : rows) {
+    Seconds(w, r.after);
+    ExpectVec(t->position(), r.at);
+  }
+  // A second path in one big jump per frame, over several segments at once, then back to the start.
+  GameObject* other = w.CreateGameObject("other");
+  const std::array<Vector3, 6> zig{Vector3(1, 0, 0), Vector3(2, 0, 0), Vector3(3, 0, 0),
+                                   Vector3(4, 0, 0), Vector3(5, 0, 0), Vector3(6, 0, 0)};
+  DOPath(other->transform(), zig, 1.0f).SetEase(Ease::Linear).SetLoops(2, LoopType::Yoyo);
+  w.maximumDeltaTime = 1.0f;
+  const float jumps[] = {0.5f, 0.25f, 0.5f, 0.25f, 0.5f};
+  const float xs[] = {3.0f, 4.5f, 4.5f, 3.0f, 0.0f};
+  for (int i = 0; i < 5; ++i) {
+    w.Tick(jumps[i]);
+    ExpectVec(other->transform()->position(), Vector3(xs[i], 0, 0));
+  }
+}
+
 TEST_F(TweenFixture, KillWithoutCompletionStopsWhereItIs) {
   int done = 0;
   Tween tw = DOScale(t, 3.0f, 1.0f).SetEase(Ease::Linear).OnComplete([&] { ++done; });
