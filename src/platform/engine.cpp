@@ -375,6 +375,7 @@ void GameObject::PropagateActive(bool wasActive) {
 
 void GameObject::AttachComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
+  raw->typeHash_ = typeid(*raw).hash_code();
   raw->gameObject = this;
   raw->transform = &transform_;
   components_.push_back(std::move(c));

@@ -214,7 +214,29 @@ class Component {
   uint8_t unusedHooks_ = 0;
   uint8_t inHookLists_ = 0;  // per hook: held by the world's list of that hook (or waiting to join it)
   uint64_t serial_ = 0;  // creation order: the frame loop calls components in this order
+  size_t typeHash_ = 0;  // typeid(*this).hash_code() once attached to an object, else 0
+
+ protected:
+  /// Marks this object as one of a family that GetComponent finds by bit (see ComponentKind); called
+  /// by the family's base constructor.
+  void AddKind(uint32_t bit) { kinds_ |= bit; }
+
+ private:
+  uint32_t kinds_ = 0;
 };
+
+/// The bits of the component families that GetComponent finds without a run-time type check: those
+/// asked of every node on every walk of the UI tree. Each bit belongs to one class and is set by its
+/// constructor, so that its subclasses carry it too.
+namespace ComponentKind {
+inline constexpr uint32_t kUIWidget = 1u << 0;
+inline constexpr uint32_t kUIPanel = 1u << 1;
+inline constexpr uint32_t kUIBoxCollider = 1u << 2;
+}  // namespace ComponentKind
+
+/// T declares a ComponentKind bit of its own (not one inherited from a base).
+template <class T>
+concept OwnsComponentKind = requires { typename T::KindOwner; } && std::is_same_v<typename T::KindOwner, T>;
 
 /// A named object in the scene with a transform and components.
 class GameObject {
@@ -248,12 +270,22 @@ class GameObject {
   }
   /// `c` as a T, or null. A final component class is matched by its exact type, which costs far
   /// less than a cast that walks the class hierarchy (and most components asked are not a T).
+  /// A class that declares a `kKind` bit (see ComponentKind) and names itself its `KindOwner` is
+  /// matched by that bit, which every object of the class and of its subclasses carries from its
+  /// constructor on. A subclass inherits both names, so it is matched by its own type instead.
   template <class T>
   static T* As(Component* c) {
-    if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>)
+    if constexpr (OwnsComponentKind<T>) {
+      return (c->kinds_ & T::kKind) ? static_cast<T*>(c) : nullptr;
+    } else if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>) {
+      // Types of different names never match; the hash of the name, taken once per attached
+      // component and once per class, settles most mismatches without comparing the names.
+      static const size_t hash = typeid(T).hash_code();
+      if (c->typeHash_ != 0 && c->typeHash_ != hash) return nullptr;
       return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
-    else
+    } else {
       return dynamic_cast<T*>(c);
+    }
   }
   template <class T>
   T* GetComponent() const {

@@ -94,6 +94,9 @@ enum class UIScrollMovement : uint8_t { None, Horizontal, Vertical, Free };
 /// soft edges) and let the player scroll them by dragging.
 class UIPanel final : public Component {
  public:
+  static constexpr uint32_t kKind = ComponentKind::kUIPanel;
+  using KindOwner = UIPanel;
+  UIPanel() { AddKind(kKind); }
   int depth = 0;
   UIClipping clipping = UIClipping::None;
   /// Clip rectangle in the panel's local space: centre x, centre y, width, height.
@@ -146,6 +149,9 @@ class UIPanel final : public Component {
 /// layout) and passes its colour's alpha down to its children.
 class UIWidget : public Component {
  public:
+  static constexpr uint32_t kKind = ComponentKind::kUIWidget;
+  using KindOwner = UIWidget;
+  UIWidget() { AddKind(kKind); }
   int depth = 0;
   UIPivot pivot = UIPivot::Center;
   float width = 100.0f, height = 100.0f;
@@ -295,6 +301,9 @@ class UIAnchor final : public Component {
 /// Disable the component to make the object ignore touches.
 class UIBoxCollider final : public Component {
  public:
+  static constexpr uint32_t kKind = ComponentKind::kUIBoxCollider;
+  using KindOwner = UIBoxCollider;
+  UIBoxCollider() { AddKind(kKind); }
   Vector2 center{0.0f};
   Vector2 size{0.0f};
   /// The touchable rectangle in the object's local space.

@@ -33,6 +33,33 @@ TEST(UIRoot, CanvasIs1080WideWhateverTheScreen) {
   }
 }
 
+TEST(UIComponents, FamiliesAreFoundByTheirBitAndTheirSubclassesOnlyByTheirOwnType) {
+  UIWorld u(1080, 1920);
+  GameObject* g = u.world->CreateGameObject("mixed", u.rootT());
+  auto* collider = g->AddComponent<UIBoxCollider>();
+  auto* label = g->AddComponent<UILabel>();
+  auto* sprite = g->AddComponent<UISprite>();
+  EXPECT_EQ(g->GetComponent<UIWidget>(), label) << "the first widget, whatever its kind";
+  EXPECT_EQ(g->GetComponent<UILabel>(), label);
+  EXPECT_EQ(g->GetComponent<UISprite>(), sprite) << "a label is no sprite";
+  EXPECT_EQ(g->GetComponent<UIBoxCollider>(), collider);
+  EXPECT_EQ(g->GetComponent<UIPanel>(), nullptr);
+  std::vector<UIWidget*> widgets;
+  g->GetComponents(widgets);
+  EXPECT_EQ(widgets, (std::vector<UIWidget*>{label, sprite}));
+  GameObject* plain = u.world->CreateGameObject("plain", u.rootT());
+  auto* panel = plain->AddComponent<UIPanel>();
+  EXPECT_EQ(plain->GetComponent<UIPanel>(), panel);
+  EXPECT_EQ(plain->GetComponent<UIWidget>(), nullptr);
+  EXPECT_EQ(plain->GetComponent<UILabel>(), nullptr);
+  EXPECT_EQ(plain->GetComponent<UIBoxCollider>(), nullptr);
+  // Not on any object yet: the bit comes with the constructor.
+  UILabel loose;
+  EXPECT_EQ(GameObject::As<UIWidget>(&loose), &loose);
+  EXPECT_EQ(GameObject::As<UISprite>(&loose), nullptr);
+  EXPECT_EQ(GameObject::As<UILabel>(&loose), &loose);
+}
+
 TEST(UIAnchor, FollowsTheCanvasItHangsUnder) {
   UIWorld u(1080, 1920);
   GameObject* g = u.world->CreateGameObject("corner", u.rootT());
