@@ -17,7 +17,7 @@
 #include "platform/ads.h"
 #include "platform/engine.h"
 
-class ADSManager : public Component {
+class ADSManager final : public Component {
  public:
   /// The reward at stake in a rewarded video.
   enum class rewardType {

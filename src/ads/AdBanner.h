@@ -6,7 +6,7 @@
 
 #include "platform/engine.h"
 
-class AdBanner : public Component {
+class AdBanner final : public Component {
  public:
   /// The strip (starts hidden).
   GameObject* objBanner = nullptr;

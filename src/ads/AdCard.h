@@ -18,7 +18,7 @@
 class UILabel;
 class UISprite;
 
-class AdCard : public Component {
+class AdCard final : public Component {
  public:
   /// One advertiser's content; the service's creative number picks one, in turn.
   struct Creative {

@@ -5,7 +5,7 @@
 
 #include "platform/engine.h"
 
-class RatingPrompt : public Component {
+class RatingPrompt final : public Component {
  public:
   /// The dialog (starts hidden).
   GameObject* objDialog = nullptr;

@@ -7,7 +7,7 @@
 
 #include "platform/engine.h"
 
-class VelmoAnalyticsNetwork : public Component {
+class VelmoAnalyticsNetwork final : public Component {
  public:
   static constexpr float kFirstCheck = 60.0f;
   static constexpr float kCheckInterval = 120.0f;

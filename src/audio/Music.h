@@ -8,7 +8,7 @@
 #include "platform/audio.h"
 #include "platform/engine.h"
 
-class Music : public Component {
+class Music final : public Component {
  public:
   AudioSource* audioSource = nullptr;
   std::vector<AudioClip*> MUSIC;

@@ -18,7 +18,7 @@
 
 class Pool;
 
-class MyAudioManager : public Component {
+class MyAudioManager final : public Component {
  public:
   static inline MyAudioManager* _instance = nullptr;
 

@@ -5,7 +5,7 @@
 #include "platform/audio.h"
 #include "platform/engine.h"
 
-class UISound : public Component {
+class UISound final : public Component {
  public:
   AudioClip* audioC = nullptr;
 

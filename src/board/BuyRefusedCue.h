@@ -7,7 +7,7 @@
 
 class TextMesh;
 
-class BuyRefusedCue : public Component {
+class BuyRefusedCue final : public Component {
  public:
   static inline BuyRefusedCue* _instance = nullptr;
 

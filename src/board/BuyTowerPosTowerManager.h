@@ -3,7 +3,7 @@
 
 #include "platform/engine.h"
 
-class BuyTowerPosTowerManager : public Component {
+class BuyTowerPosTowerManager final : public Component {
  public:
   static inline BuyTowerPosTowerManager* _instance = nullptr;
   /// The display tower now shown, or null.

@@ -9,7 +9,7 @@
 
 class ParticleSystem;
 
-class DelTower : public Component {
+class DelTower final : public Component {
  public:
   static inline DelTower* _instance = nullptr;
   Transform* tranRLeft = nullptr;

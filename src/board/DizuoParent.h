@@ -7,7 +7,7 @@
 #include "board/HebingRect.h"
 #include "platform/engine.h"
 
-class DizuoParent : public Component {
+class DizuoParent final : public Component {
  public:
   static inline DizuoParent* _instance = nullptr;
   /// The five firing bases in index order; base i is named "i".

@@ -10,7 +10,7 @@
 #include "board/HebingRect.h"
 #include "platform/engine.h"
 
-class HebingParent : public Component {
+class HebingParent final : public Component {
  public:
   static inline HebingParent* _instance = nullptr;
 

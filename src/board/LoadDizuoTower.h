@@ -5,7 +5,7 @@
 
 #include "platform/engine.h"
 
-class LoadDizuoTower : public Component {
+class LoadDizuoTower final : public Component {
  public:
   static inline LoadDizuoTower* _instance = nullptr;
   /// The five firing bases in index order.

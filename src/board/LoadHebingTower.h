@@ -5,7 +5,7 @@
 
 #include "platform/engine.h"
 
-class LoadHebingTower : public Component {
+class LoadHebingTower final : public Component {
  public:
   static inline LoadHebingTower* _instance = nullptr;
   /// The ten merge slots in index order.

@@ -11,7 +11,7 @@ class HebingRect;
 class LineRenderer;
 struct Ray;
 
-class MergeBusyCue : public Component {
+class MergeBusyCue final : public Component {
  public:
   static constexpr int kPoints = 33;
 

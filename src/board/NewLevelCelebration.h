@@ -11,7 +11,7 @@ class AudioClip;
 class ParticleSystem;
 class TextMesh;
 
-class NewLevelCelebration : public Component {
+class NewLevelCelebration final : public Component {
  public:
   static inline NewLevelCelebration* _instance = nullptr;
 

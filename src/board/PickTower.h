@@ -14,7 +14,7 @@
 class HebingRect;
 class ParticleSystem;
 
-class PickTower : public Component {
+class PickTower final : public Component {
  public:
   enum class TapType : int32_t { Null = 0, PickUPChooseTower = 1, ShootDirection = 2 };
 

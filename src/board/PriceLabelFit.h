@@ -13,7 +13,7 @@
 class Camera;
 class TextMesh;
 
-class PriceLabelFit : public Component {
+class PriceLabelFit final : public Component {
  public:
   TextMesh* txtPrice = nullptr;
   /// The merge slots the label keeps clear of.

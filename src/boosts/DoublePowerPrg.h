@@ -16,7 +16,7 @@
 class BoxCollider;
 class ParticleSystem;
 
-class DoublePowerPrg : public Component {
+class DoublePowerPrg final : public Component {
  public:
   static inline DoublePowerPrg* _instance = nullptr;
 

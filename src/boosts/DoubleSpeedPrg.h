@@ -17,7 +17,7 @@
 class BoxCollider;
 class ParticleSystem;
 
-class DoubleSpeedPrg : public Component {
+class DoubleSpeedPrg final : public Component {
  public:
   static inline DoubleSpeedPrg* _instance = nullptr;
 

@@ -13,7 +13,7 @@
 class LineRenderer;
 class ParticleSystem;
 
-class RandomDel : public Component {
+class RandomDel final : public Component {
  public:
   enum class DelType { DelDizuoTower = 0, DelHebingTower = 1, DelMoney = 2, DelDoublePowerPrg = 3, DelDoubleSpeedPrg = 4 };
 

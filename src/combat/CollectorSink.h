@@ -5,7 +5,7 @@
 
 #include "platform/engine.h"
 
-class CollectorSink : public Component {
+class CollectorSink final : public Component {
  public:
   /// The stand-in coin (a child of the effect).
   Transform* tranCoin = nullptr;

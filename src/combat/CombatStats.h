@@ -46,7 +46,7 @@ struct CombatStats {
 
 /// Samples the money curve of CombatStats. Room for two hours of samples is kept from the start,
 /// so sampling allocates nothing in a normal run.
-class CombatStatsRecorder : public Component {
+class CombatStatsRecorder final : public Component {
  public:
   void Awake() override;
   void Start() override;

@@ -4,7 +4,7 @@
 
 #include "platform/engine.h"
 
-class CreateEnemyCheck : public Component {
+class CreateEnemyCheck final : public Component {
  public:
   void OnTriggerEnter(Collider* other) override;
 };

@@ -4,7 +4,7 @@
 
 #include "platform/engine.h"
 
-class DelBullet : public Component {
+class DelBullet final : public Component {
  public:
   void OnTriggerEnter(Collider* other) override;
 };

@@ -5,7 +5,7 @@
 
 #include "platform/engine.h"
 
-class DelEnemy : public Component {
+class DelEnemy final : public Component {
  public:
   void OnTriggerEnter(Collider* other) override;
 };

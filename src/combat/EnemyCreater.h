@@ -10,7 +10,7 @@
 
 #include "platform/engine.h"
 
-class EnemyCreater : public Component {
+class EnemyCreater final : public Component {
  public:
   static constexpr int kLaneChancePercent = 60;
 

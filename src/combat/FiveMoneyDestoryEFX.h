@@ -4,7 +4,7 @@
 
 #include "platform/engine.h"
 
-class FiveMoneyDestoryEFX : public Component {
+class FiveMoneyDestoryEFX final : public Component {
  public:
   Transform* tran3dText = nullptr;
   /// Seconds the text takes to rise.

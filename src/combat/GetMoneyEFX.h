@@ -5,7 +5,7 @@
 
 class ParticleSystem;
 
-class GetMoneyEFX : public Component {
+class GetMoneyEFX final : public Component {
  public:
   ParticleSystem* ps = nullptr;
   void PlayEFX();

@@ -10,7 +10,7 @@
 
 class TextMesh;
 
-class GrowEnemy : public Component {
+class GrowEnemy final : public Component {
  public:
   enum class GrowType { GrowUp = 0, GrowDown = 1 };
   static constexpr float kMinHeight = 1.0f;

@@ -17,7 +17,7 @@
 class Camera;
 class TextMesh;
 
-class HealthLabelLayout : public Component {
+class HealthLabelLayout final : public Component {
  public:
   /// Em box of a label in canvas units (1080-wide canvas).
   float fEmSize = 42.0f;

@@ -10,7 +10,7 @@
 class ParticleSystem;
 class TextMesh;
 
-class Map : public Component {
+class Map final : public Component {
  public:
   static inline Map* _instance = nullptr;
 

@@ -14,7 +14,7 @@
 
 class TextMesh;
 
-class MoneyPickupCue : public Component {
+class MoneyPickupCue final : public Component {
  public:
   static inline MoneyPickupCue* _instance = nullptr;
 

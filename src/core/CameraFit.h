@@ -11,7 +11,7 @@
 
 class Camera;
 
-class CameraFit : public Component {
+class CameraFit final : public Component {
  public:
   /// The field as the camera sees it: tangents of the view angles (camera x / depth, y / depth).
   struct Extent {

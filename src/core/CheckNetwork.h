@@ -4,7 +4,7 @@
 
 #include "platform/engine.h"
 
-class CheckNetwork : public Component {
+class CheckNetwork final : public Component {
  public:
   /// True when the platform reports the internet reachable by any means (carrier data or local
   /// network), false when it reports it not reachable.

@@ -4,7 +4,7 @@
 
 #include "platform/engine.h"
 
-class CheckScreen : public Component {
+class CheckScreen final : public Component {
  public:
   static constexpr float kTallRatio = 1.9f;
   static inline const Vector3 kTallPosition{0.0f, 47.0f, -24.0f};

@@ -3,7 +3,7 @@
 
 #include "platform/engine.h"
 
-class ExitGameUI : public Component {
+class ExitGameUI final : public Component {
  public:
   GameObject* btnYes = nullptr;
   GameObject* btnNo = nullptr;

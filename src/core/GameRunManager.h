@@ -4,7 +4,7 @@
 
 #include "platform/engine.h"
 
-class GameRunManager : public Component {
+class GameRunManager final : public Component {
  public:
   static inline GameRunManager* _instance = nullptr;
 

@@ -3,7 +3,7 @@
 
 #include "platform/engine.h"
 
-class LoadRotate : public Component {
+class LoadRotate final : public Component {
  public:
   static inline LoadRotate* _instance = nullptr;
 

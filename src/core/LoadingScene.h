@@ -3,7 +3,7 @@
 
 #include "platform/engine.h"
 
-class LoadingScene : public Component {
+class LoadingScene final : public Component {
  public:
   /// Seconds between the loading scene's first frame and the request for the play scene.
   static constexpr float kLoadDelay = 0.2f;

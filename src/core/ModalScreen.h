@@ -8,7 +8,7 @@
 
 #include "platform/engine.h"
 
-class ModalScreen : public Component {
+class ModalScreen final : public Component {
  public:
   /// True while any modal screen other than `except` is active in the hierarchy.
   static bool AnyShown(const GameObject* except = nullptr);

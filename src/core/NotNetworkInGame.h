@@ -4,7 +4,7 @@
 
 #include "platform/engine.h"
 
-class NotNetworkInGame : public Component {
+class NotNetworkInGame final : public Component {
  public:
   GameObject* btnClose = nullptr;
 

@@ -9,7 +9,7 @@
 
 #include "platform/engine.h"
 
-class PlayDatas : public Component {
+class PlayDatas final : public Component {
  public:
   static constexpr int kLaneCount = 8;
   static constexpr int kTowerLevels = 50;

@@ -4,7 +4,7 @@
 #include "platform/engine.h"
 #include "platform/pool.h"
 
-class PoolsManager : public Component {
+class PoolsManager final : public Component {
  public:
   static inline PoolsManager* _instance = nullptr;
   static inline Pool* POOL_OBJS = nullptr;

@@ -3,7 +3,7 @@
 
 #include "platform/engine.h"
 
-class PublicObjsManager : public Component {
+class PublicObjsManager final : public Component {
  public:
   static inline PublicObjsManager* _instance = nullptr;
   Transform* tranMoneyCheck = nullptr;

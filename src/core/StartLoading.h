@@ -5,7 +5,7 @@
 
 class TweenAlpha;
 
-class StartLoading : public Component {
+class StartLoading final : public Component {
  public:
   /// The cover's alpha animation (set in the scene before the cover becomes active).
   TweenAlpha* twAlpha = nullptr;

@@ -4,7 +4,7 @@
 
 #include "platform/engine.h"
 
-class UIManager : public Component {
+class UIManager final : public Component {
  public:
   static inline UIManager* _instance = nullptr;
 

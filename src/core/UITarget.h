@@ -10,7 +10,7 @@
 
 class UIPanel;
 
-class UITarget : public Component {
+class UITarget final : public Component {
  public:
   std::string targetName;
 

@@ -5,7 +5,7 @@
 
 class Light;
 
-class BGLight : public Component {
+class BGLight final : public Component {
  public:
   static inline BGLight* _instance = nullptr;
   void Awake() override { _instance = this; }

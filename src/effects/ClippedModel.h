@@ -7,7 +7,7 @@
 class UIPanel;
 class Material;
 
-class ClippedModel : public Component {
+class ClippedModel final : public Component {
  public:
   /// Added to the clip rectangle's bottom edge, in screen fractions.
   float fOffY = 0.0f;

@@ -4,7 +4,7 @@
 
 #include "platform/engine.h"
 
-class ThisMove : public Component {
+class ThisMove final : public Component {
  public:
   /// Seconds for one leg of the swing.
   float fMoveSpeedTime = 1.0f;

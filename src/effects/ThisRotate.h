@@ -4,7 +4,7 @@
 
 #include "platform/engine.h"
 
-class ThisRotate : public Component {
+class ThisRotate final : public Component {
  public:
   enum class RotateDirction { X = 0, Y = 1, Z = 2 };
 

@@ -8,7 +8,7 @@
 
 class ParticleSystem;
 
-class UIParticleView : public UIWidget {
+class UIParticleView final : public UIWidget {
  public:
   /// The effect drawn (default: the one on this object).
   ParticleSystem* system = nullptr;

@@ -8,7 +8,7 @@
 
 class ParticleSystem;
 
-class particleMultipleClear : public Component {
+class particleMultipleClear final : public Component {
  public:
   /// Returned instead of this object when set.
   GameObject* objDelObj = nullptr;

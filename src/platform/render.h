@@ -102,7 +102,7 @@ class Material {
 /// Draws a mesh at its object's transform. The colour drawn is vertex colour x material colour, lit by
 /// the scene's directional light. A material colour with alpha below 1 is drawn blended, after the
 /// opaque scene.
-class MeshRenderer : public Component, public RenderList<MeshRenderer> {
+class MeshRenderer final : public Component, public RenderList<MeshRenderer> {
  public:
   MeshRenderer() : RenderList<MeshRenderer>(this) {}
   MeshPtr mesh;
@@ -129,7 +129,7 @@ enum class LightShadows { None, Hard, Soft };
 /// The scene's sun: shines along its transform's forward. Only the first active directional light of
 /// a world is drawn. `shadows` None draws no shadows at all; Hard and Soft cast them from every
 /// MeshRenderer with castShadows onto those with receiveShadows (Soft filters the edges wider).
-class Light : public Component, public RenderList<Light> {
+class Light final : public Component, public RenderList<Light> {
  public:
   Light() : RenderList<Light>(this) {}
   LightType type = LightType::Directional;
@@ -145,7 +145,7 @@ class Light : public Component, public RenderList<Light> {
 
 /// The view the scene is drawn from. It looks along its transform's forward (+z, left-handed world)
 /// with a vertical field of view; the aspect is the world's screen width over height.
-class Camera : public Component, public RenderList<Camera> {
+class Camera final : public Component, public RenderList<Camera> {
  public:
   Camera() : RenderList<Camera>(this) {}
   /// Vertical field of view in degrees.
@@ -183,7 +183,7 @@ class Camera : public Component, public RenderList<Camera> {
 };
 
 /// A polyline drawn as a camera-facing ribbon, unlit; width and colour run from start to end.
-class LineRenderer : public Component, public RenderList<LineRenderer> {
+class LineRenderer final : public Component, public RenderList<LineRenderer> {
  public:
   LineRenderer() : RenderList<LineRenderer>(this) {}
   /// When false, positions are local to the object's transform.
@@ -214,7 +214,7 @@ class LineRenderer : public Component, public RenderList<LineRenderer> {
 /// end (at the object), end the oldest. Turning the object off clears the trail, so a pooled object
 /// taken out again elsewhere does not draw a streak from its old place. Where particles do not move
 /// (ParticleSimulator::visualSimulation() off: headless runs) nothing is drawn and no point is kept.
-class TrailRenderer : public Component, public RenderList<TrailRenderer> {
+class TrailRenderer final : public Component, public RenderList<TrailRenderer> {
  public:
   TrailRenderer() : RenderList<TrailRenderer>(this) {}
   static constexpr int kMaxPoints = 96;

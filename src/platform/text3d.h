@@ -17,7 +17,7 @@ enum class TextAlignment { Left, Center, Right };
 /// (a billboard, always upright on the screen); without it, it lies in its transform's x-y plane,
 /// read from the side its forward points away from (so a label rotated like the camera reads straight).
 /// "\n" breaks lines. Characters the font lacks are drawn as "?".
-class TextMesh : public Component, public RenderList<TextMesh> {
+class TextMesh final : public Component, public RenderList<TextMesh> {
  public:
   TextMesh() : RenderList<TextMesh>(this) {}
   std::string text;

@@ -369,7 +369,7 @@ class UIButton final : public Component, public UIEventReceiver {
 
 /// An on/off switch. Toggles of one non-zero group are exclusive (turning one on turns the others
 /// off). A click flips it, except that a grouped toggle that is on stays on unless optionCanBeNone.
-class UIToggle : public Component, public UIEventReceiver {
+class UIToggle final : public Component, public UIEventReceiver {
  public:
   using ChangeHandler = std::function<void(UIToggle*)>;
 
@@ -404,7 +404,7 @@ enum class UISliderDirection : uint8_t { LeftToRight, RightToLeft, BottomToTop, 
 
 /// A 0..1 bar: shows its value in `foregroundWidget` (the fill of a filled sprite, else the drawn
 /// part of the widget) and, with a collider, lets the player drag it.
-class UISlider : public Component, public UIEventReceiver {
+class UISlider final : public Component, public UIEventReceiver {
  public:
   using ChangeHandler = std::function<void(float)>;
 
@@ -516,7 +516,7 @@ class UITweener : public Component {
 };
 
 /// The alpha of the widget (else the panel) on its object.
-class TweenAlpha : public UITweener {
+class TweenAlpha final : public UITweener {
  public:
   float from = 1.0f, to = 1.0f;
   float value() const;
@@ -528,7 +528,7 @@ class TweenAlpha : public UITweener {
 };
 
 /// The colour of the widget on its object.
-class TweenColor : public UITweener {
+class TweenColor final : public UITweener {
  public:
   Color from{1.0f}, to{1.0f};
   Color value() const;
@@ -540,7 +540,7 @@ class TweenColor : public UITweener {
 };
 
 /// Local scale of its object.
-class TweenScale : public UITweener {
+class TweenScale final : public UITweener {
  public:
   Vector3 from{1.0f}, to{1.0f};
   static TweenScale* Begin(GameObject* obj, float duration, const Vector3& scale);
@@ -550,7 +550,7 @@ class TweenScale : public UITweener {
 };
 
 /// Local position of its object.
-class TweenPosition : public UITweener {
+class TweenPosition final : public UITweener {
  public:
   Vector3 from{0.0f}, to{0.0f};
   static TweenPosition* Begin(GameObject* obj, float duration, const Vector3& pos);
@@ -600,7 +600,7 @@ class UIDrawList {
 };
 
 /// The per-world UI service: roots, touch dispatch, hit-testing, and the draw list for the renderer.
-class UISystem : public WorldSystem {
+class UISystem final : public WorldSystem {
  public:
   void OnPlatformEvents(float realDt) override;
   void OnComponentDestroyed(Component* c) override;

@@ -29,7 +29,7 @@
 #include "platform/savestore.h"
 
 
-class MyDataManager : public Component {
+class MyDataManager final : public Component {
  public:
   /// Store keys; the key text is the enumerator's name.
   enum class DataKey {

@@ -8,7 +8,7 @@
 
 class UILabel;
 
-class CanBuyTowerUI : public Component {
+class CanBuyTowerUI final : public Component {
  public:
   static inline CanBuyTowerUI* _instance = nullptr;
   GameObject* btnBack = nullptr;

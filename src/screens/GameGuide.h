@@ -22,7 +22,7 @@ class UIBoxCollider;
 class UILabel;
 class UISprite;
 
-class GameGuide : public Component {
+class GameGuide final : public Component {
  public:
   static inline GameGuide* _instance = nullptr;
 

@@ -31,7 +31,7 @@ class UISlider;
 class UISprite;
 class UIToggle;
 
-class MenuUI : public Component {
+class MenuUI final : public Component {
  public:
   static constexpr int kLevels = 50;
   static constexpr int64_t kMaxEnemyLevel = 30;

@@ -24,7 +24,7 @@ class TweenScale;
 class UILabel;
 class UISprite;
 
-class PlayUI : public Component {
+class PlayUI final : public Component {
  public:
   static inline PlayUI* _instance = nullptr;
 

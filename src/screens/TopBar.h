@@ -11,7 +11,7 @@
 
 class UILabel;
 
-class TopBar : public Component {
+class TopBar final : public Component {
  public:
   static inline TopBar* _instance = nullptr;
 
