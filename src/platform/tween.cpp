@@ -372,14 +372,19 @@ TweenSystem::Record* TweenSystem::Resolve(const Tween& h) const {
   return (r->serial == h.serial_ && r->state == Record::State::Alive) ? r : nullptr;
 }
 
+void TweenSystem::MarkDead(Record* r) {
+  r->state = Record::State::Dead;
+  anyDead_ = true;
+}
+
 void TweenSystem::KillRecord(Record* r, bool complete) {
   if (r->state != Record::State::Alive) return;
   if (!complete) {
-    r->state = Record::State::Dead;
+    MarkDead(r);
     return;
   }
   if (!r->started) StartUp(r);
-  r->state = Record::State::Dead;
+  MarkDead(r);
   int lastCycle = r->loops < 0 ? r->completedLoops : std::max(1, r->loops) - 1;
   ApplyCycle(r, 1.0f, lastCycle);
   if (r->onComplete) r->onComplete();
@@ -463,7 +468,7 @@ void TweenSystem::Step(Record* r, float dt) {
       if (!alive()) return;
     }
     if (last) {
-      r->state = Record::State::Dead;
+      MarkDead(r);
       if (r->onComplete) r->onComplete();
       return;
     }
@@ -489,6 +494,9 @@ void TweenSystem::OnTweens(float dt, float unscaledDt) {
 }
 
 void TweenSystem::Compact() {
+  // Most frames end no tween: then there is nothing to return to the free list.
+  if (!anyDead_) return;
+  anyDead_ = false;
   size_t w = 0;
   for (size_t i = 0; i < active_.size(); ++i) {
     uint32_t idx = active_[i];
@@ -507,14 +515,14 @@ void TweenSystem::OnObjectDestroyed(GameObject* obj) {
   for (uint32_t i : active_) {
     Record* r = records_[i].get();
     if (r->state == Record::State::Alive && (keys_[i].owner == obj || (r->transform && r->transform->gameObject == obj)))
-      r->state = Record::State::Dead;
+      MarkDead(r);
   }
 }
 
 void TweenSystem::OnComponentDestroyed(::Component* c) {
   for (uint32_t i : active_) {
     Record* r = records_[i].get();
-    if (r->state == Record::State::Alive && keys_[i].target == c) r->state = Record::State::Dead;
+    if (r->state == Record::State::Alive && keys_[i].target == c) MarkDead(r);
   }
 }
 

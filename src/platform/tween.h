@@ -180,6 +180,8 @@ class TweenSystem : public WorldSystem {
 
  private:
   void Step(Record* r, float dt);
+  /// Ends a live record; Compact returns it to the free list.
+  void MarkDead(Record* r);
   void Compact();
 
   /// What a record answers to (kills, IsTweening and the destroy hooks match these), by record
@@ -197,4 +199,5 @@ class TweenSystem : public WorldSystem {
   std::vector<uint32_t> active_;  // indices of records that are alive (or died during this pass)
   std::vector<uint32_t> free_;
   bool ticking_ = false;
+  bool anyDead_ = false;  // some record in active_ died since the last Compact
 };

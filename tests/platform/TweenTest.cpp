@@ -350,6 +350,44 @@ TEST_F(TweenFixture, FloatTweensFadeThroughGetterAndSetter) {
   EXPECT_FALSE(tw.IsActive());
 }
 
+TEST(TweenRecords, EveryWayATweenEndsGivesItsRecordBack) {
+  struct Ender : Component {};
+  const struct {
+    const char* how;
+    void (*end)(World&, GameObject*, Tween&, Ender*);
+  } ways[] = {
+      {"finishing", [](World& w, GameObject*, Tween&, Ender*) { Frames(w, 8); }},
+      {"its handle", [](World&, GameObject*, Tween& h, Ender*) { h.Kill(); }},
+      {"its handle, completing", [](World&, GameObject*, Tween& h, Ender*) { h.Kill(true); }},
+      {"its target", [](World&, GameObject* g, Tween&, Ender*) { Tweens::Kill(g->transform()); }},
+      {"every tween", [](World&, GameObject*, Tween&, Ender*) { Tweens::KillAll(); }},
+      {"its object and component", [](World& w, GameObject* g, Tween&, Ender*) { w.Destroy(g); }},
+      {"inside a frame", [](World& w, GameObject* g, Tween&, Ender*) {
+         DOMoveY(g->transform(), 1.0f, 1.0f).OnUpdate([g] { Tweens::Kill(g->transform()); });
+         Frames(w, 1);
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    World w;
+    auto round = [&] {
+      GameObject* g = w.CreateGameObject("g");
+      Ender* c = g->AddComponent<Ender>();
+      Tween h = DOMoveX(g->transform(), 1.0f, 4.0f / 64.0f);
+      Tweens::To([] { return 0.0f; }, [](float) {}, 1.0f, 4.0f / 64.0f, c);
+      way.end(w, g, h, c);
+      Frames(w, 1);
+      w.Destroy(g);
+      Frames(w, 8);
+    };
+    for (int i = 0; i < 3; ++i) round();
+    const size_t warm = w.GetSystem<TweenSystem>()->capacity();
+    for (int i = 0; i < 20; ++i) round();
+    EXPECT_EQ(w.GetSystem<TweenSystem>()->capacity(), warm);
+    EXPECT_EQ(Tweens::ActiveCount(), 0);
+  }
+}
+
 TEST_F(TweenFixture, RecordsAreReusedInSteadyState) {
   for (int round = 0; round < 3; ++round) {
     for (int i = 0; i < 50; ++i) DOMoveX(t, static_cast<float>(i), 0.05f);
