@@ -352,19 +352,21 @@ TEST_F(TweenFixture, FloatTweensFadeThroughGetterAndSetter) {
 
 TEST(TweenRecords, EveryWayATweenEndsGivesItsRecordBack) {
   struct Ender : Component {};
+  // Each way ends both tweens of the round's object; it says whether it took the object down too.
   const struct {
     const char* how;
-    void (*end)(World&, GameObject*, Tween&, Ender*);
+    bool (*end)(World&, GameObject*, Tween&);
   } ways[] = {
-      {"finishing", [](World& w, GameObject*, Tween&, Ender*) { Frames(w, 8); }},
-      {"its handle", [](World&, GameObject*, Tween& h, Ender*) { h.Kill(); }},
-      {"its handle, completing", [](World&, GameObject*, Tween& h, Ender*) { h.Kill(true); }},
-      {"its target", [](World&, GameObject* g, Tween&, Ender*) { Tweens::Kill(g->transform()); }},
-      {"every tween", [](World&, GameObject*, Tween&, Ender*) { Tweens::KillAll(); }},
-      {"its object and component", [](World& w, GameObject* g, Tween&, Ender*) { w.Destroy(g); }},
-      {"inside a frame", [](World& w, GameObject* g, Tween&, Ender*) {
+      {"finishing", [](World& w, GameObject*, Tween&) { Frames(w, 8); return false; }},
+      {"its handle", [](World&, GameObject*, Tween& h) { h.Kill(); return false; }},
+      {"its handle, completing", [](World&, GameObject*, Tween& h) { h.Kill(true); return false; }},
+      {"its target", [](World&, GameObject* g, Tween&) { Tweens::Kill(g->transform()); return false; }},
+      {"every tween", [](World&, GameObject*, Tween&) { Tweens::KillAll(); return false; }},
+      {"its object and component", [](World& w, GameObject* g, Tween&) { w.Destroy(g); return true; }},
+      {"inside a frame", [](World& w, GameObject* g, Tween&) {
          DOMoveY(g->transform(), 1.0f, 1.0f).OnUpdate([g] { Tweens::Kill(g->transform()); });
          Frames(w, 1);
+         return false;
        }},
   };
   for (const auto& way : ways) {
@@ -375,9 +377,9 @@ TEST(TweenRecords, EveryWayATweenEndsGivesItsRecordBack) {
       Ender* c = g->AddComponent<Ender>();
       Tween h = DOMoveX(g->transform(), 1.0f, 4.0f / 64.0f);
       Tweens::To([] { return 0.0f; }, [](float) {}, 1.0f, 4.0f / 64.0f, c);
-      way.end(w, g, h, c);
+      const bool gone = way.end(w, g, h);
       Frames(w, 1);
-      w.Destroy(g);
+      if (!gone) w.Destroy(g);
       Frames(w, 8);
     };
     for (int i = 0; i < 3; ++i) round();
