@@ -17,7 +17,6 @@
 #include <net/if.h>
 
 namespace {
-World* g_current = nullptr;
 // Real seconds the program's frames have lasted, summed over every world: headless runs, which feed
 // frames of simulated real time, see the same clock as a window would.
 double g_realSeconds = 0.0;
@@ -394,8 +393,8 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c) {
 // World
 
 World::World() {
-  previous_ = g_current;
-  g_current = this;
+  previous_ = World::current_;
+  World::current_ = this;
 }
 
 World::~World() {
@@ -413,10 +412,8 @@ World::~World() {
   systemOrder_.clear();
   systemSlots_.clear();
   objects_.clear();
-  if (g_current == this) g_current = previous_;
+  if (World::current_ == this) World::current_ = previous_;
 }
-
-World* World::Current() { return g_current; }
 
 size_t World::NextSystemSlot() {
   static size_t next = 0;
@@ -699,7 +696,7 @@ void World::StartPending() {
 }
 
 void World::Tick(float realDt) {
-  g_current = this;
+  World::current_ = this;
   inFrame_ = true;
   ++frameCount_;
   unscaledDeltaTime = realDt;
@@ -763,26 +760,26 @@ void World::SendQuit() {
 // ---------------------------------------------------------------------------------------------
 // Time, Application
 
-float Time::time() { return g_current ? static_cast<float>(g_current->time) : 0.0f; }
-float Time::deltaTime() { return g_current ? g_current->deltaTime : 0.0f; }
-float Time::unscaledDeltaTime() { return g_current ? g_current->unscaledDeltaTime : 0.0f; }
-float Time::fixedDeltaTime() { return g_current ? g_current->fixedDeltaTime : 0.02f; }
-float Time::timeScale() { return g_current ? g_current->timeScale : 1.0f; }
+float Time::time() { return World::current_ ? static_cast<float>(World::current_->time) : 0.0f; }
+float Time::deltaTime() { return World::current_ ? World::current_->deltaTime : 0.0f; }
+float Time::unscaledDeltaTime() { return World::current_ ? World::current_->unscaledDeltaTime : 0.0f; }
+float Time::fixedDeltaTime() { return World::current_ ? World::current_->fixedDeltaTime : 0.02f; }
+float Time::timeScale() { return World::current_ ? World::current_->timeScale : 1.0f; }
 void Time::SetTimeScale(float s) {
-  if (g_current) g_current->timeScale = std::max(0.0f, s);
+  if (World::current_) World::current_->timeScale = std::max(0.0f, s);
 }
 float Time::realtimeSinceStartup() {
   return static_cast<float>(g_realSeconds);
 }
-uint64_t Time::frameCount() { return g_current ? g_current->frameCount() : 0; }
+uint64_t Time::frameCount() { return World::current_ ? World::current_->frameCount() : 0; }
 
 void Application::Quit() {
-  if (g_current) g_current->quitRequested = true;
+  if (World::current_) World::current_->quitRequested = true;
 }
-int Application::ScreenWidth() { return g_current ? g_current->screenWidth : 1080; }
-int Application::ScreenHeight() { return g_current ? g_current->screenHeight : 1920; }
+int Application::ScreenWidth() { return World::current_ ? World::current_->screenWidth : 1080; }
+int Application::ScreenHeight() { return World::current_ ? World::current_->screenHeight : 1920; }
 NetworkReachability Application::internetReachability() {
-  return g_current ? g_current->reachability : NetworkReachability::NotReachable;
+  return World::current_ ? World::current_->reachability : NetworkReachability::NotReachable;
 }
 
 NetworkReachability Application::ProbeMachineNetwork() {

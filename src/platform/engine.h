@@ -381,7 +381,8 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  static World* Current();
+  /// The world being ticked, or the one made last when none is: inline, since game code asks often.
+  static World* Current() { return current_; }
 
   GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
   /// Destroys at the end of the frame (at once when called outside a frame).
@@ -462,6 +463,9 @@ class World {
   void DropLive(Component* c);
 
  private:
+  friend struct Time;
+  friend struct Application;
+  static inline World* current_ = nullptr;
   friend class GameObject;
   friend class Transform;
   void RunDueCalls();
