@@ -304,7 +304,12 @@ void ApplyFraction(Record* r, float f) {
 // Applies linear fraction tau of cycle number `cycle`.
 void ApplyCycle(Record* r, float tau, int cycle) {
   bool backwards = r->loopType == LoopType::Yoyo && (cycle % 2) == 1;
-  ApplyFraction(r, EaseValue(r->ease, backwards ? 1.0f - tau : tau));
+  const float t = backwards ? 1.0f - tau : tau;
+  // Linear, the ease of every walk and path, without the call: the same value EaseValue gives.
+  if (r->ease == Ease::Linear)
+    ApplyFraction(r, t <= 0.0f ? 0.0f : (t >= 1.0f ? 1.0f : t));
+  else
+    ApplyFraction(r, EaseValue(r->ease, t));
 }
 
 }  // namespace
