@@ -17,10 +17,6 @@ void DizuoParent::OnDestroy() {
   if (_instance == this) _instance = nullptr;
 }
 
-HebingRect* DizuoParent::Base(int i) const {
-  return places_.At(tranDizuo, i);
-}
-
 void DizuoParent::ResetPower() {
   for (int i = 0; i < static_cast<int>(tranDizuo.size()); ++i)
     if (Tower* t = TowerOn(Base(i))) t->ResetPower();

@@ -24,7 +24,7 @@ class DizuoParent final : public Component {
   GameObject* GetDizuoRandomDelTower() const;
   void DelRandomChooseDizuoTower(GameObject* tIn);
 
-  HebingRect* Base(int i) const;
+  HebingRect* Base(int i) const { return places_.At(tranDizuo, i); }
  private:
   mutable HebingRect::Lookup places_;
 };

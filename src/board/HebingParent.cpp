@@ -35,10 +35,6 @@ void HebingParent::OnDestroy() {
   if (_instance == this) _instance = nullptr;
 }
 
-HebingRect* HebingParent::Slot(int i) const {
-  return places_.At(tranHebingRect, i);
-}
-
 int HebingParent::FirstFreeSlot() const {
   for (int i = 0; i < static_cast<int>(tranHebingRect.size()); ++i) {
     HebingRect* s = Slot(i);

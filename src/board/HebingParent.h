@@ -45,7 +45,7 @@ class HebingParent final : public Component {
   void DelRandomChooseHebingTower(GameObject* tIn);
 
   /// Slot at board position i (null when out of range or not a slot).
-  HebingRect* Slot(int i) const;
+  HebingRect* Slot(int i) const { return places_.At(tranHebingRect, i); }
 
  private:
   int FirstFreeSlot() const;

@@ -20,13 +20,11 @@ constexpr float kClashSeconds = 0.3f;
 constexpr float kGrowSeconds = 0.5f;
 }  // namespace
 
-HebingRect* HebingRect::Lookup::At(const std::vector<GameObject*>& listed, int i) {
-  if (i < 0 || i >= static_cast<int>(listed.size()) || !listed[static_cast<size_t>(i)]) return nullptr;
+HebingRect* HebingRect::Lookup::LookUp(const std::vector<GameObject*>& listed, size_t k) {
   if (seen_.size() != listed.size()) {
     seen_.assign(listed.size(), nullptr);
     places_.assign(listed.size(), nullptr);
   }
-  const size_t k = static_cast<size_t>(i);
   if (seen_[k] != listed[k]) {
     seen_[k] = listed[k];
     places_[k] = listed[k]->GetComponent<HebingRect>();

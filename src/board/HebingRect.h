@@ -20,9 +20,16 @@ class HebingRect final : public Component {
   class Lookup {
    public:
     /// The place of listed[i]; null when i is out of range or nothing is listed there.
-    HebingRect* At(const std::vector<GameObject*>& listed, int i);
+    HebingRect* At(const std::vector<GameObject*>& listed, int i) {
+      if (i < 0 || i >= static_cast<int>(listed.size()) || !listed[static_cast<size_t>(i)]) return nullptr;
+      const size_t k = static_cast<size_t>(i);
+      if (seen_.size() == listed.size() && seen_[k] == listed[k]) return places_[k];
+      return LookUp(listed, k);
+    }
 
    private:
+    /// Looks listed[k] up afresh (the list changed there, or in length).
+    HebingRect* LookUp(const std::vector<GameObject*>& listed, size_t k);
     std::vector<GameObject*> seen_;
     std::vector<HebingRect*> places_;
   };

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "board/BoardTargets.h"
 #include "board/DizuoParent.h"
@@ -80,6 +81,37 @@ TEST(BoardTargetsTest, PlacesFollowTheObjectsListedForThem) {
   EXPECT_EQ(BoardTargets::Slot(2), a);
   slots->tranHebingRect[1] = nullptr;
   EXPECT_EQ(BoardTargets::Slot(1), nullptr);
+}
+
+TEST(PlaceLookup, FollowsTheListAsItsObjectsAndLengthChange) {
+  World w;
+  auto place = [&w](const char* name, bool withRect) {
+    GameObject* g = w.CreateGameObject(name);
+    if (withRect) g->AddComponent<HebingRect>();
+    return g;
+  };
+  GameObject* a = place("a", true);
+  GameObject* b = place("b", true);
+  GameObject* plain = place("plain", false);
+  HebingRect::Lookup lookup;
+  std::vector<GameObject*> listed{a, nullptr, plain};
+  EXPECT_EQ(lookup.At(listed, 0), a->GetComponent<HebingRect>());
+  EXPECT_EQ(lookup.At(listed, 0), a->GetComponent<HebingRect>()) << "asked again";
+  EXPECT_EQ(lookup.At(listed, 1), nullptr) << "nothing listed";
+  EXPECT_EQ(lookup.At(listed, 2), nullptr) << "no place component";
+  EXPECT_EQ(lookup.At(listed, -1), nullptr);
+  EXPECT_EQ(lookup.At(listed, 3), nullptr);
+  listed[0] = b;  // another object at the same index
+  EXPECT_EQ(lookup.At(listed, 0), b->GetComponent<HebingRect>());
+  listed[2] = a;
+  EXPECT_EQ(lookup.At(listed, 2), a->GetComponent<HebingRect>());
+  listed = {a, b};  // shorter, with what was at index 0 moved
+  EXPECT_EQ(lookup.At(listed, 1), b->GetComponent<HebingRect>());
+  EXPECT_EQ(lookup.At(listed, 0), a->GetComponent<HebingRect>());
+  EXPECT_EQ(lookup.At(listed, 2), nullptr);
+  listed.push_back(b);  // longer again
+  EXPECT_EQ(lookup.At(listed, 2), b->GetComponent<HebingRect>());
+  EXPECT_EQ(lookup.At(listed, 0), a->GetComponent<HebingRect>());
 }
 
 }  // namespace
