@@ -4,6 +4,7 @@
 // physics system keeps for each collider's Bullet body.
 
 #include <btBulletDynamicsCommon.h>
+#include <LinearMath/btAabbUtil2.h>
 
 #include <cstdint>
 
@@ -45,7 +46,6 @@ struct BodyEntry {
   bool trigger = false;
   bool pendingSync = false;
   int layer = 0;
-  uint64_t poseVersion = 0;
   Vector3 scale{1.0f};
   Vector3 centerOffset{0.0f};  // center in world units, in the object's frame
   Vector3 center{0.0f};
@@ -65,8 +65,12 @@ struct BodyEntry {
   int listIndex = -1;    // in the system's static list of the entry's layer
   // Counts entries into the world, Bullet's or direct: orders a pair's bodies as Bullet's pair cache does.
   uint64_t addSerial = 0;
-  // World bounds as of the last pose push, kept for static and direct entries.
+  // World bounds of the shape as of the last pose push (a dynamic body's move by a step is not in them).
   Vector3 aabbMin{0.0f}, aabbMax{0.0f};
+  // The shape's dimensions as its bounds use them (ShapeBounds): a box's half extents inside its
+  // margin and the margin, a sphere's radius.
+  btVector3 boundsHalf{0, 0, 0};
+  btScalar boundsMargin = 0;
   float breakThreshold = 0.0f;  // the shape's contact-breaking threshold
   // The shape in world units: a box's half extents, a sphere's radius.
   btVector3 halfExtents{0, 0, 0};
@@ -80,6 +84,29 @@ struct BodyEntry {
   bool InWorld(uint32_t gen) const { return collider && generation == gen && activeIndex >= 0; }
   bool Alive(uint32_t gen) const { return collider && generation == gen; }
 };
+
+/// The bounds shape->getAabb(t) gives the entry's shape, to the bit, from its cached dimensions.
+inline void ShapeBounds(const BodyEntry& e, const btTransform& t, btVector3& mn, btVector3& mx) {
+  if (e.box) {
+    btTransformAabb(e.boundsHalf, e.boundsMargin, t, mn, mx);
+    return;
+  }
+  const btVector3 extent(e.boundsMargin, e.boundsMargin, e.boundsMargin);
+  mn = t.getOrigin() - extent;
+  mx = t.getOrigin() + extent;
+}
+
+/// Caches the shape's dimensions for ShapeBounds; after every change of the shape's size or margin.
+inline void CacheShapeBounds(BodyEntry& e) {
+  if (e.box) {
+    const auto* box = static_cast<const btBoxShape*>(e.shape);
+    e.boundsHalf = box->getHalfExtentsWithoutMargin();
+    e.boundsMargin = box->getMarginNV();
+  } else {
+    e.boundsHalf = btVector3(0, 0, 0);
+    e.boundsMargin = static_cast<const btSphereShape*>(e.shape)->getRadius();
+  }
+}
 
 /// Bit-for-bit equality of the three used components of each row (the fourth is padding).
 inline bool SameBits(const btVector3& a, const btVector3& b) {

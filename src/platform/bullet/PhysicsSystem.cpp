@@ -79,6 +79,20 @@ struct PhysicsSystem::Impl {
   std::vector<Entry> entries;
   std::vector<int> freeSlots;
   std::vector<int> active;   // slots in the world
+  /// What a step looks at to tell that nothing but the pose of an entry in the world may have to be
+  /// applied, one per entry of `active` at the same index, kept apart from the entries so that an
+  /// unchanged entry costs a look at this, its Transform and its object's layer.
+  struct Watch {
+    const Transform* transform = nullptr;
+    const GameObject* object = nullptr;
+    uint64_t poseVersion = 0;  // of the Transform when the pose was last pushed
+    int layer = 0;             // BodyEntry::layer
+    bool fieldsChanged = false;  // a watched field of the collider or its body was written
+    bool direct = false;         // BodyEntry::direct
+  };
+  std::vector<Watch> watch;
+  /// Every entry's fields are looked at in the next sync (the gravity or the step length changed).
+  bool allFieldsChanged = false;
   std::vector<int> moving;   // of those, the kinematic and dynamic ones (the others have no velocity)
   std::vector<int> pending;  // slots that entered the world since the last sync
   std::vector<Rigidbody*> bodies;  // every registered Rigidbody, for the teardown
@@ -118,6 +132,7 @@ struct PhysicsSystem::Impl {
     world.getSolverInfo().m_splitImpulsePenetrationThreshold = 0.0f;
     entries.reserve(256);
     active.reserve(256);
+    watch.reserve(256);
   }
 
   ~Impl() {
@@ -180,7 +195,7 @@ struct PhysicsSystem::Impl {
   /// Returns true when anything changed.
   bool SyncGeometry(Entry& e, const Vector3& scale, bool force) {
     Collider* c = e.collider;
-    bool changed = force || scale != e.scale || c->center != e.center;
+    bool changed = force || scale != e.scale || c->center.get() != e.center;
     if (e.box) {
       const Vector3 size = static_cast<BoxCollider*>(c)->size;
       if (changed || size != e.size) {
@@ -206,14 +221,15 @@ struct PhysicsSystem::Impl {
     if (!changed) return false;
     e.scale = scale;
     e.center = c->center;
-    e.centerOffset = c->center * scale;
+    e.centerOffset = c->center.get() * scale;
     e.breakThreshold = e.shape->getContactBreakingThreshold(gContactBreakingThreshold);
+    CacheShapeBounds(e);
     if (e.mode == Mode::Dynamic) ApplyMass(e);
     return true;
   }
 
   void ApplyMass(Entry& e) {
-    const float m = std::max(e.body->mass, 1e-6f);
+    const float m = std::max(e.body->mass.get(), 1e-6f);
     e.mass = e.body->mass;
     btVector3 inertia(0, 0, 0);
     e.shape->calculateLocalInertia(m, inertia);
@@ -324,6 +340,7 @@ struct PhysicsSystem::Impl {
     }
     Unlist(e, slot);
     e.layer = e.collider->gameObject->layer;
+    watch[static_cast<size_t>(e.activeIndex)].layer = e.layer;
     List(e, slot);
     direct.DropPairsOf(slot);
     e.addSerial = ++addSerial;
@@ -586,8 +603,14 @@ struct PhysicsSystem::Impl {
     for (const int slot : partners) {
       const Entry& o = entries[static_cast<size_t>(slot)];
       if (!o.collider || o.activeIndex < 0) continue;
+      // Resting and kinematic bodies are where their last pose push put them.
       btVector3 omn, omx;
-      o.rigid->getAabb(omn, omx);
+      if (o.mode == Mode::Dynamic) {
+        o.rigid->getAabb(omn, omx);
+      } else {
+        omn = ToBt(o.aabbMin);
+        omx = ToBt(o.aabbMax);
+      }
       if (!TestAabbAgainstAabb2(mn, mx, omn, omx)) continue;
       if (o.mode == Mode::Dynamic || !o.box) return false;
       if (!o.trigger && DynamicsWorld::CombinedFriction(e.rigid, o.rigid) != 0.0f) return false;
@@ -727,7 +750,9 @@ struct PhysicsSystem::Impl {
     r->setHitFraction(1.0f);
     UpdateActivation(r, dt);
     r->clearForces();
-    world.updateSingleAabb(r);
+    btVector3 mn, mx;
+    ShapeBounds(e, tr, mn, mx);
+    SetBroadphaseBounds(r, mn, mx);
     return true;
   }
 
@@ -765,6 +790,7 @@ struct PhysicsSystem::Impl {
     directSlots.pop_back();
     e.directIndex = -1;
     e.direct = false;
+    if (e.activeIndex >= 0) watch[static_cast<size_t>(e.activeIndex)].direct = false;
   }
 
   /// Something it may meet now moves under Bullet (or the entry changed): into Bullet's world.
@@ -795,13 +821,28 @@ struct PhysicsSystem::Impl {
     r->setInterpolationWorldTransform(tr);
     DynamicsWorld::MarkKinematicState(r);
     if (e.mode == Mode::Dynamic) r->activate(true);
-    if (e.mode == Mode::Static || e.direct || e.activeIndex < 0) {
-      btVector3 mn, mx;
-      r->getAabb(mn, mx);
-      e.aabbMin = FromBt(mn);
-      e.aabbMax = FromBt(mx);
+    btVector3 mn, mx;
+    ShapeBounds(e, tr, mn, mx);
+    e.aabbMin = FromBt(mn);
+    e.aabbMax = FromBt(mx);
+    if (e.activeIndex >= 0 && !e.direct) SetBroadphaseBounds(r, mn, mx);
+  }
+
+  /// btCollisionWorld::updateSingleAabb for a body in Bullet's world whose interpolated pose is its
+  /// pose, from the shape's bounds at that pose (`mn`, `mx`): padded by the contact threshold, and
+  /// handed to the broadphase unless Bullet would refuse them as too large (Bullet then has its say).
+  void SetBroadphaseBounds(btRigidBody* r, btVector3 mn, btVector3 mx) {
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    mn -= threshold;
+    mx += threshold;
+    if (!r->isStaticObject() && !((mx - mn).length2() < btScalar(1e12))) {
+      world.updateSingleAabb(r);
+      return;
     }
-    if (e.activeIndex >= 0 && !e.direct) world.updateSingleAabb(r);
+    if (layeredBroadphase)
+      layered.LayeredBroadphase::setAabb(r->getBroadphaseHandle(), mn, mx, &dispatcher);
+    else
+      broadphase.btDbvtBroadphase::setAabb(r->getBroadphaseHandle(), mn, mx, &dispatcher);
   }
 
   void ApplyMaterial(Entry& e) {
@@ -835,7 +876,7 @@ struct PhysicsSystem::Impl {
     SetTrigger(e, c->isTrigger);
     Vector3 scale = glm::abs(t->lossyScale());
     SyncGeometry(e, scale, true);
-    e.poseVersion = t->version();
+    const uint64_t poseVersion = t->version();
     PushPose(e);
     if (e.mode == Mode::Dynamic && e.body) {
       e.rigid->setLinearVelocity(ToBt(e.body->pendingVelocity_));
@@ -850,6 +891,7 @@ struct PhysicsSystem::Impl {
     e.friction = c->friction;
     e.activeIndex = static_cast<int>(active.size());
     active.push_back(slot);
+    watch.push_back(Watch{t, c->gameObject, poseVersion, e.layer, false, e.direct});
     e.preVelocity = Vector3(0.0f);
     if (e.mode != Mode::Static) {
       e.movingIndex = static_cast<int>(moving.size());
@@ -869,8 +911,10 @@ struct PhysicsSystem::Impl {
     Leave(e, slot);
     const int last = active.back();
     active[static_cast<size_t>(e.activeIndex)] = last;
+    watch[static_cast<size_t>(e.activeIndex)] = watch.back();
     entries[static_cast<size_t>(last)].activeIndex = e.activeIndex;
     active.pop_back();
+    watch.pop_back();
     e.activeIndex = -1;
     if (e.movingIndex >= 0) {
       const int lastMoving = moving.back();
@@ -908,8 +952,8 @@ struct PhysicsSystem::Impl {
         return false;
     }
     if (c->isTrigger != e.trigger || c->gameObject->layer != e.layer) return false;
-    if (c->bounciness != e.bounciness || c->friction != e.friction || c->center != e.center) return false;
-    if (e.box ? static_cast<const BoxCollider*>(c)->size != e.size : static_cast<const SphereCollider*>(c)->radius != e.radius)
+    if (c->bounciness != e.bounciness || c->friction != e.friction || c->center.get() != e.center) return false;
+    if (e.box ? static_cast<const BoxCollider*>(c)->size.get() != e.size : static_cast<const SphereCollider*>(c)->radius != e.radius)
       return false;
     // Whether an entry may stay on the direct path depends on the other entries.
     return !e.direct || DirectEligible(e);
@@ -919,6 +963,7 @@ struct PhysicsSystem::Impl {
   void SyncEntry(int slot) {
     Entry& e = entries[static_cast<size_t>(slot)];
     Collider* c = e.collider;
+    watch[static_cast<size_t>(e.activeIndex)].fieldsChanged = false;
     if (FieldsInSync(e)) {
       SyncPose(e);
       return;
@@ -944,11 +989,12 @@ struct PhysicsSystem::Impl {
 
     Transform* t = c->transform;
     const uint64_t v = t->version();
-    const bool moved = v != e.poseVersion;
+    uint64_t& pushed = watch[static_cast<size_t>(e.activeIndex)].poseVersion;
+    const bool moved = v != pushed;
     const Vector3 scale = moved ? glm::abs(t->lossyScale()) : e.scale;
     const bool reshaped = SyncGeometry(e, scale, false);
     if (moved || reshaped) {
-      e.poseVersion = v;
+      pushed = v;
       PushPose(e);
     }
   }
@@ -956,11 +1002,18 @@ struct PhysicsSystem::Impl {
   /// With the fields in sync: pushes the pose when the Transform changed since it was last pushed
   /// (a new world scale reshapes the collider first).
   void SyncPose(Entry& e) {
-    const Transform* t = e.collider->transform;
-    const uint64_t v = t->version();
-    if (v == e.poseVersion) return;
-    SyncGeometry(e, glm::abs(t->lossyScale()), false);
-    e.poseVersion = v;
+    Watch& w = watch[static_cast<size_t>(e.activeIndex)];
+    const uint64_t v = w.transform->version();
+    if (v == w.poseVersion) return;
+    w.poseVersion = v;
+    MovePose(e, w.transform);
+  }
+
+  /// Pushes the pose of an entry whose fields are in sync, reshaping it first for a new world scale
+  /// (with its fields in sync, the scale is all that can reshape it).
+  void MovePose(Entry& e, const Transform* t) {
+    const Vector3 scale = glm::abs(t->lossyScale());
+    if (scale != e.scale) SyncGeometry(e, scale, false);
     PushPose(e);
   }
 
@@ -975,15 +1028,30 @@ struct PhysicsSystem::Impl {
     pending.clear();
   }
 
+  /// Whether an entry may have a field that differs from what was applied (else only its pose may
+  /// have to follow its Transform): a watched field was written, its object's layer changed, it can
+  /// no longer stay on the direct path, or every entry's fields are to be looked at.
+  bool MayHaveChanged(const Watch& w, int slot) const {
+    return w.fieldsChanged || w.object->layer != w.layer || (w.direct && !DirectEligible(entries[static_cast<size_t>(slot)]));
+  }
+
   void SyncAll() {
     for (size_t i = 0; i < pending.size(); ++i) entries[static_cast<size_t>(pending[i])].pendingSync = false;
     pending.clear();
+    const bool everything = thoroughBookkeeping || allFieldsChanged;
+    allFieldsChanged = false;
     // SyncEntry may rebuild an entry, which moves it to the end of `active` and the last one into
     // its place: that one is visited next, and the rebuilt one again at the end, harmlessly.
     for (size_t i = 0; i < active.size();) {
       const int slot = active[i];
-      SyncEntry(slot);
-      if (i < active.size() && active[i] != slot) continue;
+      Watch& w = watch[i];
+      if (everything || MayHaveChanged(w, slot)) {
+        SyncEntry(slot);
+        if (i < active.size() && active[i] != slot) continue;
+      } else if (const uint64_t v = w.transform->version(); v != w.poseVersion) {
+        w.poseVersion = v;
+        MovePose(entries[static_cast<size_t>(slot)], w.transform);
+      }
       ++i;
     }
     for (size_t i = 0; i < pending.size(); ++i) entries[static_cast<size_t>(pending[i])].pendingSync = false;
@@ -991,6 +1059,7 @@ struct PhysicsSystem::Impl {
   }
 
   void Step(float dt) {
+    if (dt != lastDt) allFieldsChanged = true;  // the damping follows the step length
     lastDt = dt;
     world.shortcuts = !thoroughBookkeeping;
     dispatcher.skipDistantPairs = !thoroughBookkeeping;
@@ -1013,7 +1082,7 @@ struct PhysicsSystem::Impl {
       // rot * 0 is +0 in every component whatever rot is: a body centred on its object skips it.
       const bool centred = SameBits(ToBt(e.centerOffset), btVector3(0, 0, 0));
       t->SetPositionAndRotation(centred ? FromBt(tr.getOrigin()) : FromBt(tr.getOrigin()) - rot * e.centerOffset, rot);
-      e.poseVersion = t->version();
+      watch[static_cast<size_t>(e.activeIndex)].poseVersion = t->version();
     }
     direct.Update(directSlots, staticsByLayer, owner->layerMatrix_, entries);
     report.Report(dispatcher, direct.manifolds(), ownContacts, entries);
@@ -1207,6 +1276,17 @@ uint32_t PhysicsSystem::collisionMask(int layer) const {
 
 void PhysicsSystem::SyncTransforms() { impl_->SyncAll(); }
 
+void PhysicsSystem::SetGravity(const Vector3& g) {
+  gravity_ = g;
+  impl_->allFieldsChanged = true;
+}
+
+void PhysicsSystem::FieldsChanged(int slot) {
+  if (slot < 0 || static_cast<size_t>(slot) >= impl_->entries.size()) return;
+  const Impl::Entry& e = impl_->entries[static_cast<size_t>(slot)];
+  if (e.activeIndex >= 0) impl_->watch[static_cast<size_t>(e.activeIndex)].fieldsChanged = true;
+}
+
 void PhysicsSystem::SetThoroughBookkeeping(bool on) { Impl::thoroughBookkeeping = on; }
 
 void PhysicsSystem::PrepareBodies(GameObject* root) {
@@ -1236,6 +1316,7 @@ void PhysicsSystem::ReserveForBodies() {
   // Contacts in one step: a few per body that touches something, far fewer than the bodies made.
   impl_->solver.Reserve(std::min(static_cast<int>(impl_->entries.size()), Impl::kSolverBodiesMade), Impl::kSolverContactsMade);
   impl_->active.reserve(impl_->entries.size());
+  impl_->watch.reserve(impl_->entries.size());
   impl_->moving.reserve(impl_->entries.size());
   impl_->world.ReserveBodies(static_cast<int>(impl_->entries.size()));
   size_t dynamic = 0;  // bodies that may become dynamic: those not made kinematic
@@ -1426,6 +1507,14 @@ PhysicsSystem* SystemOf(Component* c) {
 }
 }  // namespace
 
+void Collider::FieldChanged() {
+  if (system_) system_->FieldsChanged(slot_);
+}
+
+void Rigidbody::FieldChanged() {
+  if (system_) system_->FieldsChanged(slot_);
+}
+
 void Collider::OnEnable() {
   if (PhysicsSystem* s = SystemOf(this)) s->Register(this);
 }
@@ -1514,11 +1603,11 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
   btRigidBody* b = system_ ? LiveBody(this, system_, slot_, system_->impl_) : nullptr;
   if (!b) {
     // Outside the world only the immediate modes mean anything: they change the kept velocity.
-    if (mode == ForceMode::Impulse) pendingVelocity_ += force / std::max(mass, 1e-6f);
+    if (mode == ForceMode::Impulse) pendingVelocity_ += force / std::max(mass.get(), 1e-6f);
     if (mode == ForceMode::VelocityChange) pendingVelocity_ += force;
     return;
   }
-  const float m = std::max(mass, 1e-6f);
+  const float m = std::max(mass.get(), 1e-6f);
   switch (mode) {
     case ForceMode::Force: b->applyCentralForce(ToBt(force)); break;
     case ForceMode::Acceleration: b->applyCentralForce(ToBt(force * m)); break;
@@ -1551,6 +1640,6 @@ void Rigidbody::MovePosition(const Vector3& p) {
   if (!system_ || slot_ < 0) return;
   auto& e = system_->impl_->entries[static_cast<size_t>(slot_)];
   if (e.activeIndex < 0) return;
-  e.poseVersion = transform->version();
+  system_->impl_->watch[static_cast<size_t>(e.activeIndex)].poseVersion = transform->version();
   system_->impl_->PushPose(e);
 }
