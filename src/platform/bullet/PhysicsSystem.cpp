@@ -741,18 +741,20 @@ struct PhysicsSystem::Impl {
       AddOwnContact(first, slot, other, near.nearest, near.normal);
     }
 
-    btTransform tr = r->getWorldTransform();
-    tr.setOrigin(pos);
-    r->setWorldTransform(tr);
-    r->setInterpolationWorldTransform(tr);
+    // The sphere does not turn: the poses' origins are written in place, component by component
+    // (a pose copied whole right after its parts were written waits for those writes to land).
+    btTransform& pose = r->getWorldTransform();
+    btTransform& interpolated = r->getInterpolationWorldTransform();
+    pose.getOrigin().setValue(pos.x(), pos.y(), pos.z());
+    interpolated.setBasis(pose.getBasis());
+    interpolated.getOrigin().setValue(pos.x(), pos.y(), pos.z());
     r->setLinearVelocity(v);
     r->setInterpolationLinearVelocity(v);
     r->setHitFraction(1.0f);
     UpdateActivation(r, dt);
     r->clearForces();
-    btVector3 mn, mx;
-    ShapeBounds(e, tr, mn, mx);
-    SetBroadphaseBounds(r, mn, mx);
+    const btVector3 reach(e.boundsMargin, e.boundsMargin, e.boundsMargin);  // ShapeBounds of a sphere
+    SetBroadphaseBounds(r, pos - reach, pos + reach);
     return true;
   }
 
