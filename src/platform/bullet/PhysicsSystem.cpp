@@ -802,13 +802,17 @@ struct PhysicsSystem::Impl {
     world.addRigidBody(e.rigid, static_cast<int>(LayerBit(e.layer)), static_cast<int>(owner->collisionMask(e.layer)));
   }
 
-  btTransform PoseOf(const Entry& e) const {
+  /// Sets the body's pose and interpolated pose to the Transform's, in place and component by
+  /// component: a pose assembled in a temporary and copied whole waits for the temporary's writes
+  /// to land, which costs more than working the rotation out twice.
+  static void SetPoseOf(btRigidBody* r, const Entry& e) {
     const Transform* t = e.collider->transform;
     const Quaternion rot = t->rotation();
-    btTransform tr;
-    tr.setRotation(ToBt(rot));
-    tr.setOrigin(ToBt(t->position() + rot * e.centerOffset));
-    return tr;
+    const Vector3 origin = t->position() + rot * e.centerOffset;
+    for (btTransform* pose : {&r->getWorldTransform(), &r->getInterpolationWorldTransform()}) {
+      pose->getBasis().setRotation(ToBt(rot));
+      pose->getOrigin().setValue(origin.x, origin.y, origin.z);
+    }
   }
 
   /// Moves the Bullet body to the Transform. Every move is a teleport, kinematic bodies included:
@@ -817,14 +821,12 @@ struct PhysicsSystem::Impl {
   /// The bounds are updated at once, so that queries see the move; steps refresh only those of
   /// dynamic bodies (DynamicsWorld::shortcuts).
   void PushPose(Entry& e) {
-    const btTransform tr = PoseOf(e);
     btRigidBody* r = e.rigid;
-    r->setWorldTransform(tr);
-    r->setInterpolationWorldTransform(tr);
+    SetPoseOf(r, e);
     DynamicsWorld::MarkKinematicState(r);
     if (e.mode == Mode::Dynamic) r->activate(true);
     btVector3 mn, mx;
-    ShapeBounds(e, tr, mn, mx);
+    ShapeBounds(e, r->getWorldTransform(), mn, mx);
     e.aabbMin = FromBt(mn);
     e.aabbMax = FromBt(mx);
     if (e.activeIndex >= 0 && !e.direct) SetBroadphaseBounds(r, mn, mx);
