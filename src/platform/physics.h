@@ -83,6 +83,7 @@ struct RigidbodyConstraints {
 };
 
 class PhysicsSystem;
+class btRigidBody;
 
 /// A field of a physics component that reads and writes like a plain one and, when a write changes
 /// its value, tells the component's physics system, so that a step applies the fields of the
@@ -163,6 +164,7 @@ class Rigidbody : public Component {
   void FieldChanged();
   PhysicsSystem* system_ = nullptr;  // set while registered
   int slot_ = -1;                    // the system's record of the body's collider, -1 when none
+  btRigidBody* live_ = nullptr;      // the engine's body while its collider is in the world with it
   Vector3 pendingVelocity_{0.0f};     // kept while outside the world
   Vector3 pendingAngular_{0.0f};
 };

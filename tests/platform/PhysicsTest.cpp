@@ -742,6 +742,46 @@ TEST_F(PhysicsWorld, DragFollowsAChangeOfStepLength) {
   EXPECT_NEAR(Body(a)->velocity().x, before / (1.0f + 5.0f * 0.04f), 1e-4f);
 }
 
+// A body's velocity reads and writes go to the engine's body only while its collider is in the
+// world with it; outside, the last velocity is kept and given back on the way in.
+TEST_F(PhysicsWorld, AVelocityIsKeptWhileTheBodyIsOutOfTheWorld) {
+  GameObject* ball = Ball("ball", Vector3(0, 0, 0), 0.1f, Vector3(5, 0, 0));
+  Rigidbody* rb = Body(ball);
+  auto* sphere = ball->GetComponent<SphereCollider>();
+  Steps(1);
+  sphere->SetEnabled(false);
+  EXPECT_EQ(rb->velocity(), Vector3(5, 0, 0));
+  rb->SetVelocity(Vector3(1, 2, 3));
+  const Vector3 parked = ball->transform()->position();
+  Steps(2);
+  EXPECT_EQ(rb->velocity(), Vector3(1, 2, 3));
+  EXPECT_EQ(ball->transform()->position(), parked);
+  sphere->SetEnabled(true);
+  Steps(1);
+  EXPECT_EQ(rb->velocity(), Vector3(1, 2, 3));
+  EXPECT_NEAR(ball->transform()->position().y, parked.y + 0.04f, 1e-5f);
+  // Without its body the collider rests; the body keeps what it was given.
+  rb->SetEnabled(false);
+  rb->SetVelocity(Vector3(4, 0, 0));
+  const Vector3 resting = ball->transform()->position();
+  Steps(2);
+  EXPECT_EQ(ball->transform()->position(), resting);
+  EXPECT_EQ(rb->velocity(), Vector3(4, 0, 0));
+  rb->SetEnabled(true);
+  Steps(1);
+  EXPECT_NEAR(ball->transform()->position().x, resting.x + 0.08f, 1e-5f);
+  // A whole object switched off and on again, as pools do.
+  ball->SetActive(false);
+  EXPECT_EQ(rb->velocity(), Vector3(4, 0, 0));
+  rb->SetVelocity(Vector3(0, 0, 7));
+  EXPECT_EQ(rb->velocity(), Vector3(0, 0, 7));
+  ball->SetActive(true);
+  const Vector3 back = ball->transform()->position();
+  Steps(1);
+  EXPECT_EQ(rb->velocity(), Vector3(0, 0, 7));
+  EXPECT_NEAR(ball->transform()->position().z, back.z + 0.14f, 1e-5f);
+}
+
 // --- fast bodies ------------------------------------------------------------------------------
 
 // Positions are tested once per step, with no sweep: the limits that scene data must respect.

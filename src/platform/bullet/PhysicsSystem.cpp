@@ -138,6 +138,7 @@ struct PhysicsSystem::Impl {
   ~Impl() {
     for (Entry& e : entries) {
       if (!e.collider) continue;
+      if (e.body) e.body->live_ = nullptr;
       Unpark(e);
       if (e.activeIndex >= 0 && !e.direct) world.removeRigidBody(e.rigid);
       e.collider->system_ = nullptr;
@@ -148,6 +149,7 @@ struct PhysicsSystem::Impl {
     for (Rigidbody* rb : bodies) {
       rb->system_ = nullptr;
       rb->slot_ = -1;
+      rb->live_ = nullptr;
     }
   }
 
@@ -903,6 +905,7 @@ struct PhysicsSystem::Impl {
     }
     e.pendingSync = true;
     pending.push_back(slot);
+    if (e.body) e.body->live_ = e.rigid;
   }
 
   void RemoveFromWorld(int slot) {
@@ -912,6 +915,7 @@ struct PhysicsSystem::Impl {
       e.body->pendingVelocity_ = FromBt(e.rigid->getLinearVelocity());
       e.body->pendingAngular_ = FromBt(e.rigid->getAngularVelocity());
     }
+    if (e.body) e.body->live_ = nullptr;
     Leave(e, slot);
     const int last = active.back();
     active[static_cast<size_t>(e.activeIndex)] = last;
@@ -1563,24 +1567,16 @@ Rigidbody::~Rigidbody() {
   if (system_) system_->Forget(this);
 }
 
-namespace {
-btRigidBody* LiveBody(const Rigidbody* rb, PhysicsSystem* s, int slot, PhysicsSystem::Impl* impl) {
-  if (!s || slot < 0) return nullptr;
-  auto& e = impl->entries[static_cast<size_t>(slot)];
-  if (e.body != rb || e.activeIndex < 0) return nullptr;
-  return e.rigid;
-}
-}  // namespace
 
 Vector3 Rigidbody::velocity() const {
-  if (btRigidBody* b = system_ ? LiveBody(this, system_, slot_, system_->impl_) : nullptr)
+  if (btRigidBody* b = live_)
     return FromBt(b->getLinearVelocity());
   return pendingVelocity_;
 }
 
 void Rigidbody::SetVelocity(const Vector3& v) {
   pendingVelocity_ = v;
-  if (btRigidBody* b = system_ ? LiveBody(this, system_, slot_, system_->impl_) : nullptr) {
+  if (btRigidBody* b = live_) {
     b->setLinearVelocity(ToBt(v) * b->getLinearFactor());
     DynamicsWorld::MarkKinematicState(b);
     if (!isKinematic && v != Vector3(0.0f)) b->activate(true);
@@ -1588,14 +1584,14 @@ void Rigidbody::SetVelocity(const Vector3& v) {
 }
 
 Vector3 Rigidbody::angularVelocity() const {
-  if (btRigidBody* b = system_ ? LiveBody(this, system_, slot_, system_->impl_) : nullptr)
+  if (btRigidBody* b = live_)
     return FromBt(b->getAngularVelocity());
   return pendingAngular_;
 }
 
 void Rigidbody::SetAngularVelocity(const Vector3& w) {
   pendingAngular_ = w;
-  if (btRigidBody* b = system_ ? LiveBody(this, system_, slot_, system_->impl_) : nullptr) {
+  if (btRigidBody* b = live_) {
     b->setAngularVelocity(ToBt(w) * b->getAngularFactor());
     DynamicsWorld::MarkKinematicState(b);
     if (!isKinematic && w != Vector3(0.0f)) b->activate(true);
@@ -1604,7 +1600,7 @@ void Rigidbody::SetAngularVelocity(const Vector3& w) {
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
   if (isKinematic) return;
-  btRigidBody* b = system_ ? LiveBody(this, system_, slot_, system_->impl_) : nullptr;
+  btRigidBody* b = live_;
   if (!b) {
     // Outside the world only the immediate modes mean anything: they change the kept velocity.
     if (mode == ForceMode::Impulse) pendingVelocity_ += force / std::max(mass.get(), 1e-6f);
@@ -1624,18 +1620,18 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
 }
 
 void Rigidbody::Sleep() {
-  btRigidBody* b = system_ ? LiveBody(this, system_, slot_, system_->impl_) : nullptr;
+  btRigidBody* b = live_;
   if (!b || isKinematic) return;
   b->setActivationState(ISLAND_SLEEPING);
 }
 
 void Rigidbody::WakeUp() {
-  btRigidBody* b = system_ ? LiveBody(this, system_, slot_, system_->impl_) : nullptr;
+  btRigidBody* b = live_;
   if (b && !isKinematic) b->activate(true);
 }
 
 bool Rigidbody::IsSleeping() const {
-  btRigidBody* b = system_ ? LiveBody(this, system_, slot_, system_->impl_) : nullptr;
+  btRigidBody* b = live_;
   return b && !isKinematic && b->getActivationState() == ISLAND_SLEEPING;
 }
 
