@@ -41,17 +41,20 @@ void RegisterReportContributor(const std::string& name, ReportContributor fn) {
 
 Bot::Bot(GameSession& session) : session_(session), ads_(session), menu_(session) {}
 
+const HebingRect* Bot::Place(int place) {
+  return place < 10 ? BoardTargets::Slot(place) : BoardTargets::Base(place - 10);
+}
+
 Bot::Board Bot::Snapshot() const {
   Board b{};
-  for (int i = 0; i < 10; ++i) b[static_cast<size_t>(i)] = BoardTargets::Content(BoardTargets::Slot(i));
-  for (int i = 0; i < 5; ++i) b[static_cast<size_t>(10 + i)] = BoardTargets::Content(BoardTargets::Base(i));
+  for (int place = 0; place < kPlaces; ++place) b[static_cast<size_t>(place)] = BoardTargets::Content(Place(place));
   return b;
 }
 
 Bot::Board Bot::Look() {
   Board b{};
   for (int place = 0; place < kPlaces; ++place) {
-    const HebingRect* r = place < 10 ? BoardTargets::Slot(place) : BoardTargets::Base(place - 10);
+    const HebingRect* r = Place(place);
     b[static_cast<size_t>(place)] = BoardTargets::Content(r);
     busy_[static_cast<size_t>(place)] = !r || r->merging();
   }
@@ -169,20 +172,16 @@ bool Bot::TryKeepBasesStrong(const Board& b) {
 }
 
 bool Bot::TryBuy(const Board& b) {
-  MyDataManager* data = MyDataManager::_instance;
-  if (!data) return false;
   bool room = false;
   for (int i = 0; i < 10; ++i) room = room || (b[static_cast<size_t>(i)] == 0 && !Busy(i));
-  if (!room) return false;
-  if (PlayDatas::lAllMoney < data->GetLstBuyTowerMoney(PlayDatas::nChooseTowerIndex)) return false;
+  if (!room || !CanAfford()) return false;
   return Tap("buy", Action::Buy);
 }
 
 bool Bot::TryDiscard(const Board& b) {
-  MyDataManager* data = MyDataManager::_instance;
   for (int i = 0; i < 10; ++i)
     if (b[static_cast<size_t>(i)] == 0) return false;  // not full
-  if (!data || PlayDatas::lAllMoney < data->GetLstBuyTowerMoney(PlayDatas::nChooseTowerIndex)) return false;
+  if (!CanAfford()) return false;
   int weakest = -1;
   for (int i = 0; i < 10; ++i)
     if (b[static_cast<size_t>(i)] > 0 && !Busy(i) &&

@@ -18,6 +18,7 @@
 #include "platform/engine.h"
 
 class GameSession;
+class HebingRect;
 
 /// Adds fields to the sim report (e.g. from a static registrar in an src/app file).
 using ReportContributor = std::function<void(GameSession&, nlohmann::ordered_json&)>;
@@ -46,6 +47,8 @@ class Bot {
   // Places 0..9 are the merge slots, 10..14 the firing bases.
   static constexpr int kPlaces = 15;
   using Board = std::array<int, kPlaces>;
+  /// Slots 0-9, then bases 10-14.
+  static const HebingRect* Place(int place);
   Board Snapshot() const;
   /// The board now, and which places run a merge animation (busy_), read in one pass: nothing a
   /// decision does changes either before its touches play.

@@ -256,6 +256,23 @@ TEST(CoinPopup, IsNotOfferedOverAFullSpeedBarOrAnotherScreen) {
   EXPECT_STREQ(PlayUI::_instance->OpenPopup(), "box");
 }
 
+TEST(CoinPopup, ComesDueAtEachIntervalOfPlay) {
+  BoostWorld w;
+  PlayUI* ui = PlayUI::_instance;
+  const double every = ui->fCoinPopupEvery;
+  ASSERT_GT(every, 0.0);
+  const auto shown = [&] { return ui->OpenPopup() != nullptr; };
+  EXPECT_NEAR(TimeUntil(w, shown, 2.0 * every), every, 0.05);
+  ASSERT_STREQ(ui->OpenPopup(), "coin");
+  // Answered at once, the next offer keeps the schedule of play time.
+  w.TapUI("popup/coin/one");
+  const double answeredAt = w.world().time;
+  ASSERT_EQ(ui->OpenPopup(), nullptr);
+  const double next = TimeUntil(w, shown, 2.0 * every);
+  EXPECT_STREQ(ui->OpenPopup(), "coin");
+  EXPECT_NEAR(answeredAt + next, 2.0 * every, 0.05);
+}
+
 TEST(CanBuyTowerUI, StartsHiddenAndOnlyTakesItsText) {
   BoostWorld w;
   CanBuyTowerUI* c = CanBuyTowerUI::_instance;
