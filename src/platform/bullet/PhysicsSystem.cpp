@@ -355,14 +355,14 @@ struct PhysicsSystem::Impl {
   // --- the direct path ---------------------------------------------------------------------
 
   static bool Blocks(const Entry& e) {
-    return e.mode != Mode::Static || e.collider->shape() != Collider::Shape::Box;
+    return e.mode != Mode::Static || !e.box;
   }
 
   /// A kinematic trigger box whose layers meet only static boxes: nothing it can touch moves
   /// under Bullet, so it is tested against those boxes directly (DirectTriggers).
   bool DirectEligible(const Entry& e) const {
     if (thoroughBookkeeping || e.mode != Mode::Kinematic || !e.trigger) return false;
-    if (e.collider->shape() != Collider::Shape::Box) return false;
+    if (!e.box) return false;
     uint32_t mask = owner->collisionMask(e.layer);
     if (mask & LayerBit(e.layer)) return false;
     while (mask) {
@@ -761,13 +761,21 @@ struct PhysicsSystem::Impl {
   }
 
   /// Moves every body of the swept profile, parking it; those that cannot be go back to the step.
-  /// Runs after the sync, before the free flights and Bullet's step.
+  /// Runs after the sync, before the free flights and Bullet's step. Each moving body's velocity
+  /// before the step is noted on the way (a sweep changes only its own body's velocity).
   void SweepSpheres(float dt) {
     layered.ForgetPartners();  // the sync may have moved them
     ownContacts.clear();
     sweptBodies = 0;
-    for (const int slot : moving) {
+    // Entries, then their bodies, are fetched a few turns ahead.
+    constexpr size_t kEntryAhead = 4, kBodyAhead = 2;
+    for (size_t i = 0; i < moving.size(); ++i) {
+      const int slot = moving[i];
+      if (i + kEntryAhead < moving.size()) __builtin_prefetch(&entries[static_cast<size_t>(moving[i + kEntryAhead])].rigid);
+      if (i + kBodyAhead < moving.size())
+        __builtin_prefetch(&entries[static_cast<size_t>(moving[i + kBodyAhead])].rigid->getLinearVelocity());
       Entry& e = entries[static_cast<size_t>(slot)];
+      e.preVelocity = FromBt(e.rigid->getLinearVelocity());
       const bool was = e.swept;
       e.swept = false;
       if (!SweptProfile(e)) {
@@ -1050,9 +1058,14 @@ struct PhysicsSystem::Impl {
     allFieldsChanged = false;
     // SyncEntry may rebuild an entry, which moves it to the end of `active` and the last one into
     // its place: that one is visited next, and the rebuilt one again at the end, harmlessly.
+    constexpr size_t kAhead = 4;  // entries whose object and Transform are fetched ahead of their turn
     for (size_t i = 0; i < active.size();) {
       const int slot = active[i];
       Watch& w = watch[i];
+      if (i + kAhead < watch.size()) {
+        __builtin_prefetch(&watch[i + kAhead].object->layer);
+        __builtin_prefetch(watch[i + kAhead].transform);
+      }
       if (everything || MayHaveChanged(w, slot)) {
         SyncEntry(slot);
         if (i < active.size() && active[i] != slot) continue;
@@ -1073,10 +1086,6 @@ struct PhysicsSystem::Impl {
     dispatcher.skipDistantPairs = !thoroughBookkeeping;
     dispatcher.entries = &entries;
     SyncAll();
-    for (const int slot : moving) {
-      Entry& e = entries[static_cast<size_t>(slot)];
-      e.preVelocity = FromBt(e.rigid->getLinearVelocity());
-    }
     SweepSpheres(dt);
     FlyFreeBodies(dt);
     world.stepSimulation(dt, 0, dt);
