@@ -5,6 +5,7 @@
 
 #include <btBulletDynamicsCommon.h>
 #include <LinearMath/btAabbUtil2.h>
+#include <xmmintrin.h>
 
 #include <cstdint>
 
@@ -84,6 +85,13 @@ struct BodyEntry {
   bool InWorld(uint32_t gen) const { return collider && generation == gen && activeIndex >= 0; }
   bool Alive(uint32_t gen) const { return collider && generation == gen; }
 };
+
+/// Sets v to btVector3(x, y, z) with one 16-byte write. Bullet reads vectors whole; one written
+/// component by component and read soon after waits for its parts to reach memory, while one
+/// written whole is handed to the read at once.
+inline void SetWhole(btVector3& v, btScalar x, btScalar y, btScalar z) {
+  _mm_store_ps(v.m_floats, _mm_set_ps(0.0f, z, y, x));
+}
 
 /// The bounds shape->getAabb(t) gives the entry's shape, to the bit, from its cached dimensions.
 inline void ShapeBounds(const BodyEntry& e, const btTransform& t, btVector3& mn, btVector3& mx) {

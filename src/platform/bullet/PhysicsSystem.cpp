@@ -589,8 +589,9 @@ struct PhysicsSystem::Impl {
   /// something there is not a resting or kinematic box, or a solid box with friction.
   bool GatherBoxPartners(const Entry& e, const btVector3& centre, btScalar reach) {
     partners.clear();
-    const btVector3 ext(reach, reach, reach);
-    const btVector3 mn = centre - ext, mx = centre + ext;
+    btVector3 mn, mx;  // centre -+ reach
+    SetWhole(mn, centre.x() - reach, centre.y() - reach, centre.z() - reach);
+    SetWhole(mx, centre.x() + reach, centre.y() + reach, centre.z() + reach);
     PartnerCollector cb;
     cb.self = e.rigid->getBroadphaseHandle();
     cb.out = &partners;
@@ -845,10 +846,11 @@ struct PhysicsSystem::Impl {
   /// btCollisionWorld::updateSingleAabb for a body in Bullet's world whose interpolated pose is its
   /// pose, from the shape's bounds at that pose (`mn`, `mx`): padded by the contact threshold, and
   /// handed to the broadphase unless Bullet would refuse them as too large (Bullet then has its say).
-  void SetBroadphaseBounds(btRigidBody* r, btVector3 mn, btVector3 mx) {
-    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
-    mn -= threshold;
-    mx += threshold;
+  void SetBroadphaseBounds(btRigidBody* r, const btVector3& shapeMin, const btVector3& shapeMax) {
+    const btScalar t = gContactBreakingThreshold;
+    btVector3 mn, mx;
+    SetWhole(mn, shapeMin.x() - t, shapeMin.y() - t, shapeMin.z() - t);
+    SetWhole(mx, shapeMax.x() + t, shapeMax.y() + t, shapeMax.z() + t);
     if (!r->isStaticObject() && !((mx - mn).length2() < btScalar(1e12))) {
       world.updateSingleAabb(r);
       return;
