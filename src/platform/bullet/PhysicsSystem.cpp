@@ -815,13 +815,15 @@ struct PhysicsSystem::Impl {
 
   /// Sets the body's pose and interpolated pose to the Transform's, in place and component by
   /// component: a pose assembled in a temporary and copied whole waits for the temporary's writes
-  /// to land, which costs more than working the rotation out twice.
+  /// to land.
   static void SetPoseOf(btRigidBody* r, const Entry& e) {
     const Transform* t = e.collider->transform;
     const Quaternion rot = t->rotation();
     const Vector3 origin = t->position() + rot * e.centerOffset;
+    btMatrix3x3 basis;
+    basis.setRotation(ToBt(rot));
     for (btTransform* pose : {&r->getWorldTransform(), &r->getInterpolationWorldTransform()}) {
-      pose->getBasis().setRotation(ToBt(rot));
+      for (int row = 0; row < 3; ++row) pose->getBasis()[row].setValue(basis[row].x(), basis[row].y(), basis[row].z());
       pose->getOrigin().setValue(origin.x, origin.y, origin.z);
     }
   }
