@@ -105,6 +105,7 @@ struct PhysicsSystem::Impl {
   // Per layer: entries in the world that a kinematic trigger meeting the layer must meet inside
   // Bullet's world (bodies that are not static, shapes that are not boxes).
   int blockers[LayerMask::kLayerCount] = {};
+  uint32_t blockingLayers = 0;  // bit l set while blockers[l] > 0
   uint64_t addSerial = 0;
   std::vector<Collider*> scratch;  // of PrepareBodies
   mutable uint32_t queryStamp = 0;
@@ -363,20 +364,14 @@ struct PhysicsSystem::Impl {
   bool DirectEligible(const Entry& e) const {
     if (thoroughBookkeeping || e.mode != Mode::Kinematic || !e.trigger) return false;
     if (!e.box) return false;
-    uint32_t mask = owner->collisionMask(e.layer);
-    if (mask & LayerBit(e.layer)) return false;
-    while (mask) {
-      const int layer = __builtin_ctz(mask);
-      mask &= mask - 1;
-      if (blockers[layer] > 0) return false;
-    }
-    return true;
+    const uint32_t mask = owner->collisionMask(e.layer);
+    return (mask & LayerBit(e.layer)) == 0 && (mask & blockingLayers) == 0;
   }
 
   /// Files an entry in the world under its layer (counts, static lists, direct list).
   void List(Entry& e, int slot) {
     if (e.layer < 0 || e.layer >= LayerMask::kLayerCount) return;
-    if (Blocks(e)) ++blockers[e.layer];
+    if (Blocks(e) && blockers[e.layer]++ == 0) blockingLayers |= LayerBit(e.layer);
     if (e.mode == Mode::Static) {
       e.listIndex = static_cast<int>(staticsByLayer[e.layer].size());
       staticsByLayer[e.layer].push_back(slot);
@@ -385,7 +380,7 @@ struct PhysicsSystem::Impl {
 
   void Unlist(Entry& e, int slot) {
     if (e.layer < 0 || e.layer >= LayerMask::kLayerCount) return;
-    if (Blocks(e)) --blockers[e.layer];
+    if (Blocks(e) && --blockers[e.layer] == 0) blockingLayers &= ~LayerBit(e.layer);
     if (e.mode == Mode::Static) SwapRemove(staticsByLayer[e.layer], e, slot);
   }
 
