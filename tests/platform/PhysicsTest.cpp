@@ -704,6 +704,38 @@ const FieldCase kFieldCases[] = {
 INSTANTIATE_TEST_SUITE_P(Fields, PhysicsFieldWrite, ::testing::ValuesIn(kFieldCases),
                          [](const ::testing::TestParamInfo<FieldCase>& p) { return std::string(p.param.name); });
 
+// A kinematic box pushed step after step follows its Transform's turns, moves and size changes
+// exactly, however many pushes share a rotation; a probe beside one end of it tells.
+TEST_F(PhysicsWorld, AKinematicBoxFollowsTurnsMovesAndResizes) {
+  GameObject* bar = Box("bar", Vector3(0, 0, 0), Vector3(4, 1, 0.5f));
+  auto* rb = bar->AddComponent<Rigidbody>();
+  rb->isKinematic = true;
+  auto* box = bar->GetComponent<BoxCollider>();
+  struct Pose {
+    Vector3 position;
+    float yaw;    // degrees
+    float length; // of the box along its own x
+    Vector3 inside, outside;
+  };
+  const Pose poses[] = {
+      {{0, 0, 0}, 0, 4, {1.8f, 0, 0}, {0, 0, 1.8f}},
+      {{0, 0, 0}, 90, 4, {0, 0, 1.8f}, {1.8f, 0, 0}},
+      {{10, 0, 0}, 90, 4, {10, 0, -1.8f}, {11.8f, 0, 0}},
+      {{10, 0, 5}, 90, 4, {10, 0, 6.8f}, {11.8f, 0, 5}},
+      {{10, 0, 5}, 90, 8, {10, 0, 8.8f}, {11.8f, 0, 5}},
+      {{20, 0, 0}, 90, 8, {20, 0, -3.8f}, {23.8f, 0, 0}},
+      {{20, 0, 0}, 0, 8, {23.8f, 0, 0}, {20, 0, 3.8f}},
+      {{-5, 0, 0}, 0, 8, {-8.8f, 0, 0}, {-5, 0, 3.8f}},
+  };
+  for (const Pose& p : poses) {
+    bar->transform()->SetPositionAndRotation(p.position, Quat::Euler(Vector3(0, p.yaw, 0)));
+    box->size = Vector3(p.length, 1, 0.5f);
+    Steps(1);
+    EXPECT_TRUE(Physics::CheckBox(p.inside, Vector3(0.05f))) << p.position.x << " " << p.position.z << " yaw " << p.yaw;
+    EXPECT_FALSE(Physics::CheckBox(p.outside, Vector3(0.05f))) << p.position.x << " " << p.position.z << " yaw " << p.yaw;
+  }
+}
+
 // A write from a notification, after the step's sync, is applied at the next one: a wall that
 // turns into a trigger when first hit lets the ball through on its way back.
 TEST_F(PhysicsWorld, AFieldWrittenByANotificationIsAppliedAtTheNextStep) {

@@ -72,6 +72,13 @@ struct BodyEntry {
   // margin and the margin, a sphere's radius.
   btVector3 boundsHalf{0, 0, 0};
   btScalar boundsMargin = 0;
+  // The last pose push of a resting or kinematic body, whose pose changes only by pushes: pushed
+  // again at the same rotation, it keeps its basis and the rotated centre offset and bounds' half
+  // size worked out for it.
+  bool pushKnown = false;
+  Quaternion pushRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  Vector3 pushOffset{0.0f};         // pushRotation * centerOffset
+  btVector3 pushExtent{0, 0, 0};    // ShapeExtent at that rotation
   float breakThreshold = 0.0f;  // the shape's contact-breaking threshold
   // The shape in world units: a box's half extents, a sphere's radius.
   btVector3 halfExtents{0, 0, 0};
@@ -93,13 +100,17 @@ inline void SetWhole(btVector3& v, btScalar x, btScalar y, btScalar z) {
   _mm_store_ps(v.m_floats, _mm_set_ps(0.0f, z, y, x));
 }
 
+/// Half the size of the entry's shape's bounds at a basis, as btTransformAabb works it out for a box.
+inline btVector3 ShapeExtent(const BodyEntry& e, const btMatrix3x3& basis) {
+  if (!e.box) return btVector3(e.boundsMargin, e.boundsMargin, e.boundsMargin);
+  const btVector3 withMargin = e.boundsHalf + btVector3(e.boundsMargin, e.boundsMargin, e.boundsMargin);
+  const btMatrix3x3 absolute = basis.absolute();
+  return withMargin.dot3(absolute[0], absolute[1], absolute[2]);
+}
+
 /// The bounds shape->getAabb(t) gives the entry's shape, to the bit, from its cached dimensions.
 inline void ShapeBounds(const BodyEntry& e, const btTransform& t, btVector3& mn, btVector3& mx) {
-  if (e.box) {
-    btTransformAabb(e.boundsHalf, e.boundsMargin, t, mn, mx);
-    return;
-  }
-  const btVector3 extent(e.boundsMargin, e.boundsMargin, e.boundsMargin);
+  const btVector3 extent = ShapeExtent(e, t.getBasis());
   mn = t.getOrigin() - extent;
   mx = t.getOrigin() + extent;
 }
@@ -114,7 +125,10 @@ inline void CacheShapeBounds(BodyEntry& e) {
     e.boundsHalf = btVector3(0, 0, 0);
     e.boundsMargin = static_cast<const btSphereShape*>(e.shape)->getRadius();
   }
+  e.pushKnown = false;
 }
+
+inline bool SameBits(const Quaternion& a, const Quaternion& b) { return __builtin_memcmp(&a, &b, sizeof(Quaternion)) == 0; }
 
 /// Bit-for-bit equality of the three used components of each row (the fourth is padding).
 inline bool SameBits(const btVector3& a, const btVector3& b) {

@@ -809,18 +809,29 @@ struct PhysicsSystem::Impl {
   }
 
   /// Sets the body's pose and interpolated pose to the Transform's, in place and component by
-  /// component: a pose assembled in a temporary and copied whole waits for the temporary's writes
-  /// to land.
-  static void SetPoseOf(btRigidBody* r, const Entry& e) {
+  /// component (a pose assembled in a temporary and copied whole waits for the temporary's writes
+  /// to land), and gives its shape's bounds there.
+  static void SetPoseOf(btRigidBody* r, Entry& e, btVector3& mn, btVector3& mx) {
     const Transform* t = e.collider->transform;
     const Quaternion rot = t->rotation();
-    const Vector3 origin = t->position() + rot * e.centerOffset;
-    btMatrix3x3 basis;
-    basis.setRotation(ToBt(rot));
-    for (btTransform* pose : {&r->getWorldTransform(), &r->getInterpolationWorldTransform()}) {
-      for (int row = 0; row < 3; ++row) pose->getBasis()[row].setValue(basis[row].x(), basis[row].y(), basis[row].z());
-      pose->getOrigin().setValue(origin.x, origin.y, origin.z);
+    btTransform& pose = r->getWorldTransform();
+    btTransform& interpolated = r->getInterpolationWorldTransform();
+    if (e.mode == Mode::Dynamic || !e.pushKnown || !SameBits(rot, e.pushRotation)) {
+      btMatrix3x3 basis;
+      basis.setRotation(ToBt(rot));
+      for (btTransform* to : {&pose, &interpolated})
+        for (int row = 0; row < 3; ++row) to->getBasis()[row].setValue(basis[row].x(), basis[row].y(), basis[row].z());
+      e.pushOffset = rot * e.centerOffset;
+      e.pushExtent = ShapeExtent(e, basis);
+      e.pushRotation = rot;
+      e.pushKnown = e.mode != Mode::Dynamic;  // a dynamic body's pose is also moved by steps
     }
+    const Vector3 origin = t->position() + e.pushOffset;
+    pose.getOrigin().setValue(origin.x, origin.y, origin.z);
+    interpolated.getOrigin().setValue(origin.x, origin.y, origin.z);
+    const btVector3 centre(origin.x, origin.y, origin.z);
+    mn = centre - e.pushExtent;
+    mx = centre + e.pushExtent;
   }
 
   /// Moves the Bullet body to the Transform. Every move is a teleport, kinematic bodies included:
@@ -830,11 +841,10 @@ struct PhysicsSystem::Impl {
   /// dynamic bodies (DynamicsWorld::shortcuts).
   void PushPose(Entry& e) {
     btRigidBody* r = e.rigid;
-    SetPoseOf(r, e);
+    btVector3 mn, mx;
+    SetPoseOf(r, e, mn, mx);
     DynamicsWorld::MarkKinematicState(r);
     if (e.mode == Mode::Dynamic) r->activate(true);
-    btVector3 mn, mx;
-    ShapeBounds(e, r->getWorldTransform(), mn, mx);
     e.aabbMin = FromBt(mn);
     e.aabbMax = FromBt(mx);
     if (e.activeIndex >= 0 && !e.direct) SetBroadphaseBounds(r, mn, mx);
@@ -890,6 +900,7 @@ struct PhysicsSystem::Impl {
     Vector3 scale = glm::abs(t->lossyScale());
     SyncGeometry(e, scale, true);
     const uint64_t poseVersion = t->version();
+    e.pushKnown = false;  // the mode may be new, and a dynamic body's pose was moved by steps
     PushPose(e);
     if (e.mode == Mode::Dynamic && e.body) {
       e.rigid->setLinearVelocity(ToBt(e.body->pendingVelocity_));
