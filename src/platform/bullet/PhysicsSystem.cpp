@@ -763,13 +763,7 @@ struct PhysicsSystem::Impl {
     layered.ForgetPartners();  // the sync may have moved them
     ownContacts.clear();
     sweptBodies = 0;
-    // Entries, then their bodies, are fetched a few turns ahead.
-    constexpr size_t kEntryAhead = 4, kBodyAhead = 2;
-    for (size_t i = 0; i < moving.size(); ++i) {
-      const int slot = moving[i];
-      if (i + kEntryAhead < moving.size()) __builtin_prefetch(&entries[static_cast<size_t>(moving[i + kEntryAhead])].rigid);
-      if (i + kBodyAhead < moving.size())
-        __builtin_prefetch(&entries[static_cast<size_t>(moving[i + kBodyAhead])].rigid->getLinearVelocity());
+    for (const int slot : moving) {
       Entry& e = entries[static_cast<size_t>(slot)];
       e.preVelocity = FromBt(e.rigid->getLinearVelocity());
       const bool was = e.swept;
