@@ -29,6 +29,22 @@ const btTransform kPoses[] = {
     btTransform(btQuaternion(btVector3(0, 0, 1), 1e-4f), btVector3(1e3f, -1e3f, 5.0f)),
 };
 
+/// Checks the cached-dimension bounds of the shape against the engine's at every pose.
+void ExpectTheEnginesBounds(btConvexInternalShape& shape, bool box, const std::string& what) {
+  mlbullet::BodyEntry e;
+  e.box = box;
+  e.shape = &shape;
+  mlbullet::CacheShapeBounds(e);
+  for (const btTransform& pose : kPoses) {
+    btVector3 mn, mx, engineMin, engineMax;
+    mlbullet::ShapeBounds(e, pose, mn, mx);
+    shape.getAabb(pose, engineMin, engineMax);
+    EXPECT_TRUE(SameBits3(mn, engineMin) && SameBits3(mx, engineMax))
+        << what << " at " << Show(pose.getOrigin()) << ": " << Show(mn) << " / " << Show(mx) << " against "
+        << Show(engineMin) << " / " << Show(engineMax);
+  }
+}
+
 TEST(PhysicsBounds, BoxBoundsAreTheEnginesToTheBit) {
   // Half extents in world units: thin walls, lane floors, enemies, tiny drops (margin below 0.04).
   const btVector3 halves[] = {{0.3f, 1.0f, 1.0f}, {2.0f, 0.05f, 40.0f}, {0.2f, 0.5f, 0.2f}, {0.01f, 0.02f, 0.015f}};
@@ -37,18 +53,7 @@ TEST(PhysicsBounds, BoxBoundsAreTheEnginesToTheBit) {
     // As the physics system shapes its boxes: the margin first, then the scaling to the size.
     box.setMargin(std::min(0.04f, 0.5f * std::min(half.x(), std::min(half.y(), half.z()))));
     box.setLocalScaling(half * 2.0f);
-    mlbullet::BodyEntry e;
-    e.box = true;
-    e.shape = &box;
-    mlbullet::CacheShapeBounds(e);
-    for (const btTransform& pose : kPoses) {
-      btVector3 mn, mx, engineMin, engineMax;
-      mlbullet::ShapeBounds(e, pose, mn, mx);
-      box.getAabb(pose, engineMin, engineMax);
-      EXPECT_TRUE(SameBits3(mn, engineMin) && SameBits3(mx, engineMax))
-          << "half " << Show(half) << ": " << Show(mn) << " / " << Show(mx) << " against " << Show(engineMin) << " / "
-          << Show(engineMax);
-    }
+    ExpectTheEnginesBounds(box, true, "box of half size " + Show(half));
   }
 }
 
@@ -56,16 +61,7 @@ TEST(PhysicsBounds, SphereBoundsAreTheEnginesToTheBit) {
   for (const float radius : {0.05f, 0.25f, 1.0f, 3.7f}) {
     btSphereShape sphere(0.5f);
     sphere.setUnscaledRadius(radius);
-    mlbullet::BodyEntry e;
-    e.box = false;
-    e.shape = &sphere;
-    mlbullet::CacheShapeBounds(e);
-    for (const btTransform& pose : kPoses) {
-      btVector3 mn, mx, engineMin, engineMax;
-      mlbullet::ShapeBounds(e, pose, mn, mx);
-      sphere.getAabb(pose, engineMin, engineMax);
-      EXPECT_TRUE(SameBits3(mn, engineMin) && SameBits3(mx, engineMax)) << "radius " << radius << " at " << Show(pose.getOrigin());
-    }
+    ExpectTheEnginesBounds(sphere, false, "sphere of radius " + std::to_string(radius));
   }
 }
 
