@@ -83,6 +83,37 @@ struct RigidbodyConstraints {
 };
 
 class PhysicsSystem;
+class btRigidBody;
+
+/// A field of a physics component that reads and writes like a plain one and, when a write changes
+/// its value, tells the component's physics system, so that a step applies the fields of the
+/// components written since the last one and looks at no other component's fields.
+template <class T, class Owner>
+class PhysicsField {
+ public:
+  PhysicsField(Owner* owner, const T& value) : value_(value), owner_(owner) {}
+  PhysicsField(const PhysicsField&) = delete;
+  PhysicsField& operator=(const PhysicsField& other) { return *this = other.value_; }
+  PhysicsField& operator=(const T& value) {
+    // The written value is kept whatever its bits (-0 and +0 compare equal and are not a change).
+    const bool changed = !(value == value_);
+    value_ = value;
+    if (changed) owner_->FieldChanged();
+    return *this;
+  }
+  PhysicsField& operator|=(const T& bits) { return *this = value_ | bits; }
+  PhysicsField& operator&=(const T& bits) { return *this = value_ & bits; }
+  PhysicsField& operator+=(const T& d) { return *this = value_ + d; }
+  PhysicsField& operator-=(const T& d) { return *this = value_ - d; }
+  PhysicsField& operator*=(const T& f) { return *this = value_ * f; }
+  operator const T&() const { return value_; }
+  const T& get() const { return value_; }
+  const T* operator->() const { return &value_; }
+
+ private:
+  T value_;
+  Owner* owner_;
+};
 
 /// A physics body for the collider on the same object (one collider per body; further colliders
 /// of the object stay body-less). Dynamic bodies are moved by the simulation and write their pose
@@ -96,12 +127,14 @@ class PhysicsSystem;
 /// missed. Fast small bodies therefore need thick solids (at 40 m/s a body moves 0.8 m a step).
 class Rigidbody : public Component {
  public:
-  float mass = 1.0f;             // kg, > 0
-  float drag = 0.0f;             // linear damping per second, >= 0
-  float angularDrag = 0.05f;     // angular damping per second, >= 0
-  bool useGravity = true;
-  bool isKinematic = false;
-  uint32_t constraints = RigidbodyConstraints::None;
+  template <class T>
+  using Field = PhysicsField<T, Rigidbody>;
+  Field<float> mass{this, 1.0f};          // kg, > 0
+  Field<float> drag{this, 0.0f};          // linear damping per second, >= 0
+  Field<float> angularDrag{this, 0.05f};  // angular damping per second, >= 0
+  Field<bool> useGravity{this, true};
+  Field<bool> isKinematic{this, false};
+  Field<uint32_t> constraints{this, RigidbodyConstraints::None};
 
   /// World velocity in m/s (the last value set or kept while the body is outside the world).
   Vector3 velocity() const;
@@ -125,8 +158,13 @@ class Rigidbody : public Component {
 
  private:
   friend class PhysicsSystem;
+  friend class PhysicsField<float, Rigidbody>;
+  friend class PhysicsField<bool, Rigidbody>;
+  friend class PhysicsField<uint32_t, Rigidbody>;
+  void FieldChanged();
   PhysicsSystem* system_ = nullptr;  // set while registered
   int slot_ = -1;                    // the system's record of the body's collider, -1 when none
+  btRigidBody* live_ = nullptr;      // the engine's body while its collider is in the world with it
   Vector3 pendingVelocity_{0.0f};     // kept while outside the world
   Vector3 pendingAngular_{0.0f};
 };
@@ -134,12 +172,14 @@ class Rigidbody : public Component {
 /// Base of the collider shapes. `enabled` is the component's enabled flag (SetEnabled).
 class Collider : public Component {
  public:
+  template <class T>
+  using Field = PhysicsField<T, Collider>;
   /// Offset of the shape from the object's origin, in local units.
-  Vector3 center{0.0f};
+  Field<Vector3> center{this, Vector3(0.0f)};
   /// A trigger reports entries but lets everything pass. May be switched at any time.
-  bool isTrigger = false;
-  float bounciness = 0.0f;  // 0..1
-  float friction = 0.6f;    // >= 0
+  Field<bool> isTrigger{this, false};
+  Field<float> bounciness{this, 0.0f};  // 0..1
+  Field<float> friction{this, 0.6f};    // >= 0
   PhysicMaterialCombine bounceCombine = PhysicMaterialCombine::Average;
   PhysicMaterialCombine frictionCombine = PhysicMaterialCombine::Average;
 
@@ -159,6 +199,10 @@ class Collider : public Component {
  private:
   friend class PhysicsSystem;
   friend class Rigidbody;
+  friend class PhysicsField<Vector3, Collider>;
+  friend class PhysicsField<bool, Collider>;
+  friend class PhysicsField<float, Collider>;
+  void FieldChanged();
   PhysicsSystem* system_ = nullptr;  // set while the system keeps a record of this collider
   int slot_ = -1;
 };
@@ -166,13 +210,13 @@ class Collider : public Component {
 class BoxCollider : public Collider {
  public:
   /// Full edge lengths, in local units.
-  Vector3 size{1.0f};
+  Field<Vector3> size{this, Vector3(1.0f)};
   Shape shape() const override { return Shape::Box; }
 };
 
 class SphereCollider : public Collider {
  public:
-  float radius = 0.5f;
+  Field<float> radius{this, 0.5f};
   Shape shape() const override { return Shape::Sphere; }
 };
 
@@ -254,7 +298,7 @@ class PhysicsSystem : public WorldSystem {
   void OnComponentDestroyed(Component* c) override;
 
   Vector3 gravity() const { return gravity_; }
-  void SetGravity(const Vector3& g) { gravity_ = g; }
+  void SetGravity(const Vector3& g);
   bool queriesHitTriggers = true;
   void IgnoreLayerCollision(int layer1, int layer2, bool ignore);
   bool GetIgnoreLayerCollision(int layer1, int layer2) const;
@@ -302,6 +346,9 @@ class PhysicsSystem : public WorldSystem {
   /// Blocks the physics engine has taken from the heap up to now, in all worlds (freed blocks are
   /// reused, so this stops growing once play reaches a steady state).
   static uint64_t engineHeapAllocations();
+
+  /// A watched field of the collider in `slot` (or of its body) was written.
+  void FieldsChanged(int slot);
 
   // Registration, called by the components' hooks.
   void Register(Collider* c);

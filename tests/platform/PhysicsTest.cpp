@@ -673,10 +673,146 @@ const FieldCase kFieldCases[] = {
      [](const Outcome& o) { return !o.bounced && o.position.x < 1.0f; }},
     {"BallKinematic", [](GameObject* b, GameObject*, int) { b->GetComponent<Rigidbody>()->isKinematic = true; },
      [](const Outcome& o) { return !o.bounced && o.position.x < 1.0f; }},
+    // A force of 0.3 N stops a ball of 1 g within the step; one of 1 kg keeps going.
+    {"BallMass", [](GameObject* b, GameObject*, int) {
+       auto* rb = b->GetComponent<Rigidbody>();
+       rb->mass = 0.001f;
+       rb->AddForce(Vector3(-0.3f, 0, 0));
+     },
+     [](const Outcome& o) { return !o.bounced && std::fabs(o.velocity.x) < 1.0f; }},
+    // Written while the collider is out of the world, the field is applied when it comes back.
+    {"WallTriggerWhileOff", [](GameObject*, GameObject* w, int) {
+       auto* box = w->GetComponent<BoxCollider>();
+       box->SetEnabled(false);
+       box->isTrigger = true;
+       box->SetEnabled(true);
+     },
+     [](const Outcome& o) { return !o.bounced && o.position.x > 4.0f; }},
+    // Compound writes count as writes.
+    {"BallFrozenXByBits", [](GameObject* b, GameObject*, int) { b->GetComponent<Rigidbody>()->constraints |= RigidbodyConstraints::FreezePositionX; },
+     [](const Outcome& o) { return !o.bounced && o.position.x < 1.0f; }},
+    // Written and written back before the step: nothing to apply, and nothing goes wrong.
+    {"WallTriggerAndBack", [](GameObject*, GameObject* w, int) {
+       auto* box = w->GetComponent<BoxCollider>();
+       box->isTrigger = true;
+       box->isTrigger = false;
+       box->size = Vector3(2, 2, 2);
+     },
+     [](const Outcome& o) { return o.bounced && o.position.x < -1.4f; }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fields, PhysicsFieldWrite, ::testing::ValuesIn(kFieldCases),
                          [](const ::testing::TestParamInfo<FieldCase>& p) { return std::string(p.param.name); });
+
+// A kinematic box pushed step after step follows its Transform's turns, moves and size changes
+// exactly, however many pushes share a rotation; a probe beside one end of it tells.
+TEST_F(PhysicsWorld, AKinematicBoxFollowsTurnsMovesAndResizes) {
+  GameObject* bar = Box("bar", Vector3(0, 0, 0), Vector3(4, 1, 0.5f));
+  auto* rb = bar->AddComponent<Rigidbody>();
+  rb->isKinematic = true;
+  auto* box = bar->GetComponent<BoxCollider>();
+  struct Pose {
+    Vector3 position;
+    float yaw;    // degrees
+    float length; // of the box along its own x
+    Vector3 inside, outside;
+  };
+  const Pose poses[] = {
+      {{0, 0, 0}, 0, 4, {1.8f, 0, 0}, {0, 0, 1.8f}},
+      {{0, 0, 0}, 90, 4, {0, 0, 1.8f}, {1.8f, 0, 0}},
+      {{10, 0, 0}, 90, 4, {10, 0, -1.8f}, {11.8f, 0, 0}},
+      {{10, 0, 5}, 90, 4, {10, 0, 6.8f}, {11.8f, 0, 5}},
+      {{10, 0, 5}, 90, 8, {10, 0, 8.8f}, {11.8f, 0, 5}},
+      {{20, 0, 0}, 90, 8, {20, 0, -3.8f}, {23.8f, 0, 0}},
+      {{20, 0, 0}, 0, 8, {23.8f, 0, 0}, {20, 0, 3.8f}},
+      {{-5, 0, 0}, 0, 8, {-8.8f, 0, 0}, {-5, 0, 3.8f}},
+  };
+  for (const Pose& p : poses) {
+    bar->transform()->SetPositionAndRotation(p.position, Quat::Euler(Vector3(0, p.yaw, 0)));
+    box->size = Vector3(p.length, 1, 0.5f);
+    Steps(1);
+    EXPECT_TRUE(Physics::CheckBox(p.inside, Vector3(0.05f))) << p.position.x << " " << p.position.z << " yaw " << p.yaw;
+    EXPECT_FALSE(Physics::CheckBox(p.outside, Vector3(0.05f))) << p.position.x << " " << p.position.z << " yaw " << p.yaw;
+  }
+}
+
+// A write from a notification, after the step's sync, is applied at the next one: a wall that
+// turns into a trigger when first hit lets the ball through on its way back.
+TEST_F(PhysicsWorld, AFieldWrittenByANotificationIsAppliedAtTheNextStep) {
+  GameObject* left = Box("left", Vector3(-3, 0, 0), Vector3(0.6f, 2, 2));
+  GameObject* right = Box("right", Vector3(3, 0, 0), Vector3(0.6f, 2, 2));
+  for (GameObject* w : {left, right}) w->GetComponent<BoxCollider>()->bounciness = 1.0f;
+  GameObject* ball = Ball("ball", Vector3(0, 0, 0), 0.25f, Vector3(6, 0, 0));
+  ball->GetComponent<SphereCollider>()->bounciness = 1.0f;
+  Log(right)->onCollision = [right](const Collision&) { right->GetComponent<BoxCollider>()->isTrigger = true; };
+  Steps(150);  // right, left, then through where the right wall stood
+  EXPECT_EQ(Log(ball)->collisions, (std::vector<std::string>{"right", "left"}));
+  EXPECT_GT(ball->transform()->position().x, 4.0f);
+}
+
+// Settings of the whole world reach every body: the gravity, and the step length the drag is
+// converted with.
+TEST_F(PhysicsWorld, GravityWrittenMidFlightReachesEveryBody) {
+  world.System<PhysicsSystem>().SetGravity(Vector3(0.0f));
+  GameObject* a = Ball("a", Vector3(0, 0, 0), 0.1f, Vector3(0.0f));
+  GameObject* b = Ball("b", Vector3(5, 0, 0), 0.1f, Vector3(0.0f));
+  for (GameObject* g : {a, b}) Body(g)->useGravity = true;
+  Steps(5);
+  EXPECT_EQ(a->transform()->position().y, 0.0f);
+  world.System<PhysicsSystem>().SetGravity(Vector3(0, -10, 0));
+  Steps(1);
+  for (GameObject* g : {a, b}) EXPECT_NEAR(Body(g)->velocity().y, -0.2f, 1e-5f) << g->name;
+}
+
+TEST_F(PhysicsWorld, DragFollowsAChangeOfStepLength) {
+  GameObject* a = Ball("a", Vector3(0, 0, 0), 0.1f, Vector3(10, 0, 0));
+  Body(a)->drag = 5.0f;
+  Steps(3);
+  const float before = Body(a)->velocity().x;
+  world.System<PhysicsSystem>().OnFixedStep(0.04f);
+  // 1 / (1 + drag * dt) of the speed is kept per step, whatever the step's length.
+  EXPECT_NEAR(Body(a)->velocity().x, before / (1.0f + 5.0f * 0.04f), 1e-4f);
+}
+
+// A body's velocity reads and writes go to the engine's body only while its collider is in the
+// world with it; outside, the last velocity is kept and given back on the way in.
+TEST_F(PhysicsWorld, AVelocityIsKeptWhileTheBodyIsOutOfTheWorld) {
+  GameObject* ball = Ball("ball", Vector3(0, 0, 0), 0.1f, Vector3(5, 0, 0));
+  Rigidbody* rb = Body(ball);
+  auto* sphere = ball->GetComponent<SphereCollider>();
+  Steps(1);
+  sphere->SetEnabled(false);
+  EXPECT_EQ(rb->velocity(), Vector3(5, 0, 0));
+  rb->SetVelocity(Vector3(1, 2, 3));
+  const Vector3 parked = ball->transform()->position();
+  Steps(2);
+  EXPECT_EQ(rb->velocity(), Vector3(1, 2, 3));
+  EXPECT_EQ(ball->transform()->position(), parked);
+  sphere->SetEnabled(true);
+  Steps(1);
+  EXPECT_EQ(rb->velocity(), Vector3(1, 2, 3));
+  EXPECT_NEAR(ball->transform()->position().y, parked.y + 0.04f, 1e-5f);
+  // Without its body the collider rests; the body keeps what it was given.
+  rb->SetEnabled(false);
+  rb->SetVelocity(Vector3(4, 0, 0));
+  const Vector3 resting = ball->transform()->position();
+  Steps(2);
+  EXPECT_EQ(ball->transform()->position(), resting);
+  EXPECT_EQ(rb->velocity(), Vector3(4, 0, 0));
+  rb->SetEnabled(true);
+  Steps(1);
+  EXPECT_NEAR(ball->transform()->position().x, resting.x + 0.08f, 1e-5f);
+  // A whole object switched off and on again, as pools do.
+  ball->SetActive(false);
+  EXPECT_EQ(rb->velocity(), Vector3(4, 0, 0));
+  rb->SetVelocity(Vector3(0, 0, 7));
+  EXPECT_EQ(rb->velocity(), Vector3(0, 0, 7));
+  ball->SetActive(true);
+  const Vector3 back = ball->transform()->position();
+  Steps(1);
+  EXPECT_EQ(rb->velocity(), Vector3(0, 0, 7));
+  EXPECT_NEAR(ball->transform()->position().z, back.z + 0.14f, 1e-5f);
+}
 
 // --- fast bodies ------------------------------------------------------------------------------
 

@@ -4,6 +4,8 @@
 // physics system keeps for each collider's Bullet body.
 
 #include <btBulletDynamicsCommon.h>
+#include <LinearMath/btAabbUtil2.h>
+#include <xmmintrin.h>
 
 #include <cstdint>
 
@@ -45,7 +47,6 @@ struct BodyEntry {
   bool trigger = false;
   bool pendingSync = false;
   int layer = 0;
-  uint64_t poseVersion = 0;
   Vector3 scale{1.0f};
   Vector3 centerOffset{0.0f};  // center in world units, in the object's frame
   Vector3 center{0.0f};
@@ -65,8 +66,19 @@ struct BodyEntry {
   int listIndex = -1;    // in the system's static list of the entry's layer
   // Counts entries into the world, Bullet's or direct: orders a pair's bodies as Bullet's pair cache does.
   uint64_t addSerial = 0;
-  // World bounds as of the last pose push, kept for static and direct entries.
+  // World bounds of the shape as of the last pose push (a dynamic body's move by a step is not in them).
   Vector3 aabbMin{0.0f}, aabbMax{0.0f};
+  // The shape's dimensions as its bounds use them (ShapeBounds): a box's half extents inside its
+  // margin and the margin, a sphere's radius.
+  btVector3 boundsHalf{0, 0, 0};
+  btScalar boundsMargin = 0;
+  // The last pose push of a resting or kinematic body, whose pose changes only by pushes: pushed
+  // again at the same rotation, it keeps its basis and the rotated centre offset and bounds' half
+  // size worked out for it.
+  bool pushKnown = false;
+  Quaternion pushRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  Vector3 pushOffset{0.0f};         // pushRotation * centerOffset
+  btVector3 pushExtent{0, 0, 0};    // ShapeExtent at that rotation
   float breakThreshold = 0.0f;  // the shape's contact-breaking threshold
   // The shape in world units: a box's half extents, a sphere's radius.
   btVector3 halfExtents{0, 0, 0};
@@ -80,6 +92,43 @@ struct BodyEntry {
   bool InWorld(uint32_t gen) const { return collider && generation == gen && activeIndex >= 0; }
   bool Alive(uint32_t gen) const { return collider && generation == gen; }
 };
+
+/// Sets v to btVector3(x, y, z) with one 16-byte write. Bullet reads vectors whole; one written
+/// component by component and read soon after waits for its parts to reach memory, while one
+/// written whole is handed to the read at once.
+inline void SetWhole(btVector3& v, btScalar x, btScalar y, btScalar z) {
+  _mm_store_ps(v.m_floats, _mm_set_ps(0.0f, z, y, x));
+}
+
+/// Half the size of the entry's shape's bounds at a basis, as btTransformAabb works it out for a box.
+inline btVector3 ShapeExtent(const BodyEntry& e, const btMatrix3x3& basis) {
+  if (!e.box) return btVector3(e.boundsMargin, e.boundsMargin, e.boundsMargin);
+  const btVector3 withMargin = e.boundsHalf + btVector3(e.boundsMargin, e.boundsMargin, e.boundsMargin);
+  const btMatrix3x3 absolute = basis.absolute();
+  return withMargin.dot3(absolute[0], absolute[1], absolute[2]);
+}
+
+/// The bounds shape->getAabb(t) gives the entry's shape, to the bit, from its cached dimensions.
+inline void ShapeBounds(const BodyEntry& e, const btTransform& t, btVector3& mn, btVector3& mx) {
+  const btVector3 extent = ShapeExtent(e, t.getBasis());
+  mn = t.getOrigin() - extent;
+  mx = t.getOrigin() + extent;
+}
+
+/// Caches the shape's dimensions for ShapeBounds; after every change of the shape's size or margin.
+inline void CacheShapeBounds(BodyEntry& e) {
+  if (e.box) {
+    const auto* box = static_cast<const btBoxShape*>(e.shape);
+    e.boundsHalf = box->getHalfExtentsWithoutMargin();
+    e.boundsMargin = box->getMarginNV();
+  } else {
+    e.boundsHalf = btVector3(0, 0, 0);
+    e.boundsMargin = static_cast<const btSphereShape*>(e.shape)->getRadius();
+  }
+  e.pushKnown = false;
+}
+
+inline bool SameBits(const Quaternion& a, const Quaternion& b) { return __builtin_memcmp(&a, &b, sizeof(Quaternion)) == 0; }
 
 /// Bit-for-bit equality of the three used components of each row (the fourth is padding).
 inline bool SameBits(const btVector3& a, const btVector3& b) {

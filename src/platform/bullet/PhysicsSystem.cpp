@@ -79,6 +79,20 @@ struct PhysicsSystem::Impl {
   std::vector<Entry> entries;
   std::vector<int> freeSlots;
   std::vector<int> active;   // slots in the world
+  /// What a step looks at to tell that nothing but the pose of an entry in the world may have to be
+  /// applied, one per entry of `active` at the same index, kept apart from the entries so that an
+  /// unchanged entry costs a look at this, its Transform and its object's layer.
+  struct Watch {
+    const Transform* transform = nullptr;
+    const GameObject* object = nullptr;
+    uint64_t poseVersion = 0;  // of the Transform when the pose was last pushed
+    int layer = 0;             // BodyEntry::layer
+    bool fieldsChanged = false;  // a watched field of the collider or its body was written
+    bool direct = false;         // BodyEntry::direct
+  };
+  std::vector<Watch> watch;
+  /// Every entry's fields are looked at in the next sync (the gravity or the step length changed).
+  bool allFieldsChanged = false;
   std::vector<int> moving;   // of those, the kinematic and dynamic ones (the others have no velocity)
   std::vector<int> pending;  // slots that entered the world since the last sync
   std::vector<Rigidbody*> bodies;  // every registered Rigidbody, for the teardown
@@ -91,6 +105,7 @@ struct PhysicsSystem::Impl {
   // Per layer: entries in the world that a kinematic trigger meeting the layer must meet inside
   // Bullet's world (bodies that are not static, shapes that are not boxes).
   int blockers[LayerMask::kLayerCount] = {};
+  uint32_t blockingLayers = 0;  // bit l set while blockers[l] > 0
   uint64_t addSerial = 0;
   std::vector<Collider*> scratch;  // of PrepareBodies
   mutable uint32_t queryStamp = 0;
@@ -118,11 +133,13 @@ struct PhysicsSystem::Impl {
     world.getSolverInfo().m_splitImpulsePenetrationThreshold = 0.0f;
     entries.reserve(256);
     active.reserve(256);
+    watch.reserve(256);
   }
 
   ~Impl() {
     for (Entry& e : entries) {
       if (!e.collider) continue;
+      if (e.body) e.body->live_ = nullptr;
       Unpark(e);
       if (e.activeIndex >= 0 && !e.direct) world.removeRigidBody(e.rigid);
       e.collider->system_ = nullptr;
@@ -133,6 +150,7 @@ struct PhysicsSystem::Impl {
     for (Rigidbody* rb : bodies) {
       rb->system_ = nullptr;
       rb->slot_ = -1;
+      rb->live_ = nullptr;
     }
   }
 
@@ -180,7 +198,7 @@ struct PhysicsSystem::Impl {
   /// Returns true when anything changed.
   bool SyncGeometry(Entry& e, const Vector3& scale, bool force) {
     Collider* c = e.collider;
-    bool changed = force || scale != e.scale || c->center != e.center;
+    bool changed = force || scale != e.scale || c->center.get() != e.center;
     if (e.box) {
       const Vector3 size = static_cast<BoxCollider*>(c)->size;
       if (changed || size != e.size) {
@@ -206,14 +224,15 @@ struct PhysicsSystem::Impl {
     if (!changed) return false;
     e.scale = scale;
     e.center = c->center;
-    e.centerOffset = c->center * scale;
+    e.centerOffset = c->center.get() * scale;
     e.breakThreshold = e.shape->getContactBreakingThreshold(gContactBreakingThreshold);
+    CacheShapeBounds(e);
     if (e.mode == Mode::Dynamic) ApplyMass(e);
     return true;
   }
 
   void ApplyMass(Entry& e) {
-    const float m = std::max(e.body->mass, 1e-6f);
+    const float m = std::max(e.body->mass.get(), 1e-6f);
     e.mass = e.body->mass;
     btVector3 inertia(0, 0, 0);
     e.shape->calculateLocalInertia(m, inertia);
@@ -324,6 +343,7 @@ struct PhysicsSystem::Impl {
     }
     Unlist(e, slot);
     e.layer = e.collider->gameObject->layer;
+    watch[static_cast<size_t>(e.activeIndex)].layer = e.layer;
     List(e, slot);
     direct.DropPairsOf(slot);
     e.addSerial = ++addSerial;
@@ -336,28 +356,22 @@ struct PhysicsSystem::Impl {
   // --- the direct path ---------------------------------------------------------------------
 
   static bool Blocks(const Entry& e) {
-    return e.mode != Mode::Static || e.collider->shape() != Collider::Shape::Box;
+    return e.mode != Mode::Static || !e.box;
   }
 
   /// A kinematic trigger box whose layers meet only static boxes: nothing it can touch moves
   /// under Bullet, so it is tested against those boxes directly (DirectTriggers).
   bool DirectEligible(const Entry& e) const {
     if (thoroughBookkeeping || e.mode != Mode::Kinematic || !e.trigger) return false;
-    if (e.collider->shape() != Collider::Shape::Box) return false;
-    uint32_t mask = owner->collisionMask(e.layer);
-    if (mask & LayerBit(e.layer)) return false;
-    while (mask) {
-      const int layer = __builtin_ctz(mask);
-      mask &= mask - 1;
-      if (blockers[layer] > 0) return false;
-    }
-    return true;
+    if (!e.box) return false;
+    const uint32_t mask = owner->collisionMask(e.layer);
+    return (mask & LayerBit(e.layer)) == 0 && (mask & blockingLayers) == 0;
   }
 
   /// Files an entry in the world under its layer (counts, static lists, direct list).
   void List(Entry& e, int slot) {
     if (e.layer < 0 || e.layer >= LayerMask::kLayerCount) return;
-    if (Blocks(e)) ++blockers[e.layer];
+    if (Blocks(e) && blockers[e.layer]++ == 0) blockingLayers |= LayerBit(e.layer);
     if (e.mode == Mode::Static) {
       e.listIndex = static_cast<int>(staticsByLayer[e.layer].size());
       staticsByLayer[e.layer].push_back(slot);
@@ -366,7 +380,7 @@ struct PhysicsSystem::Impl {
 
   void Unlist(Entry& e, int slot) {
     if (e.layer < 0 || e.layer >= LayerMask::kLayerCount) return;
-    if (Blocks(e)) --blockers[e.layer];
+    if (Blocks(e) && --blockers[e.layer] == 0) blockingLayers &= ~LayerBit(e.layer);
     if (e.mode == Mode::Static) SwapRemove(staticsByLayer[e.layer], e, slot);
   }
 
@@ -570,8 +584,9 @@ struct PhysicsSystem::Impl {
   /// something there is not a resting or kinematic box, or a solid box with friction.
   bool GatherBoxPartners(const Entry& e, const btVector3& centre, btScalar reach) {
     partners.clear();
-    const btVector3 ext(reach, reach, reach);
-    const btVector3 mn = centre - ext, mx = centre + ext;
+    btVector3 mn, mx;  // centre -+ reach
+    SetWhole(mn, centre.x() - reach, centre.y() - reach, centre.z() - reach);
+    SetWhole(mx, centre.x() + reach, centre.y() + reach, centre.z() + reach);
     PartnerCollector cb;
     cb.self = e.rigid->getBroadphaseHandle();
     cb.out = &partners;
@@ -586,8 +601,14 @@ struct PhysicsSystem::Impl {
     for (const int slot : partners) {
       const Entry& o = entries[static_cast<size_t>(slot)];
       if (!o.collider || o.activeIndex < 0) continue;
+      // Resting and kinematic bodies are where their last pose push put them.
       btVector3 omn, omx;
-      o.rigid->getAabb(omn, omx);
+      if (o.mode == Mode::Dynamic) {
+        o.rigid->getAabb(omn, omx);
+      } else {
+        omn = ToBt(o.aabbMin);
+        omx = ToBt(o.aabbMax);
+      }
       if (!TestAabbAgainstAabb2(mn, mx, omn, omx)) continue;
       if (o.mode == Mode::Dynamic || !o.box) return false;
       if (!o.trigger && DynamicsWorld::CombinedFriction(e.rigid, o.rigid) != 0.0f) return false;
@@ -718,27 +739,33 @@ struct PhysicsSystem::Impl {
       AddOwnContact(first, slot, other, near.nearest, near.normal);
     }
 
-    btTransform tr = r->getWorldTransform();
-    tr.setOrigin(pos);
-    r->setWorldTransform(tr);
-    r->setInterpolationWorldTransform(tr);
+    // The sphere does not turn: the poses' origins are written in place, component by component
+    // (a pose copied whole right after its parts were written waits for those writes to land).
+    btTransform& pose = r->getWorldTransform();
+    btTransform& interpolated = r->getInterpolationWorldTransform();
+    pose.getOrigin().setValue(pos.x(), pos.y(), pos.z());
+    interpolated.setBasis(pose.getBasis());
+    interpolated.getOrigin().setValue(pos.x(), pos.y(), pos.z());
     r->setLinearVelocity(v);
     r->setInterpolationLinearVelocity(v);
     r->setHitFraction(1.0f);
     UpdateActivation(r, dt);
     r->clearForces();
-    world.updateSingleAabb(r);
+    const btVector3 reach(e.boundsMargin, e.boundsMargin, e.boundsMargin);  // ShapeBounds of a sphere
+    SetBroadphaseBounds(r, pos - reach, pos + reach);
     return true;
   }
 
   /// Moves every body of the swept profile, parking it; those that cannot be go back to the step.
-  /// Runs after the sync, before the free flights and Bullet's step.
+  /// Runs after the sync, before the free flights and Bullet's step. Each moving body's velocity
+  /// before the step is noted on the way (a sweep changes only its own body's velocity).
   void SweepSpheres(float dt) {
     layered.ForgetPartners();  // the sync may have moved them
     ownContacts.clear();
     sweptBodies = 0;
     for (const int slot : moving) {
       Entry& e = entries[static_cast<size_t>(slot)];
+      e.preVelocity = FromBt(e.rigid->getLinearVelocity());
       const bool was = e.swept;
       e.swept = false;
       if (!SweptProfile(e)) {
@@ -765,6 +792,7 @@ struct PhysicsSystem::Impl {
     directSlots.pop_back();
     e.directIndex = -1;
     e.direct = false;
+    if (e.activeIndex >= 0) watch[static_cast<size_t>(e.activeIndex)].direct = false;
   }
 
   /// Something it may meet now moves under Bullet (or the entry changed): into Bullet's world.
@@ -774,13 +802,30 @@ struct PhysicsSystem::Impl {
     world.addRigidBody(e.rigid, static_cast<int>(LayerBit(e.layer)), static_cast<int>(owner->collisionMask(e.layer)));
   }
 
-  btTransform PoseOf(const Entry& e) const {
+  /// Sets the body's pose and interpolated pose to the Transform's, in place and component by
+  /// component (a pose assembled in a temporary and copied whole waits for the temporary's writes
+  /// to land), and gives its shape's bounds there.
+  static void SetPoseOf(btRigidBody* r, Entry& e, btVector3& mn, btVector3& mx) {
     const Transform* t = e.collider->transform;
     const Quaternion rot = t->rotation();
-    btTransform tr;
-    tr.setRotation(ToBt(rot));
-    tr.setOrigin(ToBt(t->position() + rot * e.centerOffset));
-    return tr;
+    btTransform& pose = r->getWorldTransform();
+    btTransform& interpolated = r->getInterpolationWorldTransform();
+    if (e.mode == Mode::Dynamic || !e.pushKnown || !SameBits(rot, e.pushRotation)) {
+      btMatrix3x3 basis;
+      basis.setRotation(ToBt(rot));
+      for (btTransform* to : {&pose, &interpolated})
+        for (int row = 0; row < 3; ++row) to->getBasis()[row].setValue(basis[row].x(), basis[row].y(), basis[row].z());
+      e.pushOffset = rot * e.centerOffset;
+      e.pushExtent = ShapeExtent(e, basis);
+      e.pushRotation = rot;
+      e.pushKnown = e.mode != Mode::Dynamic;  // a dynamic body's pose is also moved by steps
+    }
+    const Vector3 origin = t->position() + e.pushOffset;
+    pose.getOrigin().setValue(origin.x, origin.y, origin.z);
+    interpolated.getOrigin().setValue(origin.x, origin.y, origin.z);
+    const btVector3 centre(origin.x, origin.y, origin.z);
+    mn = centre - e.pushExtent;
+    mx = centre + e.pushExtent;
   }
 
   /// Moves the Bullet body to the Transform. Every move is a teleport, kinematic bodies included:
@@ -789,19 +834,32 @@ struct PhysicsSystem::Impl {
   /// The bounds are updated at once, so that queries see the move; steps refresh only those of
   /// dynamic bodies (DynamicsWorld::shortcuts).
   void PushPose(Entry& e) {
-    const btTransform tr = PoseOf(e);
     btRigidBody* r = e.rigid;
-    r->setWorldTransform(tr);
-    r->setInterpolationWorldTransform(tr);
+    btVector3 mn, mx;
+    SetPoseOf(r, e, mn, mx);
     DynamicsWorld::MarkKinematicState(r);
     if (e.mode == Mode::Dynamic) r->activate(true);
-    if (e.mode == Mode::Static || e.direct || e.activeIndex < 0) {
-      btVector3 mn, mx;
-      r->getAabb(mn, mx);
-      e.aabbMin = FromBt(mn);
-      e.aabbMax = FromBt(mx);
+    e.aabbMin = FromBt(mn);
+    e.aabbMax = FromBt(mx);
+    if (e.activeIndex >= 0 && !e.direct) SetBroadphaseBounds(r, mn, mx);
+  }
+
+  /// btCollisionWorld::updateSingleAabb for a body in Bullet's world whose interpolated pose is its
+  /// pose, from the shape's bounds at that pose (`mn`, `mx`): padded by the contact threshold, and
+  /// handed to the broadphase unless Bullet would refuse them as too large (Bullet then has its say).
+  void SetBroadphaseBounds(btRigidBody* r, const btVector3& shapeMin, const btVector3& shapeMax) {
+    const btScalar t = gContactBreakingThreshold;
+    btVector3 mn, mx;
+    SetWhole(mn, shapeMin.x() - t, shapeMin.y() - t, shapeMin.z() - t);
+    SetWhole(mx, shapeMax.x() + t, shapeMax.y() + t, shapeMax.z() + t);
+    if (!r->isStaticObject() && !((mx - mn).length2() < btScalar(1e12))) {
+      world.updateSingleAabb(r);
+      return;
     }
-    if (e.activeIndex >= 0 && !e.direct) world.updateSingleAabb(r);
+    if (layeredBroadphase)
+      layered.LayeredBroadphase::setAabb(r->getBroadphaseHandle(), mn, mx, &dispatcher);
+    else
+      broadphase.btDbvtBroadphase::setAabb(r->getBroadphaseHandle(), mn, mx, &dispatcher);
   }
 
   void ApplyMaterial(Entry& e) {
@@ -835,7 +893,8 @@ struct PhysicsSystem::Impl {
     SetTrigger(e, c->isTrigger);
     Vector3 scale = glm::abs(t->lossyScale());
     SyncGeometry(e, scale, true);
-    e.poseVersion = t->version();
+    const uint64_t poseVersion = t->version();
+    e.pushKnown = false;  // the mode may be new, and a dynamic body's pose was moved by steps
     PushPose(e);
     if (e.mode == Mode::Dynamic && e.body) {
       e.rigid->setLinearVelocity(ToBt(e.body->pendingVelocity_));
@@ -850,6 +909,7 @@ struct PhysicsSystem::Impl {
     e.friction = c->friction;
     e.activeIndex = static_cast<int>(active.size());
     active.push_back(slot);
+    watch.push_back(Watch{t, c->gameObject, poseVersion, e.layer, false, e.direct});
     e.preVelocity = Vector3(0.0f);
     if (e.mode != Mode::Static) {
       e.movingIndex = static_cast<int>(moving.size());
@@ -857,6 +917,7 @@ struct PhysicsSystem::Impl {
     }
     e.pendingSync = true;
     pending.push_back(slot);
+    if (e.body) e.body->live_ = e.rigid;
   }
 
   void RemoveFromWorld(int slot) {
@@ -866,11 +927,14 @@ struct PhysicsSystem::Impl {
       e.body->pendingVelocity_ = FromBt(e.rigid->getLinearVelocity());
       e.body->pendingAngular_ = FromBt(e.rigid->getAngularVelocity());
     }
+    if (e.body) e.body->live_ = nullptr;
     Leave(e, slot);
     const int last = active.back();
     active[static_cast<size_t>(e.activeIndex)] = last;
+    watch[static_cast<size_t>(e.activeIndex)] = watch.back();
     entries[static_cast<size_t>(last)].activeIndex = e.activeIndex;
     active.pop_back();
+    watch.pop_back();
     e.activeIndex = -1;
     if (e.movingIndex >= 0) {
       const int lastMoving = moving.back();
@@ -908,8 +972,8 @@ struct PhysicsSystem::Impl {
         return false;
     }
     if (c->isTrigger != e.trigger || c->gameObject->layer != e.layer) return false;
-    if (c->bounciness != e.bounciness || c->friction != e.friction || c->center != e.center) return false;
-    if (e.box ? static_cast<const BoxCollider*>(c)->size != e.size : static_cast<const SphereCollider*>(c)->radius != e.radius)
+    if (c->bounciness != e.bounciness || c->friction != e.friction || c->center.get() != e.center) return false;
+    if (e.box ? static_cast<const BoxCollider*>(c)->size.get() != e.size : static_cast<const SphereCollider*>(c)->radius != e.radius)
       return false;
     // Whether an entry may stay on the direct path depends on the other entries.
     return !e.direct || DirectEligible(e);
@@ -919,6 +983,7 @@ struct PhysicsSystem::Impl {
   void SyncEntry(int slot) {
     Entry& e = entries[static_cast<size_t>(slot)];
     Collider* c = e.collider;
+    watch[static_cast<size_t>(e.activeIndex)].fieldsChanged = false;
     if (FieldsInSync(e)) {
       SyncPose(e);
       return;
@@ -944,11 +1009,12 @@ struct PhysicsSystem::Impl {
 
     Transform* t = c->transform;
     const uint64_t v = t->version();
-    const bool moved = v != e.poseVersion;
+    uint64_t& pushed = watch[static_cast<size_t>(e.activeIndex)].poseVersion;
+    const bool moved = v != pushed;
     const Vector3 scale = moved ? glm::abs(t->lossyScale()) : e.scale;
     const bool reshaped = SyncGeometry(e, scale, false);
     if (moved || reshaped) {
-      e.poseVersion = v;
+      pushed = v;
       PushPose(e);
     }
   }
@@ -956,11 +1022,18 @@ struct PhysicsSystem::Impl {
   /// With the fields in sync: pushes the pose when the Transform changed since it was last pushed
   /// (a new world scale reshapes the collider first).
   void SyncPose(Entry& e) {
-    const Transform* t = e.collider->transform;
-    const uint64_t v = t->version();
-    if (v == e.poseVersion) return;
-    SyncGeometry(e, glm::abs(t->lossyScale()), false);
-    e.poseVersion = v;
+    Watch& w = watch[static_cast<size_t>(e.activeIndex)];
+    const uint64_t v = w.transform->version();
+    if (v == w.poseVersion) return;
+    w.poseVersion = v;
+    MovePose(e, w.transform);
+  }
+
+  /// Pushes the pose of an entry whose fields are in sync, reshaping it first for a new world scale
+  /// (with its fields in sync, the scale is all that can reshape it).
+  void MovePose(Entry& e, const Transform* t) {
+    const Vector3 scale = glm::abs(t->lossyScale());
+    if (scale != e.scale) SyncGeometry(e, scale, false);
     PushPose(e);
   }
 
@@ -975,15 +1048,35 @@ struct PhysicsSystem::Impl {
     pending.clear();
   }
 
+  /// Whether an entry may have a field that differs from what was applied (else only its pose may
+  /// have to follow its Transform): a watched field was written, its object's layer changed, it can
+  /// no longer stay on the direct path, or every entry's fields are to be looked at.
+  bool MayHaveChanged(const Watch& w, int slot) const {
+    return w.fieldsChanged || w.object->layer != w.layer || (w.direct && !DirectEligible(entries[static_cast<size_t>(slot)]));
+  }
+
   void SyncAll() {
     for (size_t i = 0; i < pending.size(); ++i) entries[static_cast<size_t>(pending[i])].pendingSync = false;
     pending.clear();
+    const bool everything = thoroughBookkeeping || allFieldsChanged;
+    allFieldsChanged = false;
     // SyncEntry may rebuild an entry, which moves it to the end of `active` and the last one into
     // its place: that one is visited next, and the rebuilt one again at the end, harmlessly.
+    constexpr size_t kAhead = 4;  // entries whose object and Transform are fetched ahead of their turn
     for (size_t i = 0; i < active.size();) {
       const int slot = active[i];
-      SyncEntry(slot);
-      if (i < active.size() && active[i] != slot) continue;
+      Watch& w = watch[i];
+      if (i + kAhead < watch.size()) {
+        __builtin_prefetch(&watch[i + kAhead].object->layer);
+        __builtin_prefetch(watch[i + kAhead].transform);
+      }
+      if (everything || MayHaveChanged(w, slot)) {
+        SyncEntry(slot);
+        if (i < active.size() && active[i] != slot) continue;
+      } else if (const uint64_t v = w.transform->version(); v != w.poseVersion) {
+        w.poseVersion = v;
+        MovePose(entries[static_cast<size_t>(slot)], w.transform);
+      }
       ++i;
     }
     for (size_t i = 0; i < pending.size(); ++i) entries[static_cast<size_t>(pending[i])].pendingSync = false;
@@ -991,15 +1084,12 @@ struct PhysicsSystem::Impl {
   }
 
   void Step(float dt) {
+    if (dt != lastDt) allFieldsChanged = true;  // the damping follows the step length
     lastDt = dt;
     world.shortcuts = !thoroughBookkeeping;
     dispatcher.skipDistantPairs = !thoroughBookkeeping;
     dispatcher.entries = &entries;
     SyncAll();
-    for (const int slot : moving) {
-      Entry& e = entries[static_cast<size_t>(slot)];
-      e.preVelocity = FromBt(e.rigid->getLinearVelocity());
-    }
     SweepSpheres(dt);
     FlyFreeBodies(dt);
     world.stepSimulation(dt, 0, dt);
@@ -1013,7 +1103,7 @@ struct PhysicsSystem::Impl {
       // rot * 0 is +0 in every component whatever rot is: a body centred on its object skips it.
       const bool centred = SameBits(ToBt(e.centerOffset), btVector3(0, 0, 0));
       t->SetPositionAndRotation(centred ? FromBt(tr.getOrigin()) : FromBt(tr.getOrigin()) - rot * e.centerOffset, rot);
-      e.poseVersion = t->version();
+      watch[static_cast<size_t>(e.activeIndex)].poseVersion = t->version();
     }
     direct.Update(directSlots, staticsByLayer, owner->layerMatrix_, entries);
     report.Report(dispatcher, direct.manifolds(), ownContacts, entries);
@@ -1207,6 +1297,17 @@ uint32_t PhysicsSystem::collisionMask(int layer) const {
 
 void PhysicsSystem::SyncTransforms() { impl_->SyncAll(); }
 
+void PhysicsSystem::SetGravity(const Vector3& g) {
+  gravity_ = g;
+  impl_->allFieldsChanged = true;
+}
+
+void PhysicsSystem::FieldsChanged(int slot) {
+  if (slot < 0 || static_cast<size_t>(slot) >= impl_->entries.size()) return;
+  const Impl::Entry& e = impl_->entries[static_cast<size_t>(slot)];
+  if (e.activeIndex >= 0) impl_->watch[static_cast<size_t>(e.activeIndex)].fieldsChanged = true;
+}
+
 void PhysicsSystem::SetThoroughBookkeeping(bool on) { Impl::thoroughBookkeeping = on; }
 
 void PhysicsSystem::PrepareBodies(GameObject* root) {
@@ -1236,6 +1337,7 @@ void PhysicsSystem::ReserveForBodies() {
   // Contacts in one step: a few per body that touches something, far fewer than the bodies made.
   impl_->solver.Reserve(std::min(static_cast<int>(impl_->entries.size()), Impl::kSolverBodiesMade), Impl::kSolverContactsMade);
   impl_->active.reserve(impl_->entries.size());
+  impl_->watch.reserve(impl_->entries.size());
   impl_->moving.reserve(impl_->entries.size());
   impl_->world.ReserveBodies(static_cast<int>(impl_->entries.size()));
   size_t dynamic = 0;  // bodies that may become dynamic: those not made kinematic
@@ -1426,6 +1528,14 @@ PhysicsSystem* SystemOf(Component* c) {
 }
 }  // namespace
 
+void Collider::FieldChanged() {
+  if (system_) system_->FieldsChanged(slot_);
+}
+
+void Rigidbody::FieldChanged() {
+  if (system_) system_->FieldsChanged(slot_);
+}
+
 void Collider::OnEnable() {
   if (PhysicsSystem* s = SystemOf(this)) s->Register(this);
 }
@@ -1470,24 +1580,16 @@ Rigidbody::~Rigidbody() {
   if (system_) system_->Forget(this);
 }
 
-namespace {
-btRigidBody* LiveBody(const Rigidbody* rb, PhysicsSystem* s, int slot, PhysicsSystem::Impl* impl) {
-  if (!s || slot < 0) return nullptr;
-  auto& e = impl->entries[static_cast<size_t>(slot)];
-  if (e.body != rb || e.activeIndex < 0) return nullptr;
-  return e.rigid;
-}
-}  // namespace
 
 Vector3 Rigidbody::velocity() const {
-  if (btRigidBody* b = system_ ? LiveBody(this, system_, slot_, system_->impl_) : nullptr)
+  if (btRigidBody* b = live_)
     return FromBt(b->getLinearVelocity());
   return pendingVelocity_;
 }
 
 void Rigidbody::SetVelocity(const Vector3& v) {
   pendingVelocity_ = v;
-  if (btRigidBody* b = system_ ? LiveBody(this, system_, slot_, system_->impl_) : nullptr) {
+  if (btRigidBody* b = live_) {
     b->setLinearVelocity(ToBt(v) * b->getLinearFactor());
     DynamicsWorld::MarkKinematicState(b);
     if (!isKinematic && v != Vector3(0.0f)) b->activate(true);
@@ -1495,14 +1597,14 @@ void Rigidbody::SetVelocity(const Vector3& v) {
 }
 
 Vector3 Rigidbody::angularVelocity() const {
-  if (btRigidBody* b = system_ ? LiveBody(this, system_, slot_, system_->impl_) : nullptr)
+  if (btRigidBody* b = live_)
     return FromBt(b->getAngularVelocity());
   return pendingAngular_;
 }
 
 void Rigidbody::SetAngularVelocity(const Vector3& w) {
   pendingAngular_ = w;
-  if (btRigidBody* b = system_ ? LiveBody(this, system_, slot_, system_->impl_) : nullptr) {
+  if (btRigidBody* b = live_) {
     b->setAngularVelocity(ToBt(w) * b->getAngularFactor());
     DynamicsWorld::MarkKinematicState(b);
     if (!isKinematic && w != Vector3(0.0f)) b->activate(true);
@@ -1511,14 +1613,14 @@ void Rigidbody::SetAngularVelocity(const Vector3& w) {
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
   if (isKinematic) return;
-  btRigidBody* b = system_ ? LiveBody(this, system_, slot_, system_->impl_) : nullptr;
+  btRigidBody* b = live_;
   if (!b) {
     // Outside the world only the immediate modes mean anything: they change the kept velocity.
-    if (mode == ForceMode::Impulse) pendingVelocity_ += force / std::max(mass, 1e-6f);
+    if (mode == ForceMode::Impulse) pendingVelocity_ += force / std::max(mass.get(), 1e-6f);
     if (mode == ForceMode::VelocityChange) pendingVelocity_ += force;
     return;
   }
-  const float m = std::max(mass, 1e-6f);
+  const float m = std::max(mass.get(), 1e-6f);
   switch (mode) {
     case ForceMode::Force: b->applyCentralForce(ToBt(force)); break;
     case ForceMode::Acceleration: b->applyCentralForce(ToBt(force * m)); break;
@@ -1531,18 +1633,18 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
 }
 
 void Rigidbody::Sleep() {
-  btRigidBody* b = system_ ? LiveBody(this, system_, slot_, system_->impl_) : nullptr;
+  btRigidBody* b = live_;
   if (!b || isKinematic) return;
   b->setActivationState(ISLAND_SLEEPING);
 }
 
 void Rigidbody::WakeUp() {
-  btRigidBody* b = system_ ? LiveBody(this, system_, slot_, system_->impl_) : nullptr;
+  btRigidBody* b = live_;
   if (b && !isKinematic) b->activate(true);
 }
 
 bool Rigidbody::IsSleeping() const {
-  btRigidBody* b = system_ ? LiveBody(this, system_, slot_, system_->impl_) : nullptr;
+  btRigidBody* b = live_;
   return b && !isKinematic && b->getActivationState() == ISLAND_SLEEPING;
 }
 
@@ -1551,6 +1653,6 @@ void Rigidbody::MovePosition(const Vector3& p) {
   if (!system_ || slot_ < 0) return;
   auto& e = system_->impl_->entries[static_cast<size_t>(slot_)];
   if (e.activeIndex < 0) return;
-  e.poseVersion = transform->version();
+  system_->impl_->watch[static_cast<size_t>(e.activeIndex)].poseVersion = transform->version();
   system_->impl_->PushPose(e);
 }
