@@ -5,7 +5,9 @@
 
 #include <btBulletDynamicsCommon.h>
 #include <LinearMath/btAabbUtil2.h>
+#if defined(__SSE__)
 #include <xmmintrin.h>
+#endif
 
 #include <cstdint>
 
@@ -97,7 +99,11 @@ struct BodyEntry {
 /// component by component and read soon after waits for its parts to reach memory, while one
 /// written whole is handed to the read at once.
 inline void SetWhole(btVector3& v, btScalar x, btScalar y, btScalar z) {
+#if defined(__SSE__)
   _mm_store_ps(v.m_floats, _mm_set_ps(0.0f, z, y, x));
+#else
+  v = btVector3(x, y, z);  // the same value where the store cannot be asked for
+#endif
 }
 
 /// Half the size of the entry's shape's bounds at a basis, as btTransformAabb works it out for a box.
