@@ -38,15 +38,13 @@ float AngleDegrees(const Quaternion& a, const Quaternion& b) {
 
 }  // namespace
 
-float EaseValue(Ease ease, float t) {
+float EaseCurve(Ease ease, float t) {
   constexpr float pi = std::numbers::pi_v<float>;
   constexpr float c1 = 1.70158f;
   constexpr float c2 = c1 * 1.525f;
   constexpr float c3 = c1 + 1.0f;
   constexpr float c4 = 2.0f * pi / 3.0f;
   constexpr float c5 = 2.0f * pi / 4.5f;
-  if (t <= 0.0f) return 0.0f;
-  if (t >= 1.0f) return 1.0f;
   switch (ease) {
     case Ease::Linear: return t;
     case Ease::InSine: return 1.0f - std::cos(t * pi / 2.0f);
@@ -304,12 +302,7 @@ void ApplyFraction(Record* r, float f) {
 // Applies linear fraction tau of cycle number `cycle`.
 void ApplyCycle(Record* r, float tau, int cycle) {
   bool backwards = r->loopType == LoopType::Yoyo && (cycle % 2) == 1;
-  const float t = backwards ? 1.0f - tau : tau;
-  // Linear, the ease of every walk and path, without the call: the same value EaseValue gives.
-  if (r->ease == Ease::Linear)
-    ApplyFraction(r, t <= 0.0f ? 0.0f : (t >= 1.0f ? 1.0f : t));
-  else
-    ApplyFraction(r, EaseValue(r->ease, t));
+  ApplyFraction(r, EaseValue(r->ease, backwards ? 1.0f - tau : tau));
 }
 
 }  // namespace

@@ -46,8 +46,15 @@ enum class Ease : uint8_t {
 /// The ease a tween gets when none is set.
 inline constexpr Ease kDefaultEase = Ease::OutQuad;
 
-/// Eased fraction for a linear fraction t in [0, 1]; every ease maps 0 to 0 and 1 to 1.
-float EaseValue(Ease ease, float t);
+/// The ease's curve at a linear fraction t strictly between 0 and 1 (EaseValue settles the rest).
+float EaseCurve(Ease ease, float t);
+/// Eased fraction for a linear fraction t in [0, 1]; every ease maps 0 to 0 and 1 to 1. Inline, as
+/// the linear ease of every walk and path asks for nothing more.
+inline float EaseValue(Ease ease, float t) {
+  if (t <= 0.0f) return 0.0f;
+  if (t >= 1.0f) return 1.0f;
+  return ease == Ease::Linear ? t : EaseCurve(ease, t);
+}
 
 enum class LoopType : uint8_t { Restart, Yoyo };
 
