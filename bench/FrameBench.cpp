@@ -13,8 +13,8 @@
 #include "app/Bot.h"
 #include "app/GameSession.h"
 #include "combat/CombatStats.h"
-#include "platform/particles.h"
-#include "platform/savestore.h"
+#include "engine/particles.h"
+#include "engine/savestore.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "engine/engine.h"
+#include "engine/physics.h"
 
 namespace {
 

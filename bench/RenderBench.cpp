@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "CombatLoad.h"
-#include "platform/display.h"
-#include "platform/render.h"
+#include "engine/display.h"
+#include "engine/render.h"
 
 namespace {
 

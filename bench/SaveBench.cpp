@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "core/PlayDatas.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "platform/sqlite/SqliteSaveStore.h"
 #include "save/MyDataManager.h"
 

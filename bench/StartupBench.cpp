@@ -14,7 +14,7 @@
 #include <string>
 
 #include "app/GameSession.h"
-#include "platform/savestore.h"
+#include "engine/savestore.h"
 
 namespace {
 

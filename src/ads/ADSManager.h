@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ads.h"
-#include "platform/engine.h"
+#include "engine/ads.h"
+#include "engine/engine.h"
 
 class ADSManager final : public Component {
  public:

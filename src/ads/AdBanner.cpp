@@ -1,6 +1,6 @@
 #include "ads/AdBanner.h"
 
-#include "platform/ads.h"
+#include "engine/ads.h"
 
 void AdBanner::Update() {
   const bool up = Ads::Current().presentsBanner();

@@ -4,7 +4,7 @@
 // leaves the strip free (CheckScreen), so it covers nothing of the field. The strip takes the touches
 // that land on it, as a real banner would.
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class AdBanner final : public Component {
  public:

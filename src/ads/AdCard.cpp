@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/ModalScreen.h"
-#include "platform/ui.h"
+#include "engine/ui.h"
 
 namespace {
 

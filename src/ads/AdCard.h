@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ads.h"
-#include "platform/engine.h"
+#include "engine/ads.h"
+#include "engine/engine.h"
 
 class UILabel;
 class UISprite;

@@ -1,8 +1,8 @@
 #include "ads/RatingPrompt.h"
 
 #include "core/ModalScreen.h"
-#include "platform/rating.h"
-#include "platform/ui.h"
+#include "engine/rating.h"
+#include "engine/ui.h"
 
 void RatingPrompt::Awake() {
   if (btnRate)

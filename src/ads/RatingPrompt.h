@@ -3,7 +3,7 @@
 // one): a small dialog asking the player to rate the game, with the service's two answers. It is a
 // modal screen while it shows.
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class RatingPrompt final : public Component {
  public:

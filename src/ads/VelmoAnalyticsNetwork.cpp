@@ -1,7 +1,7 @@
 #include "ads/VelmoAnalyticsNetwork.h"
 
 #include "core/CheckNetwork.h"
-#include "platform/analytics.h"
+#include "engine/analytics.h"
 
 void VelmoAnalyticsNetwork::Awake() {
   RegisterCall("CheckNetworkAndReport", [this] { CheckNetworkAndReport(); });

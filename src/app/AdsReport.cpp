@@ -7,8 +7,8 @@
 #include "app/Bot.h"
 #include "app/GameSession.h"
 #include "app/ScriptRunner.h"
-#include "platform/ads.h"
-#include "platform/rating.h"
+#include "engine/ads.h"
+#include "engine/rating.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "app/BotAds.h"
 #include "app/BotMenu.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class GameSession;
 class HebingRect;

@@ -6,8 +6,8 @@
 #include "combat/CombatStats.h"
 #include "core/PlayDatas.h"
 #include "core/UITarget.h"
-#include "platform/ads.h"
-#include "platform/rating.h"
+#include "engine/ads.h"
+#include "engine/rating.h"
 
 bool BotAds::Shown(const std::string& uiName) { return UITarget::Locate(uiName).where == UITarget::Where::Visible; }
 

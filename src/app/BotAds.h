@@ -9,7 +9,7 @@
 #include <deque>
 #include <string>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class GameSession;
 

@@ -9,7 +9,7 @@
 #include "boosts/DoubleSpeedPrg.h"
 #include "core/PlayDatas.h"
 #include "core/UITarget.h"
-#include "platform/ui.h"
+#include "engine/ui.h"
 #include "screens/PlayUI.h"
 
 namespace botboosts {

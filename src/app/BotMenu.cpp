@@ -8,7 +8,7 @@
 #include "combat/CombatStats.h"
 #include "core/PlayDatas.h"
 #include "core/UITarget.h"
-#include "platform/ui.h"
+#include "engine/ui.h"
 #include "save/MyDataManager.h"
 #include "screens/MenuUI.h"
 

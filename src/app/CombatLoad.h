@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "platform/headless/MemorySaveStore.h"
-#include "platform/input.h"
+#include "engine/input.h"
 
 class SceneData;
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "effects/art/ModelFactory.h"
-#include "platform/render.h"
-#include "platform/text3d.h"
+#include "engine/render.h"
+#include "engine/text3d.h"
 
 namespace {
 

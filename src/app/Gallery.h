@@ -11,6 +11,6 @@
 
 #include <string>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 void BuildGallery(World& world, const std::string& which);

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/input.h"
+#include "engine/engine.h"
+#include "engine/input.h"
 #include "scene/SceneData.h"
 
 class SimAdService;

@@ -3,7 +3,7 @@
 #include "app/GameSession.h"
 #include "core/GameRunManager.h"
 #include "core/UIManager.h"
-#include "platform/ui.h"
+#include "engine/ui.h"
 #include "screens/MenuUI.h"
 
 bool OpenMenuForScreenshot(GameSession& session, const std::string& tab) {

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "effects/art/ModelFactory.h"
-#include "platform/display.h"
-#include "platform/particles.h"
-#include "platform/render.h"
-#include "platform/text3d.h"
-#include "platform/ui.h"
+#include "engine/display.h"
+#include "engine/particles.h"
+#include "engine/render.h"
+#include "engine/text3d.h"
+#include "engine/ui.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/SaveFolderLock.h"
+#include "engine/SaveFolderLock.h"
 
 /// Prints every stored key as `KEY TYPE VALUE`, sorted by key. A missing or unreadable store is reported
 /// on `err` and gives 1; the store is never created, repaired or moved by looking at it.

@@ -12,8 +12,8 @@
 #include "core/GameRunManager.h"
 #include "core/PlayDatas.h"
 #include "core/UITarget.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "engine/render.h"
+#include "engine/ui.h"
 #include "save/MyDataManager.h"
 
 namespace {

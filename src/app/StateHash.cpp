@@ -15,7 +15,7 @@
 #include "combat/CombatStats.h"
 #include "combat/Enemy.h"
 #include "core/PlayDatas.h"
-#include "platform/random.h"
+#include "engine/random.h"
 #include "save/MyDataManager.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "effects/art/UIPictures.h"
-#include "platform/UIAtlas.h"
-#include "platform/ui.h"
+#include "engine/UIAtlas.h"
+#include "engine/ui.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/input.h"
-#include "platform/ui.h"
+#include "engine/input.h"
+#include "engine/ui.h"
 
 namespace {
 constexpr int kMoveFrames = 10;

@@ -21,13 +21,13 @@
 
 #include "app/GameSession.h"
 #include "app/SaveCommand.h"
-#include "platform/FontAtlas.h"
-#include "platform/UIAtlas.h"
-#include "platform/audio.h"
-#include "platform/display.h"
-#include "platform/particles.h"
+#include "engine/FontAtlas.h"
+#include "engine/UIAtlas.h"
+#include "engine/audio.h"
+#include "engine/display.h"
+#include "engine/particles.h"
 #include "platform/sdl/SdlAudio.h"
-#include "platform/savestore.h"
+#include "engine/savestore.h"
 #include "scene/SceneData.h"
 
 #include "app/Bot.h"
@@ -41,7 +41,7 @@
 #include "app/UIGallery.h"
 #include "effects/art/AppIcon.h"
 #include "effects/art/UIPictures.h"
-#include "platform/png.h"
+#include "engine/png.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "audio/DelKeepClip.h"
 
 #include "audio/MyAudioManager.h"
-#include "platform/pool.h"
+#include "engine/pool.h"
 
 void DelKeepClip::SetDelTime(float fTime) {
   Pool* pool = MyAudioManager::SoundPool();

@@ -2,7 +2,7 @@
 // Return component of a pooled one-shot sound player: puts its object back into the pool once the
 // clip has had time to play.
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class DelKeepClip : public Component {
  public:

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "audio/MyAudioManager.h"
-#include "platform/random.h"
-#include "platform/tween.h"
+#include "engine/random.h"
+#include "engine/tween.h"
 
 void Music::Awake() {
   RegisterCall("PlayMusic", [this] { PlayMusic(); });

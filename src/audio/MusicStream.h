@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "audio/SoundSynth.h"
-#include "platform/audio.h"
+#include "engine/audio.h"
 
 class MusicStream final : public ClipSource {
  public:

@@ -6,9 +6,9 @@
 #include "audio/DelKeepClip.h"
 #include "core/PoolNames.h"
 #include "core/PoolsManager.h"
-#include "platform/pool.h"
-#include "platform/random.h"
-#include "platform/tween.h"
+#include "engine/pool.h"
+#include "engine/random.h"
+#include "engine/tween.h"
 #include "save/MyDataManager.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
+#include "engine/audio.h"
 
 /// One oscillator voice of an effect.
 struct SynthLayer {

@@ -2,7 +2,7 @@
 
 #include "audio/MyAudioManager.h"
 #include "core/PoolNames.h"
-#include "platform/ui.h"
+#include "engine/ui.h"
 
 void UISound::Start() {
   if (auto* btn = gameObject->GetComponent<UIButton>())

@@ -2,8 +2,8 @@
 // Click sound of a UI button: put it on the button's object with the clip; each click plays the clip
 // once through a pooled "AudioNoLoop" player while sound is on.
 
-#include "platform/audio.h"
-#include "platform/engine.h"
+#include "engine/audio.h"
+#include "engine/engine.h"
 
 class UISound final : public Component {
  public:

@@ -9,8 +9,8 @@
 #include "board/HebingParent.h"
 #include "board/HebingRect.h"
 #include "core/UITarget.h"
-#include "platform/physics.h"
-#include "platform/render.h"
+#include "engine/physics.h"
+#include "engine/render.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class Camera;
 class HebingRect;

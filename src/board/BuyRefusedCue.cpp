@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/text3d.h"
+#include "engine/text3d.h"
 
 namespace {
 constexpr float kPi = 3.14159265358979323846f;

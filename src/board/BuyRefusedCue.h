@@ -3,7 +3,7 @@
 // button shakes from side to side. The sound and the rules of the purchase are the board's; this is
 // only the look.
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class TextMesh;
 

@@ -4,7 +4,7 @@
 #include "core/PlayDatas.h"
 #include "core/PoolNames.h"
 #include "core/PoolsManager.h"
-#include "platform/pool.h"
+#include "engine/pool.h"
 
 namespace {
 constexpr float kDisplayScale = 0.6f;

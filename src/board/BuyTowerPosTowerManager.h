@@ -1,7 +1,7 @@
 #pragma once
 // The display tower beside the buy button: shows the level the button buys.
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class BuyTowerPosTowerManager final : public Component {
  public:

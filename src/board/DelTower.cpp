@@ -1,8 +1,8 @@
 #include "board/DelTower.h"
 
 #include "boosts/DoubleSpeedPrg.h"
-#include "platform/particles.h"
-#include "platform/tween.h"
+#include "engine/particles.h"
+#include "engine/tween.h"
 
 void DelTower::Start() {
   const float t = fRotateSpeedTime > 0.0f ? fRotateSpeedTime : 1.0f;

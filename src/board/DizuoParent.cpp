@@ -4,7 +4,7 @@
 #include "combat/Tower.h"
 #include "core/PlayDatas.h"
 #include "core/PoolsManager.h"
-#include "platform/pool.h"
+#include "engine/pool.h"
 #include "save/MyDataManager.h"
 
 namespace {

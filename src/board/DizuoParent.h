@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "board/HebingRect.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class DizuoParent final : public Component {
  public:

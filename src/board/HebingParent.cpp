@@ -9,9 +9,9 @@
 #include "core/PlayDatas.h"
 #include "core/PoolNames.h"
 #include "core/PoolsManager.h"
-#include "platform/pool.h"
-#include "platform/random.h"
-#include "platform/tween.h"
+#include "engine/pool.h"
+#include "engine/random.h"
+#include "engine/tween.h"
 #include "save/MyDataManager.h"
 #include "screens/PlayUI.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "board/HebingRect.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class HebingParent final : public Component {
  public:

@@ -7,9 +7,9 @@
 #include "combat/Tower.h"
 #include "core/PoolNames.h"
 #include "core/PoolsManager.h"
-#include "platform/physics.h"
-#include "platform/pool.h"
-#include "platform/tween.h"
+#include "engine/physics.h"
+#include "engine/pool.h"
+#include "engine/tween.h"
 
 namespace {
 constexpr float kHebingScale = 0.8f;

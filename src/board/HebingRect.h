@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/particles.h"
+#include "engine/engine.h"
+#include "engine/particles.h"
 
 class Collider;
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class LoadDizuoTower final : public Component {
  public:

@@ -7,7 +7,7 @@
 #include "core/PlayDatas.h"
 #include "core/PoolNames.h"
 #include "core/PoolsManager.h"
-#include "platform/pool.h"
+#include "engine/pool.h"
 #include "save/MyDataManager.h"
 
 void LoadHebingTower::LoadSaveHebingTower() {

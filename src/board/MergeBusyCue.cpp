@@ -1,13 +1,13 @@
 #include "board/MergeBusyCue.h"
 
-#include "platform/particles.h"
+#include "engine/particles.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "board/HebingRect.h"
-#include "platform/physics.h"
-#include "platform/render.h"
+#include "engine/physics.h"
+#include "engine/render.h"
 
 namespace {
 constexpr float kTwoPi = 6.28318530717958647692f;

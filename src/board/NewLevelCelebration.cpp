@@ -4,8 +4,8 @@
 
 #include "audio/MyAudioManager.h"
 #include "core/PoolNames.h"
-#include "platform/particles.h"
-#include "platform/text3d.h"
+#include "engine/particles.h"
+#include "engine/text3d.h"
 
 void NewLevelCelebration::Awake() {
   _instance = this;

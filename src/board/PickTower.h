@@ -8,8 +8,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "engine/engine.h"
+#include "engine/physics.h"
 
 class HebingRect;
 class ParticleSystem;

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "combat/HealthLabelLayout.h"
-#include "platform/particles.h"
-#include "platform/render.h"
-#include "platform/text3d.h"
+#include "engine/particles.h"
+#include "engine/render.h"
+#include "engine/text3d.h"
 
 namespace {
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;

@@ -3,7 +3,7 @@
 // the boost on every firing base.
 
 #include "board/DizuoParent.h"
-#include "platform/particles.h"
+#include "engine/particles.h"
 
 namespace boostlooks {
 

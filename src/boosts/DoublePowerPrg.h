@@ -10,8 +10,8 @@
 
 #include <functional>
 
-#include "platform/engine.h"
-#include "platform/render.h"
+#include "engine/engine.h"
+#include "engine/render.h"
 
 class BoxCollider;
 class ParticleSystem;

@@ -6,9 +6,9 @@
 #include "boosts/BoostStats.h"
 #include "combat/CombatMath.h"
 #include "core/PlayDatas.h"
-#include "platform/particles.h"
-#include "platform/physics.h"
-#include "platform/tween.h"
+#include "engine/particles.h"
+#include "engine/physics.h"
+#include "engine/tween.h"
 
 using boostlooks::ApplyBoosts;
 using boostlooks::Restart;

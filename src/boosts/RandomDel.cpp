@@ -11,10 +11,10 @@
 #include "combat/Map.h"
 #include "core/PlayDatas.h"
 #include "core/PoolNames.h"
-#include "platform/particles.h"
-#include "platform/random.h"
-#include "platform/render.h"
-#include "platform/tween.h"
+#include "engine/particles.h"
+#include "engine/random.h"
+#include "engine/render.h"
+#include "engine/tween.h"
 
 namespace {
 constexpr float kGateSwing = 0.2f;

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class LineRenderer;
 class ParticleSystem;

@@ -8,10 +8,10 @@
 #include "combat/Enemy.h"
 #include "core/PlayDatas.h"
 #include "core/PoolsManager.h"
-#include "platform/particles.h"
-#include "platform/pool.h"
-#include "platform/random.h"
-#include "platform/render.h"
+#include "engine/particles.h"
+#include "engine/pool.h"
+#include "engine/random.h"
+#include "engine/render.h"
 
 void Bullet::Awake() {
   lm = LayerMask::NameToLayer("Enemy");

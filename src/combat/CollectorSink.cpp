@@ -1,7 +1,7 @@
 #include "combat/CollectorSink.h"
 
 #include "core/PublicObjsManager.h"
-#include "platform/tween.h"
+#include "engine/tween.h"
 
 Vector3 CollectorSink::EndPoint() const {
   Transform* t = tranTarget;

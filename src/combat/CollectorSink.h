@@ -3,7 +3,7 @@
 // up, that falls into the collector's bowl and vanishes there, so every drop is seen to end in the
 // collector rather than beside it. Starts each time the effect is taken from the pool.
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class CollectorSink final : public Component {
  public:

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 struct CombatStats {
   static inline int64_t kills = 0;

@@ -3,8 +3,8 @@
 #include "combat/Enemy.h"
 #include "combat/EnemyCreater.h"
 #include "core/PoolsManager.h"
-#include "platform/physics.h"
-#include "platform/pool.h"
+#include "engine/physics.h"
+#include "engine/pool.h"
 
 void CreateEnemyCheck::OnTriggerEnter(Collider* other) {
   if (!other || !other->gameObject->CompareTag("CheckEnemy")) return;

@@ -2,8 +2,8 @@
 
 #include "combat/Bullet.h"
 #include "core/PoolsManager.h"
-#include "platform/physics.h"
-#include "platform/pool.h"
+#include "engine/physics.h"
+#include "engine/pool.h"
 
 void DelBullet::OnTriggerEnter(Collider* other) {
   if (!other || !other->gameObject->CompareTag("Bullet")) return;

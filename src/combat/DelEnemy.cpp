@@ -8,8 +8,8 @@
 #include "core/PlayDatas.h"
 #include "core/PoolNames.h"
 #include "core/PoolsManager.h"
-#include "platform/physics.h"
-#include "platform/pool.h"
+#include "engine/physics.h"
+#include "engine/pool.h"
 
 void DelEnemy::OnTriggerEnter(Collider* other) {
   if (!other || !other->gameObject->CompareTag("Enemy")) return;

@@ -3,7 +3,7 @@
 // without reward, stops the towers, sets off the random-deletion hazard and resets the enemies' time
 // scale.
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class DelEnemy final : public Component {
  public:

@@ -13,11 +13,11 @@
 #include "core/PoolNames.h"
 #include "core/PoolsManager.h"
 #include "core/PublicObjsManager.h"
-#include "platform/particles.h"
-#include "platform/physics.h"
-#include "platform/pool.h"
-#include "platform/random.h"
-#include "platform/text3d.h"
+#include "engine/particles.h"
+#include "engine/physics.h"
+#include "engine/pool.h"
+#include "engine/random.h"
+#include "engine/text3d.h"
 #include "save/MyDataManager.h"
 
 namespace {

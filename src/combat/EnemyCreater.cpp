@@ -8,8 +8,8 @@
 #include "core/PlayDatas.h"
 #include "core/PoolNames.h"
 #include "core/PoolsManager.h"
-#include "platform/pool.h"
-#include "platform/random.h"
+#include "engine/pool.h"
+#include "engine/random.h"
 #include "save/MyDataManager.h"
 
 void EnemyCreater::Awake() {

@@ -1,9 +1,9 @@
 #include "combat/FiveMoneyDestoryEFX.h"
 
 #include "core/PoolsManager.h"
-#include "platform/particles.h"
-#include "platform/pool.h"
-#include "platform/tween.h"
+#include "engine/particles.h"
+#include "engine/pool.h"
+#include "engine/tween.h"
 
 void FiveMoneyDestoryEFX::Awake() {
   if (tran3dText) textStart_ = tran3dText->localPosition();

@@ -2,7 +2,7 @@
 // The five-fold-money enemy's destruction effect: a burst and a rising 3D text; the object returns
 // itself to the pool when the text has risen. It runs whenever it is taken from the pool.
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class FiveMoneyDestoryEFX final : public Component {
  public:

@@ -1,6 +1,6 @@
 #include "combat/GetMoneyEFX.h"
 
-#include "platform/particles.h"
+#include "engine/particles.h"
 
 void GetMoneyEFX::PlayEFX() {
   if (ps) ps->Play();

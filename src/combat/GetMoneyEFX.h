@@ -1,7 +1,7 @@
 #pragma once
 // The burst where a money drop reaches the collector.
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class ParticleSystem;
 

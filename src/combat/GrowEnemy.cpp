@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/text3d.h"
+#include "engine/text3d.h"
 
 void GrowEnemy::SetFlashSize(const MinMaxCurve& sizeY) {
   for (ParticleSystem::MainModule* m : psMain)

@@ -5,8 +5,8 @@
 #include <array>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/particles.h"
+#include "engine/engine.h"
+#include "engine/particles.h"
 
 class TextMesh;
 

@@ -5,10 +5,10 @@
 
 #include "combat/Enemy.h"
 #include "core/PlayDatas.h"
-#include "platform/FontAtlas.h"
-#include "platform/particles.h"
-#include "platform/render.h"
-#include "platform/text3d.h"
+#include "engine/FontAtlas.h"
+#include "engine/particles.h"
+#include "engine/render.h"
+#include "engine/text3d.h"
 
 namespace {
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;

@@ -7,9 +7,9 @@
 #include "combat/CombatMath.h"
 #include "combat/CombatStats.h"
 #include "core/PlayDatas.h"
-#include "platform/particles.h"
-#include "platform/text3d.h"
-#include "platform/tween.h"
+#include "engine/particles.h"
+#include "engine/text3d.h"
+#include "engine/tween.h"
 #include "save/MyDataManager.h"
 #include "screens/PlayUI.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class ParticleSystem;
 class TextMesh;

@@ -7,9 +7,9 @@
 #include "core/PlayDatas.h"
 #include "core/PoolNames.h"
 #include "core/PoolsManager.h"
-#include "platform/physics.h"
-#include "platform/pool.h"
-#include "platform/render.h"
+#include "engine/physics.h"
+#include "engine/pool.h"
+#include "engine/render.h"
 
 void MoneyMove::Awake() { box_ = gameObject->GetComponent<BoxCollider>(); }
 

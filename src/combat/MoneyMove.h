@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/engine.h"
-#include "platform/tween.h"
+#include "engine/engine.h"
+#include "engine/tween.h"
 
 class BoxCollider;
 class TrailRenderer;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/PlayDatas.h"
-#include "platform/text3d.h"
+#include "engine/text3d.h"
 #include "screens/TopBar.h"
 
 namespace {

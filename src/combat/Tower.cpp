@@ -11,9 +11,9 @@
 #include "core/PlayDatas.h"
 #include "core/PoolNames.h"
 #include "core/PoolsManager.h"
-#include "platform/pool.h"
-#include "platform/random.h"
-#include "platform/render.h"
+#include "engine/pool.h"
+#include "engine/random.h"
+#include "engine/render.h"
 
 namespace {
 constexpr float kHebingScale = 0.8f;

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/engine.h"
-#include "platform/tween.h"
+#include "engine/engine.h"
+#include "engine/tween.h"
 
 class MeshRenderer;
 class Enemy;

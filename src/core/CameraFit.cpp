@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/render.h"
+#include "engine/render.h"
 
 namespace {
 constexpr float kRadToDeg = 57.29577951308232f;

@@ -2,7 +2,7 @@
 // Network reachability as the game sees it: the platform's report (the machine's interfaces, or the
 // --network flag).
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class CheckNetwork final : public Component {
  public:

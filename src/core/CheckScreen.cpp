@@ -1,6 +1,6 @@
 #include "core/CheckScreen.h"
 
-#include "platform/render.h"
+#include "engine/render.h"
 
 Vector3 CheckScreen::CameraPositionFor(int w, int h) {
   // In single precision, as the threshold is: 2052 / 1080 must count as 1.9.

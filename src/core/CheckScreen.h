@@ -2,7 +2,7 @@
 // Fits the main camera to the screen's shape: tall screens (height at least 1.9 times the width)
 // get a camera placed higher and further back, so that the whole field stays in view.
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class CheckScreen final : public Component {
  public:

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace {
 std::unique_ptr<EventsMgr> g_instance;

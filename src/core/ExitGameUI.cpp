@@ -1,6 +1,6 @@
 #include "core/ExitGameUI.h"
 
-#include "platform/ui.h"
+#include "engine/ui.h"
 
 void ExitGameUI::Awake() {
   if (btnYes) UIButton::Get(btnYes)->AddOnClick([this](GameObject*) { OnYes(); });

@@ -1,7 +1,7 @@
 #pragma once
 // The exit dialog: "Yes" quits, "No" hides it. It starts hidden.
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class ExitGameUI final : public Component {
  public:

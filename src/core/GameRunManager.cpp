@@ -10,7 +10,7 @@
 #include "core/EventsMgr.h"
 #include "core/PlayDatas.h"
 #include "core/PoolsManager.h"
-#include "platform/rating.h"
+#include "engine/rating.h"
 #include "save/MyDataManager.h"
 #include "screens/GameGuide.h"
 #include "screens/PlayUI.h"

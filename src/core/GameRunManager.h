@@ -2,7 +2,7 @@
 // The start-up sequencer of the play scene: on its first frame it initialises every manager in a
 // fixed order, lays out the saved game again and starts the enemy waves.
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class GameRunManager final : public Component {
  public:

@@ -1,7 +1,7 @@
 #pragma once
 // The loading spinner: turns its object in steps about its own forward axis while it is active.
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class LoadRotate final : public Component {
  public:

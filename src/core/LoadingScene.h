@@ -1,7 +1,7 @@
 #pragma once
 // The loading scene's one job: open the play scene shortly after the program starts.
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class LoadingScene final : public Component {
  public:

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class ModalScreen final : public Component {
  public:

@@ -1,6 +1,6 @@
 #include "core/NotNetworkInGame.h"
 
-#include "platform/ui.h"
+#include "engine/ui.h"
 
 void NotNetworkInGame::Awake() {
   if (btnClose) UIButton::Get(btnClose)->AddOnClick([this](GameObject*) { OnClose(); });

@@ -2,7 +2,7 @@
 // The no-network dialog. Play needs a reachable network, so its only button quits the game. It
 // starts hidden.
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class NotNetworkInGame final : public Component {
  public:

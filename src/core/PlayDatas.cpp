@@ -8,9 +8,9 @@
 
 #include "combat/Map.h"
 #include "effects/BGLight.h"
-#include "platform/audio.h"
-#include "platform/physics.h"
-#include "platform/random.h"
+#include "engine/audio.h"
+#include "engine/physics.h"
+#include "engine/random.h"
 #include "save/MyDataManager.h"
 #include "screens/MenuUI.h"
 

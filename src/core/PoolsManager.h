@@ -1,8 +1,8 @@
 #pragma once
 // Finds the one object pool at start of play and publishes it for every spawner.
 
-#include "platform/engine.h"
-#include "platform/pool.h"
+#include "engine/engine.h"
+#include "engine/pool.h"
 
 class PoolsManager final : public Component {
  public:

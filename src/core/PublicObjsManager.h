@@ -1,7 +1,7 @@
 #pragma once
 // Shared scene references: the point where flying money ends its path at the collector.
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class PublicObjsManager final : public Component {
  public:

@@ -1,6 +1,6 @@
 #include "core/StartLoading.h"
 
-#include "platform/ui.h"
+#include "engine/ui.h"
 
 void StartLoading::Awake() {
   RegisterCall("DisableThisObj", [this] { DisableThisObj(); });

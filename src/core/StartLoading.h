@@ -1,7 +1,7 @@
 #pragma once
 // The loading cover: fades with its alpha animation from the moment it is created.
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class TweenAlpha;
 

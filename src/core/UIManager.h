@@ -2,7 +2,7 @@
 // The switch between the board, the menu and the two dialogs that can end the program (exit, and no
 // network). The dialogs do not block the board's touches through the play state; they lie over it.
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class UIManager final : public Component {
  public:

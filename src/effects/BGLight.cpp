@@ -1,6 +1,6 @@
 #include "effects/BGLight.h"
 
-#include "platform/render.h"
+#include "engine/render.h"
 
 void BGLight::OpenShadow() {
   if (light) light->shadows = LightShadows::Hard;

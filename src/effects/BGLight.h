@@ -1,7 +1,7 @@
 #pragma once
 // Switches the shadows of the scene light, as the player's shadow setting says.
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class Light;
 

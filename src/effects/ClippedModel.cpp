@@ -1,7 +1,7 @@
 #include "effects/ClippedModel.h"
 
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "engine/render.h"
+#include "engine/ui.h"
 
 void ClippedModel::Start() {
   _panel = UIPanel::Find(transform);

@@ -2,7 +2,7 @@
 // Lets a 3D model inside a clipping UI panel be cut at the panel's edges: every frame it hands the
 // panel's clip rectangle, as fractions of the screen, to the model's material.
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class UIPanel;
 class Material;

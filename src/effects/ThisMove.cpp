@@ -1,6 +1,6 @@
 #include "effects/ThisMove.h"
 
-#include "platform/tween.h"
+#include "engine/tween.h"
 
 void ThisMove::OnEnable() {
   if (bStartMove) return;

@@ -2,7 +2,7 @@
 // Swings its object between its local origin and vecEnd, there and back, for as long as the object
 // is active. A reused (pooled) object always starts again from the origin.
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class ThisMove final : public Component {
  public:

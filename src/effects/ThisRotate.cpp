@@ -1,6 +1,6 @@
 #include "effects/ThisRotate.h"
 
-#include "platform/tween.h"
+#include "engine/tween.h"
 
 void ThisRotate::OnEnable() {
   if (bStartRotate) return;

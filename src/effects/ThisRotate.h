@@ -2,7 +2,7 @@
 // Spins its object about one local axis, one turn every fRotateSpeedTime seconds, for as long as the
 // object is active. Each turn ends at 359.9 degrees and the next starts again from 0.
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class ThisRotate final : public Component {
  public:

@@ -1,7 +1,7 @@
 #include "effects/UIParticleView.h"
 
-#include "platform/UIAtlas.h"
-#include "platform/particles.h"
+#include "engine/UIAtlas.h"
+#include "engine/particles.h"
 
 void UIParticleView::Fill(UIDrawList& out, const Color& finalColor) {
   ParticleSystem* ps = system ? system : gameObject->GetComponent<ParticleSystem>();

@@ -4,7 +4,7 @@
 // space with sizes and speeds in canvas units, and switch that system's 3D renderer off. Each
 // particle is a quad of its size and colour showing the first texture-sheet picture (else "glow").
 
-#include "platform/ui.h"
+#include "engine/ui.h"
 
 class ParticleSystem;
 

@@ -2,8 +2,8 @@
 
 #include "core/PoolNames.h"
 #include "core/PoolsManager.h"
-#include "platform/particles.h"
-#include "platform/pool.h"
+#include "engine/particles.h"
+#include "engine/pool.h"
 
 void particleMultipleClear::BuildList() {
   if (lstPs) return;

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class ParticleSystem;
 

@@ -8,7 +8,7 @@
 #include "combat/CombatMath.h"
 #include "combat/Map.h"
 #include "core/PlayDatas.h"
-#include "platform/savestore.h"
+#include "engine/savestore.h"
 
 namespace {
 

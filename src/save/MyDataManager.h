@@ -24,9 +24,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
-#include "platform/savestore.h"
+#include "engine/savestore.h"
 
 
 class MyDataManager final : public Component {

@@ -7,7 +7,7 @@
 #include "ads/VelmoAnalyticsNetwork.h"
 #include "core/ModalScreen.h"
 #include "core/UITarget.h"
-#include "platform/ui.h"
+#include "engine/ui.h"
 #include "scene/ShellScene.h"
 #include "scene/UIBuild.h"
 

@@ -3,7 +3,7 @@
 // drawing of the simulated networks' adverts (card, banner) and of the rating prompt. Values and texts
 // come from the "ads" section (assets/ads.json); the banner's height is shell.bannerHeight.
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "platform/sim/SimAdService.h"
 #include "scene/SceneData.h"
 

@@ -14,8 +14,8 @@
 #include "audio/MyAudioManager.h"
 #include "audio/SoundSynth.h"
 #include "core/PoolNames.h"
-#include "platform/audio.h"
-#include "platform/pool.h"
+#include "engine/audio.h"
+#include "engine/pool.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // pooled one-shot players "AudioNoLoop", "AudioBullet", "AudioEnemyBehit" and "AudioEnemyDestory" in
 // the pool "objs", and schedules the scene's music start.
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "scene/SceneData.h"
 
 /// Throws SceneDataError naming the file, the key and the problem.

@@ -4,7 +4,7 @@
 // surface, the drag surface, the touch markers, the input handler, and the pool templates of the
 // towers ("T (1)" .. "T (50)") and the tower boxes ("TowerBox2", "TowerBox4").
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "scene/SceneData.h"
 
 /// Needs the current world and its pool "objs" (created when absent). Throws SceneDataError.

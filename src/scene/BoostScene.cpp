@@ -6,9 +6,9 @@
 #include "boosts/DoubleSpeedPrg.h"
 #include "boosts/RandomDel.h"
 #include "effects/art/ModelFactory.h"
-#include "platform/physics.h"
-#include "platform/render.h"
-#include "platform/text3d.h"
+#include "engine/physics.h"
+#include "engine/render.h"
+#include "engine/text3d.h"
 #include "save/MyDataManager.h"
 #include "scene/EffectBuild.h"
 

@@ -4,7 +4,7 @@
 // button with its tap target (tags "DoublePower" and "DoubleSpeedPrg"), a label and its effects; the
 // hazard is a gate of two leaves with a glowing core, two beams and its flashes.
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "scene/SceneData.h"
 
 /// Needs the current world. Throws SceneDataError on bad values.

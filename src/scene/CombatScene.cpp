@@ -23,11 +23,11 @@
 #include "core/PublicObjsManager.h"
 #include "effects/art/ModelFactory.h"
 #include "effects/particleMultipleClear.h"
-#include "platform/particles.h"
-#include "platform/physics.h"
-#include "platform/pool.h"
-#include "platform/render.h"
-#include "platform/text3d.h"
+#include "engine/particles.h"
+#include "engine/physics.h"
+#include "engine/pool.h"
+#include "engine/render.h"
+#include "engine/text3d.h"
 #include "screens/PlayUI.h"
 
 namespace {

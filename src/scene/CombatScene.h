@@ -3,7 +3,7 @@
 // end-of-lane and bullet-removal volumes, the money collector with its label, the spawner and the
 // play-field money display, and the pool templates of every enemy, bullet, money drop and effect.
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "scene/SceneData.h"
 
 /// Physics layers of the fight, registered by RegisterCombatLayers.

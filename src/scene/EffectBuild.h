@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/particles.h"
+#include "engine/engine.h"
+#include "engine/particles.h"
 
 struct EffectLook {
   Color color{1.0f};

@@ -4,7 +4,7 @@
 
 #include "core/ModalScreen.h"
 #include "core/UITarget.h"
-#include "platform/ui.h"
+#include "engine/ui.h"
 #include "scene/ShellScene.h"
 #include "scene/UIBuild.h"
 #include "screens/GameGuide.h"

@@ -3,7 +3,7 @@
 // the tutorial buy button, script target "guide") and the hand pointer above every other screen but
 // the dialogs. Values come from the "guide" section (assets/guide.json).
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "scene/SceneData.h"
 
 /// Builds the tutorial under the shell's UI root. Throws SceneDataError on bad scene data.

@@ -3,7 +3,7 @@
 // camera fit that frames the field below both. Values come from the "hud" section (assets/hud.json)
 // and the banner height from "shell" (assets/ui.json).
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "scene/SceneData.h"
 
 /// Builds the top bar and the camera fit; call after the shell, the combat field and the board.

@@ -4,7 +4,7 @@
 // the enemy level and upgrade cards, and the settings switches. Every button a player can press gets
 // its script name (menu/tab/tower, menu/choose/N ...).
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "scene/SceneData.h"
 
 /// Builds the menu under the shell's UI root and hands it to UIManager. Throws SceneDataError on bad

@@ -1,8 +1,8 @@
 #include "scene/SaveNoticeScene.h"
 
 #include "core/UITarget.h"
-#include "platform/savestore.h"
-#include "platform/ui.h"
+#include "engine/savestore.h"
+#include "engine/ui.h"
 #include "scene/ShellScene.h"
 #include "scene/UIBuild.h"
 

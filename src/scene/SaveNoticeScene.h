@@ -3,7 +3,7 @@
 // a small strip over the play field that takes no touches and blocks nothing. Built only when the
 // current save store is read-only; its look and text come from the "saveNotice" section.
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "scene/SceneData.h"
 
 /// Name of the notice's object (active only while the store is read-only).

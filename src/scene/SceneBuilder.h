@@ -2,7 +2,7 @@
 // Builds the loading and play scenes from the scene data: the core managers here, every subsystem's
 // objects and pool templates through its own builder.
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "scene/SceneData.h"
 
 /// Creates every object of the play scene in `world` (which must be current). Throws SceneDataError

@@ -10,8 +10,8 @@
 #include "core/UITarget.h"
 #include "effects/BGLight.h"
 #include "effects/art/UIPictures.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "engine/render.h"
+#include "engine/ui.h"
 #include "scene/UIBuild.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // the camera fit, the network check and the scene light with its shadow switch. Values and texts
 // come from the "shell" section (assets/ui.json).
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "scene/SceneData.h"
 
 class UIRoot;

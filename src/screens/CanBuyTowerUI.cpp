@@ -1,6 +1,6 @@
 #include "screens/CanBuyTowerUI.h"
 
-#include "platform/ui.h"
+#include "engine/ui.h"
 
 void CanBuyTowerUI::Awake() {
   _instance = this;

@@ -4,8 +4,8 @@
 #include "board/HebingParent.h"
 #include "board/HebingRect.h"
 #include "core/ModalScreen.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "engine/render.h"
+#include "engine/ui.h"
 #include "save/MyDataManager.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class TweenAlpha;
 class TweenPosition;

@@ -14,9 +14,9 @@
 #include "core/PoolNames.h"
 #include "core/UIManager.h"
 #include "effects/BGLight.h"
-#include "platform/audio.h"
-#include "platform/particles.h"
-#include "platform/ui.h"
+#include "engine/audio.h"
+#include "engine/particles.h"
+#include "engine/ui.h"
 #include "save/MyDataManager.h"
 
 namespace {

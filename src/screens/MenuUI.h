@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/particles.h"
+#include "engine/engine.h"
+#include "engine/particles.h"
 
 class TweenAlpha;
 class TweenColor;

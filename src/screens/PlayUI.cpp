@@ -13,9 +13,9 @@
 #include "combat/Map.h"
 #include "core/ModalScreen.h"
 #include "core/PlayDatas.h"
-#include "platform/particles.h"
-#include "platform/random.h"
-#include "platform/ui.h"
+#include "engine/particles.h"
+#include "engine/random.h"
+#include "engine/ui.h"
 #include "save/MyDataManager.h"
 
 namespace {

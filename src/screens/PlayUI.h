@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class ParticleSystem;
 class TweenScale;

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "core/PlayDatas.h"
-#include "platform/particles.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
+#include "engine/particles.h"
+#include "engine/tween.h"
+#include "engine/ui.h"
 #include "save/MyDataManager.h"
 
 void TopBar::Awake() { _instance = this; }

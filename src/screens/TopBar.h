@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 class UILabel;
 

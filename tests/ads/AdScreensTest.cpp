@@ -14,9 +14,9 @@
 #include "core/PlayDatas.h"
 #include "core/UITarget.h"
 #include "platform/headless/MemorySaveStore.h"
-#include "platform/render.h"
+#include "engine/render.h"
 #include "platform/sim/SimAdService.h"
-#include "platform/ui.h"
+#include "engine/ui.h"
 #include "support/PlayWorld.h"
 
 namespace {

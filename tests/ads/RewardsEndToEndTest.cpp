@@ -19,7 +19,7 @@
 #include "core/PoolsManager.h"
 #include "core/UITarget.h"
 #include "platform/headless/MemorySaveStore.h"
-#include "platform/pool.h"
+#include "engine/pool.h"
 #include "platform/sim/SimAdService.h"
 #include "save/MyDataManager.h"
 #include "screens/PlayUI.h"

@@ -11,7 +11,7 @@
 #include "app/GameSession.h"
 #include "core/GameRunManager.h"
 #include "core/PlayDatas.h"
-#include "platform/savestore.h"
+#include "engine/savestore.h"
 #include "save/MyDataManager.h"
 #include "scene/SceneData.h"
 #include "support/TempDir.h"

@@ -12,9 +12,9 @@
 #include "app/GameSession.h"
 #include "board/BuyTowerPosTowerManager.h"
 #include "combat/Map.h"
-#include "platform/savestore.h"
-#include "platform/text3d.h"
-#include "platform/ui.h"
+#include "engine/savestore.h"
+#include "engine/text3d.h"
+#include "engine/ui.h"
 #include "support/SaveFolder.h"
 #include "support/TempDir.h"
 

@@ -6,8 +6,8 @@
 
 #include "app/Gallery.h"
 #include "effects/art/ModelFactory.h"
-#include "platform/render.h"
-#include "platform/text3d.h"
+#include "engine/render.h"
+#include "engine/text3d.h"
 #include "support/LogCapture.h"
 
 namespace {

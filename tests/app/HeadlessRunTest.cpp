@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/savestore.h"
+#include "engine/savestore.h"
 #include "support/RunGame.h"
 #include "support/TempDir.h"
 #include "support/SaveFolder.h"

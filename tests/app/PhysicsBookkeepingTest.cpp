@@ -15,9 +15,9 @@
 #include "app/ScriptRunner.h"
 #include "combat/CombatStats.h"
 #include "core/PlayDatas.h"
-#include "platform/physics.h"
-#include "platform/random.h"
-#include "platform/savestore.h"
+#include "engine/physics.h"
+#include "engine/random.h"
+#include "engine/savestore.h"
 #include "scene/SceneData.h"
 
 namespace {

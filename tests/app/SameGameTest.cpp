@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/savestore.h"
+#include "engine/savestore.h"
 #include "support/RenderTestDisplay.h"
 #include "support/RunGame.h"
 #include "support/TempDir.h"

@@ -18,8 +18,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/SaveFolderLock.h"
-#include "platform/engine.h"
+#include "engine/SaveFolderLock.h"
+#include "engine/engine.h"
 #include "platform/sqlite/SqliteSaveStore.h"
 #include "support/RunGame.h"
 #include "support/LogCapture.h"

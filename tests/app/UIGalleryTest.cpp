@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/UIGallery.h"
-#include "platform/UIAtlas.h"
-#include "platform/ui.h"
+#include "engine/UIAtlas.h"
+#include "engine/ui.h"
 #include "support/PlayWorld.h"
 
 TEST(UIGallery, ShowsEveryPictureOfTheAtlasOnTheCanvas) {

@@ -11,8 +11,8 @@
 
 #include "audio/MusicStream.h"
 #include "audio/SoundSynth.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
+#include "engine/audio.h"
+#include "engine/engine.h"
 #include "scene/AudioScene.h"
 #include "scene/SceneData.h"
 

@@ -12,8 +12,8 @@
 
 #include "audio/MusicStream.h"
 #include "audio/SoundSynth.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
+#include "engine/audio.h"
+#include "engine/engine.h"
 #include "platform/headless/HeadlessAudio.h"
 #include "scene/AudioScene.h"
 #include "scene/SceneData.h"

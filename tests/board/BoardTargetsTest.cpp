@@ -10,8 +10,8 @@
 #include "board/DizuoParent.h"
 #include "board/HebingParent.h"
 #include "board/HebingRect.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "engine/engine.h"
+#include "engine/physics.h"
 
 namespace {
 

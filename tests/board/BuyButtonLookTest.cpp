@@ -13,8 +13,8 @@
 #include "board/PriceLabelFit.h"
 #include "combat/Map.h"
 #include "core/PlayDatas.h"
-#include "platform/render.h"
-#include "platform/text3d.h"
+#include "engine/render.h"
+#include "engine/text3d.h"
 #include "support/PhoneScreens.h"
 #include "support/PlayWorld.h"
 

@@ -8,8 +8,8 @@
 #include "board/HebingRect.h"
 #include "board/MergeBusyCue.h"
 #include "board/NewLevelCelebration.h"
-#include "platform/particles.h"
-#include "platform/render.h"
+#include "engine/particles.h"
+#include "engine/render.h"
 #include "support/PlayWorld.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "support/BoostWorld.h"
 #include "combat/Tower.h"
 #include "core/PlayDatas.h"
-#include "platform/particles.h"
+#include "engine/particles.h"
 #include "support/ParamNames.h"
 
 using boosttest::BoostWorld;

@@ -13,8 +13,8 @@
 #include "boosts/DoubleSpeedPrg.h"
 #include "boosts/RandomDel.h"
 #include "core/PlayDatas.h"
-#include "platform/random.h"
-#include "platform/render.h"
+#include "engine/random.h"
+#include "engine/render.h"
 #include "save/MyDataManager.h"
 #include "support/ParamNames.h"
 

@@ -14,9 +14,9 @@
 #include "combat/Enemy.h"
 #include "core/PlayDatas.h"
 #include "core/PoolNames.h"
-#include "platform/physics.h"
-#include "platform/pool.h"
-#include "platform/render.h"
+#include "engine/physics.h"
+#include "engine/pool.h"
+#include "engine/render.h"
 #include "support/ParamNames.h"
 
 using combattest::CombatWorld;

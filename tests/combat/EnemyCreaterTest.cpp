@@ -14,7 +14,7 @@
 #include "combat/EnemyCreater.h"
 #include "core/PlayDatas.h"
 #include "core/PoolNames.h"
-#include "platform/pool.h"
+#include "engine/pool.h"
 #include "save/MyDataManager.h"
 #include "support/ParamNames.h"
 

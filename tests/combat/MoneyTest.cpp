@@ -17,9 +17,9 @@
 #include "core/PlayDatas.h"
 #include "core/PoolNames.h"
 #include "core/PublicObjsManager.h"
-#include "platform/physics.h"
-#include "platform/pool.h"
-#include "platform/text3d.h"
+#include "engine/physics.h"
+#include "engine/pool.h"
+#include "engine/text3d.h"
 #include "screens/PlayUI.h"
 #include "support/ParamNames.h"
 

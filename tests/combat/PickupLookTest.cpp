@@ -13,8 +13,8 @@
 #include "combat/MoneyPickupCue.h"
 #include "core/PoolNames.h"
 #include "core/PublicObjsManager.h"
-#include "platform/pool.h"
-#include "platform/text3d.h"
+#include "engine/pool.h"
+#include "engine/text3d.h"
 #include "support/CombatWorld.h"
 
 namespace {

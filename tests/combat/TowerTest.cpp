@@ -12,8 +12,8 @@
 #include "core/PlayDatas.h"
 #include "core/PoolNames.h"
 #include "core/PoolsManager.h"
-#include "platform/pool.h"
-#include "platform/render.h"
+#include "engine/pool.h"
+#include "engine/render.h"
 #include "support/PlayWorld.h"
 #include "support/ParamNames.h"
 

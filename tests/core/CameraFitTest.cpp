@@ -11,7 +11,7 @@
 
 #include "board/HebingRect.h"
 #include "core/CameraFit.h"
-#include "platform/render.h"
+#include "engine/render.h"
 #include "support/PhoneScreens.h"
 #include "support/PlayWorld.h"
 

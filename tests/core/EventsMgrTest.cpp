@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/EventsMgr.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "support/LogCapture.h"
 
 namespace {

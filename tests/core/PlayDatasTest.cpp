@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/PlayDatas.h"
-#include "platform/random.h"
+#include "engine/random.h"
 
 TEST(MinifyLong, AbbreviatesByThousands) {
   struct Case {

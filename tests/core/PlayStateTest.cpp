@@ -6,11 +6,11 @@
 #include "core/GameRunManager.h"
 #include "core/PlayDatas.h"
 #include "core/PoolsManager.h"
-#include "platform/audio.h"
+#include "engine/audio.h"
 #include "platform/headless/MemorySaveStore.h"
-#include "platform/physics.h"
-#include "platform/random.h"
-#include "platform/savestore.h"
+#include "engine/physics.h"
+#include "engine/random.h"
+#include "engine/savestore.h"
 #include "save/MyDataManager.h"
 
 namespace {

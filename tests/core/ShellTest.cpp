@@ -8,9 +8,9 @@
 #include "core/LoadRotate.h"
 #include "core/SceneLoader.h"
 #include "core/UIManager.h"
-#include "platform/input.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "engine/input.h"
+#include "engine/render.h"
+#include "engine/ui.h"
 #include "scene/ShellScene.h"
 #include "support/PlayWorld.h"
 

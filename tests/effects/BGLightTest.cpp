@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "effects/BGLight.h"
-#include "platform/render.h"
+#include "engine/render.h"
 #include "scene/ShellScene.h"
 #include "support/PlayWorld.h"
 

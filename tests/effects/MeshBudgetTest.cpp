@@ -15,7 +15,7 @@
 
 #include "app/CombatLoad.h"
 #include "effects/art/ModelFactory.h"
-#include "platform/render.h"
+#include "engine/render.h"
 #include "scene/SceneData.h"
 #include "support/MeshChecks.h"
 

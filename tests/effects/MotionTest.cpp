@@ -8,10 +8,10 @@
 #include "effects/ThisMove.h"
 #include "effects/ThisRotate.h"
 #include "effects/particleMultipleClear.h"
-#include "platform/particles.h"
-#include "platform/pool.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "engine/particles.h"
+#include "engine/pool.h"
+#include "engine/render.h"
+#include "engine/ui.h"
 
 namespace {
 

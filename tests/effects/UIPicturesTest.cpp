@@ -9,7 +9,7 @@
 #include "effects/art/ArtPalette.h"
 #include "effects/art/ModelFactory.h"
 #include "effects/art/UIPictures.h"
-#include "platform/UIAtlas.h"
+#include "engine/UIAtlas.h"
 
 namespace {
 

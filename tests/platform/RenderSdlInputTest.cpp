@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-#include "platform/input.h"
+#include "engine/input.h"
 #include "platform/sdl/SdlInput.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio.h"
+#include "engine/audio.h"
 #include "platform/sdl/SdlAudio.h"
 #include "support/TempDir.h"
 

@@ -12,10 +12,10 @@ set(ALLOWED_SOURCE [=[
 #include <thread>
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
-#include "platform/engine.h"
-#include "platform/physics.h"
-#include "platform/render.h"
-#include "platform/savestore.h"
+#include "engine/engine.h"
+#include "engine/physics.h"
+#include "engine/render.h"
+#include "engine/savestore.h"
 int main() { return 0; }
 ]=])
 

@@ -44,7 +44,7 @@ bool InRealBackend(const std::string& path) {
 
 const std::set<std::string>& Folders() {
   static const std::set<std::string> kFolders = {"core",    "save",    "board", "combat", "boosts", "screens",
-                                                 "ads",     "audio",   "effects", "scene", "app",   "platform"};
+                                                 "ads",     "audio",   "effects", "scene", "app",   "engine", "platform"};
   return kFolders;
 }
 
@@ -160,8 +160,8 @@ std::vector<Violation> CheckBackendFolders(const std::string& path, std::string_
   for (const Include& inc : Includes(source)) {
     if (std::regex_search(inc.target, kReal) && !InRealBackend(path))
       out.push_back({path, inc.line, "backend folder included: \"" + inc.target + "\" (only app/ may)"});
-    else if (std::regex_search(inc.target, kHeadless) && top != "platform")
-      out.push_back({path, inc.line, "headless backend included: \"" + inc.target + "\" (only app/ and platform/ may)"});
+    else if (std::regex_search(inc.target, kHeadless) && top != "platform" && top != "engine")
+      out.push_back({path, inc.line, "headless backend included: \"" + inc.target + "\" (only app/, engine/ and platform/ may)"});
   }
   return out;
 }

@@ -4,7 +4,7 @@
 //
 // - Backend headers (SDL, GL, Bullet, SQLite) appear only in platform/{sdl,gl,bullet,sqlite}/ and app/.
 // - Backend folders are included only from app/ and from the backends themselves; the headless
-//   backends also from the platform layer, which creates them as its defaults.
+//   backends also from the engine runtime, which creates them as its defaults.
 // - An include from one top-level folder into another needs its direction in the allowed list.
 // - Comments speak of the code, not of the work that produced it.
 // - Parameterised test suites name their cases, so ctest lists readable, stable names.

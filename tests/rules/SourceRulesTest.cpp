@@ -90,7 +90,9 @@ TEST(SourceRules, FoldersIncludeEachOtherOnlyInTheAllowedDirections) {
 TEST(SourceRules, AllowedListKeepsTheLayersApart) {
   const auto allowed = AllowedFromTree();
   for (const auto& f : rules::Folders()) {
-    EXPECT_FALSE(allowed.count({"platform", f})) << "platform -> " << f << ": the platform layer includes no game code";
+    for (const char* below : {"engine", "platform"})
+      if (f != "engine" && f != "platform")
+        EXPECT_FALSE(allowed.count({below, f})) << below << " -> " << f << ": the engine and its backends include no game code";
     EXPECT_FALSE(allowed.count({f, "app"})) << f << " -> app: nothing includes the executable's code";
   }
 }
@@ -158,7 +160,7 @@ class PlantedSource : public ::testing::TestWithParam<Planted> {};
 TEST_P(PlantedSource, IsFoundByExactlyTheRulesItBreaks) {
   const Planted& c = GetParam();
   const std::set<std::pair<std::string, std::string>> allowed = {
-      {"board", "core"}, {"scene", "board"}, {"app", "platform"}, {"save", "platform"}, {"audio", "platform"}};
+      {"board", "core"}, {"scene", "board"}, {"app", "engine"}, {"app", "platform"}, {"save", "engine"}, {"audio", "engine"}, {"engine", "platform"}, {"platform", "engine"}};
   EXPECT_EQ(rules::CheckBackendHeaders(c.path, c.source).size(), c.backendHeaders);
   EXPECT_EQ(rules::CheckBackendFolders(c.path, c.source).size(), c.backendFolders);
   EXPECT_EQ(rules::CheckIncludeDirections(c.path, c.source, allowed).size(), c.directions);
@@ -171,15 +173,15 @@ INSTANTIATE_TEST_SUITE_P(
         Planted{"CleanGameFile", "board/A.cpp", "#include \"core/B.h\"\n#include <vector>\n// Lanes in screen order.\n", 0, 0, 0, 0},
         Planted{"SdlInGame", "board/A.cpp", "#include <SDL2/SDL.h>\n", 1, 0, 0, 0},
         Planted{"GlSqliteBulletInGame", "core/A.h", "#include <GL/gl.h>\n#include <sqlite3.h>\n#include <btBulletDynamicsCommon.h>\n", 3, 0, 0, 0},
-        Planted{"BulletInPlatformHeader", "platform/physics.h", "  #  include <LinearMath/btVector3.h>\n", 1, 0, 0, 0},
+        Planted{"BulletInPlatformHeader", "engine/physics.h", "  #  include <LinearMath/btVector3.h>\n", 1, 0, 0, 0},
         Planted{"SdlInItsBackend", "platform/sdl/SdlInput.cpp", "#include <SDL.h>\n#include \"platform/gl/GLRenderer.h\"\n", 0, 0, 0, 0},
         Planted{"BackendsInApp", "app/main.cpp", "#include <SDL.h>\n#include \"platform/sqlite/SqliteSaveStore.h\"\n", 0, 0, 0, 0},
-        Planted{"SqliteBackendInGame", "save/A.cpp", "#include \"platform/sqlite/SqliteSaveStore.h\"\n", 0, 1, 0, 0},
-        Planted{"HeadlessBackendInGame", "audio/A.cpp", "#include \"platform/headless/HeadlessAudio.h\"\n", 0, 1, 0, 0},
-        Planted{"HeadlessBackendInPlatform", "platform/audio.cpp", "#include \"platform/headless/HeadlessAudio.h\"\n", 0, 0, 0, 0},
-        Planted{"GlBackendInPlatformLayer", "platform/render.cpp", "#include \"platform/gl/GLRenderer.h\"\n", 0, 1, 0, 0},
+        Planted{"SqliteBackendInGame", "save/A.cpp", "#include \"platform/sqlite/SqliteSaveStore.h\"\n", 0, 1, 1, 0},
+        Planted{"HeadlessBackendInGame", "audio/A.cpp", "#include \"platform/headless/HeadlessAudio.h\"\n", 0, 1, 1, 0},
+        Planted{"HeadlessBackendInEngine", "engine/audio.cpp", "#include \"platform/headless/HeadlessAudio.h\"\n", 0, 0, 0, 0},
+        Planted{"GlBackendInEngine", "engine/render.cpp", "#include \"platform/gl/GLRenderer.h\"\n", 0, 1, 0, 0},
         Planted{"NewDirectionIsACycle", "core/A.cpp", "#include \"board/B.h\"\n", 0, 0, 1, 0},
-        Planted{"PlatformIncludesGame", "platform/A.cpp", "#include \"core/B.h\"\n#include \"platform/pool.h\"\n", 0, 0, 1, 0},
+        Planted{"EngineIncludesGame", "engine/A.cpp", "#include \"core/B.h\"\n#include \"engine/pool.h\"\n", 0, 0, 1, 0},
         Planted{"SameFolderAndLocal", "scene/A.cpp", "#include \"scene/B.h\"\n#include \"C.h\"\n#include \"board/D.h\"\n", 0, 0, 0, 0},
         Planted{"WorkNotes", "board/A.cpp", "// TO" "DO: faster\nint a; /* FIX" "ME */\n// for n" "ow the lane is fixed\n", 0, 0, 0, 3},
         Planted{"StageOfTheWork", "board/A.h",

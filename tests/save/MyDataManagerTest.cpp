@@ -11,10 +11,10 @@
 
 #include "combat/Map.h"
 #include "core/PlayDatas.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "platform/headless/MemorySaveStore.h"
 #include "platform/sqlite/SqliteSaveStore.h"
-#include "platform/text3d.h"
+#include "engine/text3d.h"
 #include "save/MyDataManager.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"

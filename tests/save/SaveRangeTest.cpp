@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/PlayDatas.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "platform/headless/MemorySaveStore.h"
 #include "save/MyDataManager.h"
 #include "support/LogCapture.h"

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/EventsMgr.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "scene/CombatScene.h"
 #include "scene/SceneData.h"
 #include "support/ParamNames.h"

@@ -9,7 +9,7 @@
 #include "core/PlayDatas.h"
 #include "core/UITarget.h"
 #include "platform/headless/MemorySaveStore.h"
-#include "platform/ui.h"
+#include "engine/ui.h"
 #include "save/MyDataManager.h"
 #include "screens/GameGuide.h"
 #include "support/PlayWorld.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/savestore.h"
+#include "engine/savestore.h"
 #include "support/SaveFolder.h"
 
 #include <stb/stb_image.h>
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "support/RenderTestDisplay.h"
-#include "platform/ui.h"
+#include "engine/ui.h"
 #include "scene/MenuScene.h"
 #include "scene/ShellScene.h"
 #include "screens/MenuUI.h"

@@ -16,7 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/savestore.h"
+#include "engine/savestore.h"
 #include "platform/sqlite/SqliteSaveStore.h"
 #include "support/SaveFolder.h"
 

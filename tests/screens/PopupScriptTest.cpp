@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/savestore.h"
+#include "engine/savestore.h"
 #include "support/RunGame.h"
 #include "support/TempDir.h"
 #include "support/SaveFolder.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/PlayDatas.h"
-#include "platform/ui.h"
+#include "engine/ui.h"
 #include "save/MyDataManager.h"
 #include "screens/TopBar.h"
 #include "support/PhoneScreens.h"

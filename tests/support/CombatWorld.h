@@ -7,7 +7,7 @@
 #include <string>
 
 #include "combat/Enemy.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "platform/headless/MemorySaveStore.h"
 #include "support/PlayWorld.h"
 

@@ -6,7 +6,7 @@
 
 #include "app/UIScrollTo.h"
 #include "core/UITarget.h"
-#include "platform/ui.h"
+#include "engine/ui.h"
 #include "screens/MenuUI.h"
 
 namespace testsupport {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/mesh.h"
+#include "engine/mesh.h"
 
 namespace meshcheck {
 

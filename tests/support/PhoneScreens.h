@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/CheckScreen.h"
-#include "platform/render.h"
+#include "engine/render.h"
 #include "support/PlayWorld.h"
 
 namespace testsupport {

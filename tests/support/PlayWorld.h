@@ -18,9 +18,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "platform/headless/MemorySaveStore.h"
-#include "platform/input.h"
+#include "engine/input.h"
 #include "scene/SceneData.h"
 
 class HebingRect;

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
+#include "engine/display.h"
 
 extern char** environ;
 

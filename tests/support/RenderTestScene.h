@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "platform/engine.h"
-#include "platform/mesh.h"
-#include "platform/render.h"
+#include "engine/engine.h"
+#include "engine/mesh.h"
+#include "engine/render.h"
 
 namespace render_test {
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/ui.h"
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/ui.h"
 
 namespace uitest {
 

@@ -5,7 +5,7 @@
 
 #include "effects/art/ArtPalette.h"
 #include "effects/art/ModelFactory.h"
-#include "platform/mesh.h"
+#include "engine/mesh.h"
 
 namespace {
 

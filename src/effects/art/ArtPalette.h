@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 struct ArtPalette {
   /// Hue, saturation, value in 0..1 to an opaque colour.

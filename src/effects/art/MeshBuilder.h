@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/mesh.h"
+#include "engine/mesh.h"
 
 /// Faces of an axis-aligned box, to be or'ed together: a face that rests on the floor or inside
 /// another part is never seen, and leaving it out spares the vertex and triangle work of every copy.

@@ -9,7 +9,7 @@
 // Sizes follow the play-field layout: slot step 2.4, base spacing 3, lane step 2. A tower fits in a
 // 1.6 x 1.6 footprint and stands 1.5 to 2.5 high at scale 1; an enemy is about 1.4 wide.
 
-#include "platform/mesh.h"
+#include "engine/mesh.h"
 
 class Material;
 

@@ -6,7 +6,7 @@
 #include "effects/art/ArtPalette.h"
 #include "effects/art/MeshBuilder.h"
 #include "effects/art/ModelFactory.h"
-#include "platform/render.h"
+#include "engine/render.h"
 
 namespace {
 

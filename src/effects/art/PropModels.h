@@ -1,7 +1,7 @@
 #pragma once
 // Models of the board, the field, the pick-ups, the hazard and the simple effect shapes.
 
-#include "platform/mesh.h"
+#include "engine/mesh.h"
 
 class Material;
 

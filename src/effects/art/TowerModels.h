@@ -3,7 +3,7 @@
 // hue runs round the colour wheel and every level adds one detail to the one before it, so that
 // any two levels differ and a higher level always looks richer than a lower one of its tier.
 
-#include "platform/mesh.h"
+#include "engine/mesh.h"
 
 class TowerModels {
  public:

@@ -13,7 +13,7 @@
 
 #include <vector>
 
-#include "platform/UIAtlas.h"
+#include "engine/UIAtlas.h"
 
 class UIPictures {
  public:

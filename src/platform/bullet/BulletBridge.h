@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "platform/physics.h"
+#include "engine/physics.h"
 
 namespace mlbullet {
 

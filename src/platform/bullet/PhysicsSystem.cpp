@@ -35,7 +35,7 @@
 #include "platform/bullet/DynamicsWorld.h"
 #include "platform/bullet/LayeredBroadphase.h"
 #include "platform/bullet/RecyclingAllocator.h"
-#include "platform/physics.h"
+#include "engine/physics.h"
 
 using namespace mlbullet;
 

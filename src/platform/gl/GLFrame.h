@@ -1,7 +1,7 @@
 #pragma once
 // What every pass of one frame needs to know about the view.
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 struct GLFrame {
   World* world = nullptr;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "platform/render.h"
+#include "engine/render.h"
 
 namespace {
 const char* kVS = R"(#version 330 core

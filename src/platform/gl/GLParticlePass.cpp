@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "platform/particles.h"
+#include "engine/particles.h"
 
 namespace {
 const char* kVS = R"(#version 330 core

@@ -14,7 +14,7 @@
 #include "platform/gl/GLLinePass.h"
 #include "platform/gl/GLParticlePass.h"
 #include "platform/gl/GLTextPass.h"
-#include "platform/ui.h"
+#include "engine/ui.h"
 
 #if __has_include("platform/gl/GLUIPass.h")
 #include "platform/gl/GLUIPass.h"

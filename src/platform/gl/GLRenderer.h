@@ -16,8 +16,8 @@
 
 #include "platform/gl/GLFrame.h"
 #include "platform/gl/GLProgram.h"
-#include "platform/mesh.h"
-#include "platform/render.h"
+#include "engine/mesh.h"
+#include "engine/render.h"
 
 class GLLinePass;
 class GLParticlePass;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "platform/text3d.h"
+#include "engine/text3d.h"
 
 namespace {
 const char* kVS = R"(#version 330 core

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/FontAtlas.h"
+#include "engine/FontAtlas.h"
 #include "platform/gl/GLFrame.h"
 #include "platform/gl/GLVertexStream.h"
 

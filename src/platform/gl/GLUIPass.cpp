@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/FontAtlas.h"
-#include "platform/ParallelFor.h"
-#include "platform/UIAtlas.h"
+#include "engine/FontAtlas.h"
+#include "engine/ParallelFor.h"
+#include "engine/UIAtlas.h"
 #include "platform/gl/GLProgram.h"
-#include "platform/ui.h"
+#include "engine/ui.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // The screen-space UI, drawn last over the frame: every visible widget of the world's UI roots in
 // drawing order, as one batch of quads sampling the UI atlas and the font atlas.
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 /// Draws the UI of `world` into the bound framebuffer of viewportW x viewportH pixels. Expects depth
 /// testing off; leaves blending on. Needs a current GL 3.3 (or GLES 3) context.

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/audio.h"
+#include "engine/audio.h"
 
 class HeadlessAudio : public AudioBackend {
  public:

@@ -1,6 +1,6 @@
 #include "platform/headless/MemorySaveStore.h"
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 void MemorySaveStore::BeginBatch() { ++batchDepth_; }
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "platform/savestore.h"
+#include "engine/savestore.h"
 
 class MemorySaveStore : public SaveStore {
  public:

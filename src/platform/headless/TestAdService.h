@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ads.h"
+#include "engine/ads.h"
 
 class TestAdService : public AdService {
  public:

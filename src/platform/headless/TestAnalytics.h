@@ -1,7 +1,7 @@
 #pragma once
 // An analytics service for tests: every event is kept in memory, in order.
 
-#include "platform/analytics.h"
+#include "engine/analytics.h"
 
 class TestAnalytics : public AnalyticsService {
  public:

@@ -1,7 +1,7 @@
 #pragma once
 // A rating service for tests: the test decides whether a request may be made; calls are counted.
 
-#include "platform/rating.h"
+#include "engine/rating.h"
 
 class TestRatingService : public RatingService {
  public:

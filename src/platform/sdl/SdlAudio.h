@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/audio.h"
+#include "engine/audio.h"
 
 /// Opens the audio device (SDL's audio subsystem, 44.1 kHz stereo) and returns the backend, or null
 /// with a reason in `error` (no device, no driver). The game then keeps the headless backend. Safe to

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/display.h"
+#include "engine/display.h"
 #include "platform/gl/GLRenderer.h"
 #include "platform/sdl/SdlInput.h"
 

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/display.h"
-#include "platform/input.h"
+#include "engine/display.h"
+#include "engine/input.h"
 
 /// Where the game screen lies in the window.
 struct SdlViewport {

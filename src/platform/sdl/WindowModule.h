@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/display.h"
+#include "engine/audio.h"
+#include "engine/display.h"
 
 struct WindowModule {
   bool (*prepareDisplay)();

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/analytics.h"
+#include "engine/analytics.h"
 
 class JsonlAnalytics : public AnalyticsService {
  public:

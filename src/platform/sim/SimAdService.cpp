@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace {
 size_t Index(AdNetwork n) { return static_cast<size_t>(AdNetworkIndex(n)); }

@@ -15,7 +15,7 @@
 #include <functional>
 #include <optional>
 
-#include "platform/ads.h"
+#include "engine/ads.h"
 
 class SimAdService : public AdService {
  public:

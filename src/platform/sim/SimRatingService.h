@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/rating.h"
+#include "engine/rating.h"
 
 class SimRatingService : public RatingService {
  public:

@@ -12,7 +12,7 @@
 #include <limits>
 #include <system_error>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace fs = std::filesystem;
 

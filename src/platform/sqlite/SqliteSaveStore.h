@@ -22,7 +22,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/savestore.h"
+#include "engine/savestore.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "platform/sqlite/SqliteSaveStore.h"
 #include "support/Reliability.h"
 #include "support/SaveFolder.h"

@@ -21,7 +21,7 @@
 #include "core/GameRunManager.h"
 #include "core/PlayDatas.h"
 #include "core/UITarget.h"
-#include "platform/render.h"
+#include "engine/render.h"
 #include "support/Invariants.h"
 #include "support/Reliability.h"
 #include "save/MyDataManager.h"

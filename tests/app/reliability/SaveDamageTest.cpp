@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "platform/headless/MemorySaveStore.h"
 #include "platform/sqlite/SqliteSaveStore.h"
 #include "support/Invariants.h"

@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameSession.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "support/Reliability.h"
 #include "support/SaveFolder.h"
 
