@@ -20,8 +20,8 @@ namespace {
 
 /// Runs the executable for one play frame; the milliseconds it reports, or -1.
 double OneStart(const std::string& env, const std::filesystem::path& saveDir) {
-  const std::string cmd = env + " '" ML_MERGELANES_EXE "' --frames 1 --network online --save-dir '" + saveDir.string() +
-                          "' 2>/dev/null";
+  const std::string cmd =
+      env + " '" ML_MERGELANES_EXE "' --frames 1 --network online --save-dir '" + saveDir.string() + "' 2>/dev/null";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return -1.0;
   double ms = -1.0;
@@ -40,7 +40,8 @@ void BM_WindowStartToFirstPlayFrame(benchmark::State& state) {
   const auto dir = std::filesystem::temp_directory_path() / ("ml-bench-start-" + std::to_string(state.range(0)));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir / "cache");
-  const std::string env = warm ? "MESA_SHADER_CACHE_DIR='" + (dir / "cache").string() + "'" : "MESA_SHADER_CACHE_DISABLE=true";
+  const std::string env =
+      warm ? "MESA_SHADER_CACHE_DIR='" + (dir / "cache").string() + "'" : "MESA_SHADER_CACHE_DISABLE=true";
   if (warm && OneStart(env, dir / "save") < 0.0) state.SkipWithError("the executable did not start");
   for (auto _ : state) {
     const double ms = OneStart(env, dir / "save");
@@ -83,4 +84,8 @@ BENCHMARK(BM_WindowStartToFirstPlayFrame)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->Repetitions(1);
-BENCHMARK(BM_PlaySceneToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlaySceneToFirstFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);

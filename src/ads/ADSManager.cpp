@@ -15,22 +15,14 @@ constexpr AdNetwork kBannerNetwork = AdNetwork::Second;
 
 const char* ADSManager::RewardTypeName(rewardType t) {
   switch (t) {
-    case rewardType::BuyTower:
-      return "BuyTower";
-    case rewardType::DoubleCoin:
-      return "DoubleCoin";
-    case rewardType::DoublePower:
-      return "DoublePower";
-    case rewardType::GetRandomBox:
-      return "GetRandomBox";
-    case rewardType::DowngradeEnemy:
-      return "DowngradeEnemy";
-    case rewardType::ChanceLevelUpTower:
-      return "ChanceLevelUpTower";
-    case rewardType::DoubleSpeed:
-      return "DoubleSpeed";
-    case rewardType::MoneyFiveX5Time:
-      return "MoneyFiveX5Time";
+    case rewardType::BuyTower: return "BuyTower";
+    case rewardType::DoubleCoin: return "DoubleCoin";
+    case rewardType::DoublePower: return "DoublePower";
+    case rewardType::GetRandomBox: return "GetRandomBox";
+    case rewardType::DowngradeEnemy: return "DowngradeEnemy";
+    case rewardType::ChanceLevelUpTower: return "ChanceLevelUpTower";
+    case rewardType::DoubleSpeed: return "DoubleSpeed";
+    case rewardType::MoneyFiveX5Time: return "MoneyFiveX5Time";
   }
   return "Unknown";
 }
@@ -78,7 +70,8 @@ void ADSManager::DelaySetADS() {
 
 bool ADSManager::GetVideoReady() const {
   const AdService& ads = Ads::Current();
-  return ads.IsRewardedReady(AdNetwork::First, kDefaultAdPlacement) || ads.IsRewardedReady(AdNetwork::Second, kDefaultAdPlacement);
+  return ads.IsRewardedReady(AdNetwork::First, kDefaultAdPlacement) ||
+         ads.IsRewardedReady(AdNetwork::Second, kDefaultAdPlacement);
 }
 
 void ADSManager::ShowRewardedVideo() {
@@ -145,8 +138,7 @@ void ADSManager::RewardedAdCompletedHandler(AdNetwork, const std::string&) {
       break;
     case rewardType::DoublePower:
     case rewardType::DoubleSpeed:
-    case rewardType::MoneyFiveX5Time:
-      break;
+    case rewardType::MoneyFiveX5Time: break;
   }
   Debug::Log("Rewarded ad has completed. The user should be rewarded now.");
 }

@@ -41,7 +41,8 @@ void AdCard::Open(const AdPresentation& p) {
     if (lblBody) lblBody->SetText(c.body);
     if (lblAction) lblAction->SetText(c.action);
   }
-  if (lblSponsor) lblSponsor->SetText(Fill(textSponsor, "{network}", networkNames[static_cast<size_t>(AdNetworkIndex(p.network))]));
+  if (lblSponsor)
+    lblSponsor->SetText(Fill(textSponsor, "{network}", networkNames[static_cast<size_t>(AdNetworkIndex(p.network))]));
   if (objCard) objCard->SetActive(true);
   ModalScreen::BlockBoard();
 }
@@ -70,18 +71,10 @@ void AdCard::Refresh(const AdPresentation& p) {
   shownSeconds_ = seconds;
   if (!lblCountdown) return;
   switch (state) {
-    case 0:
-      lblCountdown->SetText(Fill(textRewardIn, "{s}", std::to_string(seconds)));
-      break;
-    case 1:
-      lblCountdown->SetText(textRewardEarned);
-      break;
-    case 2:
-      lblCountdown->SetText(Fill(textCloseIn, "{s}", std::to_string(seconds)));
-      break;
-    default:
-      lblCountdown->SetText(textClosable);
-      break;
+    case 0: lblCountdown->SetText(Fill(textRewardIn, "{s}", std::to_string(seconds))); break;
+    case 1: lblCountdown->SetText(textRewardEarned); break;
+    case 2: lblCountdown->SetText(Fill(textCloseIn, "{s}", std::to_string(seconds))); break;
+    default: lblCountdown->SetText(textClosable); break;
   }
 }
 

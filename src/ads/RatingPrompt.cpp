@@ -25,8 +25,6 @@ void RatingPrompt::Update() {
 void RatingPrompt::Show(bool on) {
   if (!objDialog || objDialog->activeSelf() == on) return;
   objDialog->SetActive(on);
-  if (on)
-    ModalScreen::BlockBoard();
-  else
-    ModalScreen::ReleaseBoard(objDialog);
+  if (on) ModalScreen::BlockBoard();
+  else ModalScreen::ReleaseBoard(objDialog);
 }

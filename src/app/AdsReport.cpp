@@ -32,7 +32,8 @@ void AddReport(GameSession&, nlohmann::ordered_json& j) {
   j["ads_skipped"] = AdStats::skipped;
   nlohmann::ordered_json rewards = nlohmann::ordered_json::object();
   for (int t = 0; t < ADSManager::kRewardTypeCount; ++t)
-    rewards[ADSManager::RewardTypeName(static_cast<ADSManager::rewardType>(t))] = AdStats::rewards[static_cast<size_t>(t)];
+    rewards[ADSManager::RewardTypeName(static_cast<ADSManager::rewardType>(t))] =
+        AdStats::rewards[static_cast<size_t>(t)];
   j["rewards"] = rewards;
 }
 

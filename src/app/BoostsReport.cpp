@@ -30,7 +30,8 @@ double Round4(float v) { return std::round(static_cast<double>(v) * 10000.0) / 1
 
 void AddDump(GameSession&, nlohmann::ordered_json& j) {
   nlohmann::ordered_json power = nullptr, speed = nullptr;
-  if (const DoublePowerPrg* p = DoublePowerPrg::_instance) power = {{"state", StateName(p->state())}, {"fill", Round4(p->fill())}};
+  if (const DoublePowerPrg* p = DoublePowerPrg::_instance)
+    power = {{"state", StateName(p->state())}, {"fill", Round4(p->fill())}};
   if (const DoubleSpeedPrg* s = DoubleSpeedPrg::_instance)
     speed = {{"state", StateName(s->state())}, {"fill", Round4(s->fill())}, {"kills", PlayDatas::lDestoryEnemyNum}};
   j["power"] = power;
@@ -43,7 +44,8 @@ void AddDump(GameSession&, nlohmann::ordered_json& j) {
   const int32_t notice = ui ? ui->noticeLevel() : 0;
   j["notice"] = notice > 0 ? nlohmann::ordered_json(notice) : nlohmann::ordered_json(nullptr);
   const RandomDel* h = RandomDel::_instance;
-  j["hazard"] = h && h->showing() ? nlohmann::ordered_json(RandomDel::DelTypeName(h->delType)) : nlohmann::ordered_json(nullptr);
+  j["hazard"] =
+      h && h->showing() ? nlohmann::ordered_json(RandomDel::DelTypeName(h->delType)) : nlohmann::ordered_json(nullptr);
 }
 
 void AddReport(GameSession&, nlohmann::ordered_json& j) {
@@ -53,7 +55,8 @@ void AddReport(GameSession&, nlohmann::ordered_json& j) {
     hazards[RandomDel::DelTypeName(static_cast<RandomDel::DelType>(t))] = BoostStats::hazards[t];
   j["hazards"] = hazards;
   nlohmann::ordered_json popups = nlohmann::ordered_json::object();
-  for (size_t k = 0; k < BoostStats::kPopupNames.size(); ++k) popups[BoostStats::kPopupNames[k]] = BoostStats::popups[k];
+  for (size_t k = 0; k < BoostStats::kPopupNames.size(); ++k)
+    popups[BoostStats::kPopupNames[k]] = BoostStats::popups[k];
   j["popups"] = popups;
   j["towers_lost_to_hazard"] = BoostStats::towersLostToHazard;
 }

@@ -119,8 +119,7 @@ void Bot::Score(const Board& now) {
       break;
     case Action::OpenBox:
     case Action::Guide:
-    case Action::None:
-      break;
+    case Action::None: break;
   }
   pending_ = Action::None;
   for (int v : now) counts_.highest_level = std::max(counts_.highest_level, v);

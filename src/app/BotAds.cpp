@@ -49,8 +49,7 @@ bool BotAds::LevelDownVisit() {
     return true;
   };
   switch (visit_) {
-    case 1:
-      return step("menu/tab/user", 2);
+    case 1: return step("menu/tab/user", 2);
     case 2:
       if (!AdvertReady()) {
         visit_ = 4;
@@ -62,8 +61,7 @@ bool BotAds::LevelDownVisit() {
     case 4:
       if (Tap("menu/back") || now - stepStarted_ > kStepTimeout) visit_ = 0;
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

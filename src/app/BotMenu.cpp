@@ -113,7 +113,8 @@ bool BotMenu::Think() {
   if (!menu) return false;
   switch (step_) {
     case Step::Idle: {
-      if (w.time < nextVisit_ || PlayDatas::bIsOpenUI || PlayDatas::bIsOpenCantBuyTowerUI || PlayDatas::bIsShowRandomDel)
+      if (w.time < nextVisit_ || PlayDatas::bIsOpenUI || PlayDatas::bIsOpenCantBuyTowerUI ||
+          PlayDatas::bIsShowRandomDel)
         return false;
       nextVisit_ = w.time + kVisitInterval;
       Vector2 p;

@@ -17,15 +17,15 @@ struct Cell {
   std::string label;
   MeshPtr mesh;
   Vector3 scale{1.0f};
-  float yaw = 0.0f;               // degrees about the model's own up
-  Vector3 offset{0.0f};           // of the model inside the cell
-  float labelHeight = 1.0f;       // above the cell's floor, in sheet units
+  float yaw = 0.0f;          // degrees about the model's own up
+  Vector3 offset{0.0f};      // of the model inside the cell
+  float labelHeight = 1.0f;  // above the cell's floor, in sheet units
   Color color{1.0f};
   std::function<void(World&, Transform*)> extra;  // children such as rotors or a display tower
 };
 
-GameObject* AddModel(World& world, Transform* parent, const std::string& name, const MeshPtr& mesh,
-                     const Vector3& pos, const Quaternion& rot, const Vector3& scale, const Color& color) {
+GameObject* AddModel(World& world, Transform* parent, const std::string& name, const MeshPtr& mesh, const Vector3& pos,
+                     const Quaternion& rot, const Vector3& scale, const Color& color) {
   GameObject* g = world.CreateGameObject(name, parent);
   g->transform()->SetLocalPosition(pos);
   g->transform()->SetLocalRotation(rot);
@@ -81,9 +81,8 @@ void BuildSheet(World& world, const std::string& name, const std::vector<Cell>& 
     const int col = static_cast<int>(i) % columns;
     const int row = static_cast<int>(i) / columns;
     GameObject* holder = world.CreateGameObject("Cell " + cell.label, root->transform());
-    holder->transform()->SetLocalPosition(
-        {(static_cast<float>(col) - static_cast<float>(columns - 1) * 0.5f) * stepX,
-         static_cast<float>(rows - 1 - row) * stepY, 0.0f});
+    holder->transform()->SetLocalPosition({(static_cast<float>(col) - static_cast<float>(columns - 1) * 0.5f) * stepX,
+                                           static_cast<float>(rows - 1 - row) * stepY, 0.0f});
     // Tip the cell's top towards the camera (at -z) so that tops show as well as fronts.
     holder->transform()->SetLocalRotation(Quat::Euler(-tiltDeg, 0.0f, 0.0f));
     GameObject* model = AddModel(world, holder->transform(), cell.label, cell.mesh, cell.offset,
@@ -114,10 +113,14 @@ void EnemySheet(World& world) {
     float growY;
   };
   const Item items[] = {
-      {"Enemy", EnemyKind::Enemy, 1.0f},          {"CoinEnemy", EnemyKind::CoinEnemy, 1.0f},
-      {"FiveMoneyEnemy", EnemyKind::FiveMoneyEnemy, 1.0f}, {"BigEnemy", EnemyKind::BigEnemy, 1.0f},
-      {"GrowUpEnemy", EnemyKind::GrowUpEnemy, 3.0f}, {"GrowDownEnemy", EnemyKind::GrowDownEnemy, 5.0f},
-      {"EnemyTowerBox2", EnemyKind::TowerBox2, 1.0f}, {"EnemyTowerBox4", EnemyKind::TowerBox4, 1.0f},
+      {"Enemy", EnemyKind::Enemy, 1.0f},
+      {"CoinEnemy", EnemyKind::CoinEnemy, 1.0f},
+      {"FiveMoneyEnemy", EnemyKind::FiveMoneyEnemy, 1.0f},
+      {"BigEnemy", EnemyKind::BigEnemy, 1.0f},
+      {"GrowUpEnemy", EnemyKind::GrowUpEnemy, 3.0f},
+      {"GrowDownEnemy", EnemyKind::GrowDownEnemy, 5.0f},
+      {"EnemyTowerBox2", EnemyKind::TowerBox2, 1.0f},
+      {"EnemyTowerBox4", EnemyKind::TowerBox4, 1.0f},
       {"CheckEnemy", EnemyKind::CheckEnemy, 1.0f},
   };
   std::vector<Cell> cells;

@@ -67,12 +67,9 @@ void GameSession::BuildWorld(bool play) {
   quitSent_ = false;
   world_->screenWidth = options_.screenWidth;
   world_->screenHeight = options_.screenHeight;
-  if (options_.network == "online")
-    world_->reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
-  else if (options_.network == "offline")
-    world_->reachability = NetworkReachability::NotReachable;
-  else
-    world_->reachability = Application::ProbeMachineNetwork();
+  if (options_.network == "online") world_->reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+  else if (options_.network == "offline") world_->reachability = NetworkReachability::NotReachable;
+  else world_->reachability = Application::ProbeMachineNetwork();
   world_->System<InputSystem>().SetBackend(&combined_);
   inPlay_ = play;
   justBuilt_ = true;
@@ -129,6 +126,4 @@ void GameSession::SetScreenSize(int w, int h) {
   }
 }
 
-void GameSession::SetInputBackend(InputBackend* backend) {
-  combined_.window = backend;
-}
+void GameSession::SetInputBackend(InputBackend* backend) { combined_.window = backend; }

@@ -10,10 +10,8 @@ namespace {
 
 void AddDump(GameSession&, nlohmann::ordered_json& j) {
   const GameGuide* g = GameGuide::_instance;
-  if (g && g->step() > 0)
-    j["guide"] = g->step();
-  else
-    j["guide"] = nullptr;
+  if (g && g->step() > 0) j["guide"] = g->step();
+  else j["guide"] = nullptr;
 }
 
 const bool kRegistered = [] {

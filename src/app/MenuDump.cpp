@@ -27,7 +27,8 @@ void AddDump(GameSession&, nlohmann::ordered_json& j) {
   int unlockMax = 0;
   for (int k = 0; k < MenuUI::kLevels; ++k) {
     prices.push_back(data ? data->GetLstBuyTowerCoin(k) : 0);
-    if (data && static_cast<size_t>(k) < data->lstBTowerLockState.size() && data->lstBTowerLockState[static_cast<size_t>(k)])
+    if (data && static_cast<size_t>(k) < data->lstBTowerLockState.size() &&
+        data->lstBTowerLockState[static_cast<size_t>(k)])
       unlockMax = k;
   }
   j["coinPrices"] = prices;

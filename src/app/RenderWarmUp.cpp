@@ -130,7 +130,8 @@ bool RenderWarmUp::StartBackground(Display& display) {
   FinishBackground(display);
   // The material property names the renderer looks up are registered here, on this thread, before
   // other threads read them.
-  Material::PanelSizeXID(), Material::PanelSizeYID(), Material::PanelOffsetAndSharpnessID(), Material::EmissionColorID();
+  Material::PanelSizeXID(), Material::PanelSizeYID(), Material::PanelOffsetAndSharpnessID(),
+      Material::EmissionColorID();
   Material::StripeColorID(), Material::StripeShapeID(), Material::StripeDashesID();
   std::vector<World*> worlds;
   for (unsigned parts : kBackgroundGroups) {

@@ -33,7 +33,8 @@ int RunSaveReset(const std::string& saveDir, bool yes, std::istream& in, std::os
     std::getline(in, answer);
     std::string word;
     for (char c : answer)
-      if (!std::isspace(static_cast<unsigned char>(c))) word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (!std::isspace(static_cast<unsigned char>(c)))
+        word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     answer = word;
     if (answer != "y" && answer != "yes") {
       out << "Nothing deleted.\n";

@@ -148,8 +148,8 @@ bool ScriptRunner::Resolve(const std::string& target, Vector2& out) {
   if (!(out.x >= 0.0f && out.y >= 0.0f && out.x < static_cast<float>(world.screenWidth) &&
         out.y < static_cast<float>(world.screenHeight))) {
     std::ostringstream s;
-    s << "cannot reach " << target << ": (" << out.x << ", " << out.y << ") lies outside the "
-      << world.screenWidth << "x" << world.screenHeight << " screen";
+    s << "cannot reach " << target << ": (" << out.x << ", " << out.y << ") lies outside the " << world.screenWidth
+      << "x" << world.screenHeight << " screen";
     return Fail(s.str());
   }
   return true;
@@ -158,16 +158,14 @@ bool ScriptRunner::Resolve(const std::string& target, Vector2& out) {
 bool ScriptRunner::ResolveUI(const std::string& name, Vector2& out) {
   const UITarget::Place p = UITarget::Locate(name);
   switch (p.where) {
-    case UITarget::Where::Visible:
-      out = p.screen;
-      return true;
-    case UITarget::Where::Hidden:
-      return Fail("ui:" + name + " is not shown");
+    case UITarget::Where::Visible: out = p.screen; return true;
+    case UITarget::Where::Hidden: return Fail("ui:" + name + " is not shown");
     case UITarget::Where::Clipped:
       if (scrollDrags_ >= kMaxScrollDrags)
         return Fail("ui:" + name + " is still outside its panel's visible area after " + std::to_string(scrollDrags_) +
                     " drags");
-      if (!QueueScrollTowards(session_.scripted(), p)) return Fail("ui:" + name + " lies outside its panel's visible area");
+      if (!QueueScrollTowards(session_.scripted(), p))
+        return Fail("ui:" + name + " lies outside its panel's visible area");
       ++scrollDrags_;
       retry_ = true;
       wait_ = Wait::Scroll;

@@ -62,14 +62,16 @@ void BuildUIGallery(World& world, const SceneData&) {
     const int c = static_cast<int>(i) % cols, r = static_cast<int>(i) / cols;
     const Vector2 p(-540.0f + cw * (static_cast<float>(c) + 0.5f), top - ch * static_cast<float>(r));
     const float fit = std::min({1.0f, 84.0f / static_cast<float>(d.width), 84.0f / static_cast<float>(d.height)});
-    Sprite(world, root, d.name, p + Vector2(0, 14), {static_cast<float>(d.width) * fit, static_cast<float>(d.height) * fit}, 2,
+    Sprite(world, root, d.name, p + Vector2(0, 14),
+           {static_cast<float>(d.width) * fit, static_cast<float>(d.height) * fit}, 2,
            d.hasBorder() ? UISpriteType::Sliced : UISpriteType::Simple);
     Label(world, root, d.name, p - Vector2(0, 46), 18, 3, Color(0.9f, 0.92f, 1.0f, 1));
   }
 
   // Sample widgets along the bottom.
   const float y = -H / 2 + 150;
-  auto* btn = Sprite(world, root, "button", {-400, y}, {220, 100}, 2, UISpriteType::Sliced, Color(0.35f, 0.80f, 0.40f, 1));
+  auto* btn =
+      Sprite(world, root, "button", {-400, y}, {220, 100}, 2, UISpriteType::Sliced, Color(0.35f, 0.80f, 0.40f, 1));
   UIButton::Get(btn->gameObject);
   auto* yes = Label(world, btn->transform, "Yes", {0, 4}, 44, 3, Color(1), FontStyle::Bold);
   yes->effect = UILabelEffect::Shadow;
@@ -77,12 +79,14 @@ void BuildUIGallery(World& world, const SceneData&) {
   yes->effectDistance = {0, 4};
 
   Sprite(world, root, "bar_bg", {-90, y + 30}, {300, 36}, 2, UISpriteType::Sliced);
-  auto* fill = Sprite(world, root, "bar_fill", {-90, y + 30}, {300, 36}, 3, UISpriteType::Sliced, Color(1.0f, 0.75f, 0.2f, 1));
+  auto* fill =
+      Sprite(world, root, "bar_fill", {-90, y + 30}, {300, 36}, 3, UISpriteType::Sliced, Color(1.0f, 0.75f, 0.2f, 1));
   GameObject* sl = Child(world, "Slider", root, {-90, y + 30});
   auto* slider = sl->AddComponent<UISlider>();
   slider->foregroundWidget = fill;
   slider->SetValue(0.6f);
-  auto* radial = Sprite(world, root, "circle", {-90, y - 40}, {70, 70}, 2, UISpriteType::Filled, Color(0.4f, 0.8f, 1, 1));
+  auto* radial =
+      Sprite(world, root, "circle", {-90, y - 40}, {70, 70}, 2, UISpriteType::Filled, Color(0.4f, 0.8f, 1, 1));
   radial->fillDirection = UIFillDirection::Radial360;
   radial->fillAmount = 0.7f;
 

@@ -113,8 +113,8 @@ void TightenHeapForWindow() {
 bool ParseSize(const std::string& s, int& w, int& h) {
   int a = 0, b = 0;
   char x = 0;
-  if (std::sscanf(s.c_str(), "%d%c%d", &a, &x, &b) != 3 || (x != 'x' && x != 'X') || a < 90 || b < 160 ||
-      a > 8192 || b > 8192)
+  if (std::sscanf(s.c_str(), "%d%c%d", &a, &x, &b) != 3 || (x != 'x' && x != 'X') || a < 90 || b < 160 || a > 8192 ||
+      b > 8192)
     return false;
   w = a;
   h = b;
@@ -187,10 +187,8 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
     World world;
     world.screenWidth = display->screenWidth();
     world.screenHeight = display->screenHeight();
-    if (f.gallery == "ui")
-      BuildUIGallery(world, session.data());
-    else
-      BuildGallery(world, f.gallery);
+    if (f.gallery == "ui") BuildUIGallery(world, session.data());
+    else BuildGallery(world, f.gallery);
     for (int i = 0; i < 3; ++i) {
       display->PumpEvents(world);
       world.Tick(1.0f / 60.0f);
@@ -208,10 +206,8 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
     void Join() {
       if (!opening.valid()) return;
       auto device = opening.get();
-      if (device)
-        Audio::SetBackend(std::move(device));
-      else
-        Debug::LogWarning("no sound: " + error);
+      if (device) Audio::SetBackend(std::move(device));
+      else Debug::LogWarning("no sound: " + error);
     }
     ~AudioGuard() {
       if (opening.valid()) opening.wait();
@@ -224,7 +220,8 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
   const bool warmingInBackground = !shooting && warmUp.StartBackground(*display);
   if (warmingInBackground) StartupClock::Mark("background warm-up started");
   if (!shooting) {
-    audioGuard.opening = std::async(std::launch::async, [&audioGuard] { return CreateSdlAudioBackend(&audioGuard.error); });
+    audioGuard.opening =
+        std::async(std::launch::async, [&audioGuard] { return CreateSdlAudioBackend(&audioGuard.error); });
   }
   session.OnBeforePlayScene([&audioGuard, &warmUp, &display] {
     audioGuard.Join();
@@ -279,7 +276,8 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
       session.Quit();
       break;
     }
-    const bool due = shooting && session.inPlayScene() && !session.sceneJustBuilt() && session.world().time + 1e-6 >= f.at;
+    const bool due =
+        shooting && session.inPlayScene() && !session.sceneJustBuilt() && session.world().time + 1e-6 >= f.at;
     // Between shots the frame is simulated but not drawn, to reach the moment quickly.
     const bool drawn = (!shooting || due) && !session.sceneJustBuilt();
     if (drawn) display->Render(session.world());
@@ -296,7 +294,8 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
       warmUp.FinishBackground(*display);
       RenderWarmUp::Draw(*display, warmUpStep++);
       StartupClock::Mark("renderer warmed up for the first play frame");
-    } else if (drawn && warmUpStep < RenderWarmUp::kSteps && session.inPlayScene() && firstPlayFrameDrawn && !shooting) {
+    } else if (drawn && warmUpStep < RenderWarmUp::kSteps && session.inPlayScene() && firstPlayFrameDrawn &&
+               !shooting) {
       RenderWarmUp::Draw(*display, warmUpStep++);
       if (warmUpStep == RenderWarmUp::kSteps) {
         StartupClock::Mark("renderer warmed up");
@@ -399,7 +398,8 @@ int main(int argc, char** argv) {
   auto common = [&f](CLI::App* a) {
     a->add_option("--save-dir", f.saveDir, "Folder of the save store and log (default: $XDG_DATA_HOME/mergelanes)");
     a->add_option("--seed", f.seed, "Seed of the game's random numbers");
-    a->add_option("--network", f.network, "auto | online | offline")->check(CLI::IsMember({"auto", "online", "offline"}));
+    a->add_option("--network", f.network, "auto | online | offline")
+        ->check(CLI::IsMember({"auto", "online", "offline"}));
     a->add_option("--ads", f.ads, "sim | always | never")->check(CLI::IsMember({"sim", "always", "never"}));
   };
   common(&app);
@@ -417,7 +417,8 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"towers", "enemies", "effects", "ui"}));
   app.add_option("--frames", f.frames,
                  "Quit after this many drawn play frames; print when the first one came and the frame rate");
-  app.add_option("--load", f.load, "With --frames: draw the play scene under a fixed combat load instead (with --screenshot: "
+  app.add_option("--load", f.load,
+                 "With --frames: draw the play scene under a fixed combat load instead (with --screenshot: "
                  "its last frame, at fixed steps)")
       ->check(CLI::IsMember({"mid", "peak", "oneshot"}));
 

@@ -64,9 +64,7 @@ void Music::MainUISoundOff() {
 void Music::MainUISoundOn() {
   if (!audioSource) return;
   Tweens::Kill(audioSource);
-  if (audioSource->clip)
-    audioSource->Play();
-  else
-    PlayMusic();
+  if (audioSource->clip) audioSource->Play();
+  else PlayMusic();
   DOFade(audioSource, Volume, 0.5f);
 }

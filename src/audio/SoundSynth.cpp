@@ -11,7 +11,9 @@ namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
-int Frames(float seconds, int rate) { return static_cast<int>(std::lround(std::max(0.0f, seconds) * static_cast<float>(rate))); }
+int Frames(float seconds, int rate) {
+  return static_cast<int>(std::lround(std::max(0.0f, seconds) * static_cast<float>(rate)));
+}
 
 // Sine from a table: the songs run millions of oscillator steps at start-up.
 struct SineTable {
@@ -105,20 +107,14 @@ void AddVoice(std::vector<float>& buf, const Voice& v, int rate, Rng& noise) {
       case SynthLayer::Wave::Sine:
         x = v.fmRatio > 0.0f ? sine(phase + v.fmIndex * decayEnv * sine(mphase) / kTwoPi) : sine(phase);
         break;
-      case SynthLayer::Wave::Triangle:
-        x = static_cast<float>(4.0 * std::fabs(phase - 0.5) - 1.0);
-        break;
+      case SynthLayer::Wave::Triangle: x = static_cast<float>(4.0 * std::fabs(phase - 0.5) - 1.0); break;
       case SynthLayer::Wave::Square: {
         double d = std::clamp(static_cast<double>(v.duty), 0.05, 0.95);
         x = (phase < d ? 1.0f : -1.0f) + PolyBlep(phase, dt) - PolyBlep(std::fmod(phase + 1.0 - d, 1.0), dt);
         break;
       }
-      case SynthLayer::Wave::Saw:
-        x = static_cast<float>(2.0 * phase - 1.0) - PolyBlep(phase, dt);
-        break;
-      case SynthLayer::Wave::Noise:
-        x = noise.Bipolar();
-        break;
+      case SynthLayer::Wave::Saw: x = static_cast<float>(2.0 * phase - 1.0) - PolyBlep(phase, dt); break;
+      case SynthLayer::Wave::Noise: x = noise.Bipolar(); break;
     }
     phase += dt;
     if (phase >= 1.0) phase -= std::floor(phase);
@@ -148,7 +144,8 @@ std::vector<int16_t> Finish(std::vector<float>& buf, float peak, int rate) {
   const int in = std::min(static_cast<int>(buf.size()) / 4, Frames(0.001f, rate));
   const int out = std::min(static_cast<int>(buf.size()) / 4, Frames(0.006f, rate));
   for (int i = 0; i < in; ++i) buf[static_cast<size_t>(i)] *= static_cast<float>(i) / static_cast<float>(in);
-  for (int i = 0; i < out; ++i) buf[buf.size() - 1 - static_cast<size_t>(i)] *= static_cast<float>(i) / static_cast<float>(out);
+  for (int i = 0; i < out; ++i)
+    buf[buf.size() - 1 - static_cast<size_t>(i)] *= static_cast<float>(i) / static_cast<float>(out);
   float maxAbs = 0.0f;
   for (float x : buf) maxAbs = std::max(maxAbs, std::fabs(x));
   const float scale = maxAbs > 0.0f ? std::clamp(peak, 0.0f, 0.98f) * 32767.0f / maxAbs : 0.0f;
@@ -215,8 +212,20 @@ struct Song {
   std::map<std::array<float, 15>, int32_t> rendered;
 
   void Mix(const Voice& v) {
-    const std::array<float, 15> key{static_cast<float>(v.wave), v.duration, v.f0, v.f1, v.attack, v.decay, v.release,
-                                    v.gain, v.duty, v.vibratoHz, v.vibratoDepth, v.fmRatio, v.fmIndex, v.lowpass,
+    const std::array<float, 15> key{static_cast<float>(v.wave),
+                                    v.duration,
+                                    v.f0,
+                                    v.f1,
+                                    v.attack,
+                                    v.decay,
+                                    v.release,
+                                    v.gain,
+                                    v.duty,
+                                    v.vibratoHz,
+                                    v.vibratoDepth,
+                                    v.fmRatio,
+                                    v.fmIndex,
+                                    v.lowpass,
                                     v.highpass ? 1.0f : 0.0f};
     auto it = rendered.find(key);
     if (it == rendered.end()) {
@@ -243,7 +252,8 @@ struct Song {
   // Melody notes avoid the two scale steps that clash most with the chords (pentatonic on weak beats).
   bool Pentatonic(int degree) const {
     int d = ((degree % 7) + 7) % 7;
-    return m.minor ? (d == 0 || d == 2 || d == 3 || d == 4 || d == 6) : (d == 0 || d == 1 || d == 2 || d == 4 || d == 5);
+    return m.minor ? (d == 0 || d == 2 || d == 3 || d == 4 || d == 6)
+                   : (d == 0 || d == 1 || d == 2 || d == 4 || d == 5);
   }
 
   void Pad(int b, bool last) {
@@ -361,7 +371,8 @@ struct Song {
   // phrase repeats its tune (over the same chords).
   void Lead(int b, int phrase, int barInPhrase) {
     int d = ChordRoot(b);
-    Rng r(m.seed * 2654435761u + static_cast<uint32_t>(phrase) * 40503u + static_cast<uint32_t>(barInPhrase) * 977u + 17u);
+    Rng r(m.seed * 2654435761u + static_cast<uint32_t>(phrase) * 40503u + static_cast<uint32_t>(barInPhrase) * 977u +
+          17u);
     // Tune range: the octave above the tonic, a little beyond.
     auto clampDeg = [](int deg) { return std::clamp(deg, 5, 14); };
     int prev = clampDeg(7 + d);
@@ -513,7 +524,8 @@ AudioClip SoundSynth::Render(const MusicSpec& m, int rate, bool withSamples) {
   std::stable_sort(score.byStart.begin(), score.byStart.end(), [&score](int32_t a, int32_t b) {
     return score.events[static_cast<size_t>(a)].start < score.events[static_cast<size_t>(b)].start;
   });
-  for (const std::vector<float>& v : score.voices) score.longestVoice = std::max(score.longestVoice, static_cast<int>(v.size()));
+  for (const std::vector<float>& v : score.voices)
+    score.longestVoice = std::max(score.longestVoice, static_cast<int>(v.size()));
 
   // Mixed a block at a time, twice (once for the loudest sample, once for the samples), so that a
   // piece never sits in memory as floats: the same ends and normalisation as Finish.

@@ -113,9 +113,9 @@ bool BoardTargets::WorldPoint(World& world, std::string_view target, Vector3& ou
   struct Tagged {
     std::string_view name, tag;
   };
-  static constexpr Tagged kTagged[] = {{"buy", "BtnBuyTower"},     {"menu", "ShowMenuUI"},
-                                       {"bin", "DelTower"},        {"bar:power", "DoublePower"},
-                                       {"bar:speed", "DoubleSpeedPrg"}, {"boxbutton", "RandomBoxPrg"}};
+  static constexpr Tagged kTagged[] = {
+      {"buy", "BtnBuyTower"},       {"menu", "ShowMenuUI"},          {"bin", "DelTower"},
+      {"bar:power", "DoublePower"}, {"bar:speed", "DoubleSpeedPrg"}, {"boxbutton", "RandomBoxPrg"}};
   for (const Tagged& t : kTagged) {
     if (target != t.name) continue;
     if (TopOfTagged(world, t.tag, out)) return true;
@@ -147,7 +147,8 @@ bool BoardTargets::Project(World& world, const Camera* camera, const Vector3& p,
   if (!camera) return false;
   const Vector3 s = camera->WorldToScreenPoint(p);
   if (s.z <= 0.0f) return false;
-  if (s.x < 0.0f || s.y < 0.0f || s.x >= static_cast<float>(world.screenWidth) || s.y >= static_cast<float>(world.screenHeight))
+  if (s.x < 0.0f || s.y < 0.0f || s.x >= static_cast<float>(world.screenWidth) ||
+      s.y >= static_cast<float>(world.screenHeight))
     return false;
   out = Vector2(s.x, s.y);
   return true;

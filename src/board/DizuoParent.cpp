@@ -8,7 +8,9 @@
 #include "save/MyDataManager.h"
 
 namespace {
-Tower* TowerOn(HebingRect* base) { return base && base->tranInTower ? base->tranInTower->GetComponent<Tower>() : nullptr; }
+Tower* TowerOn(HebingRect* base) {
+  return base && base->tranInTower ? base->tranInTower->GetComponent<Tower>() : nullptr;
+}
 }  // namespace
 
 void DizuoParent::Awake() { _instance = this; }

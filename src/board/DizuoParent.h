@@ -25,6 +25,7 @@ class DizuoParent final : public Component {
   void DelRandomChooseDizuoTower(GameObject* tIn);
 
   HebingRect* Base(int i) const { return places_.At(tranDizuo, i); }
+
  private:
   mutable HebingRect::Lookup places_;
 };

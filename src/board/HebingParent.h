@@ -54,6 +54,7 @@ class HebingParent final : public Component {
   /// The slot held for a pending chance level-up: nothing else is placed there until the offer is
   /// resolved, so the paid-for tower always finds its slot free.
   int nHeldSlot_ = -1;
+
  private:
   mutable HebingRect::Lookup places_;
 };

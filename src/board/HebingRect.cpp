@@ -122,7 +122,8 @@ void HebingRect::BeginMerge(int32_t level, float scale, bool onBase) {
   if (tran2) {
     DOLocalMoveX(tran2->transform(), x - kClashOffset, kClashSeconds)
         .SetLoops(2, LoopType::Yoyo)
-        .OnComplete(onBase ? TweenCallback([this] { LevelUpDizuoEFX(); }) : TweenCallback([this] { LevelUpHebingEFX(); }));
+        .OnComplete(onBase ? TweenCallback([this] { LevelUpDizuoEFX(); })
+                           : TweenCallback([this] { LevelUpHebingEFX(); }));
   } else {
     // Without copies (no pool) the clash is skipped, the growth still runs.
     SecondStage(scale, onBase);

@@ -90,10 +90,8 @@ void PickTower::Update() {
   // whether to quit.
   if (Input::GetKeyDown(KeyCode::Escape)) {
     MenuUI* menu = MenuUI::_instance;
-    if (menu && menu->gameObject->activeSelf())
-      menu->OnBack(nullptr);
-    else if (UIManager::_instance)
-      UIManager::_instance->ShowExitGameUI();
+    if (menu && menu->gameObject->activeSelf()) menu->OnBack(nullptr);
+    else if (UIManager::_instance) UIManager::_instance->ShowExitGameUI();
   }
   if (PlayDatas::bIsOpenUI || PlayDatas::bIsOpenCantBuyTowerUI || PlayDatas::bIsShowRandomDel) return;
   // A touch that began on a dialog or button belongs to the UI, not to the board behind it.
@@ -111,7 +109,8 @@ void PickTower::Update() {
 
 void PickTower::HandlePress() {
   // A place in its merge animation has no hit volume; a press on it is answered, not passed on.
-  if (Camera* cam = Camera::main(); cam && MergeBusyCue::RefuseUnder(cam->ScreenPointToRay(Input::mousePosition()))) return;
+  if (Camera* cam = Camera::main(); cam && MergeBusyCue::RefuseUnder(cam->ScreenPointToRay(Input::mousePosition())))
+    return;
   if (!CastRay(Input::mousePosition())) return;
   GameObject* hit = rayHit.collider->gameObject;
   if (hit->CompareTag("ShootDirection")) {
@@ -144,10 +143,8 @@ void PickTower::HandlePress() {
       if (pool && pool->IsSpawned(on)) pool->Despawn(on);
       place->tranInTower = nullptr;
       if (PlayUI::_instance) {
-        if (small)
-          PlayUI::_instance->Create1RndTower();
-        else
-          PlayUI::_instance->SetRandomBox();
+        if (small) PlayUI::_instance->Create1RndTower();
+        else PlayUI::_instance->SetRandomBox();
       }
       return;
     }
@@ -183,12 +180,9 @@ void PickTower::HandleHold() {
     vecPickTowerMovePos = Vector3(rayHit.point.x, kCarryHeight, rayHit.point.z);
     tranPickTower->transform()->SetPosition(vecPickTowerMovePos);
     vecLastRayPos = screen;
-    if (hit->CompareTag("Dizuo"))
-      PlayAndMoveTowerShowPosEFX(hit->transform()->position(), false);
-    else if (hit->CompareTag("Hebing"))
-      PlayAndMoveTowerShowPosEFX(hit->transform()->position(), true);
-    else
-      StopMoveTowerShowPosEFX();
+    if (hit->CompareTag("Dizuo")) PlayAndMoveTowerShowPosEFX(hit->transform()->position(), false);
+    else if (hit->CompareTag("Hebing")) PlayAndMoveTowerShowPosEFX(hit->transform()->position(), true);
+    else StopMoveTowerShowPosEFX();
   }
 }
 
@@ -340,10 +334,8 @@ void PickTower::Merge(HebingRect* d, HebingRect* o) {
   d->tranInTower = tranT;
   d->nTowerLevel = n + 1;
   d->PlayDizuoOpen();
-  if (d->gameObject->CompareTag("Dizuo"))
-    d->PlayLevelUpDizuoTowerEFX(n);
-  else
-    d->PlayLevelUpHebingTowerEFX(n);
+  if (d->gameObject->CompareTag("Dizuo")) d->PlayLevelUpDizuoTowerEFX(n);
+  else d->PlayLevelUpHebingTowerEFX(n);
   Record(o, -1);
   Record(d, n);
   SetAllDizuoTowerEFX();
@@ -401,19 +393,15 @@ void PickTower::Record(HebingRect* place, int32_t levelIndex) {
   if (!place || !MyDataManager::_instance) return;
   const int idx = place->SaveIndex();
   if (idx < 0) return;
-  if (place->gameObject->CompareTag("Hebing"))
-    MyDataManager::_instance->SetHebingTowerData(idx, levelIndex);
-  else if (place->gameObject->CompareTag("Dizuo"))
-    MyDataManager::_instance->SetDizuoTowerData(idx, levelIndex);
+  if (place->gameObject->CompareTag("Hebing")) MyDataManager::_instance->SetHebingTowerData(idx, levelIndex);
+  else if (place->gameObject->CompareTag("Dizuo")) MyDataManager::_instance->SetDizuoTowerData(idx, levelIndex);
 }
 
 void PickTower::GiveStateFor(GameObject* tower, const GameObject* place) {
   Tower* t = TowerOf(tower);
   if (!t || !place) return;
-  if (place->CompareTag("Dizuo"))
-    t->SetCanShootTower();
-  else if (place->CompareTag("Hebing"))
-    t->SetHebingTower();
+  if (place->CompareTag("Dizuo")) t->SetCanShootTower();
+  else if (place->CompareTag("Hebing")) t->SetHebingTower();
 }
 
 void PickTower::SetAllDizuoTowerEFX() {

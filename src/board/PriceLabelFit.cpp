@@ -25,7 +25,8 @@ void GrowMeshes(const Camera& cam, Transform* t, PriceLabelFit::Rect& r, bool& a
     Vector3 mn, mx;
     if (mr->WorldBounds(mn, mx))
       for (int i = 0; i < 8; ++i)
-        Grow(r, any, cam.WorldToScreenPoint(Vector3((i & 1) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y, (i & 4) ? mx.z : mn.z)));
+        Grow(r, any,
+             cam.WorldToScreenPoint(Vector3((i & 1) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y, (i & 4) ? mx.z : mn.z)));
   }
   for (int i = 0; i < t->childCount(); ++i) GrowMeshes(cam, t->GetChild(i), r, any);
 }

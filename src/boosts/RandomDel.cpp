@@ -173,7 +173,9 @@ void RandomDel::ShowLine() {
 }
 
 void RandomDel::DelChooseRandomDel() {
-  GameObject* place = delType == DelType::DelDizuoTower ? tDizuo : delType == DelType::DelHebingTower ? tHebing : nullptr;
+  GameObject* place = delType == DelType::DelDizuoTower    ? tDizuo
+                      : delType == DelType::DelHebingTower ? tHebing
+                                                           : nullptr;
   if (HebingRect* r = place ? place->GetComponent<HebingRect>() : nullptr)
     if (r->tranInTower && r->nTowerLevel > 0) ++BoostStats::towersLostToHazard;
   switch (delType) {
@@ -204,10 +206,8 @@ void RandomDel::DisableLine() {
   if (psEnd) psEnd->Play(true);
   if (objGate1) objGate1->SetActive(true);
   if (objGate2) objGate2->SetActive(true);
-  if (objGate1)
-    DOLocalRotate(objGate1->transform(), vecGateStart1, kGateSwing).OnComplete([this] { DisableGate(); });
-  else
-    DisableGate();
+  if (objGate1) DOLocalRotate(objGate1->transform(), vecGateStart1, kGateSwing).OnComplete([this] { DisableGate(); });
+  else DisableGate();
   if (objGate2) DOLocalRotate(objGate2->transform(), vecGateStart2, kGateSwing);
 }
 

@@ -15,7 +15,13 @@ class ParticleSystem;
 
 class RandomDel final : public Component {
  public:
-  enum class DelType { DelDizuoTower = 0, DelHebingTower = 1, DelMoney = 2, DelDoublePowerPrg = 3, DelDoubleSpeedPrg = 4 };
+  enum class DelType {
+    DelDizuoTower = 0,
+    DelHebingTower = 1,
+    DelMoney = 2,
+    DelDoublePowerPrg = 3,
+    DelDoubleSpeedPrg = 4
+  };
 
   static inline RandomDel* _instance = nullptr;
 

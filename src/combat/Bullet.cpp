@@ -54,8 +54,8 @@ namespace {
 /// Kept in ascending z (the y of each entry), so that a bullet looks only at the band of the field
 /// its look-ahead spans.
 struct EnemySpots {
-  uint64_t step = 0;       // World::fixedStepSerial the spots were taken at
-  size_t listed = 0;       // enemies in the lanes then, a guard against a change all the same
+  uint64_t step = 0;  // World::fixedStepSerial the spots were taken at
+  size_t listed = 0;  // enemies in the lanes then, a guard against a change all the same
   int layer = -1;
   std::vector<Vector2> xz;
 };
@@ -124,10 +124,8 @@ void Bullet::FixedUpdate() {
 }
 
 void Bullet::OnCollisionEnter(const Collision& collision) {
-  if (collision.gameObject && collision.gameObject->CompareTag("ReboundWall"))
-    nReboundCount += nReboundWallAddNum;
-  else
-    nReboundCount += 1;
+  if (collision.gameObject && collision.gameObject->CompareTag("ReboundWall")) nReboundCount += nReboundWallAddNum;
+  else nReboundCount += 1;
   if (nReboundCount >= kMaxRebound) ReturnIfOut();
 }
 

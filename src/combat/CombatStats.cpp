@@ -8,8 +8,6 @@ void CombatStatsRecorder::Awake() {
 }
 
 // The first sample is taken on the first frame, after the start-up sequence has loaded the money.
-void CombatStatsRecorder::Start() {
-  InvokeRepeating("Sample", 0.0f, CombatStats::kMoneySampleSeconds);
-}
+void CombatStatsRecorder::Start() { InvokeRepeating("Sample", 0.0f, CombatStats::kMoneySampleSeconds); }
 
 void CombatStatsRecorder::Sample() { CombatStats::moneyCurve.push_back(PlayDatas::lAllMoney); }

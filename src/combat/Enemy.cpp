@@ -88,10 +88,8 @@ void Enemy::ResetSpeedMoveTime() {
 
 void Enemy::CheckBlood(int64_t lPower) {
   if (!box_) return;
-  if (lPower >= lHealt)
-    box_->isTrigger = true;
-  else if (box_->isTrigger)
-    box_->isTrigger = false;
+  if (lPower >= lHealt) box_->isTrigger = true;
+  else if (box_->isTrigger) box_->isTrigger = false;
 }
 
 void Enemy::Stop() { Tweens::Kill(transform); }
@@ -117,10 +115,8 @@ void Enemy::OnCollisionEnter(const Collision& collision) {
     const float saved = static_cast<float>(lSaveHealt);
     const float f = static_cast<float>(lSaveHealt - lHealt) / (saved + saved * -0.3f);
     if (GrowEnemy* grow = gameObject->GetComponent<GrowEnemy>()) {
-      if (enemyType == EnemyType::GrowUpEnemy)
-        grow->GrowUp(f);
-      else
-        grow->GrowDown(f);
+      if (enemyType == EnemyType::GrowUpEnemy) grow->GrowUp(f);
+      else grow->GrowDown(f);
     }
   }
 }

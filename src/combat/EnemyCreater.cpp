@@ -87,8 +87,7 @@ void EnemyCreater::CreateEnemy() {
       DrawHealth();
       if (ADSManager::_instance && ADSManager::_instance->GetVideoReady())
         Spawn(i, PoolNames::EnemyTowerBox4, combat::MulCapped(lEHTemp, 6), at);
-      else
-        Spawn(i, PoolNames::EnemyTowerBox2, combat::MulCapped(lEHTemp, 3), at);
+      else Spawn(i, PoolNames::EnemyTowerBox2, combat::MulCapped(lEHTemp, 3), at);
       continue;
     }
     if (PlayDatas::nUnlockMaxTowerIndex >= nCreateGrowEnemyLevel && Random::Range(0, 100) < nCreateGrowEnemyChance &&
@@ -134,12 +133,9 @@ void EnemyCreater::LevelUpEnemy() {
   if (!data) return;
   lLevelUp = data->GetEnemyLevel();
   int64_t health;
-  if (lLevelUp == 0)
-    health = 2;
-  else if (lLevelUp == 1)
-    health = 20;
-  else
-    health = combat::TruncToLong(static_cast<float>(lEnemyHealt) * 2.55f);
+  if (lLevelUp == 0) health = 2;
+  else if (lLevelUp == 1) health = 20;
+  else health = combat::TruncToLong(static_cast<float>(lEnemyHealt) * 2.55f);
   lEnemyHealt = health;
   data->SetEnemyHeatl(lEnemyHealt);
   data->SetEnemyLevel(lLevelUp);
@@ -153,10 +149,8 @@ void EnemyCreater::LevelDownEnemy() {
   lLevelUp = level < 0 ? 0 : level;
   const int64_t quotient = combat::TruncToLong(static_cast<float>(lEnemyHealt) / 2.55f);
   lEnemyHealt = quotient;
-  if (lLevelUp == 1)
-    lEnemyHealt = 8;
-  else if (lLevelUp == 0 || quotient <= 0)
-    lEnemyHealt = 1;
+  if (lLevelUp == 1) lEnemyHealt = 8;
+  else if (lLevelUp == 0 || quotient <= 0) lEnemyHealt = 1;
   data->SetEnemyHeatl(lEnemyHealt);
   data->SetEnemyLevel(lLevelUp);
   PlayDatas::lEnemyLevel = data->GetEnemyLevel();

@@ -46,7 +46,8 @@ void HealthLabelLayout::Layout(const Camera* cam) {
     for (GameObject* g : lane) {
       if (!g || !g->activeInHierarchy()) continue;
       const Enemy* e = g->GetComponent<Enemy>();
-      if (e && e->txtHealt) entries_.push_back({e->txtHealt, g->transform()->position().z, g->transform()->position().x});
+      if (e && e->txtHealt)
+        entries_.push_back({e->txtHealt, g->transform()->position().z, g->transform()->position().x});
     }
   // Front enemies (smallest z, nearest the end of the lane) choose first; a wave walks abreast, so
   // equal z goes left to right and neighbours alternate between the heights.

@@ -39,16 +39,11 @@ void MoneyMove::OnTriggerEnter(Collider* other) {
   if (!other) return;
   const GameObject* o = other->gameObject;
   Vector3 angles;
-  if (o->CompareTag("MoneyCheck"))
-    angles = Vector3(0.0f, 0.0f, 0.0f);
-  else if (o->CompareTag("MoneyCheckLeft"))
-    angles = Vector3(0.0f, -90.0f, 0.0f);
-  else if (o->CompareTag("MoneyCheckRight"))
-    angles = Vector3(0.0f, 90.0f, 0.0f);
-  else if (o->CompareTag("MoneyCheckDown"))
-    angles = Vector3(0.0f, 180.0f, 0.0f);
-  else
-    return;
+  if (o->CompareTag("MoneyCheck")) angles = Vector3(0.0f, 0.0f, 0.0f);
+  else if (o->CompareTag("MoneyCheckLeft")) angles = Vector3(0.0f, -90.0f, 0.0f);
+  else if (o->CompareTag("MoneyCheckRight")) angles = Vector3(0.0f, 90.0f, 0.0f);
+  else if (o->CompareTag("MoneyCheckDown")) angles = Vector3(0.0f, 180.0f, 0.0f);
+  else return;
   // Two collector volumes can report in the same physics step; the switched-off collider says the
   // drop has already paid.
   if (box_ && !box_->enabled()) return;

@@ -19,7 +19,7 @@ class CameraFit final : public Component {
   };
   /// Free part of the screen, in virtual canvas units of a `canvasWidth`-wide canvas.
   struct Margins {
-    float top = 0.0f;     // banner + top bar + gap
+    float top = 0.0f;  // banner + top bar + gap
     float bottom = 0.0f;
     float side = 0.0f;
   };

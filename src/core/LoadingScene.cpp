@@ -2,7 +2,9 @@
 
 #include "core/SceneLoader.h"
 
-void LoadingScene::Awake() { RegisterCall("LoadLevelScene", [this] { LoadLevelScene(); }); }
+void LoadingScene::Awake() {
+  RegisterCall("LoadLevelScene", [this] { LoadLevelScene(); });
+}
 
 void LoadingScene::Start() { Invoke("LoadLevelScene", kLoadDelay); }
 

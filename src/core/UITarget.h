@@ -16,10 +16,10 @@ class UITarget final : public Component {
 
   /// Where a target can be touched now.
   enum class Where {
-    Visible,   ///< on screen and uncovered: `screen` is its centre in pixels (origin bottom left)
-    Hidden,    ///< no such name, or the object is not active in the hierarchy
-    Clipped,   ///< active but outside its clipping panel (`panel`): scroll the panel first
-    Covered,   ///< on screen, but another touchable widget lies over its centre (`cover`)
+    Visible,  ///< on screen and uncovered: `screen` is its centre in pixels (origin bottom left)
+    Hidden,   ///< no such name, or the object is not active in the hierarchy
+    Clipped,  ///< active but outside its clipping panel (`panel`): scroll the panel first
+    Covered,  ///< on screen, but another touchable widget lies over its centre (`cover`)
   };
   struct Place {
     Where where = Where::Hidden;

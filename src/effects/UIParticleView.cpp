@@ -17,7 +17,8 @@ void UIParticleView::Fill(UIDrawList& out, const Color& finalColor) {
   for (const Particle& p : ps->particles()) {
     const Vector2 half(p.size.x * 0.5f, p.size.y * 0.5f);
     const Vector2 at(p.position.x, p.position.y);
-    const Color c(p.color.r * finalColor.r, p.color.g * finalColor.g, p.color.b * finalColor.b, p.color.a * finalColor.a);
+    const Color c(p.color.r * finalColor.r, p.color.g * finalColor.g, p.color.b * finalColor.b,
+                  p.color.a * finalColor.a);
     out.AddQuad(at - half, at + half, uv0, uv1, c, UIQuadKind::Atlas);
   }
 }

@@ -22,8 +22,7 @@ constexpr const char* kRegularPath = "/usr/share/fonts/truetype/dejavu/DejaVuSan
 constexpr const char* kBoldPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr int kAtlasWidth = 1024;
 constexpr int kPad = static_cast<int>(FontAtlas::kSpread);  // atlas pixels of field around each glyph
-constexpr int kGap = 1;                                      // empty texels between cells
-
+constexpr int kGap = 1;                                     // empty texels between cells
 
 // Beyond ASCII: what prices, multipliers and captions use.
 constexpr char32_t kExtras[] = {0x00D7 /* × */, 0x2026 /* … */, 0x00B7 /* · */, 0x2022 /* • */,
@@ -33,8 +32,8 @@ constexpr char32_t kExtras[] = {0x00D7 /* × */, 0x2026 /* … */, 0x00B7 /* · 
 // Exact squared Euclidean distance transform of one row/column (Felzenszwalb & Huttenlocher).
 void Edt1D(const float* f, float* d, int n, int* v, float* z) {
   auto cross = [&](int q, int p) {
-    return static_cast<float>(((static_cast<double>(f[q]) + double(q) * q) - (static_cast<double>(f[p]) + double(p) * p)) /
-                              (2.0 * (q - p)));
+    return static_cast<float>(
+        ((static_cast<double>(f[q]) + double(q) * q) - (static_cast<double>(f[p]) + double(p) * p)) / (2.0 * (q - p)));
   };
   int k = 0;
   v[0] = 0;
@@ -90,7 +89,8 @@ bool FontAtlas::MappedFile::Open(const char* path) {
   if (fd < 0) return false;
   struct stat st {};
   void* p = MAP_FAILED;
-  if (fstat(fd, &st) == 0 && st.st_size > 0) p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+  if (fstat(fd, &st) == 0 && st.st_size > 0)
+    p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
   close(fd);  // the mapping keeps the file
   if (p == MAP_FAILED) return false;
   data = static_cast<const unsigned char*>(p);
@@ -264,7 +264,8 @@ void FontAtlas::RenderGlyph(const Face& f, const Glyph& g) {
   };
   for (int y = 0; y < g.ah; ++y) {
     for (int x = 0; x < g.aw; ++x) {
-      const float dFine = 0.25f * (sd(2 * x, 2 * y) + sd(2 * x + 1, 2 * y) + sd(2 * x, 2 * y + 1) + sd(2 * x + 1, 2 * y + 1));
+      const float dFine =
+          0.25f * (sd(2 * x, 2 * y) + sd(2 * x + 1, 2 * y) + sd(2 * x, 2 * y + 1) + sd(2 * x + 1, 2 * y + 1));
       const float d = dFine * 0.5f;  // atlas pixels
       const float v = std::clamp(0.5f - d / (2.0f * kSpread), 0.0f, 1.0f);
       pixels_[static_cast<size_t>((g.ay + y) * width_ + g.ax + x)] = static_cast<uint8_t>(v * 255.0f + 0.5f);
@@ -327,7 +328,8 @@ Vector2 FontAtlas::Measure(std::string_view text, float size, FontStyle style, f
   size_t start = 0;
   while (true) {
     const size_t nl = text.find('\n', start);
-    const std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    const std::string_view line =
+        text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
     widest = std::max(widest, LineWidth(line, size, style));
     if (nl == std::string_view::npos) break;
     ++lines;
@@ -346,7 +348,8 @@ void FontAtlas::Layout(std::string_view text, float size, FontStyle style, float
   size_t start = 0;
   while (start <= text.size()) {
     const size_t nl = text.find('\n', start);
-    const std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    const std::string_view line =
+        text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
     float pen = -align * LineWidth(line, size, style);
     size_t i = 0;
     while (i < line.size()) {

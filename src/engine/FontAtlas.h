@@ -74,8 +74,8 @@ class FontAtlas {
 
   /// Plain 8-bit coverage of one line of text whose em box is `pxHeight` pixels tall, for pictures
   /// drawn in code. `baseline` is the row of the baseline, counted from the top.
-  void RasterizeLine(std::string_view utf8, float pxHeight, FontStyle style, std::vector<uint8_t>& coverage,
-                     int& w, int& h, int& baseline) const;
+  void RasterizeLine(std::string_view utf8, float pxHeight, FontStyle style, std::vector<uint8_t>& coverage, int& w,
+                     int& h, int& baseline) const;
 
   /// Decodes one UTF-8 code point at `i` and advances `i`; malformed bytes give U+FFFD.
   static char32_t NextCodepoint(std::string_view s, size_t& i);
@@ -88,10 +88,10 @@ class FontAtlas {
   FontAtlas();
   struct Glyph {
     char32_t codepoint = 0;
-    float advance = 0;              // atlas pixels
+    float advance = 0;                     // atlas pixels
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // quad relative to the pen, atlas pixels, y up
     int ax = 0, ay = 0, aw = 0, ah = 0;    // cell in the atlas (aw == 0: nothing to draw)
-    int hx0 = 0, hy0 = 0;           // top-left of the cell in double-resolution glyph space
+    int hx0 = 0, hy0 = 0;                  // top-left of the cell in double-resolution glyph space
   };
   /// A font file mapped read-only: only the tables a lookup touches become resident, which keeps
   /// headless runs (metrics only, never a glyph drawn) from holding both whole files.
@@ -106,8 +106,8 @@ class FontAtlas {
   };
   struct Face {
     MappedFile file;
-    void* info = nullptr;  // stbtt_fontinfo
-    float scale = 0;       // font units to atlas pixels
+    void* info = nullptr;                        // stbtt_fontinfo
+    float scale = 0;                             // font units to atlas pixels
     float ascent = 0, descent = 0, lineGap = 0;  // atlas pixels (descent positive)
     std::vector<Glyph> glyphs;
     int ascii[128];

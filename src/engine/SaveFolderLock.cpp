@@ -31,7 +31,8 @@ std::unique_ptr<SaveFolderLock> SaveFolderLock::TryAcquire(const std::string& sa
     const int err = errno;
     ::close(fd);
     outcome = err == EWOULDBLOCK ? Outcome::Busy : Outcome::Unavailable;
-    if (why) *why = err == EWOULDBLOCK ? "another process holds " + path : "cannot lock " + path + ": " + std::strerror(err);
+    if (why)
+      *why = err == EWOULDBLOCK ? "another process holds " + path : "cannot lock " + path + ": " + std::strerror(err);
     return nullptr;
   }
   outcome = Outcome::Held;

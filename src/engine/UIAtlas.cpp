@@ -99,8 +99,10 @@ const std::vector<uint8_t>& UIAtlas::Pixels() {
         const Color p = c.px[static_cast<size_t>(sy * sp.width + sx)];
         const float a = p.a;
         const Color straight = a > 1e-4f ? Color(p.r / a, p.g / a, p.b / a, a) : Color(1, 1, 1, 0);
-        uint8_t* o = &pixels_[(static_cast<size_t>(d.y + yy) * static_cast<size_t>(width_) + static_cast<size_t>(d.x + xx)) * 4];
-        for (int ch = 0; ch < 4; ++ch) o[ch] = static_cast<uint8_t>(std::clamp(straight[ch], 0.0f, 1.0f) * 255.0f + 0.5f);
+        uint8_t* o =
+            &pixels_[(static_cast<size_t>(d.y + yy) * static_cast<size_t>(width_) + static_cast<size_t>(d.x + xx)) * 4];
+        for (int ch = 0; ch < 4; ++ch)
+          o[ch] = static_cast<uint8_t>(std::clamp(straight[ch], 0.0f, 1.0f) * 255.0f + 0.5f);
       }
   });
   return pixels_;

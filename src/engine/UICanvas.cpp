@@ -50,7 +50,8 @@ void UICanvas::FillV(const UISdf& sdf, Color top, Color bottom) {
 
 void UICanvas::Outlined(const UISdf& sdf, Color fill, Color rim, float width, bool bounded) {
   Fill([&](UIVec2 p) { return sdf(p) - width; }, [rim](UIVec2) { return rim; }, bounded);
-  Fill(sdf, [fill](UIVec2) { return fill; }, bounded);
+  Fill(
+      sdf, [fill](UIVec2) { return fill; }, bounded);
 }
 
 void UICanvas::Stamp(const std::vector<uint8_t>& cov, int cw, int ch, int ox, int oy, Color c) {
@@ -110,7 +111,7 @@ float Polygon(UIVec2 p, const std::vector<UIVec2>& v) {
     const UIVec2 e = v[j] - v[i], w = p - v[i];
     const UIVec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
     d = std::min(d, glm::dot(b, b));
-    const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+    const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
     if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
   }
   return s * std::sqrt(d);

@@ -213,10 +213,8 @@ void AudioSystem::OnEndOfFrame(float /*dt*/) {
   for (size_t i = 0; i < voiced_.size(); ++i) {
     AudioSource* s = voiced_[i];
     s->SyncVoice();
-    if (s->voice_ >= 0 && s->epoch_ == gBackendEpoch)
-      voiced_[keep++] = s;
-    else
-      s->inVoiced_ = false;
+    if (s->voice_ >= 0 && s->epoch_ == gBackendEpoch) voiced_[keep++] = s;
+    else s->inVoiced_ = false;
   }
   voiced_.resize(keep);
 }

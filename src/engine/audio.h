@@ -145,7 +145,7 @@ class AudioSource final : public Component {
  private:
   friend class AudioSystem;
   int voice_ = -1;
-  uint32_t epoch_ = 0;  // the backend the voice belongs to (Audio::SetBackend bumps it)
+  uint32_t epoch_ = 0;                   // the backend the voice belongs to (Audio::SetBackend bumps it)
   class AudioSystem* system_ = nullptr;  // the one it is registered with
   bool inVoiced_ = false;                // in that system's list of sources holding a voice
   bool paused_ = false;

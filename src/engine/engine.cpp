@@ -128,17 +128,13 @@ void Transform::LookAt(const Vector3& target, const Vector3& worldUp) {
 
 void Transform::Rotate(const Vector3& e, Space relativeTo) {
   const Quaternion r = Quat::Euler(e);
-  if (relativeTo == Space::Self)
-    SetLocalRotation(localRotation_ * r);
-  else
-    SetRotation(r * rotation());
+  if (relativeTo == Space::Self) SetLocalRotation(localRotation_ * r);
+  else SetRotation(r * rotation());
 }
 
 void Transform::Translate(const Vector3& d, Space relativeTo) {
-  if (relativeTo == Space::Self)
-    SetPosition(position() + rotation() * d);
-  else
-    SetPosition(position() + d);
+  if (relativeTo == Space::Self) SetPosition(position() + rotation() * d);
+  else SetPosition(position() + d);
 }
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {
@@ -171,10 +167,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     roots.erase(std::remove(roots.begin(), roots.end(), gameObject), roots.end());
   }
   parent_ = newParent;
-  if (parent_)
-    parent_->children_.push_back(this);
-  else if (w)
-    w->roots_.push_back(gameObject);
+  if (parent_) parent_->children_.push_back(this);
+  else if (w) w->roots_.push_back(gameObject);
   gameObject->RefreshChainActive();
   if (worldPositionStays) {
     SetPosition(wp);
@@ -292,10 +286,8 @@ void Component::SetLive(bool live) {
   enabledCalled_ = live;
   World* w = gameObject ? gameObject->world() : nullptr;
   if (!w) return;
-  if (live)
-    w->AddLive(this);
-  else
-    w->DropLive(this);
+  if (live) w->AddLive(this);
+  else w->DropLive(this);
 }
 
 bool Component::SendMessage(std::string_view name) {
@@ -512,12 +504,11 @@ void World::FlushDestroyed() {
   roots_.erase(std::remove_if(roots_.begin(), roots_.end(),
                               [&](GameObject* g) { return std::binary_search(doomed.begin(), doomed.end(), g); }),
                roots_.end());
-  components_.erase(std::remove_if(components_.begin(), components_.end(),
-                                   [](Component* c) { return c->destroyed_; }),
+  components_.erase(std::remove_if(components_.begin(), components_.end(), [](Component* c) { return c->destroyed_; }),
                     components_.end());
-  pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
-                                     [](Component* c) { return c->destroyed_; }),
-                      pendingStart_.end());
+  pendingStart_.erase(
+      std::remove_if(pendingStart_.begin(), pendingStart_.end(), [](Component* c) { return c->destroyed_; }),
+      pendingStart_.end());
   for (auto* lists : {&hookLive_, &hookAdded_})
     for (auto& list : *lists)
       list.erase(std::remove_if(list.begin(), list.end(), [](Component* c) { return c->destroyed_; }), list.end());
@@ -768,9 +759,7 @@ float Time::timeScale() { return World::current_ ? World::current_->timeScale : 
 void Time::SetTimeScale(float s) {
   if (World::current_) World::current_->timeScale = std::max(0.0f, s);
 }
-float Time::realtimeSinceStartup() {
-  return static_cast<float>(g_realSeconds);
-}
+float Time::realtimeSinceStartup() { return static_cast<float>(g_realSeconds); }
 uint64_t Time::frameCount() { return World::current_ ? World::current_->frameCount() : 0; }
 
 void Application::Quit() {

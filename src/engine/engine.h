@@ -76,16 +76,12 @@ class Transform {
   /// World scale, ignoring rotation skew.
   Vector3 lossyScale() const;
   void SetPosition(const Vector3& p) {
-    if (parent_)
-      SetPositionUnderParent(p);
-    else
-      SetLocalPosition(p);
+    if (parent_) SetPositionUnderParent(p);
+    else SetLocalPosition(p);
   }
   void SetRotation(const Quaternion& q) {
-    if (parent_)
-      SetRotationUnderParent(q);
-    else
-      SetLocalRotation(q);
+    if (parent_) SetRotationUnderParent(q);
+    else SetLocalRotation(q);
   }
   void SetEulerAngles(const Vector3& e) { SetRotation(Quat::Euler(e)); }
   void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
@@ -144,7 +140,7 @@ struct Collision {
   GameObject* gameObject = nullptr;  // the other collider's object
   Rigidbody* rigidbody = nullptr;    // the other side's body, if any
   Vector3 relativeVelocity{0.0f};
-  ContactPoint contact;              // the first contact point
+  ContactPoint contact;  // the first contact point
 };
 
 /// Base of every script and engine component. Hooks follow the usual component-engine lifecycle:
@@ -213,8 +209,8 @@ class Component {
   bool startQueued_ = false;  // waiting in the world's queue for its first frame
   uint8_t unusedHooks_ = 0;
   uint8_t inHookLists_ = 0;  // per hook: held by the world's list of that hook (or waiting to join it)
-  uint64_t serial_ = 0;  // creation order: the frame loop calls components in this order
-  size_t typeHash_ = 0;  // typeid(*this).hash_code() once attached to an object, else 0
+  uint64_t serial_ = 0;      // creation order: the frame loop calls components in this order
+  size_t typeHash_ = 0;      // typeid(*this).hash_code() once attached to an object, else 0
 
  protected:
   /// Marks this object as one of a family that GetComponent finds by bit (see ComponentKind); called
@@ -236,7 +232,10 @@ inline constexpr uint32_t kUIBoxCollider = 1u << 2;
 
 /// T declares a ComponentKind bit of its own (not one inherited from a base).
 template <class T>
-concept OwnsComponentKind = requires { typename T::KindOwner; } && std::is_same_v<typename T::KindOwner, T>;
+concept OwnsComponentKind = requires {
+  typename T::KindOwner;
+}
+&&std::is_same_v<typename T::KindOwner, T>;
 
 /// A named object in the scene with a transform and components.
 class GameObject {
@@ -310,8 +309,7 @@ class GameObject {
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy()) return;
     GetComponents<T>(out);
-    for (Transform* ch : transform_.children())
-      ch->gameObject->GetComponentsInChildren<T>(out, includeInactive);
+    for (Transform* ch : transform_.children()) ch->gameObject->GetComponentsInChildren<T>(out, includeInactive);
   }
   template <class T>
   T* GetComponentInParent() const {
@@ -412,9 +410,9 @@ class World {
   void ReserveLiveLists();
 
   // Time.
-  double time = 0.0;                 // scaled seconds since the world began
-  double unscaledTime = 0.0;         // real seconds as fed to Tick
-  float deltaTime = 0.0f;            // scaled seconds of this frame (fixedDeltaTime inside FixedUpdate)
+  double time = 0.0;          // scaled seconds since the world began
+  double unscaledTime = 0.0;  // real seconds as fed to Tick
+  float deltaTime = 0.0f;     // scaled seconds of this frame (fixedDeltaTime inside FixedUpdate)
   float unscaledDeltaTime = 0.0f;
   float fixedDeltaTime = 0.02f;
   float timeScale = 1.0f;
@@ -510,7 +508,7 @@ class World {
   std::array<std::vector<Component*>, 3> hookLive_;
   std::array<std::vector<Component*>, 3> hookAdded_;
   std::vector<Component*> liveScratch_;  // the snapshot a frame phase walks
-  uint8_t hookDropped_ = 0;  // per hook: a listed component went off since the list's last rebuild
+  uint8_t hookDropped_ = 0;              // per hook: a listed component went off since the list's last rebuild
   uint64_t componentSerial_ = 0;
   std::vector<Component*> pendingStart_;
   std::vector<Component*> startReady_;

@@ -68,7 +68,10 @@ class ScriptedInput : public InputBackend {
   void Back() { queue_.push_back({Kind::Back, {}}); }
   /// Press, `steps` moves along the line, release.
   void Drag(Vector2 from, Vector2 to, int steps = 8);
-  void Tap(Vector2 p) { Press(p); Release(p); }
+  void Tap(Vector2 p) {
+    Press(p);
+    Release(p);
+  }
   bool idle() const { return queue_.empty(); }
   void Poll(InputSystem& input) override;
 

@@ -100,7 +100,8 @@ void ParticleSystem::ForSelfAndChildren(bool withChildren, F&& f) {
 
 template <class F>
 void ParticleSystem::ForSelfAndChildren(bool withChildren, F&& f) const {
-  const_cast<ParticleSystem*>(this)->ForSelfAndChildren(withChildren, [&](ParticleSystem* ps) { f(static_cast<const ParticleSystem*>(ps)); });
+  const_cast<ParticleSystem*>(this)->ForSelfAndChildren(
+      withChildren, [&](ParticleSystem* ps) { f(static_cast<const ParticleSystem*>(ps)); });
 }
 
 void ParticleSystem::EnsureCapacity() {
@@ -234,9 +235,7 @@ void ParticleSystem::EmitOne() {
   Vector3 pos(0.0f), dir(0.0f, 0.0f, 1.0f);
   if (shape.enabled) {
     switch (shape.shapeType) {
-      case ParticleSystemShapeType::Point:
-        dir = randomUnit();
-        break;
+      case ParticleSystemShapeType::Point: dir = randomUnit(); break;
       case ParticleSystemShapeType::Sphere:
       case ParticleSystemShapeType::Hemisphere: {
         dir = randomUnit();
@@ -293,8 +292,7 @@ void ParticleSystem::EmitOne() {
   if (main.startSize3D)
     p.startSize = Vector3(main.startSizeX.Evaluate(Rand01()), main.startSizeY.Evaluate(Rand01()),
                           main.startSizeZ.Evaluate(Rand01()));
-  else
-    p.startSize = Vector3(main.startSize.Evaluate(Rand01()));
+  else p.startSize = Vector3(main.startSize.Evaluate(Rand01()));
   p.size = p.startSize;
   p.startColor = main.startColor.Evaluate(Rand01());
   p.color = p.startColor;

@@ -36,7 +36,9 @@ struct MinMaxCurve {
   float constantMin = 0.0f;
   float constantMax = 0.0f;
   /// The value for a uniform draw u in [0, 1].
-  float Evaluate(float u) const { return mode == Mode::Constant ? constant : constantMin + (constantMax - constantMin) * u; }
+  float Evaluate(float u) const {
+    return mode == Mode::Constant ? constant : constantMin + (constantMax - constantMin) * u;
+  }
 };
 
 /// A colour that is a constant or drawn between two colours.
@@ -82,10 +84,10 @@ struct Particle {
   Vector3 position{0.0f};  // in the system's simulation space (see ParticleSystem::simulationToWorld)
   Vector3 velocity{0.0f};
   Vector3 startSize{1.0f};
-  Vector3 size{1.0f};      // current size: x width, y height of the quad (z unused by billboards)
+  Vector3 size{1.0f};  // current size: x width, y height of the quad (z unused by billboards)
   ::Color startColor{1.0f};
-  ::Color color{1.0f};     // current colour
-  float rotation = 0.0f;   // degrees about the view axis
+  ::Color color{1.0f};    // current colour
+  float rotation = 0.0f;  // degrees about the view axis
   float angularVelocity = 0.0f;
   float age = 0.0f;
   float lifetime = 1.0f;
@@ -115,9 +117,9 @@ class ParticleSystem final : public Component {
     int maxParticles = 200;
   };
   struct Burst {
-    float time = 0.0f;     // seconds into each cycle of the system
+    float time = 0.0f;  // seconds into each cycle of the system
     MinMaxCurve count = 10.0f;
-    int cycles = 1;        // repeats within one system cycle
+    int cycles = 1;  // repeats within one system cycle
     float repeatInterval = 0.01f;
     float probability = 1.0f;
   };
@@ -130,11 +132,11 @@ class ParticleSystem final : public Component {
     bool enabled = true;
     ParticleSystemShapeType shapeType = ParticleSystemShapeType::Cone;
     float radius = 1.0f;
-    float angle = 25.0f;        // cone half-angle in degrees
-    bool emitFromShell = false; // sphere/circle: on the surface only
+    float angle = 25.0f;         // cone half-angle in degrees
+    bool emitFromShell = false;  // sphere/circle: on the surface only
     Vector3 boxSize{1.0f};
-    Vector3 position{0.0f};     // offset of the shape in the object's space
-    Vector3 rotation{0.0f};     // Euler degrees; the cone and box emit along the shape's +z
+    Vector3 position{0.0f};        // offset of the shape in the object's space
+    Vector3 rotation{0.0f};        // Euler degrees; the cone and box emit along the shape's +z
     float randomDirection = 0.0f;  // 0..1 blend of the direction towards a random one
   };
   struct ColorOverLifetimeModule {
@@ -239,13 +241,13 @@ class ParticleSystem final : public Component {
   bool emitting_ = false;
   bool paused_ = false;
   bool awakePlayPending_ = false;  // activated with playOnAwake: starts at the next simulation step
-  float time_ = 0.0f;        // seconds into the current cycle (after the start delay)
+  float time_ = 0.0f;              // seconds into the current cycle (after the start delay)
   float delayLeft_ = 0.0f;
   float emitAccumulator_ = 0.0f;
   std::vector<int> burstDone_;  // cycles of each burst fired in this system cycle
   uint32_t rng_ = 0x9e3779b9u;
   class ParticleSimulator* simulator_ = nullptr;  // the one it is registered with
-  bool inLive_ = false;                            // in the simulator's list of systems to step
+  bool inLive_ = false;                           // in the simulator's list of systems to step
   friend class ParticleSimulator;
 };
 

@@ -87,8 +87,8 @@ int LayerMask::Register(std::string_view name, int layer) {
   std::string& slot = names[static_cast<size_t>(layer)];
   if (slot == name) return layer;
   if (!slot.empty() || (existing >= 0 && existing != layer)) {
-    Debug::LogError("LayerMask::Register: cannot name layer " + std::to_string(layer) + " \"" +
-                    std::string(name) + "\": " +
+    Debug::LogError("LayerMask::Register: cannot name layer " + std::to_string(layer) + " \"" + std::string(name) +
+                    "\": " +
                     (!slot.empty() ? "it is already \"" + slot + "\""
                                    : "the name already belongs to layer " + std::to_string(existing)));
     return -1;
@@ -149,14 +149,13 @@ bool Physics::Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit
   return p && p->Linecast(start, end, hit, layerMask, queryTriggers);
 }
 
-bool Physics::Linecast(const Vector3& start, const Vector3& end, int layerMask,
-                       QueryTriggerInteraction queryTriggers) {
+bool Physics::Linecast(const Vector3& start, const Vector3& end, int layerMask, QueryTriggerInteraction queryTriggers) {
   RaycastHit hit;
   return Linecast(start, end, hit, layerMask, queryTriggers);
 }
 
-bool Physics::CheckBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation,
-                       int layerMask, QueryTriggerInteraction queryTriggers) {
+bool Physics::CheckBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation, int layerMask,
+                       QueryTriggerInteraction queryTriggers) {
   PhysicsSystem* p = CurrentPhysics();
   return p && p->OverlapBox(center, halfExtents, orientation, layerMask, queryTriggers, nullptr, true) > 0;
 }
@@ -168,8 +167,7 @@ int Physics::OverlapBox(const Vector3& center, const Vector3& halfExtents, std::
   return p ? p->OverlapBox(center, halfExtents, orientation, layerMask, queryTriggers, &results, false) : 0;
 }
 
-bool Physics::CheckSphere(const Vector3& position, float radius, int layerMask,
-                          QueryTriggerInteraction queryTriggers) {
+bool Physics::CheckSphere(const Vector3& position, float radius, int layerMask, QueryTriggerInteraction queryTriggers) {
   PhysicsSystem* p = CurrentPhysics();
   return p && p->OverlapSphere(position, radius, layerMask, queryTriggers, nullptr, true) > 0;
 }

@@ -45,8 +45,8 @@ struct RaycastHit {
   Vector3 normal{0.0f};
   float distance = 0.0f;
   Collider* collider = nullptr;
-  Transform* transform = nullptr;   // the collider's object's transform
-  Rigidbody* rigidbody = nullptr;   // the body of the collider's object, if any
+  Transform* transform = nullptr;  // the collider's object's transform
+  Rigidbody* rigidbody = nullptr;  // the body of the collider's object, if any
 };
 
 /// How AddForce changes a body's motion (the usual component-engine meanings).
@@ -165,7 +165,7 @@ class Rigidbody : public Component {
   PhysicsSystem* system_ = nullptr;  // set while registered
   int slot_ = -1;                    // the system's record of the body's collider, -1 when none
   btRigidBody* live_ = nullptr;      // the engine's body while its collider is in the world with it
-  Vector3 pendingVelocity_{0.0f};     // kept while outside the world
+  Vector3 pendingVelocity_{0.0f};    // kept while outside the world
   Vector3 pendingAngular_{0.0f};
 };
 
@@ -257,27 +257,24 @@ struct Physics {
   static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = Infinity,
                       int layerMask = DefaultRaycastLayers,
                       QueryTriggerInteraction queryTriggers = QueryTriggerInteraction::UseGlobal);
-  static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
-                      float maxDistance = Infinity, int layerMask = DefaultRaycastLayers,
+  static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance = Infinity,
+                      int layerMask = DefaultRaycastLayers,
                       QueryTriggerInteraction queryTriggers = QueryTriggerInteraction::UseGlobal);
   static bool Raycast(const Ray& ray, float maxDistance = Infinity, int layerMask = DefaultRaycastLayers,
                       QueryTriggerInteraction queryTriggers = QueryTriggerInteraction::UseGlobal);
   /// Nearest collider on the segment from start to end.
-  static bool Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit,
-                       int layerMask = DefaultRaycastLayers,
+  static bool Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit, int layerMask = DefaultRaycastLayers,
                        QueryTriggerInteraction queryTriggers = QueryTriggerInteraction::UseGlobal);
   static bool Linecast(const Vector3& start, const Vector3& end, int layerMask = DefaultRaycastLayers,
                        QueryTriggerInteraction queryTriggers = QueryTriggerInteraction::UseGlobal);
   /// True when any collider on a layer of layerMask overlaps the box (touching counts).
   static bool CheckBox(const Vector3& center, const Vector3& halfExtents,
-                       const Quaternion& orientation = Quaternion(1.0f, 0.0f, 0.0f, 0.0f),
-                       int layerMask = AllLayers,
+                       const Quaternion& orientation = Quaternion(1.0f, 0.0f, 0.0f, 0.0f), int layerMask = AllLayers,
                        QueryTriggerInteraction queryTriggers = QueryTriggerInteraction::UseGlobal);
   /// Clears `results` and fills it with every collider overlapping the box; returns the count.
   /// Reuse the vector between calls: its capacity is kept.
   static int OverlapBox(const Vector3& center, const Vector3& halfExtents, std::vector<Collider*>& results,
-                        const Quaternion& orientation = Quaternion(1.0f, 0.0f, 0.0f, 0.0f),
-                        int layerMask = AllLayers,
+                        const Quaternion& orientation = Quaternion(1.0f, 0.0f, 0.0f, 0.0f), int layerMask = AllLayers,
                         QueryTriggerInteraction queryTriggers = QueryTriggerInteraction::UseGlobal);
   static bool CheckSphere(const Vector3& position, float radius, int layerMask = AllLayers,
                           QueryTriggerInteraction queryTriggers = QueryTriggerInteraction::UseGlobal);
@@ -305,13 +302,12 @@ class PhysicsSystem : public WorldSystem {
   /// Bit b of collisionMask(a) is set when layers a and b may touch.
   uint32_t collisionMask(int layer) const;
 
-  bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
-               int layerMask, QueryTriggerInteraction queryTriggers) const;
+  bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance, int layerMask,
+               QueryTriggerInteraction queryTriggers) const;
   bool Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit, int layerMask,
                 QueryTriggerInteraction queryTriggers) const;
-  int OverlapBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation,
-                 int layerMask, QueryTriggerInteraction queryTriggers, std::vector<Collider*>* results,
-                 bool stopAtFirst) const;
+  int OverlapBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation, int layerMask,
+                 QueryTriggerInteraction queryTriggers, std::vector<Collider*>* results, bool stopAtFirst) const;
   int OverlapSphere(const Vector3& center, float radius, int layerMask, QueryTriggerInteraction queryTriggers,
                     std::vector<Collider*>* results, bool stopAtFirst) const;
 
@@ -364,8 +360,7 @@ class PhysicsSystem : public WorldSystem {
   friend class Rigidbody;
   friend class Collider;
   bool QueryTriggers(QueryTriggerInteraction q) const {
-    return q == QueryTriggerInteraction::Collide ||
-           (q == QueryTriggerInteraction::UseGlobal && queriesHitTriggers);
+    return q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && queriesHitTriggers);
   }
   Vector3 gravity_{0.0f, -9.81f, 0.0f};
   uint32_t layerMatrix_[LayerMask::kLayerCount];

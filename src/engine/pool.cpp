@@ -176,9 +176,7 @@ void Pool::ProcessDelayed(double now) {
   }
 }
 
-bool Pool::IsSpawned(const GameObject* obj) const {
-  return obj && obj->poolOwner == this && obj->poolSpawned;
-}
+bool Pool::IsSpawned(const GameObject* obj) const { return obj && obj->poolOwner == this && obj->poolSpawned; }
 
 std::string_view Pool::TemplateOf(const GameObject* obj) const {
   if (!obj || obj->poolOwner != this) return {};

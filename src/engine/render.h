@@ -200,8 +200,14 @@ class LineRenderer final : public Component, public RenderList<LineRenderer> {
   Vector3 GetPosition(int index) const;
   void SetPositions(const std::vector<Vector3>& points);
   const std::vector<Vector3>& positions() const { return positions_; }
-  void SetWidth(float start, float end) { startWidth = start; endWidth = end; }
-  void SetColors(const Color& start, const Color& end) { startColor = start; endColor = end; }
+  void SetWidth(float start, float end) {
+    startWidth = start;
+    endWidth = end;
+  }
+  void SetColors(const Color& start, const Color& end) {
+    startColor = start;
+    endColor = end;
+  }
   /// Position `index` in world space.
   Vector3 WorldPosition(int index) const;
 
@@ -245,6 +251,6 @@ class TrailRenderer final : public Component, public RenderList<TrailRenderer> {
 
  private:
   Point points_[kMaxPoints]{};
-  int head_ = 0;   // index of the oldest sample
+  int head_ = 0;  // index of the oldest sample
   int count_ = 0;
 };

@@ -19,10 +19,8 @@ SaveStore* gCurrent = nullptr;
 
 template <class T>
 void AppendNumber(std::string& out, T v) {
-  if constexpr (std::is_same_v<T, bool>)
-    out += v ? "true" : "false";
-  else
-    out += std::to_string(v);
+  if constexpr (std::is_same_v<T, bool>) out += v ? "true" : "false";
+  else out += std::to_string(v);
 }
 
 template <class T>
@@ -53,12 +51,10 @@ std::string FormatSaveValue(const SaveValue& v) {
   std::visit(
       [&out](const auto& x) {
         using T = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<T, std::vector<bool>>)
-          AppendList<bool>(out, x);
+        if constexpr (std::is_same_v<T, std::vector<bool>>) AppendList<bool>(out, x);
         else if constexpr (std::is_same_v<T, std::vector<int32_t>> || std::is_same_v<T, std::vector<int64_t>>)
           AppendList(out, x);
-        else
-          AppendNumber<T>(out, x);
+        else AppendNumber<T>(out, x);
       },
       v.value);
   return out;
@@ -66,8 +62,7 @@ std::string FormatSaveValue(const SaveValue& v) {
 
 std::optional<SaveValue> WidenSaveValue(const SaveValue& v, SaveType type) {
   if (v.type() == type) return v;
-  if (type == SaveType::Long && v.type() == SaveType::Int)
-    return SaveValue(int64_t{std::get<int32_t>(v.value)});
+  if (type == SaveType::Long && v.type() == SaveType::Int) return SaveValue(int64_t{std::get<int32_t>(v.value)});
   if (type == SaveType::LongList && v.type() == SaveType::IntList) {
     const auto& narrow = std::get<std::vector<int32_t>>(v.value);
     return SaveValue(std::vector<int64_t>(narrow.begin(), narrow.end()));
@@ -81,8 +76,8 @@ bool SaveStore::HasKey(std::string_view key, SaveType type) const {
   const std::optional<SaveValue> v = Read(key);
   if (!v) return false;
   if (WidenSaveValue(*v, type)) return true;
-  Debug::LogError("Save store: key \"" + std::string(key) + "\" holds a " + SaveTypeName(v->type()) +
-                  " where a " + SaveTypeName(type) + " is expected; treating it as absent");
+  Debug::LogError("Save store: key \"" + std::string(key) + "\" holds a " + SaveTypeName(v->type()) + " where a " +
+                  SaveTypeName(type) + " is expected; treating it as absent");
   return false;
 }
 
@@ -92,8 +87,8 @@ T SaveStore::LoadAs(std::string_view key, SaveType type, T def) const {
   if (!v) return def;
   if (T* got = std::get_if<T>(&v->value)) return std::move(*got);
   if (std::optional<SaveValue> wide = WidenSaveValue(*v, type)) return std::get<T>(std::move(wide->value));
-  Debug::LogError("Save store: key \"" + std::string(key) + "\" holds a " + SaveTypeName(v->type()) +
-                  " where a " + SaveTypeName(type) + " is expected; using the default");
+  Debug::LogError("Save store: key \"" + std::string(key) + "\" holds a " + SaveTypeName(v->type()) + " where a " +
+                  SaveTypeName(type) + " is expected; using the default");
   return def;
 }
 
@@ -117,9 +112,7 @@ void SaveStore::SaveIntList(std::string_view key, const std::vector<int32_t>& v)
 void SaveStore::SaveLongList(std::string_view key, const std::vector<int64_t>& v) { Write(key, SaveValue(v)); }
 
 bool SaveStore::LoadBool(std::string_view key, bool def) const { return LoadAs<bool>(key, SaveType::Bool, def); }
-int32_t SaveStore::LoadInt(std::string_view key, int32_t def) const {
-  return LoadAs<int32_t>(key, SaveType::Int, def);
-}
+int32_t SaveStore::LoadInt(std::string_view key, int32_t def) const { return LoadAs<int32_t>(key, SaveType::Int, def); }
 int64_t SaveStore::LoadLong(std::string_view key, int64_t def) const {
   return LoadAs<int64_t>(key, SaveType::Long, def);
 }
@@ -146,10 +139,8 @@ std::string DefaultSaveDir() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg && xdg[0] == '/') return (fs::path(xdg) / "mergelanes").string();
   fs::path home(".");
-  if (const char* h = std::getenv("HOME"); h && h[0])
-    home = h;
-  else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
-    home = pw->pw_dir;
+  if (const char* h = std::getenv("HOME"); h && h[0]) home = h;
+  else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) home = pw->pw_dir;
   return (home / ".local" / "share" / "mergelanes").string();
 }
 

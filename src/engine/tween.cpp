@@ -80,14 +80,28 @@ float EaseCurve(Ease ease, float t) {
                       : (std::pow(2.0f, -20.0f * t + 10.0f) * std::sin((20.0f * t - 11.125f) * c5)) / 2.0f + 1.0f;
     case Ease::InBounce: return 1.0f - BounceOut(1.0f - t);
     case Ease::OutBounce: return BounceOut(t);
-    case Ease::InOutBounce: return t < 0.5f ? (1.0f - BounceOut(1.0f - 2.0f * t)) / 2.0f : (1.0f + BounceOut(2.0f * t - 1.0f)) / 2.0f;
+    case Ease::InOutBounce:
+      return t < 0.5f ? (1.0f - BounceOut(1.0f - 2.0f * t)) / 2.0f : (1.0f + BounceOut(2.0f * t - 1.0f)) / 2.0f;
   }
   return t;
 }
 
 struct TweenSystem::Record {
   enum class State : uint8_t { Free, Alive, Dead };
-  enum class Kind : uint8_t { Move, MoveAxis, LocalMove, LocalMoveAxis, Scale, ScaleAxis, Rotate, LocalRotate, LookAt, Path, LocalPath, Float };
+  enum class Kind : uint8_t {
+    Move,
+    MoveAxis,
+    LocalMove,
+    LocalMoveAxis,
+    Scale,
+    ScaleAxis,
+    Rotate,
+    LocalRotate,
+    LookAt,
+    Path,
+    LocalPath,
+    Float
+  };
 
   uint64_t serial = 0;
   State state = State::Free;
@@ -113,9 +127,9 @@ struct TweenSystem::Record {
   float ffrom = 0.0f, fto = 0.0f;
   Quaternion qfrom{1, 0, 0, 0}, qto{1, 0, 0, 0};
   Vector3 up{0, 1, 0};
-  std::vector<Vector3> path;     // path[0] is the start, filled at start-up
-  std::vector<float> pathDist;   // cumulative length at each point
-  size_t pathSegment = 1;        // end point of the segment the last sample fell on
+  std::vector<Vector3> path;    // path[0] is the start, filled at start-up
+  std::vector<float> pathDist;  // cumulative length at each point
+  size_t pathSegment = 1;       // end point of the segment the last sample fell on
 
   std::function<float()> getter;
   std::function<void(float)> setter;
@@ -284,10 +298,8 @@ void ApplyFraction(Record* r, float f) {
     case Record::Kind::LocalRotate: {
       Quaternion q = r->rotateMode == RotateMode::FastBeyond360 ? Quat::Euler(glm::mix(r->from, r->to, f))
                                                                 : glm::slerp(r->qfrom, r->qto, f);
-      if (r->kind == Record::Kind::LocalRotate)
-        t->SetLocalRotation(q);
-      else
-        t->SetRotation(q);
+      if (r->kind == Record::Kind::LocalRotate) t->SetLocalRotation(q);
+      else t->SetRotation(q);
       break;
     }
     case Record::Kind::LookAt: t->SetRotation(glm::slerp(r->qfrom, r->qto, f)); break;
@@ -512,7 +524,8 @@ void TweenSystem::Compact() {
 void TweenSystem::OnObjectDestroyed(GameObject* obj) {
   for (uint32_t i : active_) {
     Record* r = records_[i].get();
-    if (r->state == Record::State::Alive && (keys_[i].owner == obj || (r->transform && r->transform->gameObject == obj)))
+    if (r->state == Record::State::Alive &&
+        (keys_[i].owner == obj || (r->transform && r->transform->gameObject == obj)))
       MarkDead(r);
   }
 }
@@ -652,10 +665,18 @@ Tween PathTween(Transform* t, Record::Kind kind, std::span<const Vector3> points
 
 }  // namespace
 
-Tween DOMove(Transform* t, const Vector3& end, float duration) { return VecTween(t, Record::Kind::Move, end, duration); }
-Tween DOMoveX(Transform* t, float end, float duration) { return AxisTween(t, Record::Kind::MoveAxis, 0, end, duration); }
-Tween DOMoveY(Transform* t, float end, float duration) { return AxisTween(t, Record::Kind::MoveAxis, 1, end, duration); }
-Tween DOMoveZ(Transform* t, float end, float duration) { return AxisTween(t, Record::Kind::MoveAxis, 2, end, duration); }
+Tween DOMove(Transform* t, const Vector3& end, float duration) {
+  return VecTween(t, Record::Kind::Move, end, duration);
+}
+Tween DOMoveX(Transform* t, float end, float duration) {
+  return AxisTween(t, Record::Kind::MoveAxis, 0, end, duration);
+}
+Tween DOMoveY(Transform* t, float end, float duration) {
+  return AxisTween(t, Record::Kind::MoveAxis, 1, end, duration);
+}
+Tween DOMoveZ(Transform* t, float end, float duration) {
+  return AxisTween(t, Record::Kind::MoveAxis, 2, end, duration);
+}
 Tween DOLocalMove(Transform* t, const Vector3& end, float duration) {
   return VecTween(t, Record::Kind::LocalMove, end, duration);
 }
@@ -671,10 +692,18 @@ Tween DOLocalMoveZ(Transform* t, float end, float duration) {
 Tween DOScale(Transform* t, float end, float duration) {
   return VecTween(t, Record::Kind::Scale, Vector3(end), duration);
 }
-Tween DOScale(Transform* t, const Vector3& end, float duration) { return VecTween(t, Record::Kind::Scale, end, duration); }
-Tween DOScaleX(Transform* t, float end, float duration) { return AxisTween(t, Record::Kind::ScaleAxis, 0, end, duration); }
-Tween DOScaleY(Transform* t, float end, float duration) { return AxisTween(t, Record::Kind::ScaleAxis, 1, end, duration); }
-Tween DOScaleZ(Transform* t, float end, float duration) { return AxisTween(t, Record::Kind::ScaleAxis, 2, end, duration); }
+Tween DOScale(Transform* t, const Vector3& end, float duration) {
+  return VecTween(t, Record::Kind::Scale, end, duration);
+}
+Tween DOScaleX(Transform* t, float end, float duration) {
+  return AxisTween(t, Record::Kind::ScaleAxis, 0, end, duration);
+}
+Tween DOScaleY(Transform* t, float end, float duration) {
+  return AxisTween(t, Record::Kind::ScaleAxis, 1, end, duration);
+}
+Tween DOScaleZ(Transform* t, float end, float duration) {
+  return AxisTween(t, Record::Kind::ScaleAxis, 2, end, duration);
+}
 
 Tween DORotate(Transform* t, const Vector3& endEuler, float duration, RotateMode mode) {
   Record* r;

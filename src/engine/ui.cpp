@@ -92,7 +92,8 @@ Vector2 UIRoot::virtualSize() const {
 Vector2 UIRoot::ScreenToUI(Vector2 s) const {
   const World* w = gameObject->world();
   const float k = pixelSizeAdjustment();
-  return {(s.x - static_cast<float>(w->screenWidth) * 0.5f) * k, (s.y - static_cast<float>(w->screenHeight) * 0.5f) * k};
+  return {(s.x - static_cast<float>(w->screenWidth) * 0.5f) * k,
+          (s.y - static_cast<float>(w->screenHeight) * 0.5f) * k};
 }
 
 Vector2 UIRoot::UIToScreen(Vector2 u) const {
@@ -228,7 +229,8 @@ float UIWidget::finalAlpha() const {
 // ---------------------------------------------------------------------------------------------------
 // UIDrawList
 
-void UIDrawList::AddQuad(Vector2 p0, Vector2 p1, Vector2 uv0, Vector2 uv1, const Color& c, UIQuadKind kind, float edge) {
+void UIDrawList::AddQuad(Vector2 p0, Vector2 p1, Vector2 uv0, Vector2 uv1, const Color& c, UIQuadKind kind,
+                         float edge) {
   const Vector2 p[4] = {{p0.x, p0.y}, {p1.x, p0.y}, {p1.x, p1.y}, {p0.x, p1.y}};
   const Vector2 uv[4] = {{uv0.x, uv0.y}, {uv1.x, uv0.y}, {uv1.x, uv1.y}, {uv0.x, uv1.y}};
   AddQuad(p, uv, c, kind, edge);
@@ -253,8 +255,8 @@ void UIDrawList::AddQuad(const Vector2 p[4], const Vector2 uv[4], const Color& c
   const float cmx = std::max(clip.xMin, -1e6f), cmy = std::max(clip.yMin, -1e6f);
   const float cMx = std::min(clip.xMax, 1e6f), cMy = std::min(clip.yMax, 1e6f);
   for (int i = 0; i < 4; ++i)
-    vertices.push_back({q[i].x, q[i].y, uv[i].x, uv[i].y, c.r, c.g, c.b, c.a, static_cast<float>(kind), edge, cmx, cmy, cMx,
-                        cMy, softness.x, softness.y});
+    vertices.push_back({q[i].x, q[i].y, uv[i].x, uv[i].y, c.r, c.g, c.b, c.a, static_cast<float>(kind), edge, cmx, cmy,
+                        cMx, cMy, softness.x, softness.y});
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -272,13 +274,17 @@ void UISystem::RemoveRoot(UIRoot* r) { roots_.erase(std::remove(roots_.begin(), 
 void UISystem::AddToggle(UIToggle* t) {
   if (std::find(toggles_.begin(), toggles_.end(), t) == toggles_.end()) toggles_.push_back(t);
 }
-void UISystem::RemoveToggle(UIToggle* t) { toggles_.erase(std::remove(toggles_.begin(), toggles_.end(), t), toggles_.end()); }
+void UISystem::RemoveToggle(UIToggle* t) {
+  toggles_.erase(std::remove(toggles_.begin(), toggles_.end(), t), toggles_.end());
+}
 
 void UISystem::AddAnchor(UIAnchor* a) {
   if (std::find(anchors_.begin(), anchors_.end(), a) == anchors_.end()) anchors_.push_back(a);
 }
 
-void UISystem::RemoveAnchor(UIAnchor* a) { anchors_.erase(std::remove(anchors_.begin(), anchors_.end(), a), anchors_.end()); }
+void UISystem::RemoveAnchor(UIAnchor* a) {
+  anchors_.erase(std::remove(anchors_.begin(), anchors_.end(), a), anchors_.end());
+}
 
 bool UISystem::CoversScreen() const {
   for (const UIAnchor* a : anchors_)
@@ -289,10 +295,12 @@ bool UISystem::CoversScreen() const {
 void UISystem::OnComponentDestroyed(Component* c) {
   roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [c](UIRoot* r) { return static_cast<Component*>(r) == c; }),
                roots_.end());
-  toggles_.erase(std::remove_if(toggles_.begin(), toggles_.end(), [c](UIToggle* t) { return static_cast<Component*>(t) == c; }),
-                 toggles_.end());
-  anchors_.erase(std::remove_if(anchors_.begin(), anchors_.end(), [c](UIAnchor* a) { return static_cast<Component*>(a) == c; }),
-                 anchors_.end());
+  toggles_.erase(
+      std::remove_if(toggles_.begin(), toggles_.end(), [c](UIToggle* t) { return static_cast<Component*>(t) == c; }),
+      toggles_.end());
+  anchors_.erase(
+      std::remove_if(anchors_.begin(), anchors_.end(), [c](UIAnchor* a) { return static_cast<Component*>(a) == c; }),
+      anchors_.end());
   if (static_cast<Component*>(coastPanel_) == c) coastPanel_ = nullptr;
   if (static_cast<Component*>(scrollPanel_) == c) {
     scrollPanel_ = nullptr;
@@ -382,7 +390,8 @@ void UISystem::Traverse(Transform* t, const Matrix4x4& parent, float alpha, int 
       if (col->localRect().Contains({q.x, q.y}) && c.Contains(w.point)) {
         int wd = widget ? widget->depth : MaxDepthBelow(g);
         if (wd == std::numeric_limits<int>::min()) wd = 0;
-        if (!w.best.obj || Above(panelDepth, panelOrder, wd, order, w.best.panelDepth, w.best.panelOrder, w.best.widgetDepth, w.best.order))
+        if (!w.best.obj || Above(panelDepth, panelOrder, wd, order, w.best.panelDepth, w.best.panelOrder,
+                                 w.best.widgetDepth, w.best.order))
           w.best = {g, panelDepth, panelOrder, wd, order};
       }
     }
@@ -398,7 +407,8 @@ GameObject* UISystem::HitTestUI(Vector2 p) const {
   w.point = p;
   for (UIRoot* r : roots_) {
     if (!r->gameObject || !r->gameObject->activeInHierarchy() || !r->enabled()) continue;
-    for (Transform* ch : r->transform->children()) Traverse(ch, Matrix4x4(1.0f), 1.0f, 0, 0, UIRect::Everything(), {0, 0}, w);
+    for (Transform* ch : r->transform->children())
+      Traverse(ch, Matrix4x4(1.0f), 1.0f, 0, 0, UIRect::Everything(), {0, 0}, w);
   }
   return w.best.obj;
 }
@@ -423,7 +433,8 @@ void UISystem::BuildDrawList(int screenW, int screenH, UIDrawList& out) {
   w.items = &items_;
   for (UIRoot* r : roots_) {
     if (!r->gameObject || !r->gameObject->activeInHierarchy() || !r->enabled()) continue;
-    for (Transform* ch : r->transform->children()) Traverse(ch, Matrix4x4(1.0f), 1.0f, 0, 0, UIRect::Everything(), {0, 0}, w);
+    for (Transform* ch : r->transform->children())
+      Traverse(ch, Matrix4x4(1.0f), 1.0f, 0, 0, UIRect::Everything(), {0, 0}, w);
   }
   std::stable_sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.panelDepth != b.panelDepth) return a.panelDepth < b.panelDepth;

@@ -567,11 +567,11 @@ enum class UIQuadKind : uint8_t { Atlas = 0, Text = 1 };
 
 /// One corner of a quad, in UI units, ready for the GPU.
 struct UIVertex {
-  float x, y;      // UI space
-  float u, v;      // texture coordinates
+  float x, y;  // UI space
+  float u, v;  // texture coordinates
   float r, g, b, a;
-  float kind;      // UIQuadKind
-  float edge;      // text: distance value of the glyph's edge (0.5, lower for outlines)
+  float kind;  // UIQuadKind
+  float edge;  // text: distance value of the glyph's edge (0.5, lower for outlines)
   float clipMinX, clipMinY, clipMaxX, clipMaxY;
   float softX, softY;  // soft edge widths of the clip (0: hard)
 };

@@ -117,8 +117,9 @@ void UITweener::AddOnFinished(std::string key, std::function<void()> fn) {
 
 void UITweener::RemoveOnFinished(std::string_view key) {
   if (key.empty()) return;
-  onFinished_.erase(std::remove_if(onFinished_.begin(), onFinished_.end(), [&](const Callback& c) { return c.key == key; }),
-                    onFinished_.end());
+  onFinished_.erase(
+      std::remove_if(onFinished_.begin(), onFinished_.end(), [&](const Callback& c) { return c.key == key; }),
+      onFinished_.end());
   if (dispatching_)
     for (Callback& c : running_)
       if (c.key == key) c.removed = true;
@@ -142,10 +143,8 @@ float TweenAlpha::value() const {
   return 1.0f;
 }
 void TweenAlpha::SetValue(float v) {
-  if (auto* w = gameObject->GetComponent<UIWidget>())
-    w->SetAlpha(v);
-  else if (auto* p = gameObject->GetComponent<UIPanel>())
-    p->SetAlpha(v);
+  if (auto* w = gameObject->GetComponent<UIWidget>()) w->SetAlpha(v);
+  else if (auto* p = gameObject->GetComponent<UIPanel>()) p->SetAlpha(v);
 }
 void TweenAlpha::OnUpdate(float t, bool) { SetValue(from + (to - from) * t); }
 TweenAlpha* TweenAlpha::Begin(GameObject* obj, float duration, float alpha) {

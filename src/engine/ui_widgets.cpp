@@ -34,7 +34,8 @@ void UILabel::SetText(std::string_view t) {
 void UILabel::Refresh() {
   if (!dirty_ && cFontSize_ == fontSize && cStyle_ == fontStyle && cAlign_ == alignment && cOverflow_ == overflow &&
       cPivot_ == pivot && cSpacing_ == lineSpacing &&
-      (overflow == UILabelOverflow::ResizeFreely || (cWidth_ == width && (overflow == UILabelOverflow::ResizeHeight || cHeight_ == height))))
+      (overflow == UILabelOverflow::ResizeFreely ||
+       (cWidth_ == width && (overflow == UILabelOverflow::ResizeHeight || cHeight_ == height))))
     return;
   FontAtlas& font = FontAtlas::Shared();
   const float size = static_cast<float>(std::max(1, fontSize));
@@ -71,7 +72,8 @@ void UILabel::Refresh() {
     }
     if (overflow == UILabelOverflow::ClampContent && height > 0) {
       const float lh = font.LineHeight(size) * lineSpacing;
-      const int maxLines = std::max(1, static_cast<int>(std::floor((height - font.Ascent(size) - font.Descent(size)) / lh + 1e-3f)) + 1);
+      const int maxLines =
+          std::max(1, static_cast<int>(std::floor((height - font.Ascent(size) - font.Descent(size)) / lh + 1e-3f)) + 1);
       size_t pos = 0;
       for (int l = 0; l < maxLines && pos != std::string::npos; ++l) {
         pos = processed_.find('\n', pos);
@@ -102,7 +104,8 @@ void UILabel::Refresh() {
   float align = 0.5f;
   UILabelAlignment a = alignment;
   const Vector2 po = UIPivotOffset(pivot);
-  if (a == UILabelAlignment::Automatic) a = po.x < 0.25f ? UILabelAlignment::Left : po.x > 0.75f ? UILabelAlignment::Right : UILabelAlignment::Center;
+  if (a == UILabelAlignment::Automatic)
+    a = po.x < 0.25f ? UILabelAlignment::Left : po.x > 0.75f ? UILabelAlignment::Right : UILabelAlignment::Center;
   const UIRect r = localRect();
   float x = r.center().x;
   if (a == UILabelAlignment::Left) {
@@ -229,12 +232,15 @@ void UISprite::Fill(UIDrawList& out, const Color& c) {
     }
     const float xs[4] = {r.xMin, r.xMin + bl, r.xMax - br, r.xMax};
     const float ys[4] = {r.yMin, r.yMin + bb, r.yMax - bt, r.yMax};
-    const float us[4] = {u0, u0 + static_cast<float>(d.borderLeft) * iw, u1 - static_cast<float>(d.borderRight) * iw, u1};
-    const float vs[4] = {vBottom, vBottom - static_cast<float>(d.borderBottom) * ih, vTop + static_cast<float>(d.borderTop) * ih, vTop};
+    const float us[4] = {u0, u0 + static_cast<float>(d.borderLeft) * iw, u1 - static_cast<float>(d.borderRight) * iw,
+                         u1};
+    const float vs[4] = {vBottom, vBottom - static_cast<float>(d.borderBottom) * ih,
+                         vTop + static_cast<float>(d.borderTop) * ih, vTop};
     for (int yi = 0; yi < 3; ++yi)
       for (int xi = 0; xi < 3; ++xi) {
         if (xs[xi + 1] - xs[xi] <= 0 || ys[yi + 1] - ys[yi] <= 0) continue;
-        out.AddQuad({xs[xi], ys[yi]}, {xs[xi + 1], ys[yi + 1]}, {us[xi], vs[yi]}, {us[xi + 1], vs[yi + 1]}, c, UIQuadKind::Atlas);
+        out.AddQuad({xs[xi], ys[yi]}, {xs[xi + 1], ys[yi + 1]}, {us[xi], vs[yi]}, {us[xi + 1], vs[yi + 1]}, c,
+                    UIQuadKind::Atlas);
       }
     return;
   }
@@ -244,18 +250,20 @@ void UISprite::Fill(UIDrawList& out, const Color& c) {
     if (f <= 0.0f) return;
     if (fillDirection == UIFillDirection::Horizontal) {
       if (!invert)
-        out.AddQuad({r.xMin, r.yMin}, {r.xMin + r.width() * f, r.yMax}, {u0, vBottom}, {u0 + (u1 - u0) * f, vTop}, c, UIQuadKind::Atlas);
+        out.AddQuad({r.xMin, r.yMin}, {r.xMin + r.width() * f, r.yMax}, {u0, vBottom}, {u0 + (u1 - u0) * f, vTop}, c,
+                    UIQuadKind::Atlas);
       else
-        out.AddQuad({r.xMax - r.width() * f, r.yMin}, {r.xMax, r.yMax}, {u1 - (u1 - u0) * f, vBottom}, {u1, vTop}, c, UIQuadKind::Atlas);
+        out.AddQuad({r.xMax - r.width() * f, r.yMin}, {r.xMax, r.yMax}, {u1 - (u1 - u0) * f, vBottom}, {u1, vTop}, c,
+                    UIQuadKind::Atlas);
       return;
     }
     if (fillDirection == UIFillDirection::Vertical) {
       if (!invert)
-        out.AddQuad({r.xMin, r.yMin}, {r.xMax, r.yMin + r.height() * f}, {u0, vBottom}, {u1, vBottom + (vTop - vBottom) * f}, c,
-                    UIQuadKind::Atlas);
+        out.AddQuad({r.xMin, r.yMin}, {r.xMax, r.yMin + r.height() * f}, {u0, vBottom},
+                    {u1, vBottom + (vTop - vBottom) * f}, c, UIQuadKind::Atlas);
       else
-        out.AddQuad({r.xMin, r.yMax - r.height() * f}, {r.xMax, r.yMax}, {u0, vTop - (vTop - vBottom) * f}, {u1, vTop}, c,
-                    UIQuadKind::Atlas);
+        out.AddQuad({r.xMin, r.yMax - r.height() * f}, {r.xMax, r.yMax}, {u0, vTop - (vTop - vBottom) * f}, {u1, vTop},
+                    c, UIQuadKind::Atlas);
       return;
     }
     // Radial: clockwise from 12 o'clock, one triangle per eighth of the turn.
@@ -269,7 +277,8 @@ void UISprite::Fill(UIDrawList& out, const Color& c) {
       const float a = turn * 6.2831853f;
       const Vector2 dir(std::sin(a), std::cos(a));
       const float hx = r.width() * 0.5f, hy = r.height() * 0.5f;
-      const float k = std::min(std::abs(dir.x) > 1e-6f ? hx / std::abs(dir.x) : 1e9f, std::abs(dir.y) > 1e-6f ? hy / std::abs(dir.y) : 1e9f);
+      const float k = std::min(std::abs(dir.x) > 1e-6f ? hx / std::abs(dir.x) : 1e9f,
+                               std::abs(dir.y) > 1e-6f ? hy / std::abs(dir.y) : 1e9f);
       return ctr + dir * k;
     };
     const float amount = f;
@@ -291,8 +300,7 @@ void UISprite::Fill(UIDrawList& out, const Color& c) {
   const float tv0 = vBottom + (vTop - vBottom) * drawRegion.y, tv1 = vBottom + (vTop - vBottom) * drawRegion.w;
   if (type == UISpriteType::Sliced)
     out.AddQuad({r.xMin, r.yMin}, {r.xMax, r.yMax}, {u0, vBottom}, {u1, vTop}, c, UIQuadKind::Atlas);
-  else
-    out.AddQuad({r.xMin, r.yMin}, {r.xMax, r.yMax}, {tu0, tv0}, {tu1, tv1}, c, UIQuadKind::Atlas);
+  else out.AddQuad({r.xMin, r.yMin}, {r.xMax, r.yMax}, {tu0, tv0}, {tu1, tv1}, c, UIQuadKind::Atlas);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -371,8 +379,9 @@ int UIButton::AddOnClick(ClickHandler fn) {
 }
 
 void UIButton::RemoveOnClick(int handle) {
-  listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [&](const Listener& l) { return l.id == handle; }),
-                   listeners_.end());
+  listeners_.erase(
+      std::remove_if(listeners_.begin(), listeners_.end(), [&](const Listener& l) { return l.id == handle; }),
+      listeners_.end());
 }
 
 void UIButton::ClearOnClick() { listeners_.clear(); }
@@ -466,8 +475,9 @@ int UIToggle::AddOnChange(ChangeHandler fn) {
 }
 
 void UIToggle::RemoveOnChange(int handle) {
-  listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [&](const auto& l) { return l.first == handle; }),
-                   listeners_.end());
+  listeners_.erase(
+      std::remove_if(listeners_.begin(), listeners_.end(), [&](const auto& l) { return l.first == handle; }),
+      listeners_.end());
 }
 
 void UIToggle::OnUIClick() {
@@ -480,7 +490,8 @@ void UIToggle::OnUIClick() {
 
 void UISlider::SetValue(float v) {
   v = std::clamp(v, 0.0f, 1.0f);
-  if (numberOfSteps > 1) v = std::round(v * static_cast<float>(numberOfSteps - 1)) / static_cast<float>(numberOfSteps - 1);
+  if (numberOfSteps > 1)
+    v = std::round(v * static_cast<float>(numberOfSteps - 1)) / static_cast<float>(numberOfSteps - 1);
   if (v == value_) {
     Apply();
     return;
@@ -534,8 +545,9 @@ int UISlider::AddOnChange(ChangeHandler fn) {
 }
 
 void UISlider::RemoveOnChange(int handle) {
-  listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [&](const auto& l) { return l.first == handle; }),
-                   listeners_.end());
+  listeners_.erase(
+      std::remove_if(listeners_.begin(), listeners_.end(), [&](const auto& l) { return l.first == handle; }),
+      listeners_.end());
 }
 
 void UISlider::OnUIPress(bool pressed) {

@@ -15,9 +15,24 @@ namespace {
 using DataKey = MyDataManager::DataKey;
 
 constexpr const char* kKeyNames[] = {
-    "DizuoTowerIndex", "HebingTowerIndex", "Money",           "Coin",           "EnemyHealt",        "LevelUpCoin",
-    "BuyTowerMoney",   "EnemyLevel",       "ChooseTowerIndex", "CoinPrg",        "TowerLockState",    "PowerUpgradeLevel",
-    "SpeedUpgradeLevel", "OfferUpgradeLevel", "Volume",       "Shadow",         "BuyTowerCoin",      "Guide",
+    "DizuoTowerIndex",
+    "HebingTowerIndex",
+    "Money",
+    "Coin",
+    "EnemyHealt",
+    "LevelUpCoin",
+    "BuyTowerMoney",
+    "EnemyLevel",
+    "ChooseTowerIndex",
+    "CoinPrg",
+    "TowerLockState",
+    "PowerUpgradeLevel",
+    "SpeedUpgradeLevel",
+    "OfferUpgradeLevel",
+    "Volume",
+    "Shadow",
+    "BuyTowerCoin",
+    "Guide",
 };
 static_assert(std::size(kKeyNames) == static_cast<size_t>(DataKey::Guide) + 1);
 
@@ -375,13 +390,9 @@ void MyDataManager::SaveGuide() { Store().SaveBool(K(DataKey::Guide), true); }
 
 int64_t MyDataManager::GetSaveMoney() const { return LoadSound<int64_t>(DataKey::Money); }
 
-void MyDataManager::AddCoin(int64_t lNum) {
-  Store().SaveLong(K(DataKey::Coin), SaturatingAdd(GetCoin(), lNum));
-}
+void MyDataManager::AddCoin(int64_t lNum) { Store().SaveLong(K(DataKey::Coin), SaturatingAdd(GetCoin(), lNum)); }
 
-void MyDataManager::MinusCoin(int64_t lNum) {
-  Store().SaveLong(K(DataKey::Coin), SaturatingSub(GetCoin(), lNum));
-}
+void MyDataManager::MinusCoin(int64_t lNum) { Store().SaveLong(K(DataKey::Coin), SaturatingSub(GetCoin(), lNum)); }
 
 int64_t MyDataManager::GetCoin() const { return Store().LoadLong(K(DataKey::Coin), kDefaultCoin); }
 
@@ -419,9 +430,15 @@ int32_t MyDataManager::AddUpgradeLevel(DataKey key, int32_t nNum) {
   return static_cast<int32_t>(v);
 }
 
-int32_t MyDataManager::GetPowerUpgradeLevel() { return nPowerUpgradeLevel = LoadUpgradeLevel(DataKey::PowerUpgradeLevel); }
-int32_t MyDataManager::GetSpeedUpgradeLevel() { return nSpeedUpgradeLevel = LoadUpgradeLevel(DataKey::SpeedUpgradeLevel); }
-int32_t MyDataManager::GetOfferUpgradeLevel() { return nOfferUpgradeLevel = LoadUpgradeLevel(DataKey::OfferUpgradeLevel); }
+int32_t MyDataManager::GetPowerUpgradeLevel() {
+  return nPowerUpgradeLevel = LoadUpgradeLevel(DataKey::PowerUpgradeLevel);
+}
+int32_t MyDataManager::GetSpeedUpgradeLevel() {
+  return nSpeedUpgradeLevel = LoadUpgradeLevel(DataKey::SpeedUpgradeLevel);
+}
+int32_t MyDataManager::GetOfferUpgradeLevel() {
+  return nOfferUpgradeLevel = LoadUpgradeLevel(DataKey::OfferUpgradeLevel);
+}
 
 void MyDataManager::AddPowerUpgradeLevel(int32_t nNum) {
   nPowerUpgradeLevel = AddUpgradeLevel(DataKey::PowerUpgradeLevel, nNum);
@@ -436,7 +453,8 @@ void MyDataManager::AddOfferUpgradeLevel(int32_t nNum) {
 // --- memory operations --------------------------------------------------------------------------
 
 void MyDataManager::SetDizuoTowerData(int32_t nDizuoIndex, int32_t nTowerIndex) {
-  if (!InRange(nDizuoIndex, lstNDizuoTowerIndex)) return LogBadIndex("SetDizuoTowerData", nDizuoIndex, lstNDizuoTowerIndex.size());
+  if (!InRange(nDizuoIndex, lstNDizuoTowerIndex))
+    return LogBadIndex("SetDizuoTowerData", nDizuoIndex, lstNDizuoTowerIndex.size());
   lstNDizuoTowerIndex[static_cast<size_t>(nDizuoIndex)] = nTowerIndex;
 }
 

@@ -28,7 +28,6 @@
 
 #include "engine/savestore.h"
 
-
 class MyDataManager final : public Component {
  public:
   /// Store keys; the key text is the enumerator's name.

@@ -53,8 +53,8 @@ void BuildCard(World& w, Transform* root, Transform* holder, const SceneNode& ad
   GameObject* pic = Make(w, "Picture", p, n.Vec2("picturePos"));
   const float back = n.Float("pictureBack", 10.0f, 1000.0f);
   view->sprDisc = AddSprite(pic, "circle", Square(back), Color(1.0f), 2, UISpriteType::Simple);
-  view->sprPicture = AddSprite(Make(w, "Icon", pic->transform()), "star", Square(n.Float("pictureSize", 10.0f, 1000.0f)),
-                               Color(1.0f), 3, UISpriteType::Simple);
+  view->sprPicture = AddSprite(Make(w, "Icon", pic->transform()), "star",
+                               Square(n.Float("pictureSize", 10.0f, 1000.0f)), Color(1.0f), 3, UISpriteType::Simple);
   view->lblHeadline = AddLabel(Make(w, "Headline", p, n.Vec2("headlinePos")), n["headline"], "", 3);
   view->lblBody = AddLabel(Make(w, "Body", p, n.Vec2("bodyPos")), n["body"], "", 3);
   GameObject* action = Make(w, "Action", p, n.Vec2("actionPos"));
@@ -64,7 +64,8 @@ void BuildCard(World& w, Transform* root, Transform* holder, const SceneNode& ad
   GameObject* bar = Make(w, "Progress", p, n.Vec2("progressPos"));
   const Vector2 barSize = n.Vec2("progressSize");
   AddSprite(bar, "bar_bg", barSize, n.Col("progressBack"), 3);
-  UISprite* fill = AddSprite(Make(w, "Fill", bar->transform(), {-barSize.x * 0.5f, 0}), "bar_fill", barSize, Color(1.0f), 4);
+  UISprite* fill =
+      AddSprite(Make(w, "Fill", bar->transform(), {-barSize.x * 0.5f, 0}), "bar_fill", barSize, Color(1.0f), 4);
   fill->pivot = UIPivot::Left;
   view->sprProgress = fill;
   view->progressWidth = barSize.x;
@@ -90,7 +91,8 @@ void BuildCard(World& w, Transform* root, Transform* holder, const SceneNode& ad
   }
   const SceneNode nets = ads["sim"]["networks"];
   if (nets.size() != static_cast<size_t>(kAdNetworkCount)) nets.Fail("needs exactly two networks");
-  for (int i = 0; i < kAdNetworkCount; ++i) view->networkNames[static_cast<size_t>(i)] = nets[static_cast<size_t>(i)].Str("name");
+  for (int i = 0; i < kAdNetworkCount; ++i)
+    view->networkNames[static_cast<size_t>(i)] = nets[static_cast<size_t>(i)].Str("name");
 }
 
 void BuildBanner(World& w, Transform* root, Transform* holder, const SceneNode& ads, float height) {
@@ -105,7 +107,8 @@ void BuildBanner(World& w, Transform* root, Transform* holder, const SceneNode& 
   // The advertiser's name and line start right of the tag, left-aligned.
   AddLabel(Make(w, "Title", banner->transform(), n.Vec2("titlePos")), n["title"], n.Str("titleText"), 1)->pivot =
       UIPivot::Left;
-  AddLabel(Make(w, "Line", banner->transform(), n.Vec2("linePos")), n["line"], n.Str("lineText"), 1)->pivot = UIPivot::Left;
+  AddLabel(Make(w, "Line", banner->transform(), n.Vec2("linePos")), n["line"], n.Str("lineText"), 1)->pivot =
+      UIPivot::Left;
   Tag(w, banner->transform(), "Action", n, "action", 1);
   holder->gameObject->AddComponent<AdBanner>()->objBanner = banner;
 }
@@ -120,7 +123,8 @@ void BuildRatingPrompt(World& w, Transform* root, Transform* holder, const Scene
   const Vector2 size = n.Vec2("panelSize");
   AddSprite(panel, "panel", size, style.Col("panelColor"), 1);
   Transform* p = panel->transform();
-  AddLabel(Make(w, "Title", p, {0, size.y * 0.5f - n.Float("titleDrop", 0.0f, 2000.0f)}), style["title"], n.Str("title"), 2);
+  AddLabel(Make(w, "Title", p, {0, size.y * 0.5f - n.Float("titleDrop", 0.0f, 2000.0f)}), style["title"],
+           n.Str("title"), 2);
   const Vector2 stars = n.Vec2("starsPos");
   const float gap = n.Float("starGap", 0.0f, 400.0f);
   for (int i = 0; i < 5; ++i)
@@ -129,8 +133,10 @@ void BuildRatingPrompt(World& w, Transform* root, Transform* holder, const Scene
   AddLabel(Make(w, "Message", p, n.Vec2("messagePos")), style["message"], n.Str("message"), 2);
   auto* view = holder->gameObject->AddComponent<RatingPrompt>();
   view->objDialog = dialog;
-  view->btnRate = AddButton(w, p, "BtnRate", style["button"], style.Col("yesColor"), n.Vec2("ratePos"), n.Str("rate"), 3);
-  view->btnLater = AddButton(w, p, "BtnLater", style["button"], n.Col("laterColor"), n.Vec2("laterPos"), n.Str("later"), 3);
+  view->btnRate =
+      AddButton(w, p, "BtnRate", style["button"], style.Col("yesColor"), n.Vec2("ratePos"), n.Str("rate"), 3);
+  view->btnLater =
+      AddButton(w, p, "BtnLater", style["button"], n.Col("laterColor"), n.Vec2("laterPos"), n.Str("later"), 3);
   UITarget::Attach(view->btnRate, "rating/rate");
   UITarget::Attach(view->btnLater, "rating/later");
 }

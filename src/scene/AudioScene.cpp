@@ -37,9 +37,11 @@ float Opt(const SceneNode& n, const std::string& key, float def, float min, floa
 }
 
 SynthLayer::Wave ParseWave(const SceneNode& n) {
-  static const std::pair<const char*, SynthLayer::Wave> waves[] = {
-      {"sine", SynthLayer::Wave::Sine}, {"triangle", SynthLayer::Wave::Triangle}, {"square", SynthLayer::Wave::Square},
-      {"saw", SynthLayer::Wave::Saw},   {"noise", SynthLayer::Wave::Noise}};
+  static const std::pair<const char*, SynthLayer::Wave> waves[] = {{"sine", SynthLayer::Wave::Sine},
+                                                                   {"triangle", SynthLayer::Wave::Triangle},
+                                                                   {"square", SynthLayer::Wave::Square},
+                                                                   {"saw", SynthLayer::Wave::Saw},
+                                                                   {"noise", SynthLayer::Wave::Noise}};
   const std::string w = n.Str();
   for (const auto& [name, wave] : waves)
     if (w == name) return wave;
@@ -229,7 +231,7 @@ void BuildAudioScene(World& world, const SceneData& data) {
   GameObject* go = world.CreateGameObject("MyAudioManager");
   auto* m = go->AddComponent<MyAudioManager>();
   const SceneNode fields = audio["manager"];
-  const std::pair<const char*, AudioClip* MyAudioManager::*> clips[] = {
+  const std::pair<const char*, AudioClip * MyAudioManager::*> clips[] = {
       {"audioUIClick", &MyAudioManager::audioUIClick},
       {"audioBullet", &MyAudioManager::audioBullet},
       {"audioEnemyBehit", &MyAudioManager::audioEnemyBehit},

@@ -60,7 +60,8 @@ bool HasTag(const World& world, const std::string& tag) {
 }
 
 std::vector<Vector3> Positions(const SceneNode& node, size_t count) {
-  if (node.size() != count) node.Fail("expected " + std::to_string(count) + " positions, found " + std::to_string(node.size()));
+  if (node.size() != count)
+    node.Fail("expected " + std::to_string(count) + " positions, found " + std::to_string(node.size()));
   std::vector<Vector3> out;
   for (size_t i = 0; i < count; ++i) out.push_back(node[i].Position());
   return out;
@@ -127,9 +128,11 @@ void RegisterBoardTemplates(World& world, const SceneData& data) {
   // be built mid-play.
   constexpr int kBoxes = 10;
   if (!pool.HasTemplate(PoolNames::TowerBox2))
-    pool.RegisterTemplate(PoolNames::TowerBox2, [](World& w) { return BuildBoxTemplate(w, 2); }, kBoxes);
+    pool.RegisterTemplate(
+        PoolNames::TowerBox2, [](World& w) { return BuildBoxTemplate(w, 2); }, kBoxes);
   if (!pool.HasTemplate(PoolNames::TowerBox4))
-    pool.RegisterTemplate(PoolNames::TowerBox4, [](World& w) { return BuildBoxTemplate(w, 4); }, kBoxes);
+    pool.RegisterTemplate(
+        PoolNames::TowerBox4, [](World& w) { return BuildBoxTemplate(w, 4); }, kBoxes);
 }
 
 namespace {
@@ -141,12 +144,14 @@ struct BoardColors {
 
 /// The purchase and merge bursts every slot and base shows.
 void AddBuyAndLevelUpEffects(World& world, GameObject* g, HebingRect* r, const BoardColors& colors) {
-  r->psBuyTower = MakeEffect(world, g->transform(), "BuyTower",
-                             {colors.buyBurst, ParticleShape::Star, false, 0, 14, 0.6f, 3.0f, 0.35f, 0.6f, 0.4f, 0.0f, true},
-                             Vector3(0, 0.4f, 0));
-  r->psLevelUpTower = MakeEffect(world, g->transform(), "LevelUp",
-                                 {colors.levelUp, ParticleShape::Spark, false, 0, 24, 0.7f, 4.5f, 0.4f, 0.7f, 0.3f, 0.0f, true, false},
-                                 Vector3(0, 0.8f, 0));
+  r->psBuyTower =
+      MakeEffect(world, g->transform(), "BuyTower",
+                 {colors.buyBurst, ParticleShape::Star, false, 0, 14, 0.6f, 3.0f, 0.35f, 0.6f, 0.4f, 0.0f, true},
+                 Vector3(0, 0.4f, 0));
+  r->psLevelUpTower =
+      MakeEffect(world, g->transform(), "LevelUp",
+                 {colors.levelUp, ParticleShape::Spark, false, 0, 24, 0.7f, 4.5f, 0.4f, 0.7f, 0.3f, 0.0f, true, false},
+                 Vector3(0, 0.8f, 0));
 }
 
 /// The ten merge slots and their managers.
@@ -190,16 +195,19 @@ void BuildBases(World& world, Transform* rootT, const SceneNode& dz, int rayLaye
     c->radius = baseRadius;
     AddMesh(world, g->transform(), "Pad", ModelFactory::BaseMesh(), Vector3(0.0f, -baseTop, 0.0f));
     auto* r = g->AddComponent<HebingRect>();
-    r->psDizuoNone = MakeEffect(world, g->transform(), "DizuoNone",
-                                {colors.dizuoNone, ParticleShape::Ring, true, 1.5f, 1, 1.4f, 0.0f, 2.4f, 1.0f, 0.1f, 0.0f, true},
-                                Vector3(0, 0.08f, 0));
-    r->psDizuoOpen = MakeEffect(world, g->transform(), "DizuoOpen",
-                                {HebingRect::kNormalColor, ParticleShape::Ring, true, 2.5f, 1, 1.0f, 0.0f, 2.8f, 1.0f, 0.1f, 0.0f, true},
-                                Vector3(0, 0.08f, 0));
+    r->psDizuoNone =
+        MakeEffect(world, g->transform(), "DizuoNone",
+                   {colors.dizuoNone, ParticleShape::Ring, true, 1.5f, 1, 1.4f, 0.0f, 2.4f, 1.0f, 0.1f, 0.0f, true},
+                   Vector3(0, 0.08f, 0));
+    r->psDizuoOpen = MakeEffect(
+        world, g->transform(), "DizuoOpen",
+        {HebingRect::kNormalColor, ParticleShape::Ring, true, 2.5f, 1, 1.0f, 0.0f, 2.8f, 1.0f, 0.1f, 0.0f, true},
+        Vector3(0, 0.08f, 0));
     AddBuyAndLevelUpEffects(world, g, r, colors);
-    r->psDoubleSpeed = MakeEffect(world, g->transform(), "DoubleSpeed",
-                                  {colors.doubleSpeed, ParticleShape::Spark, true, 14.0f, 0, 0.8f, 2.0f, 0.25f, 1.0f, 0.9f, -0.3f, true},
-                                  Vector3(0, 0.2f, 0));
+    r->psDoubleSpeed = MakeEffect(
+        world, g->transform(), "DoubleSpeed",
+        {colors.doubleSpeed, ParticleShape::Spark, true, 14.0f, 0, 0.8f, 2.0f, 0.25f, 1.0f, 0.9f, -0.3f, true},
+        Vector3(0, 0.2f, 0));
     g->SetActive(true);
     r->PlayDizuoNone();
     bases.push_back(g);
@@ -226,9 +234,10 @@ void BuildBin(World& world, Transform* rootT, const SceneNode& bn, int rayLayer,
   del->tranRLeft = rl->transform();
   del->tranRRight = rr->transform();
   del->fRotateSpeedTime = bn.Float("fRotateSpeedTime", 0.05f, 60.0f);
-  del->psDelTowerEFX = MakeEffect(world, bin->transform(), "DelTowerEFX",
-                                  {burstColor, ParticleShape::Spark, false, 0, 30, 0.8f, 5.0f, 0.45f, 0.8f, 0.6f, 0.6f, true, false},
-                                  Vector3(0, 1.2f, 0));
+  del->psDelTowerEFX =
+      MakeEffect(world, bin->transform(), "DelTowerEFX",
+                 {burstColor, ParticleShape::Spark, false, 0, 30, 0.8f, 5.0f, 0.45f, 0.8f, 0.6f, 0.6f, true, false},
+                 Vector3(0, 1.2f, 0));
   bin->SetActive(true);
 }
 
@@ -288,12 +297,14 @@ TouchMarkers BuildTouchMarkers(World& world, Transform* rootT, const SceneNode& 
   TouchMarkers m;
   m.move = world.CreateGameObject("MoveTowerPos", rootT);
   m.move->transform()->SetPosition(Vector3(0.0f, 0.2f, -30.0f));
-  m.lookHebing = MakeEffect(world, m.move->transform(), "LookHebing",
-                            {fx.Col("markerHebingColor"), ParticleShape::Ring, true, 3.0f, 1, 0.8f, 0.0f, 2.6f, 1.0f, 0.1f, 0.0f, true},
-                            Vector3(0, 0.05f, 0));
-  m.lookDizuo = MakeEffect(world, m.move->transform(), "LookDizuo",
-                           {fx.Col("markerDizuoColor"), ParticleShape::Ring, true, 3.0f, 1, 0.8f, 0.0f, 3.0f, 1.0f, 0.1f, 0.0f, true},
-                           Vector3(0, 0.05f, 0));
+  m.lookHebing = MakeEffect(
+      world, m.move->transform(), "LookHebing",
+      {fx.Col("markerHebingColor"), ParticleShape::Ring, true, 3.0f, 1, 0.8f, 0.0f, 2.6f, 1.0f, 0.1f, 0.0f, true},
+      Vector3(0, 0.05f, 0));
+  m.lookDizuo = MakeEffect(
+      world, m.move->transform(), "LookDizuo",
+      {fx.Col("markerDizuoColor"), ParticleShape::Ring, true, 3.0f, 1, 0.8f, 0.0f, 3.0f, 1.0f, 0.1f, 0.0f, true},
+      Vector3(0, 0.05f, 0));
 
   m.aim = world.CreateGameObject("ShowTarget", rootT);
   m.aim->transform()->SetPosition(am.Position("markerOrigin"));
@@ -342,7 +353,8 @@ void BuildBoardScene(World& world, const SceneData& data) {
   MakeHitVolumeBox(world, "ShootDirection", "ShootDirection", rayLayer, am.Position("center"), am.Size("size"),
                    Vector3(0.0f), rootT);
   const SceneNode gr = board["ground"];
-  MakeHitVolumeBox(world, "DragGround", "Untagged", rayLayer, gr.Position("center"), gr.Size("size"), Vector3(0.0f), rootT);
+  MakeHitVolumeBox(world, "DragGround", "Untagged", rayLayer, gr.Position("center"), gr.Size("size"), Vector3(0.0f),
+                   rootT);
 
   BuildFallbackButtons(world, rootT, board["fallbackButtons"], rayLayer);
   const TouchMarkers markers = BuildTouchMarkers(world, rootT, fx, am);

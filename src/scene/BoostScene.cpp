@@ -62,7 +62,8 @@ Bar BuildBar(World& w, const SceneNode& boosts, const SceneNode& n, const char* 
   GameObject* prg = w.CreateGameObject("Prg", rt);
   prg->transform()->SetLocalScale(Vector3(1.0f, 1.0f, 0.0f));
   b.prg = prg->transform();
-  b.fill = AddModel(w, b.prg, "Fill", ModelFactory::BarFillMesh(), Vector3(0.0f), Vector3(frameScale.x, 1.0f, 1.0f), false);
+  b.fill =
+      AddModel(w, b.prg, "Fill", ModelFactory::BarFillMesh(), Vector3(0.0f), Vector3(frameScale.x, 1.0f, 1.0f), false);
 
   b.closed = Look(n.Col("buttonClosed"));
   b.open = Look(n.Col("buttonOpen"), n.Col("buttonOpenGlow"));
@@ -101,8 +102,9 @@ Bar BuildBar(World& w, const SceneNode& boosts, const SceneNode& n, const char* 
                       Vector3(0.0f, 0.35f, 0.0f));
   MakeEffect(w, b.glow->transform, "Sparks",
              {glow, ParticleShape::Spark, true, 10.0f, 0, 0.8f, 1.6f, 0.28f, 1.0f, 0.5f, -0.4f, true});
-  b.hazardHit = MakeEffect(w, aim->transform(), "HazardHit",
-                           {n.Col("hitColor"), ParticleShape::Spark, false, 0, 40, 0.8f, 6.0f, 0.45f, 0.8f, 1.2f, 0.5f, true});
+  b.hazardHit =
+      MakeEffect(w, aim->transform(), "HazardHit",
+                 {n.Col("hitColor"), ParticleShape::Spark, false, 0, 40, 0.8f, 6.0f, 0.45f, 0.8f, 1.2f, 0.5f, true});
   MakeEffect(w, b.hazardHit->transform, "Flash",
              {n.Col("hitColor"), ParticleShape::SoftCircle, false, 0, 3, 0.4f, 0.0f, 3.5f, 0.4f, 0.1f, 0.0f, true});
 
@@ -170,22 +172,26 @@ void BuildHazard(World& w, const SceneNode& n) {
   del->objCore = coreObj;
   del->line1 = lines[0];
   del->line2 = lines[1];
-  del->psStart = MakeEffect(w, rt, "Start",
-                            {n.Col("startColor"), ParticleShape::Ring, false, 0, 2, 0.6f, 0.0f, 6.0f, 0.6f, 0.1f, 0.0f, true}, core);
+  del->psStart = MakeEffect(
+      w, rt, "Start", {n.Col("startColor"), ParticleShape::Ring, false, 0, 2, 0.6f, 0.0f, 6.0f, 0.6f, 0.1f, 0.0f, true},
+      core);
   MakeEffect(w, del->psStart->transform, "Sparks",
              {n.Col("startColor"), ParticleShape::Spark, false, 0, 30, 0.7f, 7.0f, 0.4f, 0.7f, 0.4f, 0.0f, true});
-  del->psCore = MakeEffect(w, rt, "CoreGlow",
-                           {n.Col("coreColor"), ParticleShape::SoftCircle, true, 12.0f, 1, 0.5f, 0.6f, 2.2f, 1.0f, 0.3f, 0.0f, true}, core);
+  del->psCore = MakeEffect(
+      w, rt, "CoreGlow",
+      {n.Col("coreColor"), ParticleShape::SoftCircle, true, 12.0f, 1, 0.5f, 0.6f, 2.2f, 1.0f, 0.3f, 0.0f, true}, core);
   GameObject* hitParent = w.CreateGameObject("HitEFX", rt);
   del->tranHitEFXParent = hitParent->transform();
-  del->psHit = MakeEffect(w, hitParent->transform(), "Hit",
-                          {n.Col("hitColor"), ParticleShape::SoftCircle, false, 0, 4, 0.45f, 0.0f, 5.0f, 0.45f, 0.1f, 0.0f, true});
+  del->psHit = MakeEffect(
+      w, hitParent->transform(), "Hit",
+      {n.Col("hitColor"), ParticleShape::SoftCircle, false, 0, 4, 0.45f, 0.0f, 5.0f, 0.45f, 0.1f, 0.0f, true});
   MakeEffect(w, del->psHit->transform, "Sparks",
              {n.Col("hitSparkColor"), ParticleShape::Spark, false, 0, 48, 0.7f, 9.0f, 0.5f, 0.7f, 0.3f, 0.6f, true});
   MakeEffect(w, del->psHit->transform, "Ring",
              {n.Col("hitSparkColor"), ParticleShape::Ring, false, 0, 1, 0.5f, 0.0f, 7.0f, 0.5f, 0.1f, 0.0f, true});
-  del->psEnd = MakeEffect(w, rt, "End",
-                          {n.Col("endColor"), ParticleShape::Star, false, 0, 24, 0.6f, 5.0f, 0.4f, 0.6f, 0.3f, 0.0f, true}, core);
+  del->psEnd = MakeEffect(
+      w, rt, "End", {n.Col("endColor"), ParticleShape::Star, false, 0, 24, 0.6f, 5.0f, 0.4f, 0.6f, 0.3f, 0.0f, true},
+      core);
   del->nChanceDizuo = n.Int("nChanceDizuo", 0, 100);
   del->nChanceHebing = n.Int("nChanceHebing", 0, 100);
   del->nChancePrg = n.Int("nChancePrg", 0, 100);
@@ -237,8 +243,9 @@ void BuildBoostScene(World& world, const SceneData& data) {
   speed->colBox = s.hit;
   speed->psEFX = s.glow;
   speed->psRndChooseDel = s.hazardHit;
-  speed->psAddPrgValue = MakeEffect(world, s.aim, "AddValue",
-                                    {sn.Col("addColor"), ParticleShape::Star, false, 0, 26, 0.8f, 4.0f, 0.45f, 0.8f, 1.0f, -0.6f, true});
+  speed->psAddPrgValue =
+      MakeEffect(world, s.aim, "AddValue",
+                 {sn.Col("addColor"), ParticleShape::Star, false, 0, 26, 0.8f, 4.0f, 0.45f, 0.8f, 1.0f, -0.6f, true});
   speed->lPrgMaxDestoryEnemy = sn.Int("lPrgMaxDestoryEnemy", 1, 1000000);
   if (MyDataManager::_instance) MyDataManager::_instance->lCoinPrgMax = speed->lPrgMaxDestoryEnemy;
   speed->fDoubleSpeedTime = sn.Float("fDoubleSpeedTime", 0.1f, 3600.0f);

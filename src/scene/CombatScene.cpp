@@ -434,7 +434,7 @@ CombatLayers RegisterCombatLayers() {
   l.laneEnd = LayerMask::Register("LaneEnd");
   l.waveCheck = LayerMask::Register("WaveCheck");
   l.collector = LayerMask::Register("Collector");
-  const int mine[] = {l.enemy, l.bigEnemy, l.growEnemy, l.bullet, l.marker,
+  const int mine[] = {l.enemy, l.bigEnemy, l.growEnemy, l.bullet,    l.marker,
                       l.money, l.wall,     l.laneEnd,   l.waveCheck, l.collector};
   for (int m : mine) {
     if (m < 0) continue;
@@ -462,27 +462,33 @@ void RegisterCombatTemplates(World& world, const SceneData& data) {
   for (const KindInfo& info : kKinds) {
     const int preload = info.kind == Kind::Enemy ? looks.preload.enemy : looks.preload.special;
     const EnemyLook look = looks.enemy;
-    Register(pool, *info.poolName, [info, look, layers](World& w) { return BuildEnemyTemplate(w, info, look, layers); },
-             preload);
+    Register(
+        pool, *info.poolName, [info, look, layers](World& w) { return BuildEnemyTemplate(w, info, look, layers); },
+        preload);
   }
-  Register(pool, PoolNames::CheckEnemy, [layers](World& w) { return BuildMarkerTemplate(w, layers); },
-           looks.preload.marker);
+  Register(
+      pool, PoolNames::CheckEnemy, [layers](World& w) { return BuildMarkerTemplate(w, layers); }, looks.preload.marker);
   for (int level = 1; level <= 50; ++level) {
     const BulletLook look = looks.bullet;
-    Register(pool, PoolNames::Bullet[static_cast<size_t>(level - 1)],
-             [level, look, layers](World& w) { return BuildBulletTemplate(w, level, look, layers); },
-             looks.preload.bulletsPerLevel);
+    Register(
+        pool, PoolNames::Bullet[static_cast<size_t>(level - 1)],
+        [level, look, layers](World& w) { return BuildBulletTemplate(w, level, look, layers); },
+        looks.preload.bulletsPerLevel);
   }
   Tower::nBulletsInFlightPerTower = looks.preload.bulletsPerTower;
   const MoneyLook money = looks.money;
-  Register(pool, PoolNames::MoneyMove, [money, layers](World& w) { return BuildMoneyTemplate(w, money, layers); },
-           looks.preload.money);
-  Register(pool, PoolNames::GetMoneyEFX, [](World& w) { return BuildGetMoneyTemplate(w); }, looks.preload.effects);
-  Register(pool, PoolNames::FiveMoneyEnemyDestoryEFX,
-           [money](World& w) { return BuildFiveMoneyEffectTemplate(w, money); }, 2);
+  Register(
+      pool, PoolNames::MoneyMove, [money, layers](World& w) { return BuildMoneyTemplate(w, money, layers); },
+      looks.preload.money);
+  Register(
+      pool, PoolNames::GetMoneyEFX, [](World& w) { return BuildGetMoneyTemplate(w); }, looks.preload.effects);
+  Register(
+      pool, PoolNames::FiveMoneyEnemyDestoryEFX, [money](World& w) { return BuildFiveMoneyEffectTemplate(w, money); },
+      2);
 
   auto burst = [&](const std::string& name, const BurstLook& l, int preload) {
-    Register(pool, name, [name, l](World& w) { return BuildBurstTemplate(w, name, l); }, preload);
+    Register(
+        pool, name, [name, l](World& w) { return BuildBurstTemplate(w, name, l); }, preload);
   };
   BurstLook hit;
   hit.color = Color(1.0f, 0.95f, 0.7f, 1.0f);
@@ -595,9 +601,10 @@ Transform* BuildWaveVolumes(World& world, Transform* rootT, const SceneNode& wav
   CheckPositive(end, "size");
   const Vector3 endSize = end.Size("size");
   const float endZ = end.Float("centerZ", Enemy::kWalkEndZ, 100.0f);
-  if (endZ - endSize.z * 0.5f < Enemy::kWalkEndZ) end["centerZ"].Fail("the volume must lie beyond z 10, where walks end");
-  GameObject* del = MakeVolume(world, rootT, "DelEnemy", layers.laneEnd, Vector3(0.0f, endSize.y * 0.25f, endZ),
-                               endSize, true);
+  if (endZ - endSize.z * 0.5f < Enemy::kWalkEndZ)
+    end["centerZ"].Fail("the volume must lie beyond z 10, where walks end");
+  GameObject* del =
+      MakeVolume(world, rootT, "DelEnemy", layers.laneEnd, Vector3(0.0f, endSize.y * 0.25f, endZ), endSize, true);
   del->AddComponent<DelEnemy>();
   return markerStart->transform();
 }
@@ -622,7 +629,8 @@ void BuildBulletRemoval(World& world, Transform* rootT, const SceneNode& db, con
       {"DelBulletLeft", Vector3(-(sideX + t * 0.5f), 1.0f, midZ), Vector3(t, h, spanZ)},
       {"DelBulletRight", Vector3(sideX + t * 0.5f, 1.0f, midZ), Vector3(t, h, spanZ)},
   };
-  for (const Vol& v : vols) MakeVolume(world, rootT, v.name, layers.wall, v.center, v.size, true)->AddComponent<DelBullet>();
+  for (const Vol& v : vols)
+    MakeVolume(world, rootT, v.name, layers.wall, v.center, v.size, true)->AddComponent<DelBullet>();
 }
 
 /// The money collector with a volume on each of its four sides; returns its position.
@@ -646,7 +654,8 @@ Vector3 BuildMoneyCollector(World& world, Transform* rootT, const SceneNode& mon
                         {"MoneyCheckRight", Vector3(off, 0.0f, 0.0f)},
                         {"MoneyCheckDown", Vector3(0.0f, 0.0f, -off)}};
   for (const Side& s : sides) {
-    GameObject* v = MakeVolume(world, collector->transform(), s.tag, layers.collector, collectorPos + s.offset, vs, true);
+    GameObject* v =
+        MakeVolume(world, collector->transform(), s.tag, layers.collector, collectorPos + s.offset, vs, true);
     v->tag = s.tag;
   }
   return collectorPos;
@@ -671,7 +680,8 @@ ParticleSystem* AddFiveMoneyField(GameObject* fiveFx, const Color& color, float 
   fivePs->shape.rotation = Vector3(-90.0f, 0.0f, 0.0f);
   fivePs->renderer.shape = ParticleShape::Star;
   fivePs->colorOverLifetime.enabled = true;
-  fivePs->colorOverLifetime.color.keys = {{0.0f, Color(1.0f, 1.0f, 1.0f, 0.0f)}, {0.3f, Color(1.0f)}, {1.0f, Color(1.0f, 1.0f, 1.0f, 0.0f)}};
+  fivePs->colorOverLifetime.color.keys = {
+      {0.0f, Color(1.0f, 1.0f, 1.0f, 0.0f)}, {0.3f, Color(1.0f)}, {1.0f, Color(1.0f, 1.0f, 1.0f, 0.0f)}};
   return fivePs;
 }
 
@@ -704,8 +714,8 @@ void BuildMoneyDisplay(World& world, Transform* rootT, const SceneNode& money, c
 }
 
 /// The enemy spawner on the lanes' spawn points, with the recorder of the fight's numbers.
-void BuildSpawner(World& world, Transform* rootT, const SceneNode& lanes, const SceneNode& waves, const LaneSpots& spots,
-                  Transform* markerStart) {
+void BuildSpawner(World& world, Transform* rootT, const SceneNode& lanes, const SceneNode& waves,
+                  const LaneSpots& spots, Transform* markerStart) {
   GameObject* spawner = world.CreateGameObject("EnemyCreater", rootT);
   spawner->SetActive(false);
   auto* creater = spawner->AddComponent<EnemyCreater>();

@@ -26,7 +26,8 @@ ParticleSystem* MakeEffect(World& world, Transform* parent, const char* name, co
   ps->renderer.additive = l.additive;
   if (l.fade) {
     ps->colorOverLifetime.enabled = true;
-    ps->colorOverLifetime.color.keys = {{0.0f, Color(1.0f)}, {0.7f, Color(1.0f)}, {1.0f, Color(1.0f, 1.0f, 1.0f, 0.0f)}};
+    ps->colorOverLifetime.color.keys = {
+        {0.0f, Color(1.0f)}, {0.7f, Color(1.0f)}, {1.0f, Color(1.0f, 1.0f, 1.0f, 0.0f)}};
   }
   return ps;
 }

@@ -11,8 +11,8 @@ struct EffectLook {
   Color color{1.0f};
   ParticleShape shape = ParticleShape::SoftCircle;
   bool loop = false;
-  float rate = 0.0f;      // particles per second while looping
-  int burst = 0;          // particles at the start of a cycle
+  float rate = 0.0f;  // particles per second while looping
+  int burst = 0;      // particles at the start of a cycle
   float lifetime = 1.0f;
   float speed = 0.0f;
   float size = 0.5f;

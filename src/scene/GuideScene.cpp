@@ -45,7 +45,8 @@ void BuildGuideScene(World& world, const SceneData& data) {
   GameObject* btn = Make(world, "BtnGuideBuy", screen->transform(), CanvasPos(bn, "pos"));
   AddSprite(btn, "button", bn.Vec2("size"), bn.Col("color"), 3);
   GameObject* glow = Make(world, "Glow", btn->transform());
-  AddSprite(glow, "glow", bn.Vec2("size") * bn.Float("glowScale", 1.0f, 3.0f), bn.Col("glowColor"), 2, UISpriteType::Simple);
+  AddSprite(glow, "glow", bn.Vec2("size") * bn.Float("glowScale", 1.0f, 3.0f), bn.Col("glowColor"), 2,
+            UISpriteType::Simple);
   const float icon = bn.Float("iconSize", 16.0f, 400.0f);
   AddSprite(Make(world, "Icon", btn->transform(), CanvasPos(bn, "iconPos")), "tower", {icon, icon}, Color(1.0f), 4,
             UISpriteType::Simple);

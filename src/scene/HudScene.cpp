@@ -197,10 +197,10 @@ void BuildHudScene(World& world, const SceneData& data) {
     anchor->Apply();
     GameObject* moneyPill = nullptr;
     auto* top = bar->AddComponent<TopBar>();
-    top->lblCoin = Pill(world, bar->transform(), "Coins", tb, tb.Vec2("coinPos"), "coin", tb["figure"].Col("color"), 1,
-                        nullptr);
-    top->lblMoney = Pill(world, bar->transform(), "Money", tb, tb.Vec2("moneyPos"), "money", tb.Col("moneyColor"), 1,
-                         &moneyPill);
+    top->lblCoin =
+        Pill(world, bar->transform(), "Coins", tb, tb.Vec2("coinPos"), "coin", tb["figure"].Col("color"), 1, nullptr);
+    top->lblMoney =
+        Pill(world, bar->transform(), "Money", tb, tb.Vec2("moneyPos"), "money", tb.Col("moneyColor"), 1, &moneyPill);
     top->tranMoneyPulse = moneyPill->transform();
     top->fPulseScale = tb.Float("pulseScale", 1.0f, 2.0f);
     top->fPulseTime = tb.Float("pulseTime", 0.02f, 2.0f);

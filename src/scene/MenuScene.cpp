@@ -67,8 +67,10 @@ void BuildHeader(Ctx& c, Transform* menu, const SceneNode& n, float banner) {
   Sprite(c.w, bar, "Bar", "white", {0, 0}, {1200, h}, n.Col("color"), c.depth + 1, UISpriteType::Simple);
 
   const float bs = n.Float("backSize", 60.0f, 300.0f);
-  GameObject* back = Button(c.w, bar, "BtnBack", n.Vec2("backPos"), {bs, bs}, n.Col("backColor"), c.depth + 2, "button_circle");
-  Sprite(c.w, back->transform(), "Icon", "back", {0, 0}, {bs * 0.62f, bs * 0.62f}, Color(1.0f), c.depth + 3, UISpriteType::Simple);
+  GameObject* back =
+      Button(c.w, bar, "BtnBack", n.Vec2("backPos"), {bs, bs}, n.Col("backColor"), c.depth + 2, "button_circle");
+  Sprite(c.w, back->transform(), "Icon", "back", {0, 0}, {bs * 0.62f, bs * 0.62f}, Color(1.0f), c.depth + 3,
+         UISpriteType::Simple);
   c.ui->btnBack = back;
   UITarget::Attach(back, "menu/back");
 
@@ -104,7 +106,8 @@ void BuildTabs(Ctx& c, Transform* menu, const SceneNode& n) {
   if (xs.size() != 3 || n["captions"].size() != 3 || n["icons"].size() != 3)
     throw SceneDataError(n.file(), n.path(), "x, captions and icons want three entries each");
   for (size_t i = 0; i < 3; ++i) {
-    GameObject* b = Button(c.w, bar, std::string("Tab ") + names[i], {xs[i], 0}, size, n.Col("offColor"), c.depth + 2, "tab");
+    GameObject* b =
+        Button(c.w, bar, std::string("Tab ") + names[i], {xs[i], 0}, size, n.Col("offColor"), c.depth + 2, "tab");
     UISprite* on = Sprite(c.w, b->transform(), "On", "tab", {0, 0}, size, n.Col("onColor"), c.depth + 3);
     Sprite(c.w, b->transform(), "Icon", n["icons"][i].Str(), {0, 22}, {icon, icon}, Color(1.0f), c.depth + 4,
            UISpriteType::Simple);
@@ -149,22 +152,25 @@ void BuildTowerRow(Ctx& c, Transform* list, const SceneNode& n, int k) {
   AddSprite(chosen, "frame", rowSize + Vector2(14.0f), n.Col("chosenColor"), d + 1);
   const Vector2 iconPos = n.Vec2("iconPos");
   const float is = n.Float("iconSize", 20.0f, 400.0f);
-  Sprite(c.w, chosen->transform(), "Check", "check", iconPos + Vector2(is * 0.42f, is * 0.38f), {is * 0.42f, is * 0.42f},
-         n.Col("chosenColor"), d + 6, UISpriteType::Simple);
+  Sprite(c.w, chosen->transform(), "Check", "check", iconPos + Vector2(is * 0.42f, is * 0.38f),
+         {is * 0.42f, is * 0.42f}, n.Col("chosenColor"), d + 6, UISpriteType::Simple);
   auto* tog = Make(c.w, "ChooseMark", r)->AddComponent<UIToggle>();
   tog->activeObject = chosen;
   c.ui->togChoose.push_back(tog);
 
-  c.ui->sprTowerIcon.push_back(Sprite(c.w, r, "Icon", level, iconPos, {is, is}, Color(1.0f), d + 2, UISpriteType::Simple));
+  c.ui->sprTowerIcon.push_back(
+      Sprite(c.w, r, "Icon", level, iconPos, {is, is}, Color(1.0f), d + 2, UISpriteType::Simple));
   Label(c.w, r, "Level", n["level"], "Level " + level, n.Vec2("levelPos"), d + 3);
-  c.ui->sldPower.push_back(Bar(c, r, "Power", n, n.Float("powerY", -200.0f, 200.0f), n.Col("powerColor"), "power", d + 2));
-  c.ui->sldSpeed.push_back(Bar(c, r, "Speed", n, n.Float("speedY", -200.0f, 200.0f), n.Col("speedColor"), "speed", d + 2));
+  c.ui->sldPower.push_back(
+      Bar(c, r, "Power", n, n.Float("powerY", -200.0f, 200.0f), n.Col("powerColor"), "power", d + 2));
+  c.ui->sldSpeed.push_back(
+      Bar(c, r, "Speed", n, n.Float("speedY", -200.0f, 200.0f), n.Col("speedColor"), "speed", d + 2));
   const float priceY = n.Float("priceY", -200.0f, 200.0f);
   const float barIconX = n.Float("barIconX", -600.0f, 600.0f);
   const float bis = n.Float("barIconSize", 10.0f, 200.0f);
   Sprite(c.w, r, "MoneyIcon", "money", {barIconX, priceY}, {bis, bis}, Color(1.0f), d + 2, UISpriteType::Simple);
-  c.ui->lblNeedMoney.push_back(Label(c.w, r, "Price", n["price"], "None", {barIconX + bis * 0.5f + 14.0f, priceY}, d + 3,
-                                     UIPivot::Left));
+  c.ui->lblNeedMoney.push_back(
+      Label(c.w, r, "Price", n["price"], "None", {barIconX + bis * 0.5f + 14.0f, priceY}, d + 3, UIPivot::Left));
 
   const Vector2 bp = n.Vec2("buttonPos"), bs = n.Vec2("buttonSize");
   // Choose.
@@ -176,16 +182,18 @@ void BuildTowerRow(Ctx& c, Transform* list, const SceneNode& n, int k) {
   GameObject* coin = Button(c.w, r, level, bp, bs, n.Col("coinColor"), d + 4);
   Sprite(c.w, coin->transform(), "Coin", "coin", {-bs.x * 0.25f, 0}, {bs.y * 0.62f, bs.y * 0.62f}, Color(1.0f), d + 5,
          UISpriteType::Simple);
-  c.ui->lblBuyTowerNeedCoin.push_back(Label(c.w, coin->transform(), "Price", n["button"], "0", {bs.x * 0.12f, 4}, d + 5));
+  c.ui->lblBuyTowerNeedCoin.push_back(
+      Label(c.w, coin->transform(), "Price", n["button"], "0", {bs.x * 0.12f, 4}, d + 5));
   c.ui->btnCoinBuyTower.push_back(coin);
   UITarget::Attach(coin, "menu/coinbuy/" + level);
   // Advert purchase: its own background, the advert picture and a caption.
   GameObject* ads = Make(c.w, level, r, bp);
   c.ui->sprADSBG.push_back(AddSprite(ads, "button", bs, c.ui->colorADSNotReadyBG, d + 4));
   UIButton::Get(ads);
-  c.ui->sprADSIcon.push_back(Sprite(c.w, ads->transform(), "Icon", "ads", {-bs.x * 0.25f, 0}, {bs.y * 0.7f, bs.y * 0.7f},
-                                    Color(1.0f), d + 5, UISpriteType::Simple));
-  c.ui->lblADS.push_back(Label(c.w, ads->transform(), "Caption", n["button"], n.Str("adsText"), {bs.x * 0.14f, 4}, d + 5));
+  c.ui->sprADSIcon.push_back(Sprite(c.w, ads->transform(), "Icon", "ads", {-bs.x * 0.25f, 0},
+                                    {bs.y * 0.7f, bs.y * 0.7f}, Color(1.0f), d + 5, UISpriteType::Simple));
+  c.ui->lblADS.push_back(
+      Label(c.w, ads->transform(), "Caption", n["button"], n.Str("adsText"), {bs.x * 0.14f, 4}, d + 5));
   c.ui->btnADSBuyTower.push_back(ads);
   UITarget::Attach(ads, "menu/adsbuy/" + level);
 
@@ -193,7 +201,8 @@ void BuildTowerRow(Ctx& c, Transform* list, const SceneNode& n, int k) {
   GameObject* lock = Make(c.w, "Lock", r);
   AddSprite(lock, "panel", rowSize, n.Col("lockVeil"), d + 7);
   const float ls = n.Float("lockIconSize", 20.0f, 300.0f);
-  Sprite(c.w, lock->transform(), "Icon", "lock", bp + Vector2(0, 18), {ls, ls}, Color(1.0f), d + 8, UISpriteType::Simple);
+  Sprite(c.w, lock->transform(), "Icon", "lock", bp + Vector2(0, 18), {ls, ls}, Color(1.0f), d + 8,
+         UISpriteType::Simple);
   Label(c.w, lock->transform(), "Caption", n["lockCaption"], n.Str("lockText"), bp + Vector2(0, -56), d + 9);
   c.ui->objLock.push_back(lock);
 }
@@ -229,10 +238,10 @@ void BuildLevelCard(Ctx& c, Transform* table, const SceneNode& n) {
   Label(c.w, card, "Note", n["note"], n.Str("levelNote"), {0, top - 100}, d);
 
   const float es = n.Float("emblemSize", 40.0f, 500.0f);
-  c.ui->sprLevelIconBG = Sprite(c.w, card, "EmblemBG", "circle", at(n.Vec2("emblemPos")), {es, es}, n.Col("emblemColor"), d,
-                                UISpriteType::Simple);
-  c.ui->sprLevelIcon = Sprite(c.w, card, "Emblem", "star", at(n.Vec2("emblemPos")), {es * 0.78f, es * 0.78f}, Color(1.0f),
-                              d + 1, UISpriteType::Simple);
+  c.ui->sprLevelIconBG = Sprite(c.w, card, "EmblemBG", "circle", at(n.Vec2("emblemPos")), {es, es},
+                                n.Col("emblemColor"), d, UISpriteType::Simple);
+  c.ui->sprLevelIcon = Sprite(c.w, card, "Emblem", "star", at(n.Vec2("emblemPos")), {es * 0.78f, es * 0.78f},
+                              Color(1.0f), d + 1, UISpriteType::Simple);
   Label(c.w, card, "LevelCaption", n["caption"], n.Str("levelCaption"), at(n.Vec2("levelCaptionPos")), d);
   c.ui->lblLevel = Label(c.w, card, "Level", n["levelValue"], "0", at(n.Vec2("levelPos")), d);
   const Vector2 pp = at(n.Vec2("pricePos"));
@@ -248,8 +257,8 @@ void BuildLevelCard(Ctx& c, Transform* table, const SceneNode& n) {
   auto levelButton = [&](const char* name, const char* target, Vector2 pos, const Color& col, const char* icon,
                          const std::string& text, UISprite*& spr, UILabel*& lbl) {
     GameObject* b = Button(c.w, card, name, at(pos), bs, col, d + 2);
-    spr = Sprite(c.w, b->transform(), "Icon", icon, {-bs.x * 0.5f + bs.y * 0.5f + 6.0f, 0}, {bs.y * 0.62f, bs.y * 0.62f},
-                 Color(1.0f), d + 3, UISpriteType::Simple);
+    spr = Sprite(c.w, b->transform(), "Icon", icon, {-bs.x * 0.5f + bs.y * 0.5f + 6.0f, 0},
+                 {bs.y * 0.62f, bs.y * 0.62f}, Color(1.0f), d + 3, UISpriteType::Simple);
     lbl = Label(c.w, b->transform(), "Caption", n["button"], text, {bs.y * 0.3f, 4}, d + 3);
     UITarget::Attach(b, target);
     return b;
@@ -303,21 +312,27 @@ void BuildTracks(Ctx& c, Transform* table, const SceneNode& n) {
   };
   MenuUI* m = c.ui;
   const Out outs[3] = {
-      {&m->lblPowerAdd, &m->lblPowerNeedCoin, &m->lblPowerShow, &m->sprPowerB1, &m->sprPowerB2, &m->btnPowerUp, &m->objPowerNeedCoin},
-      {&m->lblSpeedAdd, &m->lblSpeedNeedCoin, &m->lblSpeedShow, &m->sprSpeedB1, &m->sprSpeedB2, &m->btnSpeedUp, &m->objSpeedNeedCoin},
-      {&m->lblOfferMinus, &m->lblOfferNeedCoin, &m->lblOfferShow, &m->sprOfferB1, &m->sprOfferB2, &m->btnOfferUp, &m->objOfferNeedCoin},
+      {&m->lblPowerAdd, &m->lblPowerNeedCoin, &m->lblPowerShow, &m->sprPowerB1, &m->sprPowerB2, &m->btnPowerUp,
+       &m->objPowerNeedCoin},
+      {&m->lblSpeedAdd, &m->lblSpeedNeedCoin, &m->lblSpeedShow, &m->sprSpeedB1, &m->sprSpeedB2, &m->btnSpeedUp,
+       &m->objSpeedNeedCoin},
+      {&m->lblOfferMinus, &m->lblOfferNeedCoin, &m->lblOfferShow, &m->sprOfferB1, &m->sprOfferB2, &m->btnOfferUp,
+       &m->objOfferNeedCoin},
   };
   const float is = n.Float("trackIconSize", 20.0f, 300.0f);
   const Vector2 bs = n.Vec2("trackButtonSize");
   for (size_t i = 0; i < 3; ++i) {
     const float y = cardTop - 100.0f - th * (static_cast<float>(i) + 0.5f);
     const float left = -width * 0.5f + 30.0f;
-    Sprite(c.w, card, "IconBG", "circle", {left + is * 0.5f, y}, {is, is}, n["trackColors"][i].Col(), d, UISpriteType::Simple);
-    Sprite(c.w, card, "Icon", n["trackIcons"][i].Str(), {left + is * 0.5f, y}, {is * 0.7f, is * 0.7f}, Color(1.0f), d + 1,
+    Sprite(c.w, card, "IconBG", "circle", {left + is * 0.5f, y}, {is, is}, n["trackColors"][i].Col(), d,
            UISpriteType::Simple);
+    Sprite(c.w, card, "Icon", n["trackIcons"][i].Str(), {left + is * 0.5f, y}, {is * 0.7f, is * 0.7f}, Color(1.0f),
+           d + 1, UISpriteType::Simple);
     *outs[i].add = Label(c.w, card, "Bonus", n["trackLabel"], "", {left + is + 26.0f, y + 22.0f}, d, UIPivot::Left);
-    Label(c.w, card, "Note", n["trackNote"], n["trackNotes"][i].Str(), {left + is + 26.0f, y - 34.0f}, d, UIPivot::Left);
-    GameObject* b = Button(c.w, card, "BtnTrack", {width * 0.5f - 30.0f - bs.x * 0.5f, y}, bs, n.Col("trackButtonColor"), d + 2);
+    Label(c.w, card, "Note", n["trackNote"], n["trackNotes"][i].Str(), {left + is + 26.0f, y - 34.0f}, d,
+          UIPivot::Left);
+    GameObject* b =
+        Button(c.w, card, "BtnTrack", {width * 0.5f - 30.0f - bs.x * 0.5f, y}, bs, n.Col("trackButtonColor"), d + 2);
     Transform* bt = b->transform();
     *outs[i].b1 = Sprite(c.w, bt, "Arrow", "arrow_up", {-bs.x * 0.5f + 40.0f, 24}, {52, 52}, Color(1.0f), d + 3,
                          UISpriteType::Simple);
@@ -346,7 +361,8 @@ void BuildSettingsTable(Ctx& c, Transform* content, const SceneNode& n) {
   GameObject** ons[2] = {&c.ui->objVOn, &c.ui->objSOn};
   GameObject** offs[2] = {&c.ui->objVOff, &c.ui->objSOff};
   for (size_t i = 0; i < 2; ++i) {
-    Transform* row = Card(c, table->transform(), n["rows"][i].Str(), -(rs.y + 24.0f) * static_cast<float>(i), rs, n.Col("cardColor"));
+    Transform* row = Card(c, table->transform(), n["rows"][i].Str(), -(rs.y + 24.0f) * static_cast<float>(i), rs,
+                          n.Col("cardColor"));
     const float left = -rs.x * 0.5f + 30.0f;
     Label(c.w, row, "Label", n["label"], n["rows"][i].Str(), {left + is + 30.0f, 24}, d, UIPivot::Left);
     Label(c.w, row, "Note", n["note"], n["notes"][i].Str(), {left + is + 30.0f, -36}, d, UIPivot::Left);
@@ -357,8 +373,9 @@ void BuildSettingsTable(Ctx& c, Transform* content, const SceneNode& n) {
       GameObject* state = Make(c.w, on ? "On" : "Off", b->transform());
       AddSprite(state, on ? "toggle_on" : "toggle_off", ss, Color(1.0f), d + 1, UISpriteType::Simple);
       // The row's picture follows the switch.
-      Sprite(c.w, state->transform(), "Icon", on ? onPics[i] : offPics[i], {left - b->transform()->localPosition().x + is * 0.5f, 0},
-             {is, is}, n.Col("iconColor"), d, UISpriteType::Simple);
+      Sprite(c.w, state->transform(), "Icon", on ? onPics[i] : offPics[i],
+             {left - b->transform()->localPosition().x + is * 0.5f, 0}, {is, is}, n.Col("iconColor"), d,
+             UISpriteType::Simple);
       *(on ? ons[i] : offs[i]) = state;
     }
     *buttons[i] = b;
@@ -410,7 +427,8 @@ void BuildMenuScene(World& world, const SceneData& data) {
   AddBlocker(world, menu->transform(), n.Col("background"));
   BuildHeader(c, menu->transform(), n["header"], banner);
   BuildTabs(c, menu->transform(), n["tabs"]);
-  Transform* content = Anchored(world, menu->transform(), "Content", UIPivot::Top, {0.0f, -banner - headerH - gap})->transform();
+  Transform* content =
+      Anchored(world, menu->transform(), "Content", UIPivot::Top, {0.0f, -banner - headerH - gap})->transform();
   BuildTowerTable(c, content, n["list"]);
   GameObject* user = Make(world, "UserTable", content);
   ui->uiUserTable = user;

@@ -25,9 +25,9 @@ Ease EaseNamed(const SceneNode& n, const std::string& key) {
     const char* name;
     Ease ease;
   };
-  static const Named kEases[] = {{"Linear", Ease::Linear},     {"OutQuad", Ease::OutQuad}, {"OutCubic", Ease::OutCubic},
-                                 {"OutBack", Ease::OutBack},   {"InOutSine", Ease::InOutSine},
-                                 {"OutElastic", Ease::OutElastic}};
+  static const Named kEases[] = {{"Linear", Ease::Linear},       {"OutQuad", Ease::OutQuad},
+                                 {"OutCubic", Ease::OutCubic},   {"OutBack", Ease::OutBack},
+                                 {"InOutSine", Ease::InOutSine}, {"OutElastic", Ease::OutElastic}};
   for (const Named& e : kEases)
     if (name == e.name) return e.ease;
   n[key].Fail("unknown ease \"" + name + "\" (Linear, OutQuad, OutCubic, OutBack, InOutSine, OutElastic)");
@@ -74,8 +74,10 @@ class Builder {
     pop->method = Ease::OutBack;
     pop->ignoreTimeScale = true;
     f.panel = panel->transform();
-    AddLabel(Make(w_, "Title", f.panel, {0, size.y * 0.5f - n_.Float("titleDrop", 0.0f, 1000.0f)}), n_["title"], o.Str("title"), 3);
-    AddLabel(Make(w_, "Message", f.panel, n_.Vec2("messagePos")), n_["message"], message_.empty() ? o.Str("message") : message_, 3);
+    AddLabel(Make(w_, "Title", f.panel, {0, size.y * 0.5f - n_.Float("titleDrop", 0.0f, 1000.0f)}), n_["title"],
+             o.Str("title"), 3);
+    AddLabel(Make(w_, "Message", f.panel, n_.Vec2("messagePos")), n_["message"],
+             message_.empty() ? o.Str("message") : message_, 3);
     message_.clear();
     return f;
   }
@@ -99,8 +101,8 @@ class Builder {
     a.frame = AddSprite(Make(w_, "Frame", a.button->transform()), "frame", n_.Vec2("adsFrame"), n_.Col("adsReady"), 4);
     const float icon = n_.Float("adsIconSize", 8.0f, 400.0f);
     const float half = n_["button"].Vec2("size").x * 0.5f;
-    a.icon = AddSprite(Make(w_, "AdsIcon", a.button->transform(), {-half + icon * 0.5f + 22.0f, 0}), "ads", {icon, icon},
-                       Color(1.0f), 7, UISpriteType::Simple);
+    a.icon = AddSprite(Make(w_, "AdsIcon", a.button->transform(), {-half + icon * 0.5f + 22.0f, 0}), "ads",
+                       {icon, icon}, Color(1.0f), 7, UISpriteType::Simple);
     a.caption = a.button->transform()->Find("Label")->gameObject->GetComponent<UILabel>();
     a.caption->SetText(text);
     a.caption->transform->SetLocalPosition({icon * 0.5f, 4, 0});
@@ -170,13 +172,15 @@ void BuildPopupScene(World& world, const SceneData& data) {
     const Vector2 iconPos = n.Vec2("iconPos");
     const float x = o.Float("towerIconX", 0.0f, 1000.0f), size = o.Float("towerIconSize", 10.0f, 1000.0f);
     const float glow = n.Float("glowSize", 10.0f, 2000.0f) * 0.7f;
-    AddSprite(Make(world, "Glow", f.panel, {x, iconPos.y}), "glow", {glow, glow}, o.Col("glowColor"), 2, UISpriteType::Simple);
+    AddSprite(Make(world, "Glow", f.panel, {x, iconPos.y}), "glow", {glow, glow}, o.Col("glowColor"), 2,
+              UISpriteType::Simple);
     ui->sprNowTower = AddSprite(Make(world, "NowTower", f.panel, {-x, iconPos.y}), "1", {size, size}, Color(1.0f), 3,
                                 UISpriteType::Simple);
-    ui->sprUpLevelTower = AddSprite(Make(world, "UpLevelTower", f.panel, {x, iconPos.y}), "2", {size, size}, Color(1.0f), 3,
-                                    UISpriteType::Simple);
+    ui->sprUpLevelTower = AddSprite(Make(world, "UpLevelTower", f.panel, {x, iconPos.y}), "2", {size, size},
+                                    Color(1.0f), 3, UISpriteType::Simple);
     const float arrow = o.Float("arrowSize", 10.0f, 1000.0f);
-    AddSprite(Make(world, "Arrow", f.panel, iconPos), "play", {arrow, arrow}, n.Col("adsReady"), 3, UISpriteType::Simple);
+    AddSprite(Make(world, "Arrow", f.panel, iconPos), "play", {arrow, arrow}, n.Col("adsReady"), 3,
+              UISpriteType::Simple);
     ui->objChanceLevelParent = f.root;
     ui->btnChanceLevelUpBack = b.Plain(f.panel, "BtnBack", n.Col("closeColor"), false, o.Str("back"));
     ui->btnAdsTowerLevelup = b.Advert(f.panel, "BtnAds", o.Str("ads")).button;
@@ -194,12 +198,12 @@ void BuildPopupScene(World& world, const SceneData& data) {
     GameObject** close;
   };
   const BoostOffer offers[] = {
-      {"power", "DoublePowerPopup", boosts["power"].Float("fAdsDoublePowerTime", 0.1f, 3600.0f), &ui->objAdsDoublePowerParent,
-       &ui->btnAdsDoublePowerShowADS, &ui->btnAdsDoublePowerClose},
-      {"speed", "DoubleSpeedPopup", boosts["speed"].Float("fAdsDoubleSpeedTime", 0.1f, 3600.0f), &ui->objAdsDoubleSpeedParent,
-       &ui->btnAdsDoubleSpeedShowADS, &ui->btnAdsDoubleSpeedClose},
-      {"five", "MoneyFivePopup", data["combat"]["money"].Float("fADSMoneyX5Time", 0.1f, 3600.0f), &ui->objMoneyFiveX5Parent,
-       &ui->btnMoneyFiveX5ADS, &ui->btnMoneyFiveX5Close},
+      {"power", "DoublePowerPopup", boosts["power"].Float("fAdsDoublePowerTime", 0.1f, 3600.0f),
+       &ui->objAdsDoublePowerParent, &ui->btnAdsDoublePowerShowADS, &ui->btnAdsDoublePowerClose},
+      {"speed", "DoubleSpeedPopup", boosts["speed"].Float("fAdsDoubleSpeedTime", 0.1f, 3600.0f),
+       &ui->objAdsDoubleSpeedParent, &ui->btnAdsDoubleSpeedShowADS, &ui->btnAdsDoubleSpeedClose},
+      {"five", "MoneyFivePopup", data["combat"]["money"].Float("fADSMoneyX5Time", 0.1f, 3600.0f),
+       &ui->objMoneyFiveX5Parent, &ui->btnMoneyFiveX5ADS, &ui->btnMoneyFiveX5Close},
   };
   for (const BoostOffer& bo : offers) {
     const SceneNode o = n[bo.key];
@@ -223,15 +227,16 @@ void BuildPopupScene(World& world, const SceneData& data) {
     ui->lblCoin1 = ui->btnCoin1->transform()->Find("Label")->gameObject->GetComponent<UILabel>();
     const float icon = n.Float("adsIconSize", 8.0f, 400.0f);
     const float half = n["button"].Vec2("size").x * 0.5f;
-    AddSprite(Make(world, "Coin", ui->btnCoin1->transform(), {-half + icon * 0.5f + 22.0f, 0}), "coin", {icon, icon}, Color(1.0f), 7,
-              UISpriteType::Simple);
+    AddSprite(Make(world, "Coin", ui->btnCoin1->transform(), {-half + icon * 0.5f + 22.0f, 0}), "coin", {icon, icon},
+              Color(1.0f), 7, UISpriteType::Simple);
     AdButton a = b.Advert(f.panel, "BtnTwo", "");
     ui->btnCoinX2 = a.button;
     ui->sprADSBtnBG = a.bg;
     ui->sprADSIcon = a.icon;
     ui->lblCoinx2 = a.caption;
     // The caption "x2" stands at the right end of the button, after the doubled amount.
-    ui->lblFont = AddLabel(Make(world, "Caption", a.button->transform(), {half - 62.0f, 4.0f}), o["amount"], o.Str("ads"), 8);
+    ui->lblFont =
+        AddLabel(Make(world, "Caption", a.button->transform(), {half - 62.0f, 4.0f}), o["amount"], o.Str("ads"), 8);
     ui->fCoinPopupEvery = o.Float("every", 0.0f, 100000.0f);
     UITarget::Attach(ui->btnCoin1, "popup/coin/one");
     UITarget::Attach(ui->btnCoinX2, "popup/coin/two");
@@ -258,8 +263,9 @@ void BuildPopupScene(World& world, const SceneData& data) {
     ui->objUnlockTowerParent = notice;
     ui->twScaleUnlockShow = tw;
     Transform* fx = InFrontOfCamera(world, "UnlockStars", o.Vec3("effectOffset"));
-    ui->psUnlockShowEFX = MakeEffect(world, fx, "Burst",
-                                     {o.Col("effectColor"), ParticleShape::Star, false, 0, 40, 1.1f, 4.0f, 0.45f, 1.2f, 1.2f, 0.3f, true});
+    ui->psUnlockShowEFX = MakeEffect(
+        world, fx, "Burst",
+        {o.Col("effectColor"), ParticleShape::Star, false, 0, 40, 1.1f, 4.0f, 0.45f, 1.2f, 1.2f, 0.3f, true});
     MakeEffect(world, ui->psUnlockShowEFX->transform, "Ring",
                {o.Col("effectColor"), ParticleShape::Ring, false, 0, 2, 0.6f, 0.0f, 7.0f, 0.6f, 0.1f, 0.0f, true});
   }
@@ -268,8 +274,9 @@ void BuildPopupScene(World& world, const SceneData& data) {
   {
     const SceneNode o = n["moneyX5"];
     Transform* fx = InFrontOfCamera(world, "MoneyX5Rain", o.Vec3("effectOffset"));
-    ParticleSystem* ps = MakeEffect(world, fx, "Rain",
-                                    {o.Col("color"), ParticleShape::Star, true, 18.0f, 0, 2.0f, 0.0f, 0.4f, 1.0f, 0.5f, 0.25f, true});
+    ParticleSystem* ps =
+        MakeEffect(world, fx, "Rain",
+                   {o.Col("color"), ParticleShape::Star, true, 18.0f, 0, 2.0f, 0.0f, 0.4f, 1.0f, 0.5f, 0.25f, true});
     ps->shape.shapeType = ParticleSystemShapeType::Box;
     ps->shape.boxSize = Vector3(o.Float("width", 0.1f, 100.0f), 0.2f, 0.2f);
     ui->psMoneyX5 = ps;
@@ -285,7 +292,8 @@ void BuildPopupScene(World& world, const SceneData& data) {
     AddSprite(panel, "panel", n.Vec2("panelSize") * Vector2(1.0f, 0.6f), n.Col("panelColor"), 1);
     AddLabel(Make(world, "Title", panel->transform(), {0, 170}), n["title"], o.Str("title"), 3);
     UILabel* levels = AddLabel(Make(world, "Levels", panel->transform(), {0, 20}), n["message"], o.Str("message"), 3);
-    GameObject* back = AddButton(world, panel->transform(), "BtnBack", n["button"], n.Col("closeColor"), {0, -150}, o.Str("back"), 4);
+    GameObject* back =
+        AddButton(world, panel->transform(), "BtnBack", n["button"], n.Col("closeColor"), {0, -150}, o.Str("back"), 4);
     auto* cb = g->AddComponent<CanBuyTowerUI>();
     cb->btnBack = back;
     cb->lblShowTowerLevels = levels;

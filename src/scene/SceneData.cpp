@@ -143,7 +143,7 @@ Vector3 SceneNode::Position() const {
   for (int i = 0; i < 3; ++i)
     if (std::fabs(p[i]) > kFieldExtent)
       Fail("coordinate " + std::to_string(i) + " (" + Num(p[i]) + ") lies outside the play field (+-" +
-                                           Num(kFieldExtent) + ")");
+           Num(kFieldExtent) + ")");
   return p;
 }
 
@@ -152,7 +152,8 @@ Vector3 SceneNode::Size(const std::string& key) const {
   const Vector3 v = n.Vec3();
   for (int i = 0; i < 3; ++i)
     if (!(v[i] > 0.0f) || v[i] > 2.0f * kFieldExtent)
-      n.Fail("side " + std::to_string(i) + " (" + Num(v[i]) + ") must be above 0 and at most " + Num(2.0f * kFieldExtent));
+      n.Fail("side " + std::to_string(i) + " (" + Num(v[i]) + ") must be above 0 and at most " +
+             Num(2.0f * kFieldExtent));
   return v;
 }
 
@@ -170,7 +171,8 @@ Vector2 SceneNode::UIPos(const std::string& key) const {
   const Vector2 v = Vec2(key);
   for (int i = 0; i < 2; ++i)
     if (std::fabs(v[i]) > kCanvasExtent)
-      n.Fail("coordinate " + std::to_string(i) + " (" + Num(v[i]) + ") lies off the canvas (+-" + Num(kCanvasExtent) + ")");
+      n.Fail("coordinate " + std::to_string(i) + " (" + Num(v[i]) + ") lies off the canvas (+-" + Num(kCanvasExtent) +
+             ")");
   return v;
 }
 
@@ -189,7 +191,8 @@ Color SceneNode::Col() const {
     return Color(hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f);
   }
   if (value_->is_array() && (value_->size() == 3 || value_->size() == 4)) {
-    Color c((*this)[0].Float(), (*this)[1].Float(), (*this)[2].Float(), value_->size() == 4 ? (*this)[3].Float() : 1.0f);
+    Color c((*this)[0].Float(), (*this)[1].Float(), (*this)[2].Float(),
+            value_->size() == 4 ? (*this)[3].Float() : 1.0f);
     for (int i = 0; i < 4; ++i)
       if (c[i] < 0.0f || c[i] > 1.0f) Fail("colour channels must lie in 0 .. 1");
     return c;
@@ -246,8 +249,7 @@ SceneData SceneData::Load(const std::string& assetsDir) {
       const std::string& k = it.key();
       if (k == "include" || k[0] == '_') continue;  // "_why" notes are for people
       for (auto& s : d.sections_)
-        if (s.first == k)
-          throw SceneDataError(file, "/" + k, "section already defined in " + s.second.file);
+        if (s.first == k) throw SceneDataError(file, "/" + k, "section already defined in " + s.second.file);
       d.sections_.push_back({k, {file, doc}});
     }
   };
@@ -277,10 +279,9 @@ bool SceneData::Has(const std::string& section) const {
 
 SceneNode SceneData::operator[](const std::string& section) const {
   for (auto& s : sections_)
-    if (s.first == section)
-      return SceneNode(s.second.doc, &(*s.second.doc)[section], s.second.file, "/" + section);
-  throw SceneDataError(assetsDir_.empty() ? "play.json" : (fs::path(assetsDir_) / "play.json").string(),
-                       "/" + section, "missing section (in play.json or one of its includes)");
+    if (s.first == section) return SceneNode(s.second.doc, &(*s.second.doc)[section], s.second.file, "/" + section);
+  throw SceneDataError(assetsDir_.empty() ? "play.json" : (fs::path(assetsDir_) / "play.json").string(), "/" + section,
+                       "missing section (in play.json or one of its includes)");
 }
 
 std::string FindAssetsDir(const std::string& executablePath) {

@@ -23,9 +23,10 @@ Transform* DialogBody(World& w, Transform* dialog, const SceneNode& d, const Sce
   GameObject* panel = Make(w, "Panel", dialog, d.UIPos("panelPos"));
   AddSprite(panel, "panel", d.UISize("panelSize"), shared.Col("panelColor"), depth);
   const float top = d.Vec2("panelSize").y * 0.5f;
-  AddLabel(Make(w, "Title", panel->transform(), {0, top - d.Float("titleDrop", 0.0f, 2000.0f)}), shared["title"], d.Str("title"),
+  AddLabel(Make(w, "Title", panel->transform(), {0, top - d.Float("titleDrop", 0.0f, 2000.0f)}), shared["title"],
+           d.Str("title"), depth + 1);
+  AddLabel(Make(w, "Message", panel->transform(), d.UIPos("messagePos")), shared["message"], d.Str("message"),
            depth + 1);
-  AddLabel(Make(w, "Message", panel->transform(), d.UIPos("messagePos")), shared["message"], d.Str("message"), depth + 1);
   return panel->transform();
 }
 
@@ -110,8 +111,10 @@ void BuildShellScene(World& world, const SceneData& data) {
   AddBlocker(world, exit->transform(), shared.Col("dim"));
   Transform* exitPanel = DialogBody(world, exit->transform(), ex, shared, 1);
   auto* exitUI = exit->AddComponent<ExitGameUI>();
-  exitUI->btnYes = AddButton(world, exitPanel, "BtnYes", shared["button"], shared.Col("yesColor"), ex.UIPos("yesPos"), ex.Str("yes"), 3);
-  exitUI->btnNo = AddButton(world, exitPanel, "BtnNo", shared["button"], shared.Col("noColor"), ex.UIPos("noPos"), ex.Str("no"), 3);
+  exitUI->btnYes = AddButton(world, exitPanel, "BtnYes", shared["button"], shared.Col("yesColor"), ex.UIPos("yesPos"),
+                             ex.Str("yes"), 3);
+  exitUI->btnNo =
+      AddButton(world, exitPanel, "BtnNo", shared["button"], shared.Col("noColor"), ex.UIPos("noPos"), ex.Str("no"), 3);
   UITarget::Attach(exitUI->btnYes, "dialog/yes");
   UITarget::Attach(exitUI->btnNo, "dialog/no");
 
@@ -121,8 +124,8 @@ void BuildShellScene(World& world, const SceneData& data) {
   AddBlocker(world, noNet->transform(), shared.Col("dim"));
   Transform* nnPanel = DialogBody(world, noNet->transform(), nn, shared, 1);
   auto* nnUI = noNet->AddComponent<NotNetworkInGame>();
-  nnUI->btnClose = AddButton(world, nnPanel, "BtnClose", shared["button"], shared.Col("closeColor"), nn.UIPos("closePos"),
-                             nn.Str("close"), 3);
+  nnUI->btnClose = AddButton(world, nnPanel, "BtnClose", shared["button"], shared.Col("closeColor"),
+                             nn.UIPos("closePos"), nn.Str("close"), 3);
   UITarget::Attach(nnUI->btnClose, "nonet/quit");
 
   // The switch; the dialogs wire themselves up (and hide) as they become active.

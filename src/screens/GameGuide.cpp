@@ -93,7 +93,8 @@ void GameGuide::OnBuyTower(GameObject* /*obj*/) {
     board->CreateHebingTower(0);
     if (board->tranT != before)
       for (int i = 0; i < MyDataManager::kHebingCount; ++i)
-        if (const HebingRect* s = board->Slot(i); s && s->tranInTower == board->tranT) nFreeSlot_[nBuyTowerCount - 1] = i;
+        if (const HebingRect* s = board->Slot(i); s && s->tranInTower == board->tranT)
+          nFreeSlot_[nBuyTowerCount - 1] = i;
   }
   if (nBuyTowerCount != 2) return;
   if (twAlpha) {

@@ -191,7 +191,8 @@ void MenuUI::LoadIconState() {
     const bool unlocked = k < data->lstBTowerLockState.size() && data->lstBTowerLockState[k];
     if (sprTowerIcon[k]) SetColor(sprTowerIcon[k], unlocked ? Color(1.0f) : Color(0.0f, 0.0f, 0.0f, 1.0f));
     if (k < lblNeedMoney.size())
-      SetText(lblNeedMoney[k], unlocked ? PlayDatas::MinifyLong(data->GetLstBuyTowerMoney(static_cast<int32_t>(k))) : "None");
+      SetText(lblNeedMoney[k],
+              unlocked ? PlayDatas::MinifyLong(data->GetLstBuyTowerMoney(static_cast<int32_t>(k))) : "None");
   }
   ReToggleChoose();
   RewriteCoinPrices();
@@ -242,11 +243,13 @@ void MenuUI::LoadAdsButtonState() {
     switch (row) {
       case Row::Choose:
         Show(btnChooseTower[k], true);
-        if (k > 0 && k < lblNeedMoney.size()) SetText(lblNeedMoney[k], PlayDatas::MinifyLong(data->GetLstBuyTowerMoney(ki)));
+        if (k > 0 && k < lblNeedMoney.size())
+          SetText(lblNeedMoney[k], PlayDatas::MinifyLong(data->GetLstBuyTowerMoney(ki)));
         break;
       case Row::Coin:
         Show(btnCoinBuyTower[k], true);
-        if (k < lblBuyTowerNeedCoin.size()) SetText(lblBuyTowerNeedCoin[k], std::to_string(data->GetLstBuyTowerCoin(ki)));
+        if (k < lblBuyTowerNeedCoin.size())
+          SetText(lblBuyTowerNeedCoin[k], std::to_string(data->GetLstBuyTowerCoin(ki)));
         break;
       case Row::Ads: {
         Show(btnADSBuyTower[k], true);
@@ -294,7 +297,8 @@ void MenuUI::OnCoinBuyTower(GameObject* obj) {
   data->UpgradeBuyTowerCoin(k);
   RewriteCoinPrices();
   ShowCoin();
-  if (MyAudioManager* a = MyAudioManager::_instance) a->Spawn2DAudioNoloop(PoolNames::AudioNoLoop, a->audioCoinBuyTower);
+  if (MyAudioManager* a = MyAudioManager::_instance)
+    a->Spawn2DAudioNoloop(PoolNames::AudioNoLoop, a->audioCoinBuyTower);
 }
 
 void MenuUI::OnADSBuyTower(GameObject* obj) {
@@ -477,15 +481,42 @@ struct TrackView {
 TrackView ViewOf(MenuUI& m, MyDataManager& d, Track t) {
   switch (t) {
     case Track::Power:
-      return {t, PlayDatas::nPowerUpLevel, d.nPowerUpgradeLevel, m.nPowerNeedCoin, m.lblPowerAdd,
-              m.lblPowerNeedCoin, m.lblPowerShow, m.sprPowerB1, m.sprPowerB2, m.btnPowerUp, m.objPowerNeedCoin};
+      return {t,
+              PlayDatas::nPowerUpLevel,
+              d.nPowerUpgradeLevel,
+              m.nPowerNeedCoin,
+              m.lblPowerAdd,
+              m.lblPowerNeedCoin,
+              m.lblPowerShow,
+              m.sprPowerB1,
+              m.sprPowerB2,
+              m.btnPowerUp,
+              m.objPowerNeedCoin};
     case Track::Speed:
-      return {t, PlayDatas::nSpeedUpLevel, d.nSpeedUpgradeLevel, m.nSpeedNeedCoin, m.lblSpeedAdd,
-              m.lblSpeedNeedCoin, m.lblSpeedShow, m.sprSpeedB1, m.sprSpeedB2, m.btnSpeedUp, m.objSpeedNeedCoin};
+      return {t,
+              PlayDatas::nSpeedUpLevel,
+              d.nSpeedUpgradeLevel,
+              m.nSpeedNeedCoin,
+              m.lblSpeedAdd,
+              m.lblSpeedNeedCoin,
+              m.lblSpeedShow,
+              m.sprSpeedB1,
+              m.sprSpeedB2,
+              m.btnSpeedUp,
+              m.objSpeedNeedCoin};
     case Track::Offer: break;
   }
-  return {t, PlayDatas::nOfferUpLevel, d.nOfferUpgradeLevel, m.nOfferNeedCoin, m.lblOfferMinus,
-          m.lblOfferNeedCoin, m.lblOfferShow, m.sprOfferB1, m.sprOfferB2, m.btnOfferUp, m.objOfferNeedCoin};
+  return {t,
+          PlayDatas::nOfferUpLevel,
+          d.nOfferUpgradeLevel,
+          m.nOfferNeedCoin,
+          m.lblOfferMinus,
+          m.lblOfferNeedCoin,
+          m.lblOfferShow,
+          m.sprOfferB1,
+          m.sprOfferB2,
+          m.btnOfferUp,
+          m.objOfferNeedCoin};
 }
 
 /// The save store's level of a track, read back from the store.
@@ -580,10 +611,8 @@ void MenuUI::OnShadow(GameObject*) {
   if (data) data->SetShadow(on);
   PlayDatas::bIsShadow = on;
   if (BGLight* light = BGLight::_instance) {
-    if (on)
-      light->OpenShadow();
-    else
-      light->CloseShadow();
+    if (on) light->OpenShadow();
+    else light->CloseShadow();
   }
   ShowShadowSetting();
 }

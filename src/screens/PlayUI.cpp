@@ -64,7 +64,8 @@ void PlayUI::Start() {
 
 void PlayUI::OfferCoinPopup() {
   if (!objGetCoinUIParent || objGetCoinUIParent->activeSelf()) return;
-  if (ModalScreen::AnyShown() || PlayDatas::bIsOpenUI || PlayDatas::bIsOpenCantBuyTowerUI || PlayDatas::bIsShowRandomDel)
+  if (ModalScreen::AnyShown() || PlayDatas::bIsOpenUI || PlayDatas::bIsOpenCantBuyTowerUI ||
+      PlayDatas::bIsShowRandomDel)
     return;
   // Its choices restart the speed bar, which would break a full bar or a running boost.
   if (DoubleSpeedPrg::_instance && DoubleSpeedPrg::_instance->state() != DoubleSpeedPrg::State::Filling) return;
@@ -332,8 +333,8 @@ void PlayUI::StopMoneyX5EFX() {
 
 void PlayUI::ShowBuyTowerMoney() {
   if (!lblBuyTowerMoney || !MyDataManager::_instance) return;
-  lblBuyTowerMoney->SetText("$" +
-                            PlayDatas::MinifyLong(MyDataManager::_instance->GetLstBuyTowerMoney(PlayDatas::nChooseTowerIndex)));
+  lblBuyTowerMoney->SetText(
+      "$" + PlayDatas::MinifyLong(MyDataManager::_instance->GetLstBuyTowerMoney(PlayDatas::nChooseTowerIndex)));
 }
 
 GameObject* PlayUI::PopupObject(std::string_view kind) const {

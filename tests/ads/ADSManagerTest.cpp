@@ -113,10 +113,8 @@ TEST_F(ADSManagerTest, RewardsChangeTheBoardOnlyWhenWatchedToTheEnd) {
                         Case{RT::GetRandomBox, true, 5}}) {
     MenuUI::_instance->nADSBuyTowerIndex = 6;
     manager().rewardtype = c.type;
-    if (c.completed)
-      ads.Complete();
-    else
-      ads.Skip();
+    if (c.completed) ads.Complete();
+    else ads.Skip();
     play->Frames(30);
     EXPECT_EQ(Towers(), c.towers) << ADSManager::RewardTypeName(c.type) << (c.completed ? " completed" : " skipped");
   }
@@ -130,10 +128,8 @@ TEST_F(ADSManagerTest, ChanceLevelUpPlacesTheHigherTowerWhenWatchedAndThePaidOne
     PlayDatas::nChooseTowerIndex = 2;
     PlayDatas::bIsOpenUI = true;
     manager().rewardtype = RT::ChanceLevelUpTower;
-    if (completed)
-      ads.Complete();
-    else
-      ads.Skip();
+    if (completed) ads.Complete();
+    else ads.Skip();
     play->Frames(30);
     EXPECT_FALSE(PlayDatas::bIsOpenUI);
   }
@@ -148,7 +144,8 @@ TEST_F(ADSManagerTest, ShowsOnTheFirstReadyNetworkInOrder) {
     int onFirst, onSecond;
   };
   for (AdFormat f : {AdFormat::Rewarded, AdFormat::Interstitial}) {
-    for (const Case& c : {Case{true, true, 1, 0}, Case{false, true, 0, 1}, Case{true, false, 1, 0}, Case{false, false, 0, 0}}) {
+    for (const Case& c :
+         {Case{true, true, 1, 0}, Case{false, true, 0, 1}, Case{true, false, 1, 0}, Case{false, false, 0, 0}}) {
       ads.calls.clear();
       ads.SetReady(AdNetwork::First, AdFormat::Rewarded, false);
       ads.SetReady(AdNetwork::Second, AdFormat::Rewarded, false);

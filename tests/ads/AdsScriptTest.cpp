@@ -48,8 +48,10 @@ TEST_F(AdsScriptTest, TheAdsFlagDecidesWhenAdvertsAreReady) {
     const char* flag;
     bool readyAt1s, readyAt15s, readyAt40s;
   };
-  for (const Case& c : {Case{"always", true, true, true}, Case{"never", false, false, false}, Case{"sim", false, true, true}}) {
-    const Result r = Script("wait 1\ndump\nwait 14\ndump\nwait 25\ndump\n", std::string("--network online --ads ") + c.flag);
+  for (const Case& c :
+       {Case{"always", true, true, true}, Case{"never", false, false, false}, Case{"sim", false, true, true}}) {
+    const Result r =
+        Script("wait 1\ndump\nwait 14\ndump\nwait 25\ndump\n", std::string("--network online --ads ") + c.flag);
     ASSERT_EQ(r.rc, 0) << r.err;
     ASSERT_EQ(r.dumps.size(), 3u);
     EXPECT_EQ(r.dumps[0]["ads"]["ready"], c.readyAt1s) << c.flag;
@@ -116,7 +118,8 @@ TEST_F(AdsScriptTest, TheRatingPromptComesInTheFourthStartAndThenNotForThirtyDay
   }
   EXPECT_EQ(shown, (std::vector<bool>{false, false, false, true, false}));
   // The last request 31 days ago: allowed again, and the prompt's answers are script targets.
-  const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+  const auto now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
   std::ofstream(dir / "save" / "rating.json", std::ios::trunc)
       << nlohmann::json{{"starts", 5}, {"lastRequest", now.count() - 31LL * 24 * 3600}, {"rated", false}}.dump();
   const Result later = Script(script + "tap ui:rating/later\ndump\n", "--network online");

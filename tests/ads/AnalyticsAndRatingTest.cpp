@@ -65,7 +65,7 @@ TEST_F(NoNetworkReportTest, ReportsAtTheChecksWhereTheNetworkIsDownAtMostThreeTi
     const float realAtZero = Time::realtimeSinceStartup();
     while (w.time < 900.0) {
       w.reachability = c.offline(static_cast<float>(w.time)) ? NetworkReachability::NotReachable
-                                                              : NetworkReachability::ReachableViaCarrierDataNetwork;
+                                                             : NetworkReachability::ReachableViaCarrierDataNetwork;
       w.RunFor(1.0f);
     }
     ASSERT_EQ(events.events.size(), c.reportsAt.size()) << c.name;

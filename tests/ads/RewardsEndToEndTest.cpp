@@ -63,7 +63,9 @@ class RewardsEndToEnd : public ::testing::Test {
   /// Taps a shown `ui:` widget; fails the test when it is not touchable.
   bool TapUI(const std::string& name) {
     const UITarget::Place p = UITarget::Locate(name);
-    EXPECT_EQ(p.where, UITarget::Where::Visible) << name << (p.cover ? " covered by " + p.cover->name : std::string()) << " open popup " << (PlayUI::_instance && PlayUI::_instance->OpenPopup() ? PlayUI::_instance->OpenPopup() : "none");
+    EXPECT_EQ(p.where, UITarget::Where::Visible)
+        << name << (p.cover ? " covered by " + p.cover->name : std::string()) << " open popup "
+        << (PlayUI::_instance && PlayUI::_instance->OpenPopup() ? PlayUI::_instance->OpenPopup() : "none");
     if (p.where != UITarget::Where::Visible) return false;
     play->input().Tap(p.screen);
     Settle();

@@ -32,7 +32,8 @@ class BoundedInputTest : public ::testing::Test {
     store->SaveBool("Guide", true);
   }
   int Exec(const std::string& args, const std::string& env = "") {
-    return testsupport::RunGame(args + " --save-dir " + testsupport::Quoted(dir / "save"), dir / "stderr.txt", env).code;
+    return testsupport::RunGame(args + " --save-dir " + testsupport::Quoted(dir / "save"), dir / "stderr.txt", env)
+        .code;
   }
   std::string Err() const { return testsupport::ReadFile(dir / "stderr.txt"); }
   testsupport::TempDir tmp{"ml-bounded"};
@@ -73,9 +74,11 @@ TEST_F(BoundedInputTest, ScriptsThatCannotBeRunAreRefusedQuicklyWithTheirLine) {
 }
 
 TEST_F(BoundedInputTest, AScriptWithinTheBoundsRuns) {
-  std::ofstream(dir / "s.txt") << "wait 1\ntap screen:0,0\ntap screen:1079,1919\n" << std::string(4000, '#') << "\nquit\n";
+  std::ofstream(dir / "s.txt") << "wait 1\ntap screen:0,0\ntap screen:1079,1919\n"
+                               << std::string(4000, '#') << "\nquit\n";
   // The corners of the screen given by --size are on it.
-  EXPECT_EQ(Exec("--headless --size 1080x1920 --network online --script '" + (dir / "s.txt").string() + "'"), 0) << Err();
+  EXPECT_EQ(Exec("--headless --size 1080x1920 --network online --script '" + (dir / "s.txt").string() + "'"), 0)
+      << Err();
 }
 
 TEST(SceneNumbers, EveryNumberIsCheckedInTheTypeItIsUsedAs) {

@@ -19,9 +19,7 @@ namespace {
 
 class HeadlessRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    testsupport::SeedFinishedTutorial(save());
-  }
+  void SetUp() override { testsupport::SeedFinishedTutorial(save()); }
   fs::path save() const { return dir / "save"; }
   std::string SaveFlag() const { return " --save-dir '" + save().string() + "'"; }
   testsupport::GameRun Script(const std::string& text, const std::string& flags) {
@@ -39,7 +37,9 @@ TEST_F(HeadlessRun, TheCameraFollowsTheSizeFlag) {
   const struct {
     const char* flags;
     double y, z;
-  } cases[] = {{"", 42.2, -21.5}, {" --size 1080x2052", 47.0, -24.0}, {" --size 540x960", 42.2, -21.5},
+  } cases[] = {{"", 42.2, -21.5},
+               {" --size 1080x2052", 47.0, -24.0},
+               {" --size 540x960", 42.2, -21.5},
                {" --size 720x1600", 47.0, -24.0}};
   for (const auto& c : cases) {
     const testsupport::GameRun r = Script("dump\n", c.flags);
@@ -67,7 +67,9 @@ TEST_F(HeadlessRun, TheScreenIsTheWindowsDefaultWithoutTheFlag) {
 
 TEST_F(HeadlessRun, QuittingThroughTheExitDialogSaves) {
   const testsupport::GameRun r = Script(
-      "tap buy\ntap buy\ndrag slot:0 slot:1\nwait 1.5\ndrag slot:1 base:2\nwait 0.5\nback\ntap ui:dialog/yes\nwait 5\ndump\n", "");
+      "tap buy\ntap buy\ndrag slot:0 slot:1\nwait 1.5\ndrag slot:1 base:2\nwait 0.5\nback\ntap ui:dialog/yes\nwait "
+      "5\ndump\n",
+      "");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(testsupport::DumpLines(r.out).empty()) << "the run ends at the quit";
   auto s = Show();
@@ -78,7 +80,8 @@ TEST_F(HeadlessRun, QuittingThroughTheExitDialogSaves) {
 
 TEST_F(HeadlessRun, QuittingThroughTheNoNetworkDialogSaves) {
   // Offline, the dialog opens at once and holds the board; the towers on the bases earn meanwhile.
-  testsupport::WriteSaveFolder(save(), [](SaveStore& st) { st.SaveIntList("DizuoTowerIndex", std::vector<int32_t>(5, 0)); });
+  testsupport::WriteSaveFolder(save(),
+                               [](SaveStore& st) { st.SaveIntList("DizuoTowerIndex", std::vector<int32_t>(5, 0)); });
   const testsupport::GameRun r = testsupport::RunScript("wait 20\ndump\ntap ui:nonet/quit\nwait 5\ndump\n",
                                                         "--headless --network offline" + SaveFlag(), dir.path());
   ASSERT_EQ(r.code, 0) << r.err;

@@ -46,8 +46,8 @@ TEST(Install, PutsTheProgramItsDesktopEntryAndItsIconsUnderThePrefix) {
   ASSERT_TRUE(desktop) << "no desktop entry";
   std::stringstream text;
   text << desktop.rdbuf();
-  for (const char* line : {"[Desktop Entry]", "Type=Application", "Name=Merge Lanes", "Exec=mergelanes", "Icon=mergelanes",
-                           "Categories=Game;"})
+  for (const char* line : {"[Desktop Entry]", "Type=Application", "Name=Merge Lanes", "Exec=mergelanes",
+                           "Icon=mergelanes", "Categories=Game;"})
     EXPECT_NE(text.str().find(line), std::string::npos) << line;
   for (int size : {48, 128, 256}) {
     const fs::path png = prefix / "share" / "icons" / "hicolor" / (std::to_string(size) + "x" + std::to_string(size)) /

@@ -81,9 +81,7 @@ TEST_P(PhysicsBookkeeping, QuickAndThoroughBookkeepingPlayTheSameGame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, PhysicsBookkeeping, ::testing::Values(1u, 7u),
-                         [](const ::testing::TestParamInfo<uint64_t>& p) {
-                           return "Seed" + std::to_string(p.param);
-                         });
+                         [](const ::testing::TestParamInfo<uint64_t>& p) { return "Seed" + std::to_string(p.param); });
 
 struct LoadResult {
   int64_t money = 0, kills = 0, fired = 0;

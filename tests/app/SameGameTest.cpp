@@ -28,7 +28,6 @@ struct Setting {
 
 class SameGame : public ::testing::Test {
  protected:
-
   /// The last dump of `script` on a fresh copy of the full board with these settings.
   nlohmann::json Play(const Setting& s, const std::string& script) {
     const fs::path save = dir / s.name;
@@ -44,7 +43,8 @@ class SameGame : public ::testing::Test {
       st.SaveLong("EnemyLevel", 1);
     });
     const testsupport::GameRun r = testsupport::RunScript(
-        script, std::string("--seed 4 --network online --ads never ") + s.flags + " --save-dir '" + save.string() + "'", dir.path());
+        script, std::string("--seed 4 --network online --ads never ") + s.flags + " --save-dir '" + save.string() + "'",
+        dir.path());
     EXPECT_EQ(r.code, 0) << s.name << ": " << r.err;
     const auto d = testsupport::DumpLines(r.out);
     EXPECT_FALSE(d.empty()) << s.name;

@@ -76,7 +76,7 @@ TEST_F(SaveCommandTest, ResetAsksAndOnlyYesDeletes) {
     const char* answer;
     bool deletes;
   };
-  const Case cases[] = {{"n\n", false}, {"\n", false}, {"", false}, {"nope\n", false},
+  const Case cases[] = {{"n\n", false}, {"\n", false},   {"", false},    {"nope\n", false},
                         {"y\n", true},  {"YES\n", true}, {" y \n", true}};
   for (const Case& c : cases) {
     MakeStore();

@@ -34,9 +34,7 @@ using testsupport::ReadFile;
 
 class SaveFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Debug::SetEchoToStderr(false);
-  }
+  void SetUp() override { Debug::SetEchoToStderr(false); }
   void TearDown() override {
     if (background > 0) {
       ::kill(background, SIGKILL);
@@ -186,8 +184,7 @@ TEST_F(SaveFolderTest, FullDiskAtStartLoadsTheProgressReadOnly) {
   {
     std::ofstream fill(save / "fill", std::ios::binary);
     const std::string block(4096, 'x');
-    while (fill.write(block.data(), static_cast<std::streamsize>(block.size()))) {
-    }
+    while (fill.write(block.data(), static_cast<std::streamsize>(block.size()))) {}
   }
   std::ofstream(root / "s.txt") << "dump\nquit\n";
   const Outcome run = Exec("--headless --network online --script '" + (root / "s.txt").string() + "' " + Dir());

@@ -60,7 +60,8 @@ TEST_F(ScriptModeTest, PurchasesShowInTheDumpWithTheRisingPrice) {
 }
 
 TEST_F(ScriptModeTest, MergeAndMoveReachTheStoreOnlyThroughQuit) {
-  ASSERT_EQ(Script("tap buy\ntap buy\ntap buy\ndrag slot:0 slot:1\nwait 1.5\ndrag slot:1 base:3\nquit\n").code, 0) << Err();
+  ASSERT_EQ(Script("tap buy\ntap buy\ntap buy\ndrag slot:0 slot:1\nwait 1.5\ndrag slot:1 base:3\nquit\n").code, 0)
+      << Err();
   EXPECT_EQ(Saved("HebingTowerIndex"), "[-1,-1,0,-1,-1,-1,-1,-1,-1,-1]");
   EXPECT_EQ(Saved("DizuoTowerIndex"), "[-1,-1,-1,1,-1]");
   // A run that simply ends loses what it did in memory.
@@ -95,7 +96,8 @@ TEST_F(ScriptModeTest, ABadLineStopsTheRunWithItsNumber) {
 }
 
 TEST_F(ScriptModeTest, AnUnreadableScriptFailsCleanly) {
-  const GameRun r = Exec("--headless --script " + (dir / "missing.txt").string() + " --save-dir " + (dir / "save").string());
+  const GameRun r =
+      Exec("--headless --script " + (dir / "missing.txt").string() + " --save-dir " + (dir / "save").string());
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(Err().find("missing.txt"), std::string::npos);
 }

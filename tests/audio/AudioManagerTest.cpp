@@ -84,8 +84,8 @@ TEST_F(SoundScene, WithSoundOffNothingIsSpawnedAndNoCounterMoves) {
     m->SpawnEnemyDestoryAudio(PoolNames::AudioEnemyDestory);
   }
   m->PlayMainBGM();
-  for (const std::string& t : {PoolNames::AudioNoLoop, PoolNames::AudioBullet, PoolNames::AudioEnemyBehit,
-                               PoolNames::AudioEnemyDestory})
+  for (const std::string& t :
+       {PoolNames::AudioNoLoop, PoolNames::AudioBullet, PoolNames::AudioEnemyBehit, PoolNames::AudioEnemyDestory})
     EXPECT_EQ(pool->SpawnedCount(t), 0) << t;
   EXPECT_EQ(m->nBulletAuidoNum, 0);
   EXPECT_EQ(m->nEnemyBehitNum, 0);
@@ -117,7 +117,7 @@ TEST_F(SoundScene, AShotPlayerGoesBackClipLengthPlusATenthLater) {
   EXPECT_EQ(pool->SpawnedCount(PoolNames::AudioBullet), 1);
   EXPECT_EQ(m->nBulletAuidoNum, 1);
   EXPECT_TRUE(Sounding(w, PoolNames::AudioBullet).empty());  // the clip itself ended at 0.3 s
-  Frames(w, 1);  // 0.40625 s
+  Frames(w, 1);                                              // 0.40625 s
   EXPECT_EQ(pool->SpawnedCount(PoolNames::AudioBullet), 0);
   EXPECT_EQ(m->nBulletAuidoNum, 0);
 }
@@ -177,7 +177,8 @@ TEST_F(SoundScene, GeneralSoundsSetTheirVolumeCountedOnesKeepTheTemplates) {
   EXPECT_FLOAT_EQ(Sounding(w, PoolNames::AudioNoLoop)[0]->volume, 1.0f);
   EXPECT_FALSE(Sounding(w, PoolNames::AudioNoLoop)[0]->loop);
 
-  const float templateVolume = SceneData::FromText(AudioJson(), "audio.json")["audio"]["players"]["AudioBullet"].Float("volume");
+  const float templateVolume =
+      SceneData::FromText(AudioJson(), "audio.json")["audio"]["players"]["AudioBullet"].Float("volume");
   m->SpawnBulletAudio(PoolNames::AudioBullet);
   EXPECT_FLOAT_EQ(Sounding(w, PoolNames::AudioBullet)[0]->volume, templateVolume);
 }
@@ -197,7 +198,8 @@ TEST_F(SoundScene, AutoMuteFadesOutOverTheLastFifth) {
 }
 
 TEST_F(SoundScene, MainMusicChainsARandomPieceAfterEachPiece) {
-  AudioClip a = AudioClip::LengthOnly("a", 1.0f), b = AudioClip::LengthOnly("b", 2.0f), c = AudioClip::LengthOnly("c", 3.0f);
+  AudioClip a = AudioClip::LengthOnly("a", 1.0f), b = AudioClip::LengthOnly("b", 2.0f),
+            c = AudioClip::LengthOnly("c", 3.0f);
   m->audioBGMClip = {&a, &b, &c};
   m->StartPlayMainBGM();
   Seconds(w, 0.4375f);

@@ -40,7 +40,9 @@ Stats Measure(const AudioClip& c) {
     sum += static_cast<double>(x) * x;
   }
   s.rms = c.samples.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(c.samples.size()));
-  s.edge = c.samples.empty() ? 0 : std::max(std::abs(static_cast<int>(c.samples.front())), std::abs(static_cast<int>(c.samples.back())));
+  s.edge = c.samples.empty()
+               ? 0
+               : std::max(std::abs(static_cast<int>(c.samples.front())), std::abs(static_cast<int>(c.samples.back())));
   return s;
 }
 
@@ -153,8 +155,7 @@ TEST(SoundSynth, TheGamesClipsAreDistinctUnclippedAndOfSensibleLength) {
         EXPECT_GE(c->length(), 0.03f);
         EXPECT_LE(c->length(), 1.5f);
       }
-      for (const AudioClip* other : all)
-        EXPECT_FALSE(other->samples == c->samples) << "same sound as " << other->name;
+      for (const AudioClip* other : all) EXPECT_FALSE(other->samples == c->samples) << "same sound as " << other->name;
       all.push_back(c);
     }
   }

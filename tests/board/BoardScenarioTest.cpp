@@ -213,8 +213,8 @@ TEST_F(BoardScenarioTest, PickingABaseTowerUpAndPuttingItBackKeepsOneStopSubscri
   PlayWorld w(store);
   EventsMgr* bus = EventsMgr::GetInstance();
   const size_t withTower = bus->HandlerCount(eEventsKey::StopTower);
-  w.Tap("base:0");                                // picked and dropped on its own place
-  w.DragTo("base:0", w.Screen("aim:5,40"));       // sent back
+  w.Tap("base:0");                           // picked and dropped on its own place
+  w.DragTo("base:0", w.Screen("aim:5,40"));  // sent back
   w.DragTo("base:0", w.Screen("aim:-5,40"));
   EXPECT_EQ(bus->HandlerCount(eEventsKey::StopTower), withTower);
   EXPECT_TRUE(TowerOn(w.Base(0))->bStartScanTarget);
@@ -243,7 +243,7 @@ TEST_F(BoardScenarioTest, TheBinTakesTheTowerAndTheRefundReachesTheCollector) {
   EXPECT_EQ(w.SlotLevel(0), 0);
   EXPECT_EQ(SavedHebing()[0], -1);
   EXPECT_EQ(PoolsManager::POOL_OBJS->SpawnedCount(PoolNames::Tower[0]), 1);  // only the display tower
-  EXPECT_EQ(PlayDatas::lAllMoney, before);  // paid when the drop arrives
+  EXPECT_EQ(PlayDatas::lAllMoney, before);                                   // paid when the drop arrives
   w.Run(3.0f);
   EXPECT_EQ(PlayDatas::lAllMoney, before + 110 / 20);
 }

@@ -46,17 +46,21 @@ TEST_P(HazardChoice, TheRollIsComparedWithTheThresholdsOfItsCase) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HazardChoice,
-    ::testing::Values(ChoiceCase{true, true, 9, 0, D::DelDizuoTower}, ChoiceCase{true, true, 10, 0, D::DelHebingTower},
-                      ChoiceCase{true, true, 29, 0, D::DelHebingTower}, ChoiceCase{true, true, 30, 49, D::DelDoublePowerPrg},
-                      ChoiceCase{true, true, 59, 50, D::DelDoubleSpeedPrg}, ChoiceCase{true, true, 60, 0, D::DelMoney},
-                      ChoiceCase{true, false, 19, 0, D::DelDizuoTower}, ChoiceCase{true, false, 20, 0, D::DelDoublePowerPrg},
-                      ChoiceCase{true, false, 69, 99, D::DelDoubleSpeedPrg}, ChoiceCase{true, false, 70, 0, D::DelMoney},
-                      ChoiceCase{false, true, 39, 0, D::DelHebingTower}, ChoiceCase{false, true, 40, 0, D::DelDoublePowerPrg},
-                      ChoiceCase{false, true, 70, 0, D::DelMoney}, ChoiceCase{false, false, 0, 0, D::DelDoublePowerPrg},
-                      ChoiceCase{false, false, 49, 50, D::DelDoubleSpeedPrg}, ChoiceCase{false, false, 50, 0, D::DelMoney},
-                      ChoiceCase{false, false, 99, 0, D::DelMoney}),
+    ::testing::Values(
+        ChoiceCase{true, true, 9, 0, D::DelDizuoTower}, ChoiceCase{true, true, 10, 0, D::DelHebingTower},
+        ChoiceCase{true, true, 29, 0, D::DelHebingTower}, ChoiceCase{true, true, 30, 49, D::DelDoublePowerPrg},
+        ChoiceCase{true, true, 59, 50, D::DelDoubleSpeedPrg}, ChoiceCase{true, true, 60, 0, D::DelMoney},
+        ChoiceCase{true, false, 19, 0, D::DelDizuoTower}, ChoiceCase{true, false, 20, 0, D::DelDoublePowerPrg},
+        ChoiceCase{true, false, 69, 99, D::DelDoubleSpeedPrg}, ChoiceCase{true, false, 70, 0, D::DelMoney},
+        ChoiceCase{false, true, 39, 0, D::DelHebingTower}, ChoiceCase{false, true, 40, 0, D::DelDoublePowerPrg},
+        ChoiceCase{false, true, 70, 0, D::DelMoney}, ChoiceCase{false, false, 0, 0, D::DelDoublePowerPrg},
+        ChoiceCase{false, false, 49, 50, D::DelDoubleSpeedPrg}, ChoiceCase{false, false, 50, 0, D::DelMoney},
+        ChoiceCase{false, false, 99, 0, D::DelMoney}),
     testsupport::NamedBy([](const ChoiceCase& c) {
-      const std::string board = c.dizuo && c.hebing ? "bases and slots" : c.dizuo ? "bases" : c.hebing ? "slots" : "empty board";
+      const std::string board = c.dizuo && c.hebing ? "bases and slots"
+                                : c.dizuo           ? "bases"
+                                : c.hebing          ? "slots"
+                                                    : "empty board";
       return board + " roll " + std::to_string(c.roll) + " bar " + std::to_string(c.barRoll);
     }));
 

@@ -145,7 +145,8 @@ TEST(BulletRemovalTest, BulletsLeaveTheFieldOnEverySide) {
     float yaw;
   };
   // Backwards over the board, and sideways in front of the walls' ends.
-  const Shot shots[] = {{Vector3(0.0f, kShotY, 6.0f), 180.0f}, {Vector3(0.0f, kShotY, 2.0f), 90.0f},
+  const Shot shots[] = {{Vector3(0.0f, kShotY, 6.0f), 180.0f},
+                        {Vector3(0.0f, kShotY, 2.0f), 90.0f},
                         {Vector3(0.0f, kShotY, 2.0f), -90.0f}};
   for (const Shot& s : shots) {
     Bullet* b = w.Fire(3, s.from, s.yaw, 1);
@@ -279,12 +280,11 @@ TEST(BulletTest, TheLookAheadFindsEachEnemyAheadWhateverOrderTheLanesHoldThemIn)
     bool ahead;
   };
   const Case cases[] = {
-      {1, 45.0f, 42.0f, true},   // ahead, spawned first
-      {2, 25.0f, 27.0f, false},  // behind its bullet
-      {3, 58.0f, 27.0f, false},  // far beyond the look-ahead
-      {4, 33.0f, 30.0f, true},   // abreast of lane 5
-      {5, 33.0f, 30.0f, true},
-      {6, 20.0f, 17.0f, true},   // the nearest of the field, spawned last
+      {1, 45.0f, 42.0f, true},                            // ahead, spawned first
+      {2, 25.0f, 27.0f, false},                           // behind its bullet
+      {3, 58.0f, 27.0f, false},                           // far beyond the look-ahead
+      {4, 33.0f, 30.0f, true},                            // abreast of lane 5
+      {5, 33.0f, 30.0f, true},  {6, 20.0f, 17.0f, true},  // the nearest of the field, spawned last
   };
   CombatWorld w;
   std::vector<Enemy*> enemies;

@@ -163,10 +163,10 @@ TEST_P(EnemyChanceTest, ChancesFollowTheHighestUnlockedLevel) {
   EXPECT_EQ(EnemyCreater::_instance->nCreateGrowEnemyChance, GetParam().grow);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EnemyChanceTest,
-                         ::testing::Values(ChanceCase{49, 50, 25}, ChanceCase{0, 1, 0}, ChanceCase{10, 11, 5},
-                                           ChanceCase{-1, 0, 0}),
-                         testsupport::NamedBy([](const ChanceCase& c) { return "unlocked " + std::to_string(c.unlockMax); }));
+INSTANTIATE_TEST_SUITE_P(
+    Table, EnemyChanceTest,
+    ::testing::Values(ChanceCase{49, 50, 25}, ChanceCase{0, 1, 0}, ChanceCase{10, 11, 5}, ChanceCase{-1, 0, 0}),
+    testsupport::NamedBy([](const ChanceCase& c) { return "unlocked " + std::to_string(c.unlockMax); }));
 
 TEST_F(EnemyCreaterTest, BigEnemiesAvoidTheOuterLanesAndComeAtMostOnceInThreeWaves) {
   PlayDatas::nUnlockMaxTowerIndex = 49;
@@ -241,10 +241,8 @@ TEST_P(EnemyLevelTest, LevelChangesSetAndSaveTheBaseHealth) {
   EnemyCreater* c = EnemyCreater::_instance;
   MyDataManager::_instance->SetEnemyLevel(p.savedLevel);
   c->lEnemyHealt = p.base;
-  if (p.up)
-    c->LevelUpEnemy();
-  else
-    c->LevelDownEnemy();
+  if (p.up) c->LevelUpEnemy();
+  else c->LevelDownEnemy();
   EXPECT_EQ(c->lEnemyHealt, p.health);
   EXPECT_EQ(MyDataManager::_instance->GetEnemyHealt(), p.health);
   EXPECT_EQ(c->lLevelUp, p.level);

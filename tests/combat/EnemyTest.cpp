@@ -350,7 +350,8 @@ struct StopCounter {
 TEST(LaneEndTest, AnEnemyAtTheEndClearsEveryLaneUnpaidStopsTheTowersAndResetsTheTimeScale) {
   CombatWorld w;
   StopCounter stops;
-  EventsMgr::GetInstance()->AttachEvent(eEventsKey::StopTower, EventsMgr::CommonEvent::Bind(&stops, &StopCounter::OnStop));
+  EventsMgr::GetInstance()->AttachEvent(eEventsKey::StopTower,
+                                        EventsMgr::CommonEvent::Bind(&stops, &StopCounter::OnStop));
   std::vector<Enemy*> all;
   for (int lane = 0; lane < 8; ++lane) all.push_back(w.SpawnEnemy(PoolNames::Enemy, lane, 40, 30.0f + lane));
   all.push_back(w.SpawnEnemy(PoolNames::CoinEnemy, 5, 40, 45.0f));
@@ -389,7 +390,8 @@ TEST(LaneEndTest, AnEnemyAtTheEndClearsEveryLaneUnpaidStopsTheTowersAndResetsThe
 TEST(LaneEndTest, OnlyEnemiesSetItOff) {
   CombatWorld w;
   StopCounter stops;
-  EventsMgr::GetInstance()->AttachEvent(eEventsKey::StopTower, EventsMgr::CommonEvent::Bind(&stops, &StopCounter::OnStop));
+  EventsMgr::GetInstance()->AttachEvent(eEventsKey::StopTower,
+                                        EventsMgr::CommonEvent::Bind(&stops, &StopCounter::OnStop));
   Enemy* e = w.SpawnEnemy(PoolNames::Enemy, 0, 40, 30.0f);
   GameObject* marker = w.pool().Spawn(PoolNames::CheckEnemy, Vector3(0.0f, 0.0f, 13.0f), Quat::Identity());
   marker->GetComponent<Enemy>()->SetCheckEnemy(4.0f);
@@ -435,8 +437,8 @@ TEST(TimeScaleTest, AWalkTakesEveryChangeOfTheFactorAndOnlyItsOwnWalkIsTouched) 
   const struct {
     float factor;
     float scale;
-  } steps[] = {{0.5f, 0.5f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-1.0f, 0.0f},
-               {0.25f, 0.25f}, {nan, 0.0f}, {0.25f, 0.25f}, {0.0f, 0.0f}, {1.0f, 1.0f}};
+  } steps[] = {{0.5f, 0.5f},   {1.0f, 1.0f}, {0.5f, 0.5f},   {0.5f, 0.5f}, {-1.0f, 0.0f},
+               {0.25f, 0.25f}, {nan, 0.0f},  {0.25f, 0.25f}, {0.0f, 0.0f}, {1.0f, 1.0f}};
   for (const auto& s : steps) {
     PlayDatas::fEnemyMoveSpeedTime = s.factor;
     e->ResetSpeedMoveTime();

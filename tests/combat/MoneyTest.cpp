@@ -99,8 +99,8 @@ TEST_F(MoneyDropTest, ADropThroughTwoCollectorVolumesPaysOnceTurnedByTheFirst) {
   const int64_t money = PlayDatas::lAllMoney;
   // In through the left volume, then across into the one beyond the collector point.
   MoneyMove* m = Launch(c + Vector3(-4.0f, 0.0f, 0.0f),
-                        {c + Vector3(-0.85f, 0.0f, 0.0f), c + Vector3(-0.85f, 0.0f, 0.85f), c + Vector3(0.0f, 0.0f, 0.85f),
-                         c + Vector3(0.0f, 0.0f, 3.0f)},
+                        {c + Vector3(-0.85f, 0.0f, 0.0f), c + Vector3(-0.85f, 0.0f, 0.85f),
+                         c + Vector3(0.0f, 0.0f, 0.85f), c + Vector3(0.0f, 0.0f, 3.0f)},
                         700);
   const int effects = w.Out(PoolNames::GetMoneyEFX);
   for (int i = 0; i < 30 && PlayDatas::lAllMoney == money; ++i) w.play().Frames(1);
@@ -177,9 +177,9 @@ TEST(FiveMoneyTextTest, TheTextRisesEachTimeTheEffectIsTakenAndTheEffectReturnsI
 
 struct BoxCase {
   int unlockMax;
-  int count;  // towers per opening
-  bool big;   // the advert box (four towers)
-  int lo, hi; // level indexes drawn, inclusive
+  int count;   // towers per opening
+  bool big;    // the advert box (four towers)
+  int lo, hi;  // level indexes drawn, inclusive
 };
 
 class BoxContentTest : public ::testing::TestWithParam<BoxCase> {};
@@ -192,12 +192,9 @@ TEST_P(BoxContentTest, BoxesGiveTowersBelowTheHighestUnlockedLevel) {
     PlayDatas::nUnlockMaxTowerIndex = p.unlockMax;
     const int openings = 8 / p.count;
     for (int i = 0; i < openings; ++i) {
-      if (p.big)
-        PlayUI::_instance->GetRandomBox4();
-      else if (p.count == 2)
-        PlayUI::_instance->OnGetBox1();
-      else
-        PlayUI::_instance->Create1RndTower();
+      if (p.big) PlayUI::_instance->GetRandomBox4();
+      else if (p.count == 2) PlayUI::_instance->OnGetBox1();
+      else PlayUI::_instance->Create1RndTower();
     }
     for (int s = 0; s < 10; ++s) {
       HebingRect* slot = HebingParent::_instance->Slot(s);

@@ -49,8 +49,7 @@ TEST_P(TowerIntervalTest, SpeedUpgradeTakesOnePercentAndDoubleSpeedHalves) {
 
 INSTANTIATE_TEST_SUITE_P(Table, TowerIntervalTest,
                          ::testing::Values(IntervalCase{1, 0, 0.5f, 0.25f}, IntervalCase{1, 10, 0.45f, 0.225f},
-                                           IntervalCase{1, 25, 0.375f, 0.1875f},
-                                           IntervalCase{50, 10, 0.072f, 0.036f}),
+                                           IntervalCase{1, 25, 0.375f, 0.1875f}, IntervalCase{50, 10, 0.072f, 0.036f}),
                          testsupport::NamedBy([](const IntervalCase& c) {
                            return "level " + std::to_string(c.level) + " speed up " + std::to_string(c.speedUp);
                          }));
@@ -81,13 +80,14 @@ TEST_P(TowerPowerTest, PowerUpgradeAddsAFifthPerLevelAndDoublePowerDoubles) {
 }
 
 // The last row shows the single-precision bonus: 318075151108 * 25 * 0.2 as float is not exact.
-INSTANTIATE_TEST_SUITE_P(Table, TowerPowerTest,
-                         ::testing::Values(PowerCase{1, 0, 8}, PowerCase{1, 1, 9}, PowerCase{1, 5, 16},
-                                           PowerCase{1, 25, 48}, PowerCase{2, 3, 15 + 9},
-                                           PowerCase{50, 25, 318075151108LL + static_cast<int64_t>(318075151108.0f * 25.0f * 0.2f)}),
-                         testsupport::NamedBy([](const PowerCase& c) {
-                           return "level " + std::to_string(c.level) + " power up " + std::to_string(c.powerUp);
-                         }));
+INSTANTIATE_TEST_SUITE_P(
+    Table, TowerPowerTest,
+    ::testing::Values(PowerCase{1, 0, 8}, PowerCase{1, 1, 9}, PowerCase{1, 5, 16}, PowerCase{1, 25, 48},
+                      PowerCase{2, 3, 15 + 9},
+                      PowerCase{50, 25, 318075151108LL + static_cast<int64_t>(318075151108.0f * 25.0f * 0.2f)}),
+    testsupport::NamedBy([](const PowerCase& c) {
+      return "level " + std::to_string(c.level) + " power up " + std::to_string(c.powerUp);
+    }));
 
 TEST(TowerTest, ConstructionMarksValuesAsNotComputed) {
   Tower t;
@@ -253,7 +253,8 @@ TEST_P(BulletReserveTest, FiringAtDoubleSpeedNeverBuildsABullet) {
   for (const std::string& b : PoolNames::Bullet) built.push_back(pool->TotalCount(b));
   for (int f = 0; f < 60 * 30; ++f) {
     load.Frame();
-    for (size_t k = 0; k < PoolNames::Bullet.size(); ++k) most[k] = std::max(most[k], pool->SpawnedCount(PoolNames::Bullet[k]));
+    for (size_t k = 0; k < PoolNames::Bullet.size(); ++k)
+      most[k] = std::max(most[k], pool->SpawnedCount(PoolNames::Bullet[k]));
   }
   for (int32_t k : shape.bases) {
     if (k < 0) continue;

@@ -30,7 +30,8 @@ void Project(const Camera& cam, Transform* t, ScreenBox& b) {
     Vector3 mn, mx;
     if (mr->WorldBounds(mn, mx))
       for (int i = 0; i < 8; ++i) {
-        const Vector3 s = cam.WorldToScreenPoint(Vector3((i & 1) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y, (i & 4) ? mx.z : mn.z));
+        const Vector3 s =
+            cam.WorldToScreenPoint(Vector3((i & 1) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y, (i & 4) ? mx.z : mn.z));
         b.x0 = std::min(b.x0, s.x), b.y0 = std::min(b.y0, s.y), b.x1 = std::max(b.x1, s.x), b.y1 = std::max(b.y1, s.y);
       }
   }

@@ -17,9 +17,7 @@ struct Listener {
 
 class EventsMgrTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    EventsMgr::ResetForTests();
-  }
+  void SetUp() override { EventsMgr::ResetForTests(); }
   void TearDown() override { EventsMgr::ResetForTests(); }
   testsupport::LogCapture capture;
   std::vector<std::string>& log = capture.lines;

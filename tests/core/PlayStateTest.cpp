@@ -71,7 +71,9 @@ TEST_F(PlayStateTest, UnlockedLevelAndOfferComeFromTheStore) {
     int offer;
     int expectUnlock;
     float expectOffer;
-  } cases[] = {{-1, 0, 49, 1.0f}, {3, 1, 2, 0.98f}, {1, 10, 0, 0.8f},
+  } cases[] = {{-1, 0, 49, 1.0f},
+               {3, 1, 2, 0.98f},
+               {1, 10, 0, 0.8f},
                // A stored list with level 1 locked is damaged: level 1 is always unlocked.
                {0, 25, 0, 0.5f}};
   for (const Case& c : cases) {
@@ -156,7 +158,7 @@ TEST_F(PlayStateTest, FrontEnemySearchComparesOnlyLivingFrontEnemies) {
   lanes[3].clear();
   lanes[0].push_back(EnemyAt(30));
   lanes[2].push_back(EnemyAt(20));
-  lanes[2].push_back(EnemyAt(5));  // behind the front one: not looked at
+  lanes[2].push_back(EnemyAt(5));   // behind the front one: not looked at
   lanes[5].push_back(EnemyAt(20));  // equal z: the lower lane stays chosen
   play->GetFirstEnemyToEndPosResetMoveSpeed();
   EXPECT_EQ(play->firstEnemyLane(), 2);
@@ -187,10 +189,10 @@ TEST_F(PlayStateTest, ProximityTestsLookAtTheirOwnLayerAndCubeSize) {
   box("BigEnemy", {0, 0, 0});
   box("GrowEnemy", {20, 0, 0});
   world->Tick(0.02f);
-  EXPECT_TRUE(play->CheckGrowEnemyRoundHaveBigEnemy({0.9f, 0, 0}));    // unit boxes touch
+  EXPECT_TRUE(play->CheckGrowEnemyRoundHaveBigEnemy({0.9f, 0, 0}));  // unit boxes touch
   EXPECT_FALSE(play->CheckGrowEnemyRoundHaveBigEnemy({1.2f, 0, 0}));
-  EXPECT_FALSE(play->CheckGrowEnemyRoundHaveBigEnemy({20, 0, 0}));     // other layer
-  EXPECT_TRUE(play->CheckBigEnemyRoundHaveGrowEnemy({16.5f, 0, 0}));   // 3.2 half-extent reaches it
+  EXPECT_FALSE(play->CheckGrowEnemyRoundHaveBigEnemy({20, 0, 0}));    // other layer
+  EXPECT_TRUE(play->CheckBigEnemyRoundHaveGrowEnemy({16.5f, 0, 0}));  // 3.2 half-extent reaches it
   EXPECT_FALSE(play->CheckBigEnemyRoundHaveGrowEnemy({16.0f, 0, 0}));
   EXPECT_FALSE(play->CheckBigEnemyRoundHaveGrowEnemy({0, 0, 0}));
 }

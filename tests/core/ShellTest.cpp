@@ -39,7 +39,8 @@ struct ShellWorld {
     SceneLoader::Clear();
     world->screenWidth = w;
     world->screenHeight = h;
-    world->reachability = online ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
+    world->reachability =
+        online ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
     world->System<InputSystem>().SetBackend(&touches);
   }
   void Frames(int n) {
@@ -68,8 +69,8 @@ TEST(ShellCamera, PlacedByTheScreensShape) {
     Vector3 expected;
   };
   const Vector3 tall(0, 47, -24), normal(0, 42.2f, -21.5f);
-  for (const Case c : {Case{1080, 2052, tall}, Case{1080, 1920, normal}, Case{1080, 2051, normal}, Case{720, 1600, tall},
-                       Case{1440, 2560, normal}}) {
+  for (const Case c : {Case{1080, 2052, tall}, Case{1080, 1920, normal}, Case{1080, 2051, normal},
+                       Case{720, 1600, tall}, Case{1440, 2560, normal}}) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
     ShellWorld s(true, c.w, c.h);
     GameObject* cam = s.world->CreateGameObject("Main Camera");
@@ -149,7 +150,8 @@ TEST(ShellNoNetwork, UnreachableNetworkOpensTheDialogWhoseButtonQuits) {
 }
 
 TEST(ShellNoNetwork, ReachableNetworkKeepsItHidden) {
-  for (NetworkReachability r : {NetworkReachability::ReachableViaCarrierDataNetwork, NetworkReachability::ReachableViaLocalAreaNetwork}) {
+  for (NetworkReachability r :
+       {NetworkReachability::ReachableViaCarrierDataNetwork, NetworkReachability::ReachableViaLocalAreaNetwork}) {
     ShellWorld s;
     s.world->reachability = r;
     BuildShellScene(*s.world, testsupport::Assets());

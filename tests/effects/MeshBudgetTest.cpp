@@ -51,10 +51,11 @@ std::vector<Budget> FrequentMeshes() {
     out.push_back({"tower " + std::to_string(level), ModelFactory::TowerMesh(level), kTowerTriangles});
   }
   out.push_back({"ordinary enemy", ModelFactory::EnemyMesh(EnemyKind::Enemy), kEnemyTriangles});
-  for (EnemyKind kind : {EnemyKind::CoinEnemy, EnemyKind::FiveMoneyEnemy, EnemyKind::TowerBox2, EnemyKind::TowerBox4,
-                         EnemyKind::BigEnemy, EnemyKind::GrowUpEnemy, EnemyKind::GrowDownEnemy, EnemyKind::CheckEnemy}) {
-    out.push_back({"enemy kind " + std::to_string(static_cast<int>(kind)), ModelFactory::EnemyMesh(kind),
-                   kRareEnemyTriangles});
+  for (EnemyKind kind :
+       {EnemyKind::CoinEnemy, EnemyKind::FiveMoneyEnemy, EnemyKind::TowerBox2, EnemyKind::TowerBox4,
+        EnemyKind::BigEnemy, EnemyKind::GrowUpEnemy, EnemyKind::GrowDownEnemy, EnemyKind::CheckEnemy}) {
+    out.push_back(
+        {"enemy kind " + std::to_string(static_cast<int>(kind)), ModelFactory::EnemyMesh(kind), kRareEnemyTriangles});
   }
   out.push_back({"money drop", ModelFactory::MoneyDropMesh(), kMoneyDropTriangles});
   return out;
@@ -133,8 +134,8 @@ TEST(MeshBudget, OnlyShadowsThatShowAreCast) {
   const FrameCount peak = CountFrame(CombatLoad::Peak());
   EXPECT_TRUE(peak.casters.count(ModelFactory::EnemyMesh(EnemyKind::Enemy)->name));
   EXPECT_TRUE(peak.casters.count(ModelFactory::TowerMesh(kLevels)->name));
-  for (const std::string& quiet : {ModelFactory::BulletMesh(kLevels)->name, ModelFactory::MoneyDropMesh()->name,
-                                   ModelFactory::LaneMesh()->name})
+  for (const std::string& quiet :
+       {ModelFactory::BulletMesh(kLevels)->name, ModelFactory::MoneyDropMesh()->name, ModelFactory::LaneMesh()->name})
     EXPECT_FALSE(peak.casters.count(quiet)) << quiet << " casts a shadow";
 }
 

@@ -49,46 +49,72 @@ const double kStarArea = [] {
 
 INSTANTIATE_TEST_SUITE_P(
     Primitives, MeshBuilderSolids,
-    ::testing::Values(
-        SolidCase{"box", [](MeshBuilder& b) { b.Box({1, 2, 3}, {2, 3, 4}); }, 24.0, 1e-5},
-        SolidCase{"mirrored box",
-                  [](MeshBuilder& b) {
-                    b.SetTransform(Xform::S({-1, 1, 1}));
-                    b.Box({0, 0, 0}, {1, 2, 3});
-                  },
-                  6.0, 1e-5},
-        SolidCase{"scaled and turned box",
-                  [](MeshBuilder& b) {
-                    b.PushTransform(Xform::RY(33.0f) * Xform::RX(71.0f) * Xform::S({2, 1, 0.5f}));
-                    b.Box({0, 0, 0}, {1, 1, 1});
-                  },
-                  1.0, 1e-4},
-        SolidCase{"hexagonal prism", [](MeshBuilder& b) { b.Cylinder({0, 0, 0}, 1.0f, 2.0f, 6); },
-                  PolygonArea(6, 1.0) * 2.0, 1e-5},
-        SolidCase{"frustum", [](MeshBuilder& b) { b.Frustum({0, 1, 0}, 1.0f, 0.5f, 3.0f, 8); },
-                  3.0 / 3.0 * (PolygonArea(8, 1.0) + PolygonArea(8, 0.5) + std::sqrt(PolygonArea(8, 1.0) * PolygonArea(8, 0.5))),
-                  1e-5},
-        SolidCase{"cone", [](MeshBuilder& b) { b.Cone({0, 0, 0}, 1.0f, 3.0f, 5); }, PolygonArea(5, 1.0), 1e-5},
-        SolidCase{"bipyramid", [](MeshBuilder& b) { b.Bipyramid({0, 0, 0}, 1.0f, 1.0f, 3.0f, 4); },
-                  PolygonArea(4, 1.0), 1e-5},
-        SolidCase{"cylinder along z",
-                  [](MeshBuilder& b) {
-                    b.PushTransform(Xform::AlongAxis({0, 0, 1}));
-                    b.Cylinder({0, 0, 0}, 0.5f, 2.0f, 12);
-                  },
-                  PolygonArea(12, 0.5) * 2.0, 1e-5},
-        SolidCase{"non-convex star extrusion",
-                  [](MeshBuilder& b) { b.Extrude(Outline::Star(5, 1.0f, 0.4f), 0.0f, 0.5f); }, kStarArea * 0.5, 1e-4},
-        SolidCase{"star extrusion given the other way round",
-                  [](MeshBuilder& b) {
-                    auto o = Outline::Star(5, 1.0f, 0.4f);
-                    std::reverse(o.begin(), o.end());
-                    b.Extrude(o, 1.0f, 0.5f);
-                  },
-                  kStarArea * 0.5, 1e-4},
-        SolidCase{"torus", [](MeshBuilder& b) { b.Torus({0, 0, 0}, 2.0f, 0.5f, 32, 16); },
-                  2.0 * kPi * kPi * 2.0 * 0.25, 0.05},
-        SolidCase{"icosphere", [](MeshBuilder& b) { b.Icosphere({0, 0, 0}, 1.0f, 2); }, 4.0 / 3.0 * kPi, 0.05}),
+    ::testing::Values(SolidCase{"box",
+                                [](MeshBuilder& b) {
+                                  b.Box({1, 2, 3}, {2, 3, 4});
+                                },
+                                24.0, 1e-5},
+                      SolidCase{"mirrored box",
+                                [](MeshBuilder& b) {
+                                  b.SetTransform(Xform::S({-1, 1, 1}));
+                                  b.Box({0, 0, 0}, {1, 2, 3});
+                                },
+                                6.0, 1e-5},
+                      SolidCase{"scaled and turned box",
+                                [](MeshBuilder& b) {
+                                  b.PushTransform(Xform::RY(33.0f) * Xform::RX(71.0f) * Xform::S({2, 1, 0.5f}));
+                                  b.Box({0, 0, 0}, {1, 1, 1});
+                                },
+                                1.0, 1e-4},
+                      SolidCase{"hexagonal prism",
+                                [](MeshBuilder& b) {
+                                  b.Cylinder({0, 0, 0}, 1.0f, 2.0f, 6);
+                                },
+                                PolygonArea(6, 1.0) * 2.0, 1e-5},
+                      SolidCase{"frustum",
+                                [](MeshBuilder& b) {
+                                  b.Frustum({0, 1, 0}, 1.0f, 0.5f, 3.0f, 8);
+                                },
+                                3.0 / 3.0 *
+                                    (PolygonArea(8, 1.0) + PolygonArea(8, 0.5) +
+                                     std::sqrt(PolygonArea(8, 1.0) * PolygonArea(8, 0.5))),
+                                1e-5},
+                      SolidCase{"cone",
+                                [](MeshBuilder& b) {
+                                  b.Cone({0, 0, 0}, 1.0f, 3.0f, 5);
+                                },
+                                PolygonArea(5, 1.0), 1e-5},
+                      SolidCase{"bipyramid",
+                                [](MeshBuilder& b) {
+                                  b.Bipyramid({0, 0, 0}, 1.0f, 1.0f, 3.0f, 4);
+                                },
+                                PolygonArea(4, 1.0), 1e-5},
+                      SolidCase{"cylinder along z",
+                                [](MeshBuilder& b) {
+                                  b.PushTransform(Xform::AlongAxis({0, 0, 1}));
+                                  b.Cylinder({0, 0, 0}, 0.5f, 2.0f, 12);
+                                },
+                                PolygonArea(12, 0.5) * 2.0, 1e-5},
+                      SolidCase{"non-convex star extrusion",
+                                [](MeshBuilder& b) { b.Extrude(Outline::Star(5, 1.0f, 0.4f), 0.0f, 0.5f); },
+                                kStarArea * 0.5, 1e-4},
+                      SolidCase{"star extrusion given the other way round",
+                                [](MeshBuilder& b) {
+                                  auto o = Outline::Star(5, 1.0f, 0.4f);
+                                  std::reverse(o.begin(), o.end());
+                                  b.Extrude(o, 1.0f, 0.5f);
+                                },
+                                kStarArea * 0.5, 1e-4},
+                      SolidCase{"torus",
+                                [](MeshBuilder& b) {
+                                  b.Torus({0, 0, 0}, 2.0f, 0.5f, 32, 16);
+                                },
+                                2.0 * kPi* kPi * 2.0 * 0.25, 0.05},
+                      SolidCase{"icosphere",
+                                [](MeshBuilder& b) {
+                                  b.Icosphere({0, 0, 0}, 1.0f, 2);
+                                },
+                                4.0 / 3.0 * kPi, 0.05}),
     testsupport::ByNameField());
 
 TEST(MeshBuilder, GearVolumeLiesBetweenItsRootAndTipDiscs) {
@@ -115,7 +141,8 @@ TEST(MeshBuilder, HollowLatheFacesOutOnBothSkins) {
   int inward = 0, outward = 0;
   for (size_t t = 0; t < m.indices.size(); t += 3) {
     const MeshVertex& a = m.vertices[m.indices[t]];
-    const Vector3 c = (a.position + m.vertices[m.indices[t + 1]].position + m.vertices[m.indices[t + 2]].position) / 3.0f;
+    const Vector3 c =
+        (a.position + m.vertices[m.indices[t + 1]].position + m.vertices[m.indices[t + 2]].position) / 3.0f;
     if (std::fabs(a.normal.y) > 1e-3f) continue;
     const float radial = glm::dot(Vector2(a.normal.x, a.normal.z), glm::normalize(Vector2(c.x, c.z)));
     if (std::hypot(c.x, c.z) < 0.9f) {
@@ -220,38 +247,66 @@ const float kOctagon = static_cast<float>(PolygonArea(8, 1.0));
 
 INSTANTIATE_TEST_SUITE_P(
     Primitives, MeshBuilderLeftOutFaces,
-    ::testing::Values(
-        OpenCase{"box without its bottom", [](MeshBuilder& b) { b.Box({1, 2, 3}, {2, 3, 4}, BoxFace::kNoBottom); },
-                 {0, 8, 0}, 10},
-        OpenCase{"box front only", [](MeshBuilder& b) { b.Box({0, 0, 0}, {2, 3, 4}, BoxFace::kNegZ); }, {0, 0, -6}, 2},
-        OpenCase{"cylinder without its floor",
-                 [](MeshBuilder& b) { b.Cylinder({0, 0, 0}, 1.0f, 2.0f, 8, 0.0f, Ends::TopOnly); }, {0, kOctagon, 0},
-                 22},
-        OpenCase{"cylinder without its lid",
-                 [](MeshBuilder& b) { b.Cylinder({0, 0, 0}, 1.0f, 2.0f, 8, 0.0f, Ends::BottomOnly); },
-                 {0, -kOctagon, 0}, 22},
-        OpenCase{"open tube", [](MeshBuilder& b) { b.Cylinder({0, 0, 0}, 1.0f, 2.0f, 8, 0.0f, Ends::None); },
-                 {0, 0, 0}, 16},
-        OpenCase{"cone without its base", [](MeshBuilder& b) { b.Cone({0, 0, 0}, 1.0f, 2.0f, 8, 0.0f, Ends::None); },
-                 {0, kOctagon, 0}, 8},
-        OpenCase{"extrusion without its floor",
-                 [](MeshBuilder& b) { b.Extrude(Outline::Rect(1.0f, 1.0f), 0.0f, 1.0f, 1.0f, Ends::TopOnly); },
-                 {0, 4, 0}, 10},
-        OpenCase{"flat star", [](MeshBuilder& b) { b.FlatOutline(Outline::Star(5, 1.0f, 0.4f), 0.5f); },
-                 {0, static_cast<float>(kStarArea), 0}, 8},
-        OpenCase{"downward faces skipped",
-                 [](MeshBuilder& b) {
-                   b.SetSkipDownwardFaces(true);
-                   b.Box({0, 1, 0}, {2, 3, 4});
-                 },
-                 {0, 8, 0}, 10},
-        OpenCase{"tilted faces kept",
-                 [](MeshBuilder& b) {
-                   b.SetSkipDownwardFaces(true);
-                   b.PushTransform(Xform::RX(30.0f));
-                   b.Box({0, 1, 0}, {2, 3, 4});
-                 },
-                 {0, 0, 0}, 12}),
+    ::testing::Values(OpenCase{"box without its bottom",
+                               [](MeshBuilder& b) {
+                                 b.Box({1, 2, 3}, {2, 3, 4}, BoxFace::kNoBottom);
+                               },
+                               {0, 8, 0},
+                               10},
+                      OpenCase{"box front only",
+                               [](MeshBuilder& b) {
+                                 b.Box({0, 0, 0}, {2, 3, 4}, BoxFace::kNegZ);
+                               },
+                               {0, 0, -6},
+                               2},
+                      OpenCase{"cylinder without its floor",
+                               [](MeshBuilder& b) {
+                                 b.Cylinder({0, 0, 0}, 1.0f, 2.0f, 8, 0.0f, Ends::TopOnly);
+                               },
+                               {0, kOctagon, 0},
+                               22},
+                      OpenCase{"cylinder without its lid",
+                               [](MeshBuilder& b) {
+                                 b.Cylinder({0, 0, 0}, 1.0f, 2.0f, 8, 0.0f, Ends::BottomOnly);
+                               },
+                               {0, -kOctagon, 0},
+                               22},
+                      OpenCase{"open tube",
+                               [](MeshBuilder& b) {
+                                 b.Cylinder({0, 0, 0}, 1.0f, 2.0f, 8, 0.0f, Ends::None);
+                               },
+                               {0, 0, 0},
+                               16},
+                      OpenCase{"cone without its base",
+                               [](MeshBuilder& b) {
+                                 b.Cone({0, 0, 0}, 1.0f, 2.0f, 8, 0.0f, Ends::None);
+                               },
+                               {0, kOctagon, 0},
+                               8},
+                      OpenCase{
+                          "extrusion without its floor",
+                          [](MeshBuilder& b) { b.Extrude(Outline::Rect(1.0f, 1.0f), 0.0f, 1.0f, 1.0f, Ends::TopOnly); },
+                          {0, 4, 0},
+                          10},
+                      OpenCase{"flat star",
+                               [](MeshBuilder& b) { b.FlatOutline(Outline::Star(5, 1.0f, 0.4f), 0.5f); },
+                               {0, static_cast<float>(kStarArea), 0},
+                               8},
+                      OpenCase{"downward faces skipped",
+                               [](MeshBuilder& b) {
+                                 b.SetSkipDownwardFaces(true);
+                                 b.Box({0, 1, 0}, {2, 3, 4});
+                               },
+                               {0, 8, 0},
+                               10},
+                      OpenCase{"tilted faces kept",
+                               [](MeshBuilder& b) {
+                                 b.SetSkipDownwardFaces(true);
+                                 b.PushTransform(Xform::RX(30.0f));
+                                 b.Box({0, 1, 0}, {2, 3, 4});
+                               },
+                               {0, 0, 0},
+                               12}),
     [](const ::testing::TestParamInfo<OpenCase>& i) { return testsupport::TestName(i.param.name); });
 
 TEST(MeshBuilder, FlatRingsShareTheirCorners) {

@@ -97,7 +97,7 @@ TEST(TowerModels, NeighbouringLevelsDifferInColourAndDetailGrowsWithinATier) {
 }
 
 TEST(TowerModels, TiersChangeEveryTenLevels) {
-  const std::vector<std::pair<int, int>> cases = {{1, 0}, {9, 0}, {10, 1}, {19, 1}, {20, 2}, {29, 2},
+  const std::vector<std::pair<int, int>> cases = {{1, 0},  {9, 0},  {10, 1}, {19, 1}, {20, 2}, {29, 2},
                                                   {30, 3}, {39, 3}, {40, 4}, {49, 4}, {50, 4}};
   for (auto [level, tier] : cases) EXPECT_EQ(ModelFactory::TowerTier(level), tier) << "level " << level;
 }
@@ -179,7 +179,8 @@ TEST(EnemyModels, KindsReadApartByColourAndShape) {
       EXPECT_GT(ColorDistance(ModelFactory::EnemyColor(kEnemies[i].kind), ModelFactory::EnemyColor(kEnemies[j].kind)),
                 0.2f)
           << kEnemies[i].name << " / " << kEnemies[j].name;
-      EXPECT_FALSE(SameGeometry(*ModelFactory::EnemyMesh(kEnemies[i].kind), *ModelFactory::EnemyMesh(kEnemies[j].kind)));
+      EXPECT_FALSE(
+          SameGeometry(*ModelFactory::EnemyMesh(kEnemies[i].kind), *ModelFactory::EnemyMesh(kEnemies[j].kind)));
     }
   }
 }
@@ -226,8 +227,8 @@ const std::vector<PropCase>& Props() {
       {"money drop", [] { return ModelFactory::MoneyDropMesh(); }, {0.4f, 0.4f, 0.1f}},
       {"tower box 2", [] { return ModelFactory::TowerBoxMesh(2); }, {0.8f, 1.6f, 0.8f}},
       {"tower box 4", [] { return ModelFactory::TowerBoxMesh(4); }, {0.8f, 1.6f, 0.8f}},
-      {"slot", [] { return ModelFactory::SlotMesh(); }, {1.15f, 0.2f, 1.15f}},      // slot step 2.4
-      {"base", [] { return ModelFactory::BaseMesh(); }, {1.45f, 0.4f, 1.45f}},      // base spacing 3
+      {"slot", [] { return ModelFactory::SlotMesh(); }, {1.15f, 0.2f, 1.15f}},  // slot step 2.4
+      {"base", [] { return ModelFactory::BaseMesh(); }, {1.45f, 0.4f, 1.45f}},  // base spacing 3
       {"bin", [] { return ModelFactory::BinMesh(); }, {1.2f, 1.3f, 1.0f}},
       {"bin rotor", [] { return ModelFactory::BinRotorMesh(); }, {0.4f, 0.4f, 0.8f}},
       {"buy button", [] { return ModelFactory::BuyButtonMesh(); }, {1.1f, 0.5f, 1.1f}},

@@ -65,8 +65,9 @@ TEST(MotionThisRotate, AxisChoosesTheEndAngles) {
     ThisRotate::RotateDirction dir;
     Vector3 end;
   };
-  for (const Case c : {Case{ThisRotate::RotateDirction::X, {359.9f, 0, 0}}, Case{ThisRotate::RotateDirction::Y, {0, 359.9f, 0}},
-                       Case{static_cast<ThisRotate::RotateDirction>(7), {0, 0, 359.9f}}}) {
+  for (const Case c :
+       {Case{ThisRotate::RotateDirction::X, {359.9f, 0, 0}}, Case{ThisRotate::RotateDirction::Y, {0, 359.9f, 0}},
+        Case{static_cast<ThisRotate::RotateDirction>(7), {0, 0, 359.9f}}}) {
     World w;
     GameObject* g = w.CreateGameObject("g");
     g->SetActive(false);
@@ -125,7 +126,8 @@ struct EffectPool : ::testing::Test {
         if (own) {
           setup(g->AddComponent<ParticleSystem>(), 0.5f);
         } else {
-          for (float life : {0.25f, 1.0f}) setup(world.CreateGameObject("part", g->transform())->AddComponent<ParticleSystem>(), life);
+          for (float life : {0.25f, 1.0f})
+            setup(world.CreateGameObject("part", g->transform())->AddComponent<ParticleSystem>(), life);
         }
       }
       g->AddComponent<particleMultipleClear>();

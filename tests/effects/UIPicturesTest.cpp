@@ -29,8 +29,8 @@ float Distance(const Color& a, const Color& b) { return glm::length(Vector3(a) -
 TEST(UIPictures, TheAtlasHoldsEveryPictureTheScreensNameWithoutOverlaps) {
   UIPictures::Install();
   UIAtlas& a = UIAtlas::Shared();
-  std::vector<std::string> names = {"white", "panel", "button", "bar_bg", "bar_fill", "coin", "money", "lock", "ads",
-                                    "hand", "spinner", "Lv1-9", "Lv10-19", "Lv20-29", "Lv30-39", "Lv40-50"};
+  std::vector<std::string> names = {"white", "panel", "button",  "bar_bg", "bar_fill", "coin",    "money",   "lock",
+                                    "ads",   "hand",  "spinner", "Lv1-9",  "Lv10-19",  "Lv20-29", "Lv30-39", "Lv40-50"};
   for (int i = 1; i <= 50; ++i) names.push_back(std::to_string(i));
   for (const std::string& n : names) EXPECT_NE(a.GetSprite(n), nullptr) << n;
   EXPECT_EQ(a.GetSprite("0"), nullptr);
@@ -44,8 +44,8 @@ TEST(UIPictures, TheAtlasHoldsEveryPictureTheScreensNameWithoutOverlaps) {
     EXPECT_LE(s[i].y + s[i].height, a.height());
     EXPECT_LE(s[i].borderLeft + s[i].borderRight, s[i].width);
     for (size_t j = i + 1; j < s.size(); ++j) {
-      const bool apart = s[i].x + s[i].width <= s[j].x || s[j].x + s[j].width <= s[i].x || s[i].y + s[i].height <= s[j].y ||
-                         s[j].y + s[j].height <= s[i].y;
+      const bool apart = s[i].x + s[i].width <= s[j].x || s[j].x + s[j].width <= s[i].x ||
+                         s[i].y + s[i].height <= s[j].y || s[j].y + s[j].height <= s[i].y;
       EXPECT_TRUE(apart) << s[i].name << " overlaps " << s[j].name;
     }
   }

@@ -31,9 +31,7 @@ class JsonlAnalyticsTest : public ::testing::Test {
 
 TEST_F(JsonlAnalyticsTest, AppendsOneLinePerEventWithParametersInOrder) {
   const fs::path file = dir / "analytics.jsonl";
-  {
-    std::ofstream(file) << "{\"event\":\"Earlier\",\"params\":{},\"utc\":\"x\"}\n";
-  }
+  { std::ofstream(file) << "{\"event\":\"Earlier\",\"params\":{},\"utc\":\"x\"}\n"; }
   JsonlAnalytics a(file.string());
   a.Send("CloseNetwork", {{"time", 60.5}, {"CloseNetwork", std::string("NoNetwork")}});
   a.Send("Mixed", {{"count", int64_t{3}}, {"ok", true}, {"text", std::string("quote \" and \\ slash")}});

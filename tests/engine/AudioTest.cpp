@@ -144,7 +144,12 @@ TEST_F(AudioFixture, VolumeReachesTheVoiceAfterEveryWayOfStartingAgain) {
   };
   const Case cases[] = {
       {"played again", [](AudioSource* a) { a->Play(); }, 0.25f},
-      {"stopped and played in one frame", [](AudioSource* a) { a->Stop(); a->Play(); }, 0.5f},
+      {"stopped and played in one frame",
+       [](AudioSource* a) {
+         a->Stop();
+         a->Play();
+       },
+       0.5f},
       {"reactivated with play on awake",
        [](AudioSource* a) {
          a->playOnAwake = true;

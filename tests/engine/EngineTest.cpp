@@ -324,7 +324,8 @@ TEST(Pool, ReusesReturnedInstancesAndRunsDeactivationHooks) {
 TEST(Pool, DelayedReturnRunsOnScaledTimeAndASpawnCancelsIt) {
   World w;
   Pool& pool = Pools::Create("objs");
-  pool.RegisterTemplate("fx", [](World& world) { return world.CreateGameObject("fx"); }, 1);
+  pool.RegisterTemplate(
+      "fx", [](World& world) { return world.CreateGameObject("fx"); }, 1);
   EXPECT_EQ(pool.TotalCount("fx"), 1);
   GameObject* a = pool.Spawn("fx");
   pool.Despawn(a, 1.0f);
@@ -446,7 +447,8 @@ TEST(Engine, ActiveInHierarchyFollowsEveryFlagAndParentChange) {
   World w;
   std::vector<GameObject*> objs;
   for (int i = 0; i < 12; ++i)
-    objs.push_back(w.CreateGameObject("o" + std::to_string(i), i > 0 ? objs[static_cast<size_t>((i - 1) / 2)]->transform() : nullptr));
+    objs.push_back(w.CreateGameObject("o" + std::to_string(i),
+                                      i > 0 ? objs[static_cast<size_t>((i - 1) / 2)]->transform() : nullptr));
   RandomStream rng;
   rng.Seed(7);
   for (int step = 0; step < 2000; ++step) {
@@ -487,11 +489,14 @@ TEST(Pool, DelayedReturnsRunInRequestOrderAndHooksMayAskForMore) {
   World w;
   Pool& pool = Pools::Create("objs");
   int serial = 0;
-  pool.RegisterTemplate("fx", [&](World& world) {
-    GameObject* g = world.CreateGameObject("fx" + std::to_string(serial++));
-    g->AddComponent<Recorder>(&log);
-    return g;
-  }, 4);
+  pool.RegisterTemplate(
+      "fx",
+      [&](World& world) {
+        GameObject* g = world.CreateGameObject("fx" + std::to_string(serial++));
+        g->AddComponent<Recorder>(&log);
+        return g;
+      },
+      4);
   GameObject* a = pool.Spawn("fx");
   GameObject* b = pool.Spawn("fx");
   GameObject* c = pool.Spawn("fx");
@@ -499,7 +504,9 @@ TEST(Pool, DelayedReturnsRunInRequestOrderAndHooksMayAskForMore) {
   // c's return, when it runs, sends d back at once and moves a's return later.
   struct OnReturn : Component {
     std::function<void()> fn;
-    void OnDisable() override { if (fn) fn(); }
+    void OnDisable() override {
+      if (fn) fn();
+    }
   };
   c->AddComponent<OnReturn>()->fn = [&] {
     pool.Despawn(d);
@@ -660,13 +667,30 @@ TEST(Engine, EveryNamedCallRunsOnTheFirstFrameItIsDue) {
     std::vector<std::string> order;
   };
   const std::vector<Case> cases = {
-      {"a sooner call after a farther one", {{0, [](DueLog* d) { d->Schedule("a", 0.5f); }}, {3, [](DueLog* d) { d->Schedule("b", 0.1f); }}}, {"b", "a"}},
+      {"a sooner call after a farther one",
+       {{0, [](DueLog* d) { d->Schedule("a", 0.5f); }}, {3, [](DueLog* d) { d->Schedule("b", 0.1f); }}},
+       {"b", "a"}},
       {"earliest cancelled",
-       {{0, [](DueLog* d) { d->Schedule("a", 0.1f); d->Schedule("b", 0.3f); }}, {2, [](DueLog* d) { d->CancelInvoke("a"); }}},
+       {{0,
+         [](DueLog* d) {
+           d->Schedule("a", 0.1f);
+           d->Schedule("b", 0.3f);
+         }},
+        {2, [](DueLog* d) { d->CancelInvoke("a"); }}},
        {"b"}},
-      {"repeating", {{1, [](DueLog* d) { d->Repeat("rep", 0.1f, 0.25f); }}, {40, [](DueLog* d) { d->CancelInvoke("rep"); }}}, {"rep", "rep", "rep"}},
-      {"scheduled by a call", {{0, [](DueLog* d) { d->Schedule("chain", 0.2f); d->Schedule("c", 1.0f); }}}, {"chain", "b", "c"}},
-      {"long quiet wait", {{0, [](DueLog* d) { d->Schedule("a", 5.0f); }}, {120, [](DueLog* d) { d->Schedule("b", 0.3f); }}}, {"b", "a"}},
+      {"repeating",
+       {{1, [](DueLog* d) { d->Repeat("rep", 0.1f, 0.25f); }}, {40, [](DueLog* d) { d->CancelInvoke("rep"); }}},
+       {"rep", "rep", "rep"}},
+      {"scheduled by a call",
+       {{0,
+         [](DueLog* d) {
+           d->Schedule("chain", 0.2f);
+           d->Schedule("c", 1.0f);
+         }}},
+       {"chain", "b", "c"}},
+      {"long quiet wait",
+       {{0, [](DueLog* d) { d->Schedule("a", 5.0f); }}, {120, [](DueLog* d) { d->Schedule("b", 0.3f); }}},
+       {"b", "a"}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

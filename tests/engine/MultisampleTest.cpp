@@ -35,7 +35,8 @@ int EdgeBlends(const char* samples, bool& drew) {
   const MeshPtr cube = render_test::UnitCube();
   render_test::Scene s = render_test::BasicScene(w, cube, Vector3(90, 0, 0));
   s.sun->shadows = LightShadows::None;
-  MeshRenderer* bar = render_test::AddBox(w, "Bar", Vector3(0, 0.2f, 0), Vector3(12, 0.2f, 0.6f), Color(0, 0, 0, 1), cube);
+  MeshRenderer* bar =
+      render_test::AddBox(w, "Bar", Vector3(0, 0.2f, 0), Vector3(12, 0.2f, 0.6f), Color(0, 0, 0, 1), cube);
   bar->transform->SetEulerAngles(Vector3(0, 23, 0));
   for (int i = 0; i < 2; ++i) {
     display->PumpEvents(w);

@@ -363,8 +363,7 @@ TEST(ParticleHeadless, CountsStayExactWhenTheStepLengthChangesOrDrawingResumes) 
     const auto drawn = SteppedTrace(plan, true);
     const auto headless = SteppedTrace(plan, false);
     ASSERT_EQ(drawn.size(), headless.size());
-    for (size_t f = 0; f < drawn.size(); ++f)
-      ASSERT_EQ(drawn[f], headless[f]) << plan.name << ", frame " << f;
+    for (size_t f = 0; f < drawn.size(); ++f) ASSERT_EQ(drawn[f], headless[f]) << plan.name << ", frame " << f;
     int most = 0;
     for (const auto& [n, alive] : drawn) most = std::max(most, n);
     EXPECT_GT(most, 20) << plan.name;

@@ -284,8 +284,8 @@ struct Bounces {
         const Vector3 p = rb->transform->position();
         const Vector3 v = rb->velocity();
         char line[160];
-        std::snprintf(line, sizeof line, "%d %s %a %a %a %a %a", step, rb->gameObject->name.c_str(), p.x, p.y, p.z,
-                      v.x, v.z);
+        std::snprintf(line, sizeof line, "%d %s %a %a %a %a %a", step, rb->gameObject->name.c_str(), p.x, p.y, p.z, v.x,
+                      v.z);
         log.emplace_back(line);
       }
     }

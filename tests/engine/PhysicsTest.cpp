@@ -208,8 +208,7 @@ TEST_F(PhysicsWorld, PoolChurnTakesNothingFromTheHeapOnceWarm) {
   (void)wall;
   (void)volume;
   std::vector<GameObject*> balls;
-  for (int i = 0; i < 40; ++i)
-    balls.push_back(Ball("b", Vector3(-8.0f + 0.4f * i, 0, 0), 0.15f, Vector3(0, 0, 30)));
+  for (int i = 0; i < 40; ++i) balls.push_back(Ball("b", Vector3(-8.0f + 0.4f * i, 0, 0), 0.15f, Vector3(0, 0, 30)));
   std::vector<Collider*> found;
   RaycastHit hit;
   auto cycle = [&](int k) {
@@ -425,8 +424,8 @@ TEST_F(PhysicsWorld, DisablingTheBodyLeavesAStaticCollider) {
 TEST_F(PhysicsWorld, CallbacksMayDespawnOrDestroyEitherSide) {
   GameObject* wall = Box("wall", Vector3(5, 0, 0), Vector3(1, 10, 10));
   std::vector<GameObject*> balls;
-  for (int i = 0; i < 4; ++i) balls.push_back(Ball("b" + std::to_string(i), Vector3(0, 2.0f * i - 3, 0), 0.25f,
-                                                   Vector3(10, 0, 0)));
+  for (int i = 0; i < 4; ++i)
+    balls.push_back(Ball("b" + std::to_string(i), Vector3(0, 2.0f * i - 3, 0), 0.25f, Vector3(10, 0, 0)));
   // The wall despawns the first ball it meets and destroys the second; the third despawns the wall.
   int seen = 0;
   Log(wall)->onCollision = [&](const Collision& c) {
@@ -652,16 +651,19 @@ const FieldCase kFieldCases[] = {
     // Thicker, the wall turns the ball back sooner.
     {"WallSize", [](GameObject*, GameObject* w, int) { w->GetComponent<BoxCollider>()->size = Vector3(2, 2, 2); },
      [](const Outcome& o) { return o.bounced && o.position.x < -1.4f; }},
-    {"WallBounciness", [](GameObject* b, GameObject* w, int) {
+    {"WallBounciness",
+     [](GameObject* b, GameObject* w, int) {
        w->GetComponent<BoxCollider>()->bounciness = 0.0f;
        b->GetComponent<SphereCollider>()->bounciness = 0.0f;
      },
      [](const Outcome& o) { return o.bounced && std::fabs(o.velocity.x) < 0.5f; }},
     {"WallMoved", [](GameObject*, GameObject* w, int) { w->transform()->SetPosition(Vector3(3, 0, 9)); },
      [](const Outcome& o) { return !o.bounced; }},
-    {"WallParentMoved", [](GameObject*, GameObject* w, int) { w->transform()->parent()->SetPosition(Vector3(0, 0, 9)); },
+    {"WallParentMoved",
+     [](GameObject*, GameObject* w, int) { w->transform()->parent()->SetPosition(Vector3(0, 0, 9)); },
      [](const Outcome& o) { return !o.bounced; }},
-    {"WallParentScaled", [](GameObject*, GameObject* w, int) { w->transform()->parent()->SetLocalScale(Vector3(10, 1, 1)); },
+    {"WallParentScaled",
+     [](GameObject*, GameObject* w, int) { w->transform()->parent()->SetLocalScale(Vector3(10, 1, 1)); },
      [](const Outcome& o) { return !o.bounced && o.position.x > 4.0f; }},
     {"BallRadius", [](GameObject* b, GameObject*, int) { b->GetComponent<SphereCollider>()->radius = 1.0f; },
      [](const Outcome& o) { return o.bounced && o.position.x < -1.4f; }},
@@ -669,19 +671,24 @@ const FieldCase kFieldCases[] = {
      [](const Outcome& o) { return !o.bounced && o.velocity.x < 1.0f; }},
     {"BallGravity", [](GameObject* b, GameObject*, int) { b->GetComponent<Rigidbody>()->useGravity = true; },
      [](const Outcome& o) { return o.position.y < -1.0f; }},
-    {"BallFrozenX", [](GameObject* b, GameObject*, int) { b->GetComponent<Rigidbody>()->constraints = RigidbodyConstraints::FreezePositionX; },
+    {"BallFrozenX",
+     [](GameObject* b, GameObject*, int) {
+       b->GetComponent<Rigidbody>()->constraints = RigidbodyConstraints::FreezePositionX;
+     },
      [](const Outcome& o) { return !o.bounced && o.position.x < 1.0f; }},
     {"BallKinematic", [](GameObject* b, GameObject*, int) { b->GetComponent<Rigidbody>()->isKinematic = true; },
      [](const Outcome& o) { return !o.bounced && o.position.x < 1.0f; }},
     // A force of 0.3 N stops a ball of 1 g within the step; one of 1 kg keeps going.
-    {"BallMass", [](GameObject* b, GameObject*, int) {
+    {"BallMass",
+     [](GameObject* b, GameObject*, int) {
        auto* rb = b->GetComponent<Rigidbody>();
        rb->mass = 0.001f;
        rb->AddForce(Vector3(-0.3f, 0, 0));
      },
      [](const Outcome& o) { return !o.bounced && std::fabs(o.velocity.x) < 1.0f; }},
     // Written while the collider is out of the world, the field is applied when it comes back.
-    {"WallTriggerWhileOff", [](GameObject*, GameObject* w, int) {
+    {"WallTriggerWhileOff",
+     [](GameObject*, GameObject* w, int) {
        auto* box = w->GetComponent<BoxCollider>();
        box->SetEnabled(false);
        box->isTrigger = true;
@@ -689,10 +696,14 @@ const FieldCase kFieldCases[] = {
      },
      [](const Outcome& o) { return !o.bounced && o.position.x > 4.0f; }},
     // Compound writes count as writes.
-    {"BallFrozenXByBits", [](GameObject* b, GameObject*, int) { b->GetComponent<Rigidbody>()->constraints |= RigidbodyConstraints::FreezePositionX; },
+    {"BallFrozenXByBits",
+     [](GameObject* b, GameObject*, int) {
+       b->GetComponent<Rigidbody>()->constraints |= RigidbodyConstraints::FreezePositionX;
+     },
      [](const Outcome& o) { return !o.bounced && o.position.x < 1.0f; }},
     // Written and written back before the step: nothing to apply, and nothing goes wrong.
-    {"WallTriggerAndBack", [](GameObject*, GameObject* w, int) {
+    {"WallTriggerAndBack",
+     [](GameObject*, GameObject* w, int) {
        auto* box = w->GetComponent<BoxCollider>();
        box->isTrigger = true;
        box->isTrigger = false;
@@ -713,26 +724,23 @@ TEST_F(PhysicsWorld, AKinematicBoxFollowsTurnsMovesAndResizes) {
   auto* box = bar->GetComponent<BoxCollider>();
   struct Pose {
     Vector3 position;
-    float yaw;    // degrees
-    float length; // of the box along its own x
+    float yaw;     // degrees
+    float length;  // of the box along its own x
     Vector3 inside, outside;
   };
   const Pose poses[] = {
-      {{0, 0, 0}, 0, 4, {1.8f, 0, 0}, {0, 0, 1.8f}},
-      {{0, 0, 0}, 90, 4, {0, 0, 1.8f}, {1.8f, 0, 0}},
-      {{10, 0, 0}, 90, 4, {10, 0, -1.8f}, {11.8f, 0, 0}},
-      {{10, 0, 5}, 90, 4, {10, 0, 6.8f}, {11.8f, 0, 5}},
-      {{10, 0, 5}, 90, 8, {10, 0, 8.8f}, {11.8f, 0, 5}},
-      {{20, 0, 0}, 90, 8, {20, 0, -3.8f}, {23.8f, 0, 0}},
-      {{20, 0, 0}, 0, 8, {23.8f, 0, 0}, {20, 0, 3.8f}},
-      {{-5, 0, 0}, 0, 8, {-8.8f, 0, 0}, {-5, 0, 3.8f}},
+      {{0, 0, 0}, 0, 4, {1.8f, 0, 0}, {0, 0, 1.8f}},      {{0, 0, 0}, 90, 4, {0, 0, 1.8f}, {1.8f, 0, 0}},
+      {{10, 0, 0}, 90, 4, {10, 0, -1.8f}, {11.8f, 0, 0}}, {{10, 0, 5}, 90, 4, {10, 0, 6.8f}, {11.8f, 0, 5}},
+      {{10, 0, 5}, 90, 8, {10, 0, 8.8f}, {11.8f, 0, 5}},  {{20, 0, 0}, 90, 8, {20, 0, -3.8f}, {23.8f, 0, 0}},
+      {{20, 0, 0}, 0, 8, {23.8f, 0, 0}, {20, 0, 3.8f}},   {{-5, 0, 0}, 0, 8, {-8.8f, 0, 0}, {-5, 0, 3.8f}},
   };
   for (const Pose& p : poses) {
     bar->transform()->SetPositionAndRotation(p.position, Quat::Euler(Vector3(0, p.yaw, 0)));
     box->size = Vector3(p.length, 1, 0.5f);
     Steps(1);
     EXPECT_TRUE(Physics::CheckBox(p.inside, Vector3(0.05f))) << p.position.x << " " << p.position.z << " yaw " << p.yaw;
-    EXPECT_FALSE(Physics::CheckBox(p.outside, Vector3(0.05f))) << p.position.x << " " << p.position.z << " yaw " << p.yaw;
+    EXPECT_FALSE(Physics::CheckBox(p.outside, Vector3(0.05f)))
+        << p.position.x << " " << p.position.z << " yaw " << p.yaw;
   }
 }
 
@@ -962,11 +970,9 @@ INSTANTIATE_TEST_SUITE_P(
         ShotCase{"wall at 60 degrees fast", Vector3(12, 3, 2), false, 160.0f, -60.0f, 0.0f, Vector3(0),
                  Vector3(-0.8660254f, 0, -0.5f)},
         ShotCase{"enemy head on", Vector3(1.5f, 3, 1.5f), true, 40.0f, 0.0f, 0.0f, Vector3(0), Vector3(0, 0, -1)},
-        ShotCase{"enemy head on fast", Vector3(1.5f, 3, 1.5f), true, 160.0f, 0.0f, 0.0f, Vector3(0),
-                 Vector3(0, 0, -1)},
+        ShotCase{"enemy head on fast", Vector3(1.5f, 3, 1.5f), true, 160.0f, 0.0f, 0.0f, Vector3(0), Vector3(0, 0, -1)},
         // Along the diagonal onto the corner: straight back.
-        ShotCase{"enemy corner", Vector3(1.5f, 3, 1.5f), true, 40.0f, 45.0f, 0.0f, Vector3(0),
-                 Vector3(-1, 0, -1)},
+        ShotCase{"enemy corner", Vector3(1.5f, 3, 1.5f), true, 40.0f, 45.0f, 0.0f, Vector3(0), Vector3(-1, 0, -1)},
         // Past the edge by less than the radius: the rounded edge turns it aside, not back.
         ShotCase{"enemy grazed", Vector3(1.5f, 3, 1.5f), true, 40.0f, 0.0f, 0.75f + 0.3f * 0.7071068f, Vector3(0),
                  Vector3(1, 0, 0)},
@@ -1084,10 +1090,10 @@ TEST_F(PhysicsSweep, ASphereOutsideTheProfileIsSteppedByTheEngine) {
 
 struct RayBoxCase {
   const char* name;
-  Vector3 turn;        // Euler degrees of the 2 x 2 x 2 box at the origin
+  Vector3 turn;  // Euler degrees of the 2 x 2 x 2 box at the origin
   Vector3 origin, direction;
   bool hits;
-  float distance;      // to the entry point
+  float distance;  // to the entry point
   Vector3 normal;
 };
 

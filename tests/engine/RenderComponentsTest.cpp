@@ -250,11 +250,11 @@ TEST_P(LetterboxFit, NarrowsWideAreasToPortraitAndCentresThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LetterboxFit,
-                         ::testing::Values(Fit{540, 960, 0, 540, 960},      // exactly 9:16
-                                           Fit{960, 960, 210, 540, 960},    // square: bars of 210
-                                           Fit{1920, 1080, 656, 608, 1080}, // landscape
-                                           Fit{1080, 2052, 0, 1080, 2052},  // taller phones fill the area
-                                           Fit{0, 0, 0, 1, 1}),             // never an empty screen
+                         ::testing::Values(Fit{540, 960, 0, 540, 960},       // exactly 9:16
+                                           Fit{960, 960, 210, 540, 960},     // square: bars of 210
+                                           Fit{1920, 1080, 656, 608, 1080},  // landscape
+                                           Fit{1080, 2052, 0, 1080, 2052},   // taller phones fill the area
+                                           Fit{0, 0, 0, 1, 1}),              // never an empty screen
                          testsupport::NamedBy([](const Fit& f) {
                            return "window " + std::to_string(f.dw) + "x" + std::to_string(f.dh);
                          }));

@@ -126,8 +126,8 @@ TEST_F(RenderCull, ACasterOutOfViewStillThrowsItsShadowIntoIt) {
   // A tall pole left of the view: the sun lays its shadow along +x across the visible ground.
   const Vector3 screen = scene_.camera->WorldToScreenPoint(Vector3(-1, 0, 0));
   ASSERT_GT(screen.x, 20.0f);
-  MeshRenderer* pole = render_test::AddBox(w_, "pole", Vector3(-14, 8, 0), Vector3(0.6f, 16, 0.6f),
-                                           Color(1, 0, 0, 1), cube_);
+  MeshRenderer* pole =
+      render_test::AddBox(w_, "pole", Vector3(-14, 8, 0), Vector3(0.6f, 16, 0.6f), Color(1, 0, 0, 1), cube_);
   const std::vector<uint8_t> withPole = Shoot("with");
   const GLRenderer::Stats seen = sdl_->stats();
   EXPECT_EQ(seen.culledInstances, 1) << "the pole itself is out of view";

@@ -80,8 +80,8 @@ void RenderPipeline::FrameOverWaitingFrame(int samples) {
   renderer.RenderFrame(w_, sw, sh);
   renderer.beforeScene = nullptr;
   EXPECT_EQ(calls, 1);
-  EXPECT_TRUE(Reddish(seenInCall)) << "the call back saw the frame being drawn over, not the one waiting: " << seenInCall.r
-                                   << " " << seenInCall.g << " " << seenInCall.b;
+  EXPECT_TRUE(Reddish(seenInCall)) << "the call back saw the frame being drawn over, not the one waiting: "
+                                   << seenInCall.r << " " << seenInCall.g << " " << seenInCall.b;
   ASSERT_TRUE(renderer.ReadFrame(rgba, fw, fh));
   EXPECT_TRUE(Bluish(Centre(rgba, fw, fh))) << "the second frame shows the box's new colour";
 }
@@ -123,14 +123,16 @@ TEST(RenderPipelineWindow, AShownWindowIsDrawnInPlaceAndLetterboxedOffscreen) {
   World w;
   MeshPtr cube = render_test::UnitCube();
   render_test::BasicScene(w, cube, Vector3(50, 30, 0));
-  MeshRenderer* box = render_test::AddBox(w, "box", Vector3(0, 1, 0), Vector3(3, 2, 3), Color(0.9f, 0.1f, 0.1f, 1), cube);
+  MeshRenderer* box =
+      render_test::AddBox(w, "box", Vector3(0, 1, 0), Vector3(3, 2, 3), Color(0.9f, 0.1f, 0.1f, 1), cube);
   testsupport::TempDir dir{"render-window"};
   struct Case {
     int windowW, windowH;
     Color colour;
   };
   // Filling the window, then wider than 9:16 (black bars: drawn offscreen and copied in).
-  const Case cases[] = {{270, 480, Color(0.9f, 0.1f, 0.1f, 1)}, {270, 480, Color(0.1f, 0.1f, 0.9f, 1)},
+  const Case cases[] = {{270, 480, Color(0.9f, 0.1f, 0.1f, 1)},
+                        {270, 480, Color(0.1f, 0.1f, 0.9f, 1)},
                         {600, 480, Color(0.9f, 0.1f, 0.1f, 1)}};
   int n = 0;
   for (const Case& c : cases) {
@@ -144,11 +146,13 @@ TEST(RenderPipelineWindow, AShownWindowIsDrawnInPlaceAndLetterboxedOffscreen) {
     }
     int iw = 0, ih = 0;
     std::vector<uint8_t> rgb;
-    ASSERT_TRUE(render_test::SaveAndRead(*display, (dir / ("window" + std::to_string(n++) + ".png")).string(), iw, ih, rgb));
+    ASSERT_TRUE(
+        render_test::SaveAndRead(*display, (dir / ("window" + std::to_string(n++) + ".png")).string(), iw, ih, rgb));
     EXPECT_EQ(iw, display->screenWidth());
     EXPECT_EQ(ih, display->screenHeight());
     const Rgb centre = Centre(rgb, iw, ih, 3);
-    EXPECT_TRUE(c.colour.r > c.colour.b ? Reddish(centre) : Bluish(centre)) << centre.r << " " << centre.g << " " << centre.b;
+    EXPECT_TRUE(c.colour.r > c.colour.b ? Reddish(centre) : Bluish(centre))
+        << centre.r << " " << centre.g << " " << centre.b;
   }
   display->Present();
 }

@@ -64,7 +64,8 @@ TEST(RenderStripes, AThinSlantedLineKeepsAnEvenWeightOnEveryRow) {
   EXPECT_GT(lightest, 0.1) << "the line vanished from a row";
   for (size_t i = 1; i < ink.size(); ++i) {
     const double a = ink[i - 1], b = ink[i];
-    EXPECT_LT(std::max(a, b), 1.6 * std::min(a, b) + 0.05) << "rows " << i - 1 << " and " << i << ": " << a << " then " << b;
+    EXPECT_LT(std::max(a, b), 1.6 * std::min(a, b) + 0.05)
+        << "rows " << i - 1 << " and " << i << ": " << a << " then " << b;
   }
 }
 

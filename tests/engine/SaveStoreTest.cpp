@@ -112,9 +112,11 @@ bool LoadFellBack(const SaveStore& s, const std::string& key, SaveType type) {
     case SaveType::Bool: return !s.LoadBool(key, false) && s.LoadBool(key, true);
     case SaveType::Int: return s.LoadInt(key, 1) == 1 && s.LoadInt(key, 2) == 2;
     case SaveType::Long: return s.LoadLong(key, 1) == 1 && s.LoadLong(key, 2) == 2;
-    case SaveType::BoolList: return s.LoadBoolList(key, {true}) == std::vector<bool>{true} && s.LoadBoolList(key, {}).empty();
+    case SaveType::BoolList:
+      return s.LoadBoolList(key, {true}) == std::vector<bool>{true} && s.LoadBoolList(key, {}).empty();
     case SaveType::IntList: return s.LoadIntList(key, {1}) == std::vector<int32_t>{1} && s.LoadIntList(key, {}).empty();
-    case SaveType::LongList: return s.LoadLongList(key, {1}) == std::vector<int64_t>{1} && s.LoadLongList(key, {}).empty();
+    case SaveType::LongList:
+      return s.LoadLongList(key, {1}) == std::vector<int64_t>{1} && s.LoadLongList(key, {}).empty();
   }
   return false;
 }
@@ -297,49 +299,49 @@ TEST_P(SqliteDamage, IsSetAsideWithOneLogLineAndAFreshStoreStarts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Damages, SqliteDamage,
-    ::testing::Values(
-        Damage{"Garbage",
-               [](const fs::path& dir) {
-                 std::string junk(8192, '\0');
-                 std::mt19937 rng(7);
-                 for (char& c : junk) c = static_cast<char>(rng());
-                 WriteAll(dir / "save.db", "not a save file\n" + junk);
-                 WriteAll(dir / "save.db-wal", junk.substr(0, 1000));
-               }},
-        Damage{"ForeignDatabase",
-               [](const fs::path& dir) {
-                 sqlite3* db = nullptr;
-                 sqlite3_open((dir / "save.db").c_str(), &db);
-                 sqlite3_exec(db, "CREATE TABLE notes(t TEXT); INSERT INTO notes VALUES('hello');", nullptr, nullptr,
-                              nullptr);
-                 sqlite3_close(db);
-               }},
-        Damage{"MissingTable",
-               [](const fs::path& dir) {
-                 MakeValidStoreWithManyKeys(dir);
-                 sqlite3* db = nullptr;
-                 sqlite3_open((dir / "save.db").c_str(), &db);
-                 sqlite3_exec(db, "DROP TABLE save_keys; CREATE TABLE save_keys(k TEXT);", nullptr, nullptr, nullptr);
-                 sqlite3_close(db);
-               }},
-        Damage{"DamagedPage",
-               [](const fs::path& dir) {
-                 MakeValidStoreWithManyKeys(dir);
-                 // Overwrite the third page (4096-byte pages) with junk: the header stays valid, the tree
-                 // does not.
-                 std::fstream f(dir / "save.db", std::ios::in | std::ios::out | std::ios::binary);
-                 f.seekp(2 * 4096);
-                 f << std::string(4096, '\x5a');
-               }},
-        Damage{"UnknownFileFormat",
-               [](const fs::path& dir) {
-                 MakeValidStoreWithManyKeys(dir);
-                 // Bytes 18 and 19 of the header are the file format versions; a read version no SQLite
-                 // knows makes it refuse the file with a plain error rather than a damage code.
-                 std::fstream f(dir / "save.db", std::ios::in | std::ios::out | std::ios::binary);
-                 f.seekp(18);
-                 f << '\x03' << '\x03';
-               }}),
+    ::testing::Values(Damage{"Garbage",
+                             [](const fs::path& dir) {
+                               std::string junk(8192, '\0');
+                               std::mt19937 rng(7);
+                               for (char& c : junk) c = static_cast<char>(rng());
+                               WriteAll(dir / "save.db", "not a save file\n" + junk);
+                               WriteAll(dir / "save.db-wal", junk.substr(0, 1000));
+                             }},
+                      Damage{"ForeignDatabase",
+                             [](const fs::path& dir) {
+                               sqlite3* db = nullptr;
+                               sqlite3_open((dir / "save.db").c_str(), &db);
+                               sqlite3_exec(db, "CREATE TABLE notes(t TEXT); INSERT INTO notes VALUES('hello');",
+                                            nullptr, nullptr, nullptr);
+                               sqlite3_close(db);
+                             }},
+                      Damage{"MissingTable",
+                             [](const fs::path& dir) {
+                               MakeValidStoreWithManyKeys(dir);
+                               sqlite3* db = nullptr;
+                               sqlite3_open((dir / "save.db").c_str(), &db);
+                               sqlite3_exec(db, "DROP TABLE save_keys; CREATE TABLE save_keys(k TEXT);", nullptr,
+                                            nullptr, nullptr);
+                               sqlite3_close(db);
+                             }},
+                      Damage{"DamagedPage",
+                             [](const fs::path& dir) {
+                               MakeValidStoreWithManyKeys(dir);
+                               // Overwrite the third page (4096-byte pages) with junk: the header stays valid, the tree
+                               // does not.
+                               std::fstream f(dir / "save.db", std::ios::in | std::ios::out | std::ios::binary);
+                               f.seekp(2 * 4096);
+                               f << std::string(4096, '\x5a');
+                             }},
+                      Damage{"UnknownFileFormat",
+                             [](const fs::path& dir) {
+                               MakeValidStoreWithManyKeys(dir);
+                               // Bytes 18 and 19 of the header are the file format versions; a read version no SQLite
+                               // knows makes it refuse the file with a plain error rather than a damage code.
+                               std::fstream f(dir / "save.db", std::ios::in | std::ios::out | std::ios::binary);
+                               f.seekp(18);
+                               f << '\x03' << '\x03';
+                             }}),
     [](const ::testing::TestParamInfo<Damage>& p) { return std::string(p.param.name); });
 
 TEST(SqliteSaveStore, RepeatedDamageKeepsEveryBackup) {
@@ -533,10 +535,8 @@ TEST(SaveStores, DefaultSaveDirFollowsXdgThenHome) {
       if (const char* v = std::getenv(n)) old = v;
     }
     ~Env() {
-      if (old)
-        setenv(name, old->c_str(), 1);
-      else
-        unsetenv(name);
+      if (old) setenv(name, old->c_str(), 1);
+      else unsetenv(name);
     }
   } xdg("XDG_DATA_HOME"), home("HOME");
 

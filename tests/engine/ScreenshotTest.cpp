@@ -247,7 +247,8 @@ TEST(ScreenshotOnGles, TheSameShadersAndPassesRunOnAnOpenGLES3Context) {
   unsigned char* data = stbi_load(path.string().c_str(), &iw, &ih, &n, 3);
   ASSERT_NE(data, nullptr);
   const Vector3 at = s.camera->WorldToScreenPoint(Vector3(-3, 1, 0));
-  const unsigned char* p = data + (static_cast<size_t>(ih - 1 - static_cast<int>(at.y)) * iw + static_cast<int>(at.x)) * 3;
+  const unsigned char* p =
+      data + (static_cast<size_t>(ih - 1 - static_cast<int>(at.y)) * iw + static_cast<int>(at.x)) * 3;
   EXPECT_GT(p[0], p[1] + 60);
   stbi_image_free(data);
 }

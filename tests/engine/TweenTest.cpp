@@ -88,7 +88,9 @@ TEST_F(TweenFixture, AxisTweensLeaveTheOtherAxesToOthers) {
 TEST_F(TweenFixture, YoyoTwoLoopsGoesOutAndBackThenCompletes) {
   t->SetLocalPosition(Vector3(1, 0, 0));
   int steps = 0, completes = 0;
-  DOLocalMoveX(t, 1.5f, 0.3f).SetLoops(2, LoopType::Yoyo).SetEase(Ease::Linear)
+  DOLocalMoveX(t, 1.5f, 0.3f)
+      .SetLoops(2, LoopType::Yoyo)
+      .SetEase(Ease::Linear)
       .OnStepComplete([&] { ++steps; })
       .OnComplete([&] { ++completes; });
   Frames(w, 10);  // 0.15625 s: going out
@@ -173,8 +175,8 @@ TEST_F(TweenFixture, PathFindsItsSegmentWhicheverWayAndHowFarItMovesInAFrame) {
   const struct {
     float after;  // seconds since the previous row
     Vector3 at;
-  } rows[] = {{0.25f, {7.5f, 0, 0}},   {0.25f, {10, 0, 5}},  {0.25f, {7.5f, 0, 10}}, {0.5f, {7.5f, 0, 10}},
-              {0.25f, {10, 0, 5}},     {0.25f, {7.5f, 0, 0}}};
+  } rows[] = {{0.25f, {7.5f, 0, 0}}, {0.25f, {10, 0, 5}}, {0.25f, {7.5f, 0, 10}},
+              {0.5f, {7.5f, 0, 10}}, {0.25f, {10, 0, 5}}, {0.25f, {7.5f, 0, 0}}};
   for (const auto& r : rows) {
     Seconds(w, r.after);
     ExpectVec(t->position(), r.at);
@@ -306,7 +308,9 @@ TEST_F(TweenFixture, PauseHoldsAndPlayResumes) {
 TEST_F(TweenFixture, CallbacksMayStartAndKillTweens) {
   // Completion starts the next stage on the same transform, like a two-stage animation.
   int stage2Done = 0;
-  DOScale(t, 0.5f, 0.25f).OnComplete([&] { DOScale(t, 2.0f, 0.25f).SetEase(Ease::OutBack).OnComplete([&] { ++stage2Done; }); });
+  DOScale(t, 0.5f, 0.25f).OnComplete([&] {
+    DOScale(t, 2.0f, 0.25f).SetEase(Ease::OutBack).OnComplete([&] { ++stage2Done; });
+  });
   // An update callback that kills its own tween after it passes x = 1.
   GameObject* other = w.CreateGameObject("other");
   Tween self;
@@ -357,13 +361,38 @@ TEST(TweenRecords, EveryWayATweenEndsGivesItsRecordBack) {
     const char* how;
     bool (*end)(World&, GameObject*, Tween&);
   } ways[] = {
-      {"finishing", [](World& w, GameObject*, Tween&) { Frames(w, 8); return false; }},
-      {"its handle", [](World&, GameObject*, Tween& h) { h.Kill(); return false; }},
-      {"its handle, completing", [](World&, GameObject*, Tween& h) { h.Kill(true); return false; }},
-      {"its target", [](World&, GameObject* g, Tween&) { Tweens::Kill(g->transform()); return false; }},
-      {"every tween", [](World&, GameObject*, Tween&) { Tweens::KillAll(); return false; }},
-      {"its object and component", [](World& w, GameObject* g, Tween&) { w.Destroy(g); return true; }},
-      {"inside a frame", [](World& w, GameObject* g, Tween&) {
+      {"finishing",
+       [](World& w, GameObject*, Tween&) {
+         Frames(w, 8);
+         return false;
+       }},
+      {"its handle",
+       [](World&, GameObject*, Tween& h) {
+         h.Kill();
+         return false;
+       }},
+      {"its handle, completing",
+       [](World&, GameObject*, Tween& h) {
+         h.Kill(true);
+         return false;
+       }},
+      {"its target",
+       [](World&, GameObject* g, Tween&) {
+         Tweens::Kill(g->transform());
+         return false;
+       }},
+      {"every tween",
+       [](World&, GameObject*, Tween&) {
+         Tweens::KillAll();
+         return false;
+       }},
+      {"its object and component",
+       [](World& w, GameObject* g, Tween&) {
+         w.Destroy(g);
+         return true;
+       }},
+      {"inside a frame",
+       [](World& w, GameObject* g, Tween&) {
          DOMoveY(g->transform(), 1.0f, 1.0f).OnUpdate([g] { Tweens::Kill(g->transform()); });
          Frames(w, 1);
          return false;

@@ -28,9 +28,9 @@ TEST(UICover, OnlyAnOpaqueStretchedPictureCoversTheScreen) {
     bool stretch;
     bool covers;
   } cases[] = {{"white", 1.0f, true, true},
-               {"white", 0.7f, true, false},   // a dialog's veil lets the scene through
-               {"panel", 1.0f, true, false},   // rounded corners show what is behind
-               {"white", 1.0f, false, false}}; // not sized to the screen
+               {"white", 0.7f, true, false},    // a dialog's veil lets the scene through
+               {"panel", 1.0f, true, false},    // rounded corners show what is behind
+               {"white", 1.0f, false, false}};  // not sized to the screen
   for (const Case& c : cases) {
     UIWorld u;
     Cover(u, c.picture, c.alpha, c.stretch);

@@ -26,7 +26,8 @@ List MakeList(UIWorld& u, float momentum) {
   panel->momentum = momentum;
   // Forty rows of 100 from y = 100 down: 4000 units of contents under a 300-unit window.
   for (int i = 0; i < 40; ++i) {
-    UISprite* s = u.Sprite("Row" + std::to_string(i), {0, 100.0f - 100.0f * static_cast<float>(i)}, {380, 100}, 0, list->transform());
+    UISprite* s = u.Sprite("Row" + std::to_string(i), {0, 100.0f - 100.0f * static_cast<float>(i)}, {380, 100}, 0,
+                           list->transform());
     s->gameObject->AddComponent<UIBoxCollider>();
   }
   return {list, panel};

@@ -19,7 +19,8 @@ TEST(UIRoot, CanvasIs1080WideWhateverTheScreen) {
     int w, h;
     float adj, virtualH;
   };
-  for (const Case c : {Case{1080, 1920, 1.0f, 1920.0f}, Case{540, 960, 2.0f, 1920.0f}, Case{720, 1520, 1.5f, 2280.0f}}) {
+  for (const Case c :
+       {Case{1080, 1920, 1.0f, 1920.0f}, Case{540, 960, 2.0f, 1920.0f}, Case{720, 1520, 1.5f, 2280.0f}}) {
     UIWorld u(c.w, c.h);
     SCOPED_TRACE(c.w);
     EXPECT_FLOAT_EQ(u.root->pixelSizeAdjustment(), c.adj);
@@ -215,7 +216,7 @@ TEST(UICamera, TellsTheWorldWhatIsUnderThePointer) {
   auto* probe = u.world->CreateGameObject("Probe")->AddComponent<Probe>();
   u.Frames(1);
   u.Tap({0, 500});
-  u.Drag({0, 500}, {0, -500});   // begins on the button, ends on the open board
+  u.Drag({0, 500}, {0, -500});  // begins on the button, ends on the open board
   u.Tap({0, -500});
   EXPECT_EQ(probe->over, (std::vector<bool>{true, true, true, false, false, false}));
   EXPECT_EQ(probe->started, (std::vector<bool>{true, true, true, true, false, false}));
@@ -254,8 +255,8 @@ TEST(UIPanel, DraggingScrollsWithinTheContentsAndIsNoClick) {
   // Ten rows of 100 from y = 100 down to y = -800: the window shows the top three.
   std::vector<int> clicks(10, 0);
   for (int i = 0; i < 10; ++i)
-    u.Button("Row" + std::to_string(i), {0, 100.0f - 100.0f * static_cast<float>(i)}, {380, 100}, &clicks[static_cast<size_t>(i)], 0,
-             list->transform());
+    u.Button("Row" + std::to_string(i), {0, 100.0f - 100.0f * static_cast<float>(i)}, {380, 100},
+             &clicks[static_cast<size_t>(i)], 0, list->transform());
   u.Drag({0, 0}, {0, 200}, 10);  // the contents move up by 200
   EXPECT_EQ(std::count(clicks.begin(), clicks.end(), 0), 10);
   EXPECT_NEAR(list->transform()->localPosition().y, 200.0f, 1e-3f);
@@ -295,7 +296,7 @@ TEST(UIDraw, PanelsThenDepthThenHierarchyDecideTheOrder) {
   UIWorld u;
   GameObject* top = u.world->CreateGameObject("Top", u.rootT());
   top->AddComponent<UIPanel>()->depth = 5;
-  UISprite* a = u.Sprite("A", {-300, 0}, {10, 10}, 100);        // root panel, high depth
+  UISprite* a = u.Sprite("A", {-300, 0}, {10, 10}, 100);               // root panel, high depth
   UISprite* b = u.Sprite("B", {0, 0}, {10, 10}, 0, top->transform());  // higher panel, low depth
   UISprite* c = u.Sprite("C", {300, 0}, {10, 10}, 3);
   UIDrawList list;
@@ -309,12 +310,17 @@ TEST(UIDraw, PanelsThenDepthThenHierarchyDecideTheOrder) {
 
 /// Pictures for the atlas tests, made of the canvas's shapes.
 std::vector<UIPicture> TestPictures() {
-  return {{"sliced", 64, 48, 20, 12, 10, 6, [](UICanvas& c) { c.Fill([](UIVec2 p) { return uisdf::Box(p, UIVec2(32, 24), UIVec2(31, 23), 8); }, Color(1)); }},
-          {"dot", 16, 16, 0, 0, 0, 0, [](UICanvas& c) { c.Fill([](UIVec2 p) { return uisdf::Circle(p, UIVec2(8), 7); }, Color(1)); }}};
+  return {{"sliced", 64, 48, 20, 12, 10, 6,
+           [](UICanvas& c) {
+             c.Fill([](UIVec2 p) { return uisdf::Box(p, UIVec2(32, 24), UIVec2(31, 23), 8); }, Color(1));
+           }},
+          {"dot", 16, 16, 0, 0, 0, 0,
+           [](UICanvas& c) { c.Fill([](UIVec2 p) { return uisdf::Circle(p, UIVec2(8), 7); }, Color(1)); }}};
 }
 
 std::vector<UIPicture> OtherPictures() {
-  return {{"dot", 32, 32, 0, 0, 0, 0, [](UICanvas& c) { c.Fill([](UIVec2 p) { return uisdf::Circle(p, UIVec2(16), 15); }, Color(1)); }}};
+  return {{"dot", 32, 32, 0, 0, 0, 0,
+           [](UICanvas& c) { c.Fill([](UIVec2 p) { return uisdf::Circle(p, UIVec2(16), 15); }, Color(1)); }}};
 }
 
 TEST(UIDraw, SlicedSpriteKeepsItsBordersAndFilledSpriteShowsItsPart) {
@@ -329,8 +335,9 @@ TEST(UIDraw, SlicedSpriteKeepsItsBordersAndFilledSpriteShowsItsPart) {
   UIDrawList list;
   u.world->GetSystem<UISystem>()->BuildDrawList(1080, 1920, list);
   ASSERT_EQ(list.quadCount(), 9);
-  EXPECT_FLOAT_EQ(list.vertices[1].x - list.vertices[0].x, static_cast<float>(pic->borderLeft));  // corner keeps its size
-  EXPECT_FLOAT_EQ(list.vertices[4 * 8 + 2].x, 200.0f);                                           // the far corner ends at the edge
+  EXPECT_FLOAT_EQ(list.vertices[1].x - list.vertices[0].x,
+                  static_cast<float>(pic->borderLeft));  // corner keeps its size
+  EXPECT_FLOAT_EQ(list.vertices[4 * 8 + 2].x, 200.0f);   // the far corner ends at the edge
 
   s->type = UISpriteType::Filled;
   s->fillDirection = UIFillDirection::Horizontal;
@@ -503,8 +510,9 @@ TEST(FontAtlas, DistanceFieldIsInsideHighOutsideLow) {
   };
   const Vector2 mid = (q[0].uv0 + q[0].uv1) * 0.5f;
   int inside = 0;
-  for (float u = q[0].uv0.x; u < q[0].uv1.x; u += 0.5f / static_cast<float>(f.width())) inside = std::max<int>(inside, at(u, mid.y));
-  EXPECT_GT(inside, 160);  // the middle of the stroke, a few pixels in
+  for (float u = q[0].uv0.x; u < q[0].uv1.x; u += 0.5f / static_cast<float>(f.width()))
+    inside = std::max<int>(inside, at(u, mid.y));
+  EXPECT_GT(inside, 160);                                   // the middle of the stroke, a few pixels in
   EXPECT_LT(at(q[0].uv0.x + 0.5f / f.width(), mid.y), 40);  // at the cell's edge, far outside
   EXPECT_LT(FontAtlas::OutlineEdge(4.0f, 40.0f), 0.5f);
   EXPECT_FLOAT_EQ(FontAtlas::OutlineEdge(0.0f, 40.0f), 0.5f);

@@ -97,12 +97,12 @@ TEST_F(SdlPointer, DragFollowsTheMouseFromTheBottomLeft) {
 
 TEST_F(SdlPointer, FingersAreThePointerWhenNoMouseIsDown) {
   Feed(Finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f));
-  Feed(Finger(SDL_FINGERDOWN, 8, 0.3f, 0.3f));    // a second finger is ignored
+  Feed(Finger(SDL_FINGERDOWN, 8, 0.3f, 0.3f));  // a second finger is ignored
   Feed(Finger(SDL_FINGERMOTION, 8, 0.4f, 0.4f));
   const Frame a = Step();
   EXPECT_TRUE(a.down);
   EXPECT_EQ(a.pos, Vector2(270, 720));
-  Feed(Finger(SDL_FINGERUP, 8, 0.4f, 0.4f));       // not the pointer's finger
+  Feed(Finger(SDL_FINGERUP, 8, 0.4f, 0.4f));  // not the pointer's finger
   EXPECT_FALSE(Step().up);
   Feed(Finger(SDL_FINGERUP, 7, 0.5f, 0.5f));
   const Frame b = Step();
@@ -131,7 +131,8 @@ TEST_P(SdlPointerEcho, OneClickSeenByBothSourcesCountsOnce) {
   EXPECT_EQ(Presses(6), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, SdlPointerEcho, ::testing::Values(Echo{"TouchThenMouse", true}, Echo{"MouseThenTouch", false}),
+INSTANTIATE_TEST_SUITE_P(Orders, SdlPointerEcho,
+                         ::testing::Values(Echo{"TouchThenMouse", true}, Echo{"MouseThenTouch", false}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(SdlPointer, InterleavedSourcesWhileHeldCountOnce) {
@@ -144,7 +145,7 @@ TEST_F(SdlPointer, InterleavedSourcesWhileHeldCountOnce) {
 
 TEST_F(SdlPointer, MouseEventsMadeFromTouchesAndPressesOnTheBarsAreIgnored) {
   Feed(Mouse(SDL_MOUSEBUTTONDOWN, 480, 480, SDL_TOUCH_MOUSEID));
-  Feed(Mouse(SDL_MOUSEBUTTONDOWN, 100, 480));  // left bar
+  Feed(Mouse(SDL_MOUSEBUTTONDOWN, 100, 480));    // left bar
   Feed(Finger(SDL_FINGERDOWN, 2, 0.95f, 0.5f));  // right bar
   EXPECT_EQ(Presses(3), 0);
   // Later real clicks still work.

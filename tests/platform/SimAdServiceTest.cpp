@@ -14,9 +14,11 @@ constexpr float kStep = 0.25f;
 constexpr std::string_view P = kDefaultAdPlacement;
 
 struct Fixture {
-  explicit Fixture(SimAdService::Fill fill = SimAdService::Fill::Sim, SimAdService::Config c = Config()) : ads(fill, c) {
+  explicit Fixture(SimAdService::Fill fill = SimAdService::Fill::Sim, SimAdService::Config c = Config())
+      : ads(fill, c) {
     ads.networkUp = [this] { return online; };
-    ads.SubscribeRewardedCompleted([this](AdNetwork n, const std::string&) { outcomes.push_back(Name("completed", n)); });
+    ads.SubscribeRewardedCompleted(
+        [this](AdNetwork n, const std::string&) { outcomes.push_back(Name("completed", n)); });
     ads.SubscribeRewardedSkipped([this](AdNetwork n, const std::string&) { outcomes.push_back(Name("skipped", n)); });
   }
   static SimAdService::Config Config() {

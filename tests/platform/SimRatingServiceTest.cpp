@@ -51,7 +51,7 @@ TEST_F(SimRatingTest, NeverInTheFirstThreeStartsThenAtMostOncePerThirtyDays) {
     int64_t day;
     bool allowed;
   };
-  const Step steps[] = {{0, false}, {0, false}, {1, false}, {2, true},  {3, false},
+  const Step steps[] = {{0, false},  {0, false}, {1, false},  {2, true},   {3, false},
                         {31, false}, {32, true}, {32, false}, {61, false}, {62, true}};
   int n = 0;
   for (const Step& s : steps) EXPECT_EQ(Start(s.day), s.allowed) << "start " << ++n << " on day " << s.day;

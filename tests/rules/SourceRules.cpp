@@ -43,8 +43,8 @@ bool InRealBackend(const std::string& path) {
 }  // namespace
 
 const std::set<std::string>& Folders() {
-  static const std::set<std::string> kFolders = {"core",    "save",    "board", "combat", "boosts", "screens",
-                                                 "ads",     "audio",   "effects", "scene", "app",   "engine", "platform"};
+  static const std::set<std::string> kFolders = {"core",  "save",    "board", "combat", "boosts", "screens", "ads",
+                                                 "audio", "effects", "scene", "app",    "engine", "platform"};
   return kFolders;
 }
 
@@ -147,7 +147,8 @@ std::vector<Violation> CheckBackendHeaders(const std::string& path, std::string_
   if (InRealBackend(path) || TopFolder(path) == "app") return out;
   for (const Include& inc : Includes(source))
     if (std::regex_match(inc.target, kBackend))
-      out.push_back({path, inc.line, "backend header <" + inc.target + "> outside platform/{sdl,gl,bullet,sqlite} and app/"});
+      out.push_back(
+          {path, inc.line, "backend header <" + inc.target + "> outside platform/{sdl,gl,bullet,sqlite} and app/"});
   return out;
 }
 
@@ -161,7 +162,8 @@ std::vector<Violation> CheckBackendFolders(const std::string& path, std::string_
     if (std::regex_search(inc.target, kReal) && !InRealBackend(path))
       out.push_back({path, inc.line, "backend folder included: \"" + inc.target + "\" (only app/ may)"});
     else if (std::regex_search(inc.target, kHeadless) && top != "platform" && top != "engine")
-      out.push_back({path, inc.line, "headless backend included: \"" + inc.target + "\" (only app/, engine/ and platform/ may)"});
+      out.push_back(
+          {path, inc.line, "headless backend included: \"" + inc.target + "\" (only app/, engine/ and platform/ may)"});
   }
   return out;
 }
@@ -175,8 +177,9 @@ std::vector<Violation> CheckIncludeDirections(const std::string& path, std::stri
     const std::string to = TopFolder(inc.target);
     if (to.empty() || to == from || !Folders().count(to)) continue;
     if (!allowed.count({from, to}))
-      out.push_back({path, inc.line, "include direction " + from + " -> " + to + " is not in the allowed list (\"" +
-                                         inc.target + "\")"});
+      out.push_back(
+          {path, inc.line,
+           "include direction " + from + " -> " + to + " is not in the allowed list (\"" + inc.target + "\")"});
   }
   return out;
 }
@@ -241,7 +244,8 @@ std::vector<Violation> CheckParameterisedSuitesNamed(const std::string& path, st
     }
     if (args < 4) {
       const int line = 1 + static_cast<int>(std::count(code.begin(), code.begin() + static_cast<long>(at), '\n'));
-      out.push_back({path, line, "parameterised suite without a name generator: its ctest names would be parameter bytes"});
+      out.push_back(
+          {path, line, "parameterised suite without a name generator: its ctest names would be parameter bytes"});
     }
   }
   return out;

@@ -83,7 +83,8 @@ TEST(SourceRules, BackendFoldersIncludedOnlyFromApp) {
 TEST(SourceRules, FoldersIncludeEachOtherOnlyInTheAllowedDirections) {
   const auto allowed = AllowedFromTree();
   ASSERT_FALSE(allowed.empty());
-  auto vs = OverSrc([&](const std::string& p, const std::string& t) { return rules::CheckIncludeDirections(p, t, allowed); });
+  auto vs =
+      OverSrc([&](const std::string& p, const std::string& t) { return rules::CheckIncludeDirections(p, t, allowed); });
   EXPECT_TRUE(vs.empty()) << Describe(vs) << "\n(see tests/rules/allowed_includes.txt for how to add a direction)";
 }
 
@@ -92,7 +93,8 @@ TEST(SourceRules, AllowedListKeepsTheLayersApart) {
   for (const auto& f : rules::Folders()) {
     for (const char* below : {"engine", "platform"})
       if (f != "engine" && f != "platform")
-        EXPECT_FALSE(allowed.count({below, f})) << below << " -> " << f << ": the engine and its backends include no game code";
+        EXPECT_FALSE(allowed.count({below, f}))
+            << below << " -> " << f << ": the engine and its backends include no game code";
     EXPECT_FALSE(allowed.count({f, "app"})) << f << " -> app: nothing includes the executable's code";
   }
 }
@@ -160,7 +162,8 @@ class PlantedSource : public ::testing::TestWithParam<Planted> {};
 TEST_P(PlantedSource, IsFoundByExactlyTheRulesItBreaks) {
   const Planted& c = GetParam();
   const std::set<std::pair<std::string, std::string>> allowed = {
-      {"board", "core"}, {"scene", "board"}, {"app", "engine"}, {"app", "platform"}, {"save", "engine"}, {"audio", "engine"}, {"engine", "platform"}, {"platform", "engine"}};
+      {"board", "core"},  {"scene", "board"},  {"app", "engine"},      {"app", "platform"},
+      {"save", "engine"}, {"audio", "engine"}, {"engine", "platform"}, {"platform", "engine"}};
   EXPECT_EQ(rules::CheckBackendHeaders(c.path, c.source).size(), c.backendHeaders);
   EXPECT_EQ(rules::CheckBackendFolders(c.path, c.source).size(), c.backendFolders);
   EXPECT_EQ(rules::CheckIncludeDirections(c.path, c.source, allowed).size(), c.directions);
@@ -170,28 +173,54 @@ TEST_P(PlantedSource, IsFoundByExactlyTheRulesItBreaks) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlantedSource,
     ::testing::Values(
-        Planted{"CleanGameFile", "board/A.cpp", "#include \"core/B.h\"\n#include <vector>\n// Lanes in screen order.\n", 0, 0, 0, 0},
+        Planted{"CleanGameFile", "board/A.cpp", "#include \"core/B.h\"\n#include <vector>\n// Lanes in screen order.\n",
+                0, 0, 0, 0},
         Planted{"SdlInGame", "board/A.cpp", "#include <SDL2/SDL.h>\n", 1, 0, 0, 0},
-        Planted{"GlSqliteBulletInGame", "core/A.h", "#include <GL/gl.h>\n#include <sqlite3.h>\n#include <btBulletDynamicsCommon.h>\n", 3, 0, 0, 0},
+        Planted{"GlSqliteBulletInGame", "core/A.h",
+                "#include <GL/gl.h>\n#include <sqlite3.h>\n#include <btBulletDynamicsCommon.h>\n", 3, 0, 0, 0},
         Planted{"BulletInPlatformHeader", "engine/physics.h", "  #  include <LinearMath/btVector3.h>\n", 1, 0, 0, 0},
-        Planted{"SdlInItsBackend", "platform/sdl/SdlInput.cpp", "#include <SDL.h>\n#include \"platform/gl/GLRenderer.h\"\n", 0, 0, 0, 0},
-        Planted{"BackendsInApp", "app/main.cpp", "#include <SDL.h>\n#include \"platform/sqlite/SqliteSaveStore.h\"\n", 0, 0, 0, 0},
+        Planted{"SdlInItsBackend", "platform/sdl/SdlInput.cpp",
+                "#include <SDL.h>\n#include \"platform/gl/GLRenderer.h\"\n", 0, 0, 0, 0},
+        Planted{"BackendsInApp", "app/main.cpp", "#include <SDL.h>\n#include \"platform/sqlite/SqliteSaveStore.h\"\n",
+                0, 0, 0, 0},
         Planted{"SqliteBackendInGame", "save/A.cpp", "#include \"platform/sqlite/SqliteSaveStore.h\"\n", 0, 1, 1, 0},
         Planted{"HeadlessBackendInGame", "audio/A.cpp", "#include \"platform/headless/HeadlessAudio.h\"\n", 0, 1, 1, 0},
-        Planted{"HeadlessBackendInEngine", "engine/audio.cpp", "#include \"platform/headless/HeadlessAudio.h\"\n", 0, 0, 0, 0},
+        Planted{"HeadlessBackendInEngine", "engine/audio.cpp", "#include \"platform/headless/HeadlessAudio.h\"\n", 0, 0,
+                0, 0},
         Planted{"GlBackendInEngine", "engine/render.cpp", "#include \"platform/gl/GLRenderer.h\"\n", 0, 1, 0, 0},
         Planted{"NewDirectionIsACycle", "core/A.cpp", "#include \"board/B.h\"\n", 0, 0, 1, 0},
-        Planted{"EngineIncludesGame", "engine/A.cpp", "#include \"core/B.h\"\n#include \"engine/pool.h\"\n", 0, 0, 1, 0},
-        Planted{"SameFolderAndLocal", "scene/A.cpp", "#include \"scene/B.h\"\n#include \"C.h\"\n#include \"board/D.h\"\n", 0, 0, 0, 0},
-        Planted{"WorkNotes", "board/A.cpp", "// TO" "DO: faster\nint a; /* FIX" "ME */\n// for n" "ow the lane is fixed\n", 0, 0, 0, 3},
+        Planted{"EngineIncludesGame", "engine/A.cpp", "#include \"core/B.h\"\n#include \"engine/pool.h\"\n", 0, 0, 1,
+                0},
+        Planted{"SameFolderAndLocal", "scene/A.cpp",
+                "#include \"scene/B.h\"\n#include \"C.h\"\n#include \"board/D.h\"\n", 0, 0, 0, 0},
+        Planted{"WorkNotes", "board/A.cpp",
+                "// TO"
+                "DO: faster\nint a; /* FIX"
+                "ME */\n// for n"
+                "ow the lane is fixed\n",
+                0, 0, 0, 3},
         Planted{"StageOfTheWork", "board/A.h",
-                "// Minimal decl" "aration; the boosts code extends it.\n// Only the hooks are here so f" "ar.\n"
-                "// until th" "en the check does nothing\n// a place" "holder\n// returns a st" "ub\n",
+                "// Minimal decl"
+                "aration; the boosts code extends it.\n// Only the hooks are here so f"
+                "ar.\n"
+                "// until th"
+                "en the check does nothing\n// a place"
+                "holder\n// returns a st"
+                "ub\n",
                 0, 0, 0, 5},
-        Planted{"TheSpecification", "board/A.h", "// as the s" "pec says\n// see Pa" "rt 6.1\n", 0, 0, 0, 2},
+        Planted{"TheSpecification", "board/A.h",
+                "// as the s"
+                "pec says\n// see Pa"
+                "rt 6.1\n",
+                0, 0, 0, 2},
         Planted{"WordsOnlyInCodeOrStrings", "board/A.cpp",
-                "const char* k = \"TO" "DO // for n" "ow\";\nauto s = R\"(// FIX" "ME)\";\nchar q = '\"'; // The mesh built so f" "ar.\n"
-                "int n = 1'000; // Parts of the lane: 3.\n// The load under `sp" "ec`.\n",
+                "const char* k = \"TO"
+                "DO // for n"
+                "ow\";\nauto s = R\"(// FIX"
+                "ME)\";\nchar q = '\"'; // The mesh built so f"
+                "ar.\n"
+                "int n = 1'000; // Parts of the lane: 3.\n// The load under `sp"
+                "ec`.\n",
                 0, 0, 0, 0}),
     [](const ::testing::TestParamInfo<Planted>& p) { return std::string(p.param.name); });
 
@@ -208,7 +237,8 @@ TEST(SourceRules, CommentsOnlyKeepsLinesAndDropsCode) {
 
 TEST(SourceRules, AllowedListRejectsMalformedLines) {
   std::vector<std::string> errors;
-  auto allowed = rules::ParseAllowedIncludes("# header\nboard -> core   # why\nboard core\nboard -> lobby\ncore -> core\n", errors);
+  auto allowed = rules::ParseAllowedIncludes(
+      "# header\nboard -> core   # why\nboard core\nboard -> lobby\ncore -> core\n", errors);
   EXPECT_EQ(allowed.count({"board", "core"}), 1u);
   ASSERT_EQ(errors.size(), 3u);
   EXPECT_NE(errors[0].find("line 3"), std::string::npos);

@@ -64,11 +64,24 @@ std::vector<int64_t> DefaultMoneyPrices() {
 TEST_F(MyDataManagerTest, FirstStartWritesEveryKeyWithItsDefaultInTableOrder) {
   MyDataManager* dm = Start();
 
-  const std::vector<std::string> tableOrder = {
-      "Guide",          "DizuoTowerIndex",  "HebingTowerIndex",  "Money",           "Coin",
-      "EnemyHealt",     "LevelUpCoin",      "BuyTowerMoney",     "BuyTowerCoin",    "EnemyLevel",
-      "ChooseTowerIndex", "CoinPrg",        "TowerLockState",    "PowerUpgradeLevel", "SpeedUpgradeLevel",
-      "OfferUpgradeLevel", "Volume",        "Shadow"};
+  const std::vector<std::string> tableOrder = {"Guide",
+                                               "DizuoTowerIndex",
+                                               "HebingTowerIndex",
+                                               "Money",
+                                               "Coin",
+                                               "EnemyHealt",
+                                               "LevelUpCoin",
+                                               "BuyTowerMoney",
+                                               "BuyTowerCoin",
+                                               "EnemyLevel",
+                                               "ChooseTowerIndex",
+                                               "CoinPrg",
+                                               "TowerLockState",
+                                               "PowerUpgradeLevel",
+                                               "SpeedUpgradeLevel",
+                                               "OfferUpgradeLevel",
+                                               "Volume",
+                                               "Shadow"};
   EXPECT_EQ(store.writtenKeys(), tableOrder);
   EXPECT_EQ(store.batchCount(), 1u) << "the defaults go in as one transaction";
 
@@ -300,9 +313,9 @@ TEST_F(MyDataManagerTest, MemoryOperationsWaitForTheSaveAll) {
 }
 
 TEST_F(MyDataManagerTest, PauseFocusLossAndQuitEachRunOneSaveAllInOrder) {
-  const std::vector<std::string> saveAllOrder = {"CoinPrg",      "Money",        "HebingTowerIndex",
+  const std::vector<std::string> saveAllOrder = {"CoinPrg",         "Money",         "HebingTowerIndex",
                                                  "DizuoTowerIndex", "BuyTowerMoney", "BuyTowerCoin",
-                                                 "TowerLockState", "Volume",      "Shadow"};
+                                                 "TowerLockState",  "Volume",        "Shadow"};
   struct Case {
     const char* name;
     std::function<void(World&)> send;
@@ -370,7 +383,8 @@ TEST_F(MyDataManagerTest, DamagedStoredValuesAreRepairedConservatively) {
                                              store.writtenKeys().end());
   EXPECT_EQ(startWrites.size(), 18u - 11u) << "only the missing keys get their defaults";
   for (const char* damaged : {"DizuoTowerIndex", "HebingTowerIndex", "BuyTowerMoney", "ChooseTowerIndex", "Money"})
-    EXPECT_EQ(std::count(startWrites.begin(), startWrites.end(), damaged), 0) << damaged << ": repairs wait for the save-all";
+    EXPECT_EQ(std::count(startWrites.begin(), startWrites.end(), damaged), 0)
+        << damaged << ": repairs wait for the save-all";
   EXPECT_EQ(dm->lstNDizuoTowerIndex, (std::vector<int32_t>{3, -1, -1, -1, -1}));
   EXPECT_EQ(dm->lstNHebingTowerIndex, (std::vector<int32_t>{1, 2, -1, -1, -1, -1, -1, -1, -1, -1}));
   ASSERT_EQ(dm->lstLBuyTowerMoney.size(), 50u);

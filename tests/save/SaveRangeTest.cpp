@@ -27,9 +27,7 @@ class SaveRangeTest : public ::testing::Test {
     SaveStores::SetCurrent(&store);
     PlayDatas::lMaxLongValue = kCap;
   }
-  void TearDown() override {
-    SaveStores::SetCurrent(nullptr);
-  }
+  void TearDown() override { SaveStores::SetCurrent(nullptr); }
   MyDataManager* Start() {
     world = std::make_unique<World>();
     MyDataManager* dm = world->CreateGameObject("data")->AddComponent<MyDataManager>();
@@ -73,8 +71,10 @@ TEST_F(SaveRangeTest, OutOfRangeValuesAreRepairedWithOneLogLine) {
       {"CoinPrg", SaveValue(kMax), [](MyDataManager& d) { return d.GetCoinPrg(); }, 150, false},
       {"CoinPrg", SaveValue(int64_t{-1}), [](MyDataManager& d) { return d.lCoinPrg; }, 0, false},
       {"PowerUpgradeLevel", SaveValue(int32_t{26}), [](MyDataManager& d) { return d.nPowerUpgradeLevel; }, 25, false},
-      {"SpeedUpgradeLevel", SaveValue(int32_t{-1}), [](MyDataManager& d) { return d.GetSpeedUpgradeLevel(); }, 0, false},
-      {"OfferUpgradeLevel", SaveValue(int32_t{1000}), [](MyDataManager& d) { return d.GetOfferUpgradeLevel(); }, 25, false},
+      {"SpeedUpgradeLevel", SaveValue(int32_t{-1}), [](MyDataManager& d) { return d.GetSpeedUpgradeLevel(); }, 0,
+       false},
+      {"OfferUpgradeLevel", SaveValue(int32_t{1000}), [](MyDataManager& d) { return d.GetOfferUpgradeLevel(); }, 25,
+       false},
       // Health follows the level: 20 at level 1, then x 2.55 per level (51, 130 ...).
       {"EnemyHealt", SaveValue(int64_t{0}), [](MyDataManager& d) { return d.GetEnemyHealt(); }, 1, true},
       {"EnemyHealt", SaveValue(int64_t{-5}), [](MyDataManager& d) { return d.lEnemyHealt; }, 1, true},
@@ -89,8 +89,7 @@ TEST_F(SaveRangeTest, OutOfRangeValuesAreRepairedWithOneLogLine) {
     EXPECT_EQ(LinesNaming(c.key), 1) << c.key << " " << FormatSaveValue(c.stored);
     if (c.writtenBack)
       EXPECT_EQ(store.Read(c.key), SaveValue(c.expect)) << c.key << ": written back, later operations build on it";
-    else
-      EXPECT_EQ(store.Read(c.key), c.stored) << c.key << ": the save-all or the getter carries the repair";
+    else EXPECT_EQ(store.Read(c.key), c.stored) << c.key << ": the save-all or the getter carries the repair";
   }
 }
 
@@ -98,20 +97,16 @@ TEST_F(SaveRangeTest, EnemyHealthIsRecomputedFromTheEnemyLevel) {
   struct Case {
     int64_t level, stored, expect;
   } cases[] = {
-      {3, 0, 130},          // the soft-lock of a flipped byte: no health at all
-      {3, -5, 130},
-      {3, int64_t{1} << 50, 130},
-      {3, 130, 130},        // sound values stay
-      {3, 51, 51},          // a level-down to 1 and back up gives less than the level-up chain
-      {3, 12, 12},          // tuned saves start lower still
-      {3, 5, 130},          // but not at a tenth of the lowest way there
-      {5, 1, 844},
-      {3, 520, 520},
-      {3, 521, 130},
-      {2, 20, 20},
-      {40, 0, 0},           // the level itself is repaired first (to 30), then the health from it
-      {0, 2, 2},
-      {0, 81, 1},
+      {3, 0, 130},  // the soft-lock of a flipped byte: no health at all
+      {3, -5, 130},  {3, int64_t{1} << 50, 130},
+      {3, 130, 130},  // sound values stay
+      {3, 51, 51},    // a level-down to 1 and back up gives less than the level-up chain
+      {3, 12, 12},    // tuned saves start lower still
+      {3, 5, 130},    // but not at a tenth of the lowest way there
+      {5, 1, 844},   {3, 520, 520},
+      {3, 521, 130}, {2, 20, 20},
+      {40, 0, 0},  // the level itself is repaired first (to 30), then the health from it
+      {0, 2, 2},     {0, 81, 1},
   };
   for (const Case& c : cases) {
     store.Clear();

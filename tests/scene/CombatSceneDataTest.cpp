@@ -24,7 +24,7 @@ nlohmann::json CombatJson() {
 struct BadCase {
   const char* pointer;  // JSON pointer into the combat file
   nlohmann::json value;
-  const char* key;      // what the error's path must end with
+  const char* key;  // what the error's path must end with
 };
 
 class CombatSceneDataTest : public ::testing::TestWithParam<BadCase> {};
@@ -46,18 +46,18 @@ TEST_P(CombatSceneDataTest, BadValuesAreReportedWithFileKeyAndProblem) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CombatSceneDataTest,
-    ::testing::Values(BadCase{"/combat/lanes/x", nlohmann::json::array({-7, -5, -3}), "x"},
-                      BadCase{"/combat/lanes/fEnemyMoveSpeed", "fast", "fEnemyMoveSpeed"},
-                      BadCase{"/combat/laneEnd/centerZ", 9.0, "centerZ"},
-                      BadCase{"/combat/waves/checkZ", 70.0, "checkZ"},
-                      BadCase{"/combat/enemies/colliderSize", nlohmann::json::array({1.5, 0, 1.5}), "colliderSize"},
-                      // Wider than the bullets' look-ahead reach.
-                      BadCase{"/combat/enemies/colliderSize/0", 3.0, "colliderSize"},
-                      BadCase{"/combat/walls/colliderEndZ", 0.0, "colliderEndZ"},
-                      BadCase{"/combat/money/fFiveMoneyTime", -1.0, "fFiveMoneyTime"}),
-    testsupport::NamedBy([](const BadCase& c) { return std::string(c.pointer); }));
+INSTANTIATE_TEST_SUITE_P(Table, CombatSceneDataTest,
+                         ::testing::Values(BadCase{"/combat/lanes/x", nlohmann::json::array({-7, -5, -3}), "x"},
+                                           BadCase{"/combat/lanes/fEnemyMoveSpeed", "fast", "fEnemyMoveSpeed"},
+                                           BadCase{"/combat/laneEnd/centerZ", 9.0, "centerZ"},
+                                           BadCase{"/combat/waves/checkZ", 70.0, "checkZ"},
+                                           BadCase{"/combat/enemies/colliderSize", nlohmann::json::array({1.5, 0, 1.5}),
+                                                   "colliderSize"},
+                                           // Wider than the bullets' look-ahead reach.
+                                           BadCase{"/combat/enemies/colliderSize/0", 3.0, "colliderSize"},
+                                           BadCase{"/combat/walls/colliderEndZ", 0.0, "colliderEndZ"},
+                                           BadCase{"/combat/money/fFiveMoneyTime", -1.0, "fFiveMoneyTime"}),
+                         testsupport::NamedBy([](const BadCase& c) { return std::string(c.pointer); }));
 
 TEST(CombatSceneDataTest, AMissingSectionIsNamed) {
   nlohmann::json j = CombatJson();

@@ -37,7 +37,7 @@ TEST_F(GuideScript, AFreshSaveGoesThroughTheStepsAndTheFlagIsWrittenAtTheEnd) {
     bool openUI;
     int64_t price;
     int freeTowers;
-  } expect[] = {{1, true, 100, 0},  {1, true, 100, 0},  {1, true, 110, 1}, {2, false, 121, 2}, {2, false, 121, 2},
+  } expect[] = {{1, true, 100, 0},  {1, true, 100, 0},  {1, true, 110, 1},  {2, false, 121, 2},      {2, false, 121, 2},
                 {3, false, 121, 2}, {4, false, 121, 2}, {4, false, 121, 2}, {nullptr, false, 121, 2}};
   for (size_t i = 0; i < d.size(); ++i) {
     EXPECT_EQ(d[i]["guide"], expect[i].guide) << "dump " << i;

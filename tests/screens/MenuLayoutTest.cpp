@@ -91,7 +91,8 @@ TEST_P(MenuLayout, EveryTabFitsBelowTheBannerWithReadableText) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Phones, MenuLayout, ::testing::Values(Screen{540, 960}, Screen{1080, 1920}, Screen{1080, 2400}),
+INSTANTIATE_TEST_SUITE_P(Phones, MenuLayout,
+                         ::testing::Values(Screen{540, 960}, Screen{1080, 1920}, Screen{1080, 2400}),
                          [](const ::testing::TestParamInfo<Screen>& i) {
                            return std::to_string(i.param.w) + "x" + std::to_string(i.param.h);
                          });
@@ -109,10 +110,11 @@ TEST(MenuScreenshot, EachTabAtBothEndsOfThePhoneRange) {
       const fs::path png = dir / (name + ".png");
       // A save whose tutorial is done: on a fresh one the tutorial's veil lies over everything.
       testsupport::WriteSaveFolder(dir / name, [](SaveStore& st) { st.SaveBool("Guide", true); });
-      const testsupport::GameRun r = testsupport::RunGame(
-          "--network online --at 1.5 --menu " + std::string(tabs[t]) + " --size " + std::to_string(s.w) + "x" +
-              std::to_string(s.h) + " --screenshot " + testsupport::Quoted(png) + " --save-dir " + testsupport::Quoted(dir / name),
-          dir / "stderr.txt");
+      const testsupport::GameRun r =
+          testsupport::RunGame("--network online --at 1.5 --menu " + std::string(tabs[t]) + " --size " +
+                                   std::to_string(s.w) + "x" + std::to_string(s.h) + " --screenshot " +
+                                   testsupport::Quoted(png) + " --save-dir " + testsupport::Quoted(dir / name),
+                               dir / "stderr.txt");
       ASSERT_EQ(r.code, 0) << r.err;
       int w = 0, h = 0, n = 0;
       unsigned char* px = stbi_load(png.string().c_str(), &w, &h, &n, 3);
@@ -126,7 +128,8 @@ TEST(MenuScreenshot, EachTabAtBothEndsOfThePhoneRange) {
         const int x = static_cast<int>((540.0f + (static_cast<float>(i) - 1.0f) * 352.0f + 120.0f) * k);
         const unsigned char* p = px + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
         const bool gold = p[0] > 200 && p[1] > 150 && p[2] < 120;
-        EXPECT_EQ(gold, i == t) << name << " tab " << i << " pixel " << int(p[0]) << "," << int(p[1]) << "," << int(p[2]);
+        EXPECT_EQ(gold, i == t) << name << " tab " << i << " pixel " << int(p[0]) << "," << int(p[1]) << ","
+                                << int(p[2]);
       }
       stbi_image_free(px);
     }

@@ -63,7 +63,8 @@ TEST_P(MenuRows, FollowTheHighestUnlockedLevel) {
   w.Open();
   const MenuUI& m = w.menu();
   const std::vector<std::string> rows = Rows(m);
-  for (const auto& [k, row] : c.expect) EXPECT_EQ(rows[static_cast<size_t>(k)], row) << "level index " << k << ", h " << c.h;
+  for (const auto& [k, row] : c.expect)
+    EXPECT_EQ(rows[static_cast<size_t>(k)], row) << "level index " << k << ", h " << c.h;
   // Everything above h is locked, and what each row shows is the widget that is on.
   for (int k = 0; k < 50; ++k) {
     const size_t i = static_cast<size_t>(k);
@@ -84,12 +85,13 @@ TEST_P(MenuRows, FollowTheHighestUnlockedLevel) {
 
 INSTANTIATE_TEST_SUITE_P(
     UnlockHeights, MenuRows,
-    ::testing::Values(RowCase{0, {{0, "choose"}, {1, "lock"}}},
-                      RowCase{2, {{0, "choose"}, {1, "lock"}, {2, "lock"}}},
-                      RowCase{3, {{0, "choose"}, {1, "coin"}, {2, "lock"}, {3, "lock"}}},
-                      RowCase{4, {{0, "choose"}, {1, "coin"}, {2, "coin"}, {3, "lock"}, {4, "lock"}}},
-                      RowCase{5, {{0, "choose"}, {1, "ads"}, {2, "coin"}, {3, "coin"}, {4, "lock"}, {5, "lock"}, {6, "lock"}}},
-                      RowCase{49, {{0, "choose"}, {44, "choose"}, {45, "ads"}, {46, "coin"}, {47, "coin"}, {48, "lock"}, {49, "lock"}}}),
+    ::testing::Values(
+        RowCase{0, {{0, "choose"}, {1, "lock"}}}, RowCase{2, {{0, "choose"}, {1, "lock"}, {2, "lock"}}},
+        RowCase{3, {{0, "choose"}, {1, "coin"}, {2, "lock"}, {3, "lock"}}},
+        RowCase{4, {{0, "choose"}, {1, "coin"}, {2, "coin"}, {3, "lock"}, {4, "lock"}}},
+        RowCase{5, {{0, "choose"}, {1, "ads"}, {2, "coin"}, {3, "coin"}, {4, "lock"}, {5, "lock"}, {6, "lock"}}},
+        RowCase{49,
+                {{0, "choose"}, {44, "choose"}, {45, "ads"}, {46, "coin"}, {47, "coin"}, {48, "lock"}, {49, "lock"}}}),
     [](const ::testing::TestParamInfo<RowCase>& i) { return "h" + std::to_string(i.param.h); });
 
 TEST(Menu, OpensOnTheTowerTabBlocksTheBoardAndClosesWithBackButtonOrKey) {
@@ -220,7 +222,7 @@ TEST(Menu, EnemyLevelUpsCostTwoMoreEachChangeBandAndStopAtThirty) {
   EXPECT_EQ(m.lblLevel->text(), "0");
   EXPECT_EQ(m.lblNeedCoin->text(), "2");
   EXPECT_TRUE(Greyed(m.btnDowngrade));
-  const std::pair<int, const char*> bands[] = {{1, "Lv1-9"}, {6, "Lv1-9"}, {7, "Lv10-19"}, {13, "Lv20-29"},
+  const std::pair<int, const char*> bands[] = {{1, "Lv1-9"},    {6, "Lv1-9"},    {7, "Lv10-19"}, {13, "Lv20-29"},
                                                {19, "Lv30-39"}, {25, "Lv40-50"}, {30, "Lv40-50"}};
   size_t next = 0;
   for (int level = 1; level <= 30; ++level) {
@@ -288,8 +290,8 @@ TEST(Menu, LevelDownRewardAtLevelZeroKeepsZeroAndPriceTwo) {
 struct TrackCase {
   const char* target;
   const char* prefix;
-  int step;  // percent per level in the label
-  int index; // in the dump's upgrades
+  int step;   // percent per level in the label
+  int index;  // in the dump's upgrades
 };
 
 class MenuTracks : public ::testing::TestWithParam<TrackCase> {};
@@ -336,7 +338,8 @@ TEST_P(MenuTracks, PricesLabelsAndTheCapOfTwentyFive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, MenuTracks,
-                         ::testing::Values(TrackCase{"menu/power", "Power +", 20, 0}, TrackCase{"menu/speed", "Speed +", 2, 1},
+                         ::testing::Values(TrackCase{"menu/power", "Power +", 20, 0},
+                                           TrackCase{"menu/speed", "Speed +", 2, 1},
                                            TrackCase{"menu/offer", "Offer -", 2, 2}),
                          [](const ::testing::TestParamInfo<TrackCase>& i) { return std::string(i.param.target + 5); });
 

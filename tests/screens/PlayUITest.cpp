@@ -51,7 +51,7 @@ TEST(UnlockNotice, AFirstMergeShowsItsLevelForTwoAndAHalfSecondsAndRaisesTheUnlo
   ASSERT_EQ(ui->noticeLevel(), 2);
   EXPECT_EQ(ui->sprUnlockTowerShow->spriteName(), "2");
   EXPECT_EQ(PlayDatas::nUnlockMaxTowerIndex, 1);
-  EXPECT_FALSE(PlayDatas::bIsOpenUI);  // not modal
+  EXPECT_FALSE(PlayDatas::bIsOpenUI);                                      // not modal
   EXPECT_LT(ui->objUnlockTowerParent->transform()->localScale().x, 0.9f);  // still growing
   w.play().Run(1.0f);
   EXPECT_FLOAT_EQ(ui->objUnlockTowerParent->transform()->localScale().x, 1.0f);
@@ -124,8 +124,8 @@ TEST_P(RandomTowers, BoxesDrawFromBelowTheHighestUnlockedLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UnlockedMax, RandomTowers,
-                         ::testing::Values(RangeCase{6, 0, 0, 0, 0}, RangeCase{7, 0, 0, 0, 1}, RangeCase{10, 0, 3, 2, 4},
-                                           RangeCase{49, 37, 42, 41, 43}),
+                         ::testing::Values(RangeCase{6, 0, 0, 0, 0}, RangeCase{7, 0, 0, 0, 1},
+                                           RangeCase{10, 0, 3, 2, 4}, RangeCase{49, 37, 42, 41, 43}),
                          testsupport::NamedBy([](const RangeCase& c) { return "unlocked " + std::to_string(c.u); }));
 
 TEST(BoxPopup, WithoutAnAdvertTheFourTowerButtonIsGreyAndTheFreeButtonGivesTwo) {

@@ -20,19 +20,17 @@ namespace {
 
 class PopupScript : public ::testing::Test {
  protected:
-  void SetUp() override {
-    testsupport::SeedFinishedTutorial(dir / "save");
-  }
+  void SetUp() override { testsupport::SeedFinishedTutorial(dir / "save"); }
   testsupport::GameRun Script(const std::string& text) {
-    return testsupport::RunScript(text, "--headless --network online --ads never --save-dir '" + (dir / "save").string() + "'",
-                                  dir.path());
+    return testsupport::RunScript(
+        text, "--headless --network online --ads never --save-dir '" + (dir / "save").string() + "'", dir.path());
   }
   testsupport::TempDir dir{"ml-popups"};
 };
 
 TEST_F(PopupScript, TheBoxPopupBlocksTheBoardAndItsFreeButtonGivesTwoTowers) {
-  const auto r = Script(
-      "tap boxbutton\ndump\ntap buy\ntap ui:popup/box/ads\ndump\ntap ui:popup/box/free\nwait 0.6\ndump\n");
+  const auto r =
+      Script("tap boxbutton\ndump\ntap buy\ntap ui:popup/box/ads\ndump\ntap ui:popup/box/free\nwait 0.6\ndump\n");
   ASSERT_EQ(r.code, 0) << r.err;
   const auto d = testsupport::DumpLines(r.out);
   ASSERT_EQ(d.size(), 3u);
@@ -49,7 +47,8 @@ TEST_F(PopupScript, TheBoxPopupBlocksTheBoardAndItsFreeButtonGivesTwoTowers) {
 }
 
 TEST_F(PopupScript, DumpsCarryTheBarsTheNoticeAndTheHazard) {
-  const auto r = Script("tap buy\ntap buy\ndrag slot:0 slot:1\ndump\nwait 2.6\ndump\nwait 44\ndump\ntap bar:power\ndump\n");
+  const auto r =
+      Script("tap buy\ntap buy\ndrag slot:0 slot:1\ndump\nwait 2.6\ndump\nwait 44\ndump\ntap bar:power\ndump\n");
   ASSERT_EQ(r.code, 0) << r.err;
   const auto d = testsupport::DumpLines(r.out);
   ASSERT_EQ(d.size(), 4u);
@@ -80,7 +79,8 @@ namespace {
 TEST_F(PopupScript, TheBotStartsBoostsAndAnswersPopupsInTheSimReport) {
   const fs::path report = dir / "report.json";
   const auto r = testsupport::RunGame(
-      "sim --seconds 600 --seed 2 --save-dir '" + (dir / "save").string() + "' --report '" + report.string() + "'", dir / "stderr.txt");
+      "sim --seconds 600 --seed 2 --save-dir '" + (dir / "save").string() + "' --report '" + report.string() + "'",
+      dir / "stderr.txt");
   ASSERT_EQ(r.code, 0) << r.err;
   std::ifstream in(report);
   const nlohmann::json j = nlohmann::json::parse(in);

@@ -47,7 +47,8 @@ class PopupShot : public ::testing::Test {
     if (!display_) GTEST_SKIP() << "no display for the renderer tests: " << why;
     const char* keep = std::getenv("RENDER_TEST_KEEP");
     keep_ = keep && *keep && std::string(keep) != "1";
-    dir_ = keep_ ? std::filesystem::path(keep) : std::filesystem::temp_directory_path() / ("popup-shot-" + std::to_string(getpid()));
+    dir_ = keep_ ? std::filesystem::path(keep)
+                 : std::filesystem::temp_directory_path() / ("popup-shot-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override {
@@ -87,7 +88,11 @@ TEST_F(PopupShot, EveryPopupPaintsItsPanelOverThePlayField) {
       {"popup-chance", [](PlayUI* ui) { ui->SetChanceLevelUI(6); }},
       {"popup-power", [](PlayUI* ui) { ui->ShowDoublePowerParentADSUI(); }},
       {"popup-speed", [](PlayUI* ui) { ui->ShowDoubleSpeedParentADSUI(); }},
-      {"popup-five", [](PlayUI* ui) { ui->ShowMoneyFiveX5UI(); ui->objMoneyFiveX5Parent->SetActive(true); }},
+      {"popup-five",
+       [](PlayUI* ui) {
+         ui->ShowMoneyFiveX5UI();
+         ui->objMoneyFiveX5Parent->SetActive(true);
+       }},
       {"popup-coin", [](PlayUI* ui) { ui->SetGetCoin(); }},
       {"notice-unlock", [](PlayUI* ui) { ui->CheckAndShowUnlockTower(7); }},
   };

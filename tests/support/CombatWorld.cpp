@@ -11,9 +11,7 @@
 
 namespace combattest {
 
-float LaneX(int lane) {
-  return testsupport::Assets()["combat"]["lanes"]["x"][static_cast<size_t>(lane)].Float();
-}
+float LaneX(int lane) { return testsupport::Assets()["combat"]["lanes"]["x"][static_cast<size_t>(lane)].Float(); }
 
 CombatWorld::CombatWorld(uint64_t seed) {
   store_.SaveIntList("HebingTowerIndex", std::vector<int32_t>(10, -1));

@@ -31,14 +31,13 @@ std::string CheckPlayState() {
   if (PlayDatas::lAllMoney < 0 || PlayDatas::lAllMoney > PlayDatas::lMaxLongValue)
     fail("money " + std::to_string(PlayDatas::lAllMoney));
   if (data->GetCoin() < 0) fail("coins " + std::to_string(data->GetCoin()));
-  if (data->lstNHebingTowerIndex.size() < 10) fail("merge-slot list of " + std::to_string(data->lstNHebingTowerIndex.size()));
+  if (data->lstNHebingTowerIndex.size() < 10)
+    fail("merge-slot list of " + std::to_string(data->lstNHebingTowerIndex.size()));
   if (data->lstNDizuoTowerIndex.size() < 5) fail("base list of " + std::to_string(data->lstNDizuoTowerIndex.size()));
   if (data->lstLBuyTowerMoney.size() < 50) fail("money price list too short");
   if (data->lstNBuyTowerCoin.size() < 50) fail("coin price list too short");
-  if (data->lstBTowerLockState.size() < 50)
-    fail("lock list too short");
-  else if (!data->lstBTowerLockState[0])
-    fail("level 1 locked");
+  if (data->lstBTowerLockState.size() < 50) fail("lock list too short");
+  else if (!data->lstBTowerLockState[0]) fail("level 1 locked");
   if (PlayDatas::nChooseTowerIndex < 0 || PlayDatas::nChooseTowerIndex > 49)
     fail("chosen " + std::to_string(PlayDatas::nChooseTowerIndex));
   if (PlayDatas::nUnlockMaxTowerIndex < 0 || PlayDatas::nUnlockMaxTowerIndex > 49)

@@ -64,8 +64,7 @@ struct ByNameField {
     if constexpr (std::is_pointer_v<decltype(info.param.name)> &&
                   !std::is_same_v<std::decay_t<decltype(info.param.name)>, const char*>)
       return TestName(*info.param.name);
-    else
-      return TestName(info.param.name);
+    else return TestName(info.param.name);
   }
 };
 

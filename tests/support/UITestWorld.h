@@ -59,7 +59,8 @@ struct UIWorld {
     return s;
   }
   /// A sprite with a button that counts its clicks into `clicks`.
-  UIButton* Button(const std::string& name, Vector2 pos, Vector2 size, int* clicks, int depth = 0, Transform* parent = nullptr) {
+  UIButton* Button(const std::string& name, Vector2 pos, Vector2 size, int* clicks, int depth = 0,
+                   Transform* parent = nullptr) {
     UISprite* s = Sprite(name, pos, size, depth, parent);
     UIButton* b = UIButton::Get(s->gameObject);
     if (clicks) b->AddOnClick([clicks](GameObject*) { ++*clicks; });

@@ -15,7 +15,8 @@ struct Canvas {
   int n;
   std::vector<float> rgb;    // n*n*3
   std::vector<float> depth;  // n*n, larger is nearer
-  Canvas(int size) : n(size), rgb(static_cast<size_t>(size * size * 3), 0.0f), depth(static_cast<size_t>(size * size), -1e9f) {}
+  Canvas(int size)
+      : n(size), rgb(static_cast<size_t>(size * size * 3), 0.0f), depth(static_cast<size_t>(size * size), -1e9f) {}
   void Put(int x, int y, const Vector3& c) {
     const size_t i = static_cast<size_t>(y * n + x);
     rgb[i * 3] = c.x, rgb[i * 3 + 1] = c.y, rgb[i * 3 + 2] = c.z;
@@ -80,7 +81,8 @@ std::vector<uint8_t> AppIcon::Render(int size) {
   const Vector2 centre(n * 0.5f, n * 0.53f);
   auto toCanvas = [&](const Vector3& p) {
     const Vector3 q = view(p);
-    return Vector3(centre.x + (q.x - (mn.x + mx.x) * 0.5f) * scale, centre.y - (q.y - (mn.y + mx.y) * 0.5f) * scale, -q.z);
+    return Vector3(centre.x + (q.x - (mn.x + mx.x) * 0.5f) * scale, centre.y - (q.y - (mn.y + mx.y) * 0.5f) * scale,
+                   -q.z);
   };
   const Vector3 light = glm::normalize(Vector3(-0.4f, 0.8f, -0.5f));
   for (size_t t = 0; t + 2 < mesh->indices.size(); t += 3) {

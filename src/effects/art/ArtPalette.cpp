@@ -26,7 +26,10 @@ Color ArtPalette::TowerColor(int level) {
 }
 
 Color ArtPalette::TowerTierColor(int level) {
-  static constexpr Color kTiers[5] = {{0.80f, 0.52f, 0.30f, 1}, {0.78f, 0.82f, 0.88f, 1}, {1.00f, 0.80f, 0.22f, 1},
-                                      {0.90f, 0.20f, 0.35f, 1}, {0.55f, 0.95f, 1.00f, 1}};
+  static constexpr Color kTiers[5] = {{0.80f, 0.52f, 0.30f, 1},
+                                      {0.78f, 0.82f, 0.88f, 1},
+                                      {1.00f, 0.80f, 0.22f, 1},
+                                      {0.90f, 0.20f, 0.35f, 1},
+                                      {0.55f, 0.95f, 1.00f, 1}};
   return kTiers[TowerTier(level)];
 }

@@ -121,9 +121,8 @@ void GrowBody(MeshBuilder& b, bool up) {
   b.SetColor(P::kWhite);
   // Arrow in the plane of the front face: outline drawn in (x, z) then stood up towards -z.
   const float s = up ? 1.0f : -1.0f;
-  const std::vector<Vector2> arrow = {{-0.08f, -0.16f * s}, {0.08f, -0.16f * s}, {0.08f, 0.02f * s},
-                                      {0.2f, 0.02f * s},    {0.0f, 0.18f * s},   {-0.2f, 0.02f * s},
-                                      {-0.08f, 0.02f * s}};
+  const std::vector<Vector2> arrow = {{-0.08f, -0.16f * s}, {0.08f, -0.16f * s}, {0.08f, 0.02f * s}, {0.2f, 0.02f * s},
+                                      {0.0f, 0.18f * s},    {-0.2f, 0.02f * s},  {-0.08f, 0.02f * s}};
   b.PushTransform(T({0, h * 0.45f, -0.5f}) * RX(-90.0f) * S({1.0f, 1.0f, h * 2.0f}));
   b.Extrude(arrow, 0, 0.03f);
   b.PopTransform();
@@ -200,14 +199,38 @@ Mesh EnemyModels::Build(EnemyKind kind) {
   const char* name = "Enemy";
   switch (kind) {
     case EnemyKind::Enemy: Ordinary(b); break;
-    case EnemyKind::CoinEnemy: Coin(b); name = "CoinEnemy"; break;
-    case EnemyKind::FiveMoneyEnemy: FiveMoney(b); name = "FiveMoneyEnemy"; break;
-    case EnemyKind::TowerBox2: Carrier(b, false); name = "EnemyTowerBox2"; break;
-    case EnemyKind::TowerBox4: Carrier(b, true); name = "EnemyTowerBox4"; break;
-    case EnemyKind::BigEnemy: Big(b); name = "BigEnemy"; break;
-    case EnemyKind::GrowUpEnemy: GrowBody(b, true); name = "GrowUpEnemy"; break;
-    case EnemyKind::GrowDownEnemy: GrowBody(b, false); name = "GrowDownEnemy"; break;
-    case EnemyKind::CheckEnemy: Probe(b); name = "CheckEnemy"; break;
+    case EnemyKind::CoinEnemy:
+      Coin(b);
+      name = "CoinEnemy";
+      break;
+    case EnemyKind::FiveMoneyEnemy:
+      FiveMoney(b);
+      name = "FiveMoneyEnemy";
+      break;
+    case EnemyKind::TowerBox2:
+      Carrier(b, false);
+      name = "EnemyTowerBox2";
+      break;
+    case EnemyKind::TowerBox4:
+      Carrier(b, true);
+      name = "EnemyTowerBox4";
+      break;
+    case EnemyKind::BigEnemy:
+      Big(b);
+      name = "BigEnemy";
+      break;
+    case EnemyKind::GrowUpEnemy:
+      GrowBody(b, true);
+      name = "GrowUpEnemy";
+      break;
+    case EnemyKind::GrowDownEnemy:
+      GrowBody(b, false);
+      name = "GrowDownEnemy";
+      break;
+    case EnemyKind::CheckEnemy:
+      Probe(b);
+      name = "CheckEnemy";
+      break;
     default: Ordinary(b); break;
   }
   return b.Build(name);

@@ -13,9 +13,7 @@ constexpr float kPi = 3.14159265358979f;
 constexpr float kDegToRad = kPi / 180.0f;
 constexpr float kSamePointEps = 1e-6f;
 
-bool SamePoint(const Vector3& a, const Vector3& b) {
-  return glm::dot(a - b, a - b) < kSamePointEps * kSamePointEps;
-}
+bool SamePoint(const Vector3& a, const Vector3& b) { return glm::dot(a - b, a - b) < kSamePointEps * kSamePointEps; }
 
 bool HasBottom(Ends e) { return e == Ends::Both || e == Ends::BottomOnly; }
 bool HasTop(Ends e) { return e == Ends::Both || e == Ends::TopOnly; }
@@ -227,8 +225,7 @@ void MeshBuilder::Lathe(const std::vector<Vector2>& profile, int segments, float
   }
 }
 
-void MeshBuilder::Cylinder(const Vector3& base, float radius, float height, int segments, float phaseDeg,
-                           Ends ends) {
+void MeshBuilder::Cylinder(const Vector3& base, float radius, float height, int segments, float phaseDeg, Ends ends) {
   Frustum(base, radius, radius, height, segments, phaseDeg, ends);
 }
 
@@ -254,8 +251,7 @@ void MeshBuilder::Cone(const Vector3& base, float radius, float height, int segm
   PopTransform();
 }
 
-void MeshBuilder::Bipyramid(const Vector3& base, float radius, float hMid, float hTop, int segments,
-                            float phaseDeg) {
+void MeshBuilder::Bipyramid(const Vector3& base, float radius, float hMid, float hTop, int segments, float phaseDeg) {
   PushTransform(Xform::T(base));
   Lathe({{0.0f, 0.0f}, {radius, hMid}, {0.0f, hTop}}, segments, phaseDeg);
   PopTransform();
@@ -267,13 +263,12 @@ void MeshBuilder::Bead(const Vector3& center, float radius) {
 
 void MeshBuilder::Icosphere(const Vector3& center, float radius, int subdivisions) {
   const float t = (1.0f + std::sqrt(5.0f)) * 0.5f;
-  std::vector<Vector3> v = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                            {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+  std::vector<Vector3> v = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                            {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
   for (Vector3& p : v) p = glm::normalize(p);
-  std::vector<glm::uvec3> f = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
-                               {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
-                               {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
-                               {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
+  std::vector<glm::uvec3> f = {{0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+                               {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+                               {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
   subdivisions = std::clamp(subdivisions, 0, 3);
   for (int s = 0; s < subdivisions; ++s) {
     std::map<std::pair<uint32_t, uint32_t>, uint32_t> mid;
@@ -377,7 +372,9 @@ Mesh MeshBuilder::Build(std::string name) const {
   return m;
 }
 
-MeshPtr MeshBuilder::BuildShared(std::string name) const { return std::make_shared<const Mesh>(Build(std::move(name))); }
+MeshPtr MeshBuilder::BuildShared(std::string name) const {
+  return std::make_shared<const Mesh>(Build(std::move(name)));
+}
 
 // --- transforms --------------------------------------------------------------------------------
 

@@ -91,7 +91,9 @@ float ModelFactory::EnemyLabelHeight(EnemyKind kind) {
   return EnemyModels::LabelHeight(static_cast<EnemyKind>(KindIndex(kind)));
 }
 
-Color ModelFactory::EnemyColor(EnemyKind kind) { return EnemyModels::KindColor(static_cast<EnemyKind>(KindIndex(kind))); }
+Color ModelFactory::EnemyColor(EnemyKind kind) {
+  return EnemyModels::KindColor(static_cast<EnemyKind>(KindIndex(kind)));
+}
 
 MeshPtr ModelFactory::MoneyDropMesh() { return Prop("MoneyDrop", &PropModels::MoneyDrop); }
 

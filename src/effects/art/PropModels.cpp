@@ -183,7 +183,8 @@ Mesh PropModels::Collector() {
   // An open bowl: up the outside, over the lip, down into the hollow.
   b.Lathe({{0, 0}, {0.85f, 0}, {1.1f, 0.32f}, {1.02f, 0.38f}, {0.78f, 0.16f}, {0, 0.16f}}, 16);
   b.SetColor(P::kDarkGold);
-  for (int k = 0; k < 3; ++k) b.Cylinder({0, 0.16f + 0.07f * static_cast<float>(k), 0}, 0.3f - 0.03f * static_cast<float>(k), 0.06f, 10);
+  for (int k = 0; k < 3; ++k)
+    b.Cylinder({0, 0.16f + 0.07f * static_cast<float>(k), 0}, 0.3f - 0.03f * static_cast<float>(k), 0.06f, 10);
   b.SetColor(P::kMoneyGreen);
   b.Torus({0, 0.05f, 0}, 0.95f, 0.05f, 16, 4);
   return b.Build("MoneyCheck");

@@ -24,10 +24,14 @@ auto Adder(std::vector<UIPicture>& s) {
 void RoundedShaded(UICanvas& c, float r, float top, float bottom, float lip) {
   const UIVec2 half(c.w / 2.0f - 1.0f, c.h / 2.0f - 1.0f), ctr(c.w / 2.0f, c.h / 2.0f);
   c.Fill([=](UIVec2 p) { return uisdf::Box(p, ctr, half, r); }, Grey(0.62f));
-  c.FillV([=](UIVec2 p) { return uisdf::Box(p, ctr - UIVec2(0, lip / 2), half - UIVec2(2, 2 + lip / 2), r - 2); }, Grey(top), Grey(bottom));
+  c.FillV([=](UIVec2 p) { return uisdf::Box(p, ctr - UIVec2(0, lip / 2), half - UIVec2(2, 2 + lip / 2), r - 2); },
+          Grey(top), Grey(bottom));
   // A soft highlight across the top.
-  c.Fill([=](UIVec2 p) { return uisdf::Box(p, UIVec2(ctr.x, r * 0.55f + 3), UIVec2(half.x - r * 0.6f, r * 0.22f), r * 0.22f); },
-         Grey(1.0f, 0.35f));
+  c.Fill(
+      [=](UIVec2 p) {
+        return uisdf::Box(p, UIVec2(ctr.x, r * 0.55f + 3), UIVec2(half.x - r * 0.6f, r * 0.22f), r * 0.22f);
+      },
+      Grey(1.0f, 0.35f));
 }
 
 void TowerIcon(UICanvas& c, int level) {
@@ -37,7 +41,8 @@ void TowerIcon(UICanvas& c, int level) {
   const float W = static_cast<float>(c.w);
   const UIVec2 ctr(W / 2, W / 2);
   c.Fill([&](UIVec2 p) { return uisdf::Box(p, ctr, UIVec2(W / 2 - 1), 22); }, rim);
-  c.FillV([&](UIVec2 p) { return uisdf::Box(p, ctr, UIVec2(W / 2 - 6), 18); }, ArtPalette::Shade(col, 0.62f), ArtPalette::Shade(col, 0.30f));
+  c.FillV([&](UIVec2 p) { return uisdf::Box(p, ctr, UIVec2(W / 2 - 6), 18); }, ArtPalette::Shade(col, 0.62f),
+          ArtPalette::Shade(col, 0.30f));
   c.Fill([&](UIVec2 p) { return uisdf::Circle(p, UIVec2(W / 2, W * 0.40f), W * 0.36f); },
          [&](UIVec2 p) { return Color(1, 1, 1, 0.18f * std::max(0.0f, 1.0f - glm::length(p - ctr) / (W * 0.45f))); });
 
@@ -56,27 +61,30 @@ void TowerIcon(UICanvas& c, int level) {
       c.Outlined(
           [&](UIVec2 p) {
             float d = uisdf::Box(p, UIVec2(cx, cy + 6), UIVec2(24, 20), 3);
-            for (int i = -1; i <= 1; ++i) d = std::min(d, uisdf::Box(p, UIVec2(cx + 16.0f * i, cy - 16), UIVec2(5, 6), 1));
+            for (int i = -1; i <= 1; ++i)
+              d = std::min(d, uisdf::Box(p, UIVec2(cx + 16.0f * i, cy - 16), UIVec2(5, 6), 1));
             return d;
           },
           body, kInk, 3);
       break;
     case 2:
       for (int s = -1; s <= 1; s += 2)
-        c.Outlined([&](UIVec2 p) { return uisdf::Segment(p, UIVec2(cx + 9.0f * s, cy), UIVec2(cx + 9.0f * s, cy - 42), 6); }, dark, kInk, 3);
+        c.Outlined(
+            [&](UIVec2 p) { return uisdf::Segment(p, UIVec2(cx + 9.0f * s, cy), UIVec2(cx + 9.0f * s, cy - 42), 6); },
+            dark, kInk, 3);
       c.Outlined(uisdf::Poly(uisdf::RegularPolygon(UIVec2(cx, cy + 6), 27, 6, 0)), body, kInk, 3);
       break;
     case 3:
       for (int s = -1; s <= 1; ++s)
-        c.Outlined([&](UIVec2 p) { return uisdf::Segment(p, UIVec2(cx, cy), UIVec2(cx + 18.0f * s, cy - 40), 5); }, dark, kInk, 3);
+        c.Outlined([&](UIVec2 p) { return uisdf::Segment(p, UIVec2(cx, cy), UIVec2(cx + 18.0f * s, cy - 40), 5); },
+                   dark, kInk, 3);
       c.Outlined(uisdf::Poly(uisdf::StarPoints(UIVec2(cx, cy + 6), 30, 18, 6)), body, kInk, 3);
       break;
     default: {
       const std::vector<UIVec2> crown = {{cx - 30, cy + 22}, {cx + 30, cy + 22}, {cx + 34, cy - 16}, {cx + 16, cy - 2},
-                                     {cx, cy - 30},      {cx - 16, cy - 2}, {cx - 34, cy - 16}};
+                                         {cx, cy - 30},      {cx - 16, cy - 2},  {cx - 34, cy - 16}};
       c.Outlined(uisdf::Poly(crown), body, kInk, 3);
-      c.Outlined(uisdf::Poly(uisdf::RegularPolygon(UIVec2(cx, cy + 6), 10, 4, 0)), Color(0.85f, 0.98f, 1, 1),
-                 kInk, 2);
+      c.Outlined(uisdf::Poly(uisdf::RegularPolygon(UIVec2(cx, cy + 6), 10, 4, 0)), Color(0.85f, 0.98f, 1, 1), kInk, 2);
       break;
     }
   }
@@ -109,13 +117,21 @@ void Emblem(UICanvas& c, int band) {
   }
   // A chevron under the stars.
   const float y = n <= 3 ? 100.0f : 112.0f;
-  c.Fill([&](UIVec2 p) { return std::min(uisdf::Segment(p, UIVec2(cx - 22, y), UIVec2(cx, y + 12), 4), uisdf::Segment(p, UIVec2(cx + 22, y), UIVec2(cx, y + 12), 4)); },
-         Grey(0.35f));
+  c.Fill(
+      [&](UIVec2 p) {
+        return std::min(uisdf::Segment(p, UIVec2(cx - 22, y), UIVec2(cx, y + 12), 4),
+                        uisdf::Segment(p, UIVec2(cx + 22, y), UIVec2(cx, y + 12), 4));
+      },
+      Grey(0.35f));
 }
 
 UISdf Speaker(float W) {
-  return uisdf::Poly({{W * 0.18f, W * 0.38f}, {W * 0.32f, W * 0.38f}, {W * 0.52f, W * 0.20f}, {W * 0.52f, W * 0.80f},
-               {W * 0.32f, W * 0.62f}, {W * 0.18f, W * 0.62f}});
+  return uisdf::Poly({{W * 0.18f, W * 0.38f},
+                      {W * 0.32f, W * 0.38f},
+                      {W * 0.52f, W * 0.20f},
+                      {W * 0.52f, W * 0.80f},
+                      {W * 0.32f, W * 0.62f},
+                      {W * 0.18f, W * 0.62f}});
 }
 
 /// Panels, buttons, frames, tabs, bars and the plain shapes, in grey so that a widget's colour tints them.
@@ -126,17 +142,21 @@ void Frames(std::vector<UIPicture>& s) {
     c.Fill([&](UIVec2 p) { return uisdf::Box(p, ctr, UIVec2(47), 32); }, Grey(0.70f));
     c.FillV([&](UIVec2 p) { return uisdf::Box(p, ctr, UIVec2(43), 28); }, Grey(1.0f), Grey(0.90f));
   });
-  add("panel_flat", 64, 64, 24, [](UICanvas& c) { c.Fill([](UIVec2 p) { return uisdf::Box(p, UIVec2(32), UIVec2(31), 20); }, Grey(1)); });
+  add("panel_flat", 64, 64, 24,
+      [](UICanvas& c) { c.Fill([](UIVec2 p) { return uisdf::Box(p, UIVec2(32), UIVec2(31), 20); }, Grey(1)); });
   add("button", 128, 128, 48, [](UICanvas& c) { RoundedShaded(c, 40, 1.0f, 0.80f, 8); });
   add("button_circle", 128, 128, 0, [](UICanvas& c) {
     c.Fill([](UIVec2 p) { return uisdf::Circle(p, UIVec2(64), 63); }, Grey(0.62f));
     c.FillV([](UIVec2 p) { return uisdf::Circle(p, UIVec2(64, 61), 58); }, Grey(1.0f), Grey(0.80f));
     c.Fill([](UIVec2 p) { return uisdf::Circle(p, UIVec2(64, 34), 30); }, Grey(1.0f, 0.25f));
   });
-  add("frame", 96, 96, 36, [](UICanvas& c) { c.Fill([](UIVec2 p) { return std::abs(uisdf::Box(p, UIVec2(48), UIVec2(44), 28)) - 3.5f; }, Grey(1)); });
+  add("frame", 96, 96, 36, [](UICanvas& c) {
+    c.Fill([](UIVec2 p) { return std::abs(uisdf::Box(p, UIVec2(48), UIVec2(44), 28)) - 3.5f; }, Grey(1));
+  });
   s.push_back({"tab", 128, 96, 44, 44, 44, 8, [](UICanvas& c) {
                  c.Fill([](UIVec2 p) { return uisdf::Box(p, UIVec2(64, 70), UIVec2(63, 70), 36); }, Grey(0.65f));
-                 c.FillV([](UIVec2 p) { return uisdf::Box(p, UIVec2(64, 72), UIVec2(59, 70), 32); }, Grey(1.0f), Grey(0.88f));
+                 c.FillV([](UIVec2 p) { return uisdf::Box(p, UIVec2(64, 72), UIVec2(59, 70), 32); }, Grey(1.0f),
+                         Grey(0.88f));
                }});
   add("bar_bg", 64, 32, 15, [](UICanvas& c) {
     c.Fill([](UIVec2 p) { return uisdf::Box(p, UIVec2(32, 16), UIVec2(31, 15), 15); }, Grey(0.12f, 0.9f));
@@ -146,8 +166,10 @@ void Frames(std::vector<UIPicture>& s) {
     c.FillV([](UIVec2 p) { return uisdf::Box(p, UIVec2(32, 16), UIVec2(31, 15), 15); }, Grey(1.0f), Grey(0.78f));
     c.Fill([](UIVec2 p) { return uisdf::Box(p, UIVec2(32, 10), UIVec2(24, 3), 3); }, Grey(1.0f, 0.45f));
   });
-  add("circle", 64, 64, 0, [](UICanvas& c) { c.Fill([](UIVec2 p) { return uisdf::Circle(p, UIVec2(32), 31); }, Grey(1)); });
-  add("ring", 64, 64, 0, [](UICanvas& c) { c.Fill([](UIVec2 p) { return std::abs(uisdf::Circle(p, UIVec2(32), 27)) - 4; }, Grey(1)); });
+  add("circle", 64, 64, 0,
+      [](UICanvas& c) { c.Fill([](UIVec2 p) { return uisdf::Circle(p, UIVec2(32), 31); }, Grey(1)); });
+  add("ring", 64, 64, 0,
+      [](UICanvas& c) { c.Fill([](UIVec2 p) { return std::abs(uisdf::Circle(p, UIVec2(32), 27)) - 4; }, Grey(1)); });
   add("glow", 128, 128, 0, [](UICanvas& c) {
     c.Fill([](UIVec2 p) { return uisdf::Circle(p, UIVec2(64), 63); },
            [](UIVec2 p) {
@@ -168,47 +190,67 @@ void Frames(std::vector<UIPicture>& s) {
 void MenuSymbols(std::vector<UIPicture>& s) {
   auto add = Adder(s);
   add("check", 96, 96, 0, [](UICanvas& c) {
-    auto f = [](UIVec2 p) { return std::min(uisdf::Segment(p, UIVec2(20, 50), UIVec2(40, 72), 8), uisdf::Segment(p, UIVec2(40, 72), UIVec2(78, 26), 8)); };
+    auto f = [](UIVec2 p) {
+      return std::min(uisdf::Segment(p, UIVec2(20, 50), UIVec2(40, 72), 8),
+                      uisdf::Segment(p, UIVec2(40, 72), UIVec2(78, 26), 8));
+    };
     c.Outlined(f, Color(0.35f, 0.90f, 0.35f, 1), kInk, 4);
   });
   add("lock", 128, 128, 0, [](UICanvas& c) {
     c.Outlined([](UIVec2 p) { return std::max(std::abs(uisdf::Circle(p, UIVec2(64, 48), 24)) - 7, p.y - 64); },
                Grey(0.80f), kInk, 4);
     c.Outlined([](UIVec2 p) { return uisdf::Box(p, UIVec2(64, 80), UIVec2(40, 30), 8); }, kGold, kInk, 4);
-    c.Fill([](UIVec2 p) { return std::min(uisdf::Circle(p, UIVec2(64, 74), 8), uisdf::Box(p, UIVec2(64, 88), UIVec2(3.5f, 10), 2)); }, kGoldDark);
+    c.Fill(
+        [](UIVec2 p) {
+          return std::min(uisdf::Circle(p, UIVec2(64, 74), 8), uisdf::Box(p, UIVec2(64, 88), UIVec2(3.5f, 10), 2));
+        },
+        kGoldDark);
   });
   add("ads", 128, 128, 0, [](UICanvas& c) {
     c.Outlined([](UIVec2 p) { return uisdf::Box(p, UIVec2(54, 64), UIVec2(38, 28), 8); }, Grey(1), kInk, 4);
     c.Outlined(uisdf::Poly({{92, 64}, {118, 42}, {118, 86}}), Grey(1), kInk, 4);
     c.Fill(uisdf::Poly({{44, 48}, {68, 64}, {44, 80}}), kInk);
   });
-  add("play", 96, 96, 0, [](UICanvas& c) { c.Outlined(uisdf::Poly({{30, 18}, {80, 48}, {30, 78}}), Grey(1), kInk, 4); });
+  add("play", 96, 96, 0, [](UICanvas& c) {
+    c.Outlined(uisdf::Poly({{30, 18}, {80, 48}, {30, 78}}), Grey(1), kInk, 4);
+  });
   add("back", 96, 96, 0, [](UICanvas& c) {
     auto f = [](UIVec2 p) {
-      return std::min({uisdf::Segment(p, UIVec2(22, 48), UIVec2(76, 48), 8), uisdf::Segment(p, UIVec2(22, 48), UIVec2(46, 24), 8),
+      return std::min({uisdf::Segment(p, UIVec2(22, 48), UIVec2(76, 48), 8),
+                       uisdf::Segment(p, UIVec2(22, 48), UIVec2(46, 24), 8),
                        uisdf::Segment(p, UIVec2(22, 48), UIVec2(46, 72), 8)});
     };
     c.Outlined(f, Grey(1), kInk, 4);
   });
   add("close", 96, 96, 0, [](UICanvas& c) {
-    auto f = [](UIVec2 p) { return std::min(uisdf::Segment(p, UIVec2(26, 26), UIVec2(70, 70), 9), uisdf::Segment(p, UIVec2(70, 26), UIVec2(26, 70), 9)); };
+    auto f = [](UIVec2 p) {
+      return std::min(uisdf::Segment(p, UIVec2(26, 26), UIVec2(70, 70), 9),
+                      uisdf::Segment(p, UIVec2(70, 26), UIVec2(26, 70), 9));
+    };
     c.Outlined(f, Grey(1), kInk, 4);
   });
   add("sound_on", 128, 128, 0, [](UICanvas& c) {
     c.Outlined(Speaker(128), Grey(1), kInk, 4);
     for (int i = 0; i < 2; ++i) {
       const float r = 22.0f + 18.0f * static_cast<float>(i);
-      c.Outlined([r](UIVec2 p) { return std::max(std::abs(uisdf::Circle(p, UIVec2(60, 64), r)) - 4.5f, 66.0f - p.x); }, Grey(1), kInk, 3);
+      c.Outlined([r](UIVec2 p) { return std::max(std::abs(uisdf::Circle(p, UIVec2(60, 64), r)) - 4.5f, 66.0f - p.x); },
+                 Grey(1), kInk, 3);
     }
   });
   add("sound_off", 128, 128, 0, [](UICanvas& c) {
     c.Outlined(Speaker(128), Grey(0.8f), kInk, 4);
-    auto x = [](UIVec2 p) { return std::min(uisdf::Segment(p, UIVec2(78, 48), UIVec2(108, 80), 6), uisdf::Segment(p, UIVec2(108, 48), UIVec2(78, 80), 6)); };
+    auto x = [](UIVec2 p) {
+      return std::min(uisdf::Segment(p, UIVec2(78, 48), UIVec2(108, 80), 6),
+                      uisdf::Segment(p, UIVec2(108, 48), UIVec2(78, 80), 6));
+    };
     c.Outlined(x, Color(0.95f, 0.3f, 0.3f, 1), kInk, 3);
   });
   auto shadowPic = [](UICanvas& c, bool on) {
-    if (on) c.Fill([](UIVec2 p) { return (glm::length((p - UIVec2(76, 96)) / UIVec2(40, 12)) - 1.0f) * 12.0f; }, Grey(0.1f, 0.55f));
-    c.Outlined([](UIVec2 p) { return uisdf::Box(p, UIVec2(56, 62), UIVec2(26, 26), 4); }, on ? Grey(1) : Grey(0.8f), kInk, 4);
+    if (on)
+      c.Fill([](UIVec2 p) { return (glm::length((p - UIVec2(76, 96)) / UIVec2(40, 12)) - 1.0f) * 12.0f; },
+             Grey(0.1f, 0.55f));
+    c.Outlined([](UIVec2 p) { return uisdf::Box(p, UIVec2(56, 62), UIVec2(26, 26), 4); }, on ? Grey(1) : Grey(0.8f),
+               kInk, 4);
     c.Outlined([](UIVec2 p) { return uisdf::Circle(p, UIVec2(98, 28), 14); }, kGold, kInk, 3);
     if (!on) {
       auto x = [](UIVec2 p) { return uisdf::Segment(p, UIVec2(24, 104), UIVec2(104, 24), 6); };
@@ -229,7 +271,8 @@ void MenuSymbols(std::vector<UIPicture>& s) {
   });
   add("user", 128, 128, 0, [](UICanvas& c) {
     c.Outlined([](UIVec2 p) { return uisdf::Circle(p, UIVec2(64, 42), 22); }, Grey(1), kInk, 4);
-    c.Outlined([](UIVec2 p) { return std::max(uisdf::Circle(p, UIVec2(64, 120), 46), p.y - 112.0f); }, Grey(1), kInk, 4);
+    c.Outlined([](UIVec2 p) { return std::max(uisdf::Circle(p, UIVec2(64, 120), 46), p.y - 112.0f); }, Grey(1), kInk,
+               4);
   });
 }
 
@@ -243,30 +286,38 @@ void PlaySymbols(std::vector<UIPicture>& s) {
     c.Outlined([](UIVec2 p) { return uisdf::Circle(p, UIVec2(64, 70), 26); }, Grey(1), kInk, 4);
   });
   add("power", 128, 128, 0, [](UICanvas& c) {
-    c.Outlined(uisdf::Poly({{74, 10}, {30, 72}, {60, 72}, {50, 118}, {98, 52}, {68, 52}}),
-               Color(1.0f, 0.85f, 0.2f, 1), kInk, 4);
+    c.Outlined(uisdf::Poly({{74, 10}, {30, 72}, {60, 72}, {50, 118}, {98, 52}, {68, 52}}), Color(1.0f, 0.85f, 0.2f, 1),
+               kInk, 4);
   });
   add("speed", 128, 128, 0, [](UICanvas& c) {
     for (int i = 0; i < 2; ++i) {
       const float x = 36.0f + 34.0f * static_cast<float>(i);
-      c.Outlined([x](UIVec2 p) { return std::min(uisdf::Segment(p, UIVec2(x, 30), UIVec2(x + 26, 64), 9), uisdf::Segment(p, UIVec2(x + 26, 64), UIVec2(x, 98), 9)); },
-                 Color(0.35f, 0.85f, 1.0f, 1), kInk, 4);
+      c.Outlined(
+          [x](UIVec2 p) {
+            return std::min(uisdf::Segment(p, UIVec2(x, 30), UIVec2(x + 26, 64), 9),
+                            uisdf::Segment(p, UIVec2(x + 26, 64), UIVec2(x, 98), 9));
+          },
+          Color(0.35f, 0.85f, 1.0f, 1), kInk, 4);
     }
   });
   add("offer", 128, 128, 0, [](UICanvas& c) {
-    c.Outlined([tag = uisdf::Poly({{20, 64}, {52, 26}, {110, 26}, {110, 102}, {52, 102}})](UIVec2 p) { return std::max(tag(p), -uisdf::Circle(p, UIVec2(46, 64), 8)); },
+    c.Outlined([tag = uisdf::Poly({{20, 64}, {52, 26}, {110, 26}, {110, 102}, {52, 102}})](
+                   UIVec2 p) { return std::max(tag(p), -uisdf::Circle(p, UIVec2(46, 64), 8)); },
                Color(1.0f, 0.45f, 0.35f, 1), kInk, 4);
     c.Text("%", 52, 80, 64, Color(1), kInk, 0);
   });
   add("box", 128, 128, 0, [](UICanvas& c) {
-    c.Outlined([](UIVec2 p) { return uisdf::Box(p, UIVec2(64, 78), UIVec2(42, 34), 4); }, Color(0.85f, 0.35f, 0.95f, 1), kInk, 4);
-    c.Outlined([](UIVec2 p) { return uisdf::Box(p, UIVec2(64, 44), UIVec2(48, 10), 4); }, Color(0.95f, 0.5f, 1.0f, 1), kInk, 4);
+    c.Outlined([](UIVec2 p) { return uisdf::Box(p, UIVec2(64, 78), UIVec2(42, 34), 4); }, Color(0.85f, 0.35f, 0.95f, 1),
+               kInk, 4);
+    c.Outlined([](UIVec2 p) { return uisdf::Box(p, UIVec2(64, 44), UIVec2(48, 10), 4); }, Color(0.95f, 0.5f, 1.0f, 1),
+               kInk, 4);
     c.Fill([](UIVec2 p) { return uisdf::Box(p, UIVec2(64, 74), UIVec2(7, 40), 1); }, kGold);
-    c.Outlined([](UIVec2 p) { return std::min(uisdf::Circle(p, UIVec2(50, 26), 10), uisdf::Circle(p, UIVec2(78, 26), 10)); }, kGold, kInk, 3);
+    c.Outlined(
+        [](UIVec2 p) { return std::min(uisdf::Circle(p, UIVec2(50, 26), 10), uisdf::Circle(p, UIVec2(78, 26), 10)); },
+        kGold, kInk, 3);
   });
-  add("star", 128, 128, 0, [](UICanvas& c) {
-    c.Outlined(uisdf::Poly(uisdf::StarPoints(UIVec2(64, 68), 56, 24, 5)), kGold, kGoldDark, 4);
-  });
+  add("star", 128, 128, 0,
+      [](UICanvas& c) { c.Outlined(uisdf::Poly(uisdf::StarPoints(UIVec2(64, 68), 56, 24, 5)), kGold, kGoldDark, 4); });
   add("arrow_up", 96, 96, 0, [](UICanvas& c) {
     c.Outlined(uisdf::Poly({{48, 10}, {86, 50}, {62, 50}, {62, 86}, {34, 86}, {34, 50}, {10, 50}}),
                Color(0.35f, 0.9f, 0.4f, 1), kInk, 4);
@@ -277,11 +328,11 @@ void PlaySymbols(std::vector<UIPicture>& s) {
   });
   add("hand", 128, 128, 0, [](UICanvas& c) {
     auto hand = [](UIVec2 p) {
-      float d = uisdf::Segment(p, UIVec2(52, 22), UIVec2(52, 70), 11);                                   // pointing finger
-      d = std::min(d, uisdf::Box(p, UIVec2(66, 88), UIVec2(30, 26), 14));                               // palm
-      d = std::min(d, uisdf::Segment(p, UIVec2(72, 62), UIVec2(72, 74), 9));                            // folded fingers
+      float d = uisdf::Segment(p, UIVec2(52, 22), UIVec2(52, 70), 11);        // pointing finger
+      d = std::min(d, uisdf::Box(p, UIVec2(66, 88), UIVec2(30, 26), 14));     // palm
+      d = std::min(d, uisdf::Segment(p, UIVec2(72, 62), UIVec2(72, 74), 9));  // folded fingers
       d = std::min(d, uisdf::Segment(p, UIVec2(88, 66), UIVec2(88, 78), 9));
-      d = std::min(d, uisdf::Segment(p, UIVec2(38, 80), UIVec2(28, 66), 8));                            // thumb
+      d = std::min(d, uisdf::Segment(p, UIVec2(38, 80), UIVec2(28, 66), 8));  // thumb
       return d;
     };
     c.Outlined(hand, Grey(1), kInk, 4);
@@ -307,9 +358,11 @@ void Goods(std::vector<UIPicture>& s) {
   });
   add("money", 128, 128, 0, [](UICanvas& c) {
     const Color green{0.30f, 0.78f, 0.40f, 1};
-    c.Outlined([](UIVec2 p) { return uisdf::Box(p, UIVec2(64, 70), UIVec2(56, 32), 6); }, ArtPalette::Shade(green, 0.75f), kInk, 3);
+    c.Outlined([](UIVec2 p) { return uisdf::Box(p, UIVec2(64, 70), UIVec2(56, 32), 6); },
+               ArtPalette::Shade(green, 0.75f), kInk, 3);
     c.Outlined([](UIVec2 p) { return uisdf::Box(p, UIVec2(64, 58), UIVec2(56, 32), 6); }, green, kInk, 3);
-    c.Fill([](UIVec2 p) { return std::abs(uisdf::Box(p, UIVec2(64, 58), UIVec2(46, 22), 4)) - 1.5f; }, ArtPalette::Shade(green, 0.6f));
+    c.Fill([](UIVec2 p) { return std::abs(uisdf::Box(p, UIVec2(64, 58), UIVec2(46, 22), 4)) - 1.5f; },
+           ArtPalette::Shade(green, 0.6f));
     c.Text("$", 56, 64, 58, Color(1, 1, 1, 1), ArtPalette::Shade(green, 0.5f), 3);
   });
 }
@@ -317,11 +370,13 @@ void Goods(std::vector<UIPicture>& s) {
 /// The two faces of a switch.
 void Switches(std::vector<UIPicture>& s) {
   s.push_back({"toggle_on", 128, 64, 0, 0, 0, 0, [](UICanvas& c) {
-                 c.Outlined([](UIVec2 p) { return uisdf::Box(p, UIVec2(64, 32), UIVec2(58, 26), 26); }, Color(0.35f, 0.85f, 0.40f, 1), kInk, 3);
+                 c.Outlined([](UIVec2 p) { return uisdf::Box(p, UIVec2(64, 32), UIVec2(58, 26), 26); },
+                            Color(0.35f, 0.85f, 0.40f, 1), kInk, 3);
                  c.Outlined([](UIVec2 p) { return uisdf::Circle(p, UIVec2(90, 32), 21); }, Grey(1), kInk, 2);
                }});
   s.push_back({"toggle_off", 128, 64, 0, 0, 0, 0, [](UICanvas& c) {
-                 c.Outlined([](UIVec2 p) { return uisdf::Box(p, UIVec2(64, 32), UIVec2(58, 26), 26); }, Grey(0.55f), kInk, 3);
+                 c.Outlined([](UIVec2 p) { return uisdf::Box(p, UIVec2(64, 32), UIVec2(58, 26), 26); }, Grey(0.55f),
+                            kInk, 3);
                  c.Outlined([](UIVec2 p) { return uisdf::Circle(p, UIVec2(38, 32), 21); }, Grey(0.92f), kInk, 2);
                }});
 }

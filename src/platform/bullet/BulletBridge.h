@@ -20,9 +20,7 @@ inline Vector3 FromBt(const btVector3& v) { return Vector3(v.x(), v.y(), v.z());
 inline btQuaternion ToBt(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
 inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
 
-inline uint32_t LayerBit(int layer) {
-  return (layer >= 0 && layer < LayerMask::kLayerCount) ? (1u << layer) : 0u;
-}
+inline uint32_t LayerBit(int layer) { return (layer >= 0 && layer < LayerMask::kLayerCount) ? (1u << layer) : 0u; }
 
 inline Collider* ColliderOf(const btCollisionObject* o) { return static_cast<Collider*>(o->getUserPointer()); }
 
@@ -79,9 +77,9 @@ struct BodyEntry {
   // size worked out for it.
   bool pushKnown = false;
   Quaternion pushRotation{1.0f, 0.0f, 0.0f, 0.0f};
-  Vector3 pushOffset{0.0f};         // pushRotation * centerOffset
-  btVector3 pushExtent{0, 0, 0};    // ShapeExtent at that rotation
-  float breakThreshold = 0.0f;  // the shape's contact-breaking threshold
+  Vector3 pushOffset{0.0f};       // pushRotation * centerOffset
+  btVector3 pushExtent{0, 0, 0};  // ShapeExtent at that rotation
+  float breakThreshold = 0.0f;    // the shape's contact-breaking threshold
   // The shape in world units: a box's half extents, a sphere's radius.
   btVector3 halfExtents{0, 0, 0};
   float worldRadius = 0.0f;
@@ -134,7 +132,9 @@ inline void CacheShapeBounds(BodyEntry& e) {
   e.pushKnown = false;
 }
 
-inline bool SameBits(const Quaternion& a, const Quaternion& b) { return __builtin_memcmp(&a, &b, sizeof(Quaternion)) == 0; }
+inline bool SameBits(const Quaternion& a, const Quaternion& b) {
+  return __builtin_memcmp(&a, &b, sizeof(Quaternion)) == 0;
+}
 
 /// Bit-for-bit equality of the three used components of each row (the fourth is padding).
 inline bool SameBits(const btVector3& a, const btVector3& b) {
@@ -165,7 +165,8 @@ struct PoseMemo {
   /// The transform r->predictIntegratedTransform(dt, out) gives, to the bit.
   void PredictPose(btRigidBody* r, float dt, btTransform& out) {
     const btTransform& cur = r->getWorldTransform();
-    if (turnKnown && dt == turnDt && SameBits(cur.getBasis(), turnFrom) && SameBits(r->getAngularVelocity(), turnSpin)) {
+    if (turnKnown && dt == turnDt && SameBits(cur.getBasis(), turnFrom) &&
+        SameBits(r->getAngularVelocity(), turnSpin)) {
       out.setBasis(turnTo);
       out.setOrigin(cur.getOrigin() + r->getLinearVelocity() * dt);
       return;

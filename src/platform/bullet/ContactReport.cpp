@@ -13,11 +13,10 @@ void ContactReport::Reserve(size_t pairs) {
 
 void ContactReport::DropPairsOf(int slot) {
   const auto s = static_cast<uint32_t>(slot);
-  prevPairs_.erase(std::remove_if(prevPairs_.begin(), prevPairs_.end(),
-                                  [s](uint64_t k) {
-                                    return static_cast<uint32_t>(k >> 32) == s || static_cast<uint32_t>(k) == s;
-                                  }),
-                   prevPairs_.end());
+  prevPairs_.erase(
+      std::remove_if(prevPairs_.begin(), prevPairs_.end(),
+                     [s](uint64_t k) { return static_cast<uint32_t>(k >> 32) == s || static_cast<uint32_t>(k) == s; }),
+      prevPairs_.end());
 }
 
 void ContactReport::Consider(const btPersistentManifold* m) {
@@ -116,10 +115,8 @@ void ContactReport::Deliver(const std::vector<BodyEntry>& entries, int self, uin
   col.contact.normal = normal;
   for (size_t k = 0; k < go->components().size(); ++k) {
     Component* comp = go->components()[k].get();
-    if (ev.trigger)
-      comp->OnTriggerEnter(otherCollider);
-    else
-      comp->OnCollisionEnter(col);
+    if (ev.trigger) comp->OnTriggerEnter(otherCollider);
+    else comp->OnCollisionEnter(col);
     if (!entries[static_cast<size_t>(self)].InWorld(selfGen)) return;
     if (!entries[static_cast<size_t>(other)].Alive(otherGen)) return;
   }

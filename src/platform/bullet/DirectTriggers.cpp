@@ -62,10 +62,8 @@ void DirectTriggers::Release(size_t index) {
 
 void DirectTriggers::DropPairsOf(int slot) {
   for (size_t i = 0; i < pairs_.size();) {
-    if (pairs_[i].direct == slot || pairs_[i].other == slot)
-      Release(i);
-    else
-      ++i;
+    if (pairs_[i].direct == slot || pairs_[i].other == slot) Release(i);
+    else ++i;
   }
 }
 
@@ -113,10 +111,8 @@ void DirectTriggers::Update(const std::vector<int>& direct, const std::vector<in
     }
   }
   for (size_t i = 0; i < pairs_.size();) {
-    if (!pairs_[i].seen)
-      Release(i);
-    else
-      ++i;
+    if (!pairs_[i].seen) Release(i);
+    else ++i;
   }
 }
 

@@ -29,8 +29,8 @@ class DirectTriggers {
 
   /// Tests every direct entry against the static boxes of the layers it meets (`staticsByLayer`,
   /// slots by layer) and brings their manifolds up to date. `direct` lists the direct slots.
-  void Update(const std::vector<int>& direct, const std::vector<int> (&staticsByLayer)[32],
-              const uint32_t* layerMatrix, std::vector<BodyEntry>& entries);
+  void Update(const std::vector<int>& direct, const std::vector<int> (&staticsByLayer)[32], const uint32_t* layerMatrix,
+              std::vector<BodyEntry>& entries);
   /// Forgets the pairs of a slot that leaves the world or the direct path.
   void DropPairsOf(int slot);
   /// The manifolds of the pairs, for the contact report.

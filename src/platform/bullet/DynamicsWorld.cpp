@@ -55,8 +55,8 @@ bool Dispatcher::Distant(const btBroadphasePair& pair) const {
   if (s0 < 0 || s1 < 0) return false;
   // Bounds carry Bullet's contact threshold already; any two points of the shapes are further
   // apart than the gap, so a gap of twice both thresholds leaves no point within the manifold's.
-  const float t = 2.0f * ((*entries)[static_cast<size_t>(s0)].breakThreshold +
-                          (*entries)[static_cast<size_t>(s1)].breakThreshold);
+  const float t =
+      2.0f * ((*entries)[static_cast<size_t>(s0)].breakThreshold + (*entries)[static_cast<size_t>(s1)].breakThreshold);
   const btVector3 pad(t, t, t);
   return !TestAabbAgainstAabb2(p0->m_aabbMin - pad, p0->m_aabbMax + pad, p1->m_aabbMin, p1->m_aabbMax);
 }
@@ -73,7 +73,8 @@ void Dispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& bas
   auto& d = static_cast<Dispatcher&>(base);
   auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-  if (d.entries && (d.Parked(o0) || d.Parked(o1) || (d.skipDistantPairs && d.needsCollision(o0, o1) && d.Distant(pair)))) {
+  if (d.entries &&
+      (d.Parked(o0) || d.Parked(o1) || (d.skipDistantPairs && d.needsCollision(o0, o1) && d.Distant(pair)))) {
     d.DropPoints(pair);
     return;
   }

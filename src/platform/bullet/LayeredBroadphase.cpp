@@ -118,7 +118,7 @@ const btDbvtVolume& LayeredBroadphase::Leaf(Proxy* p) const {
 btDbvtVolume LayeredBroadphase::NextLeaf(const Proxy* p, const btVector3& aabbMin, const btVector3& aabbMax) const {
   // btDbvtBroadphase::setAabb's rules for a leaf of the tree of moving bodies.
   btDbvtVolume aabb = btDbvtVolume::FromMM(aabbMin, aabbMax);
-  if (Resting(p)) return aabb;  // back among the moving bodies, with tight bounds
+  if (Resting(p)) return aabb;                 // back among the moving bodies, with tight bounds
   if (!Intersect(p->leaf, aabb)) return aabb;  // a teleport
   if (p->leaf.Contain(aabb)) return p->leaf;
   const btVector3 delta = aabbMin - p->m_aabbMin;
@@ -156,8 +156,7 @@ void LayeredBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo
         // The ray's bounds widened by the caster's (zero for rays), as Bullet's tree test does.
         const btDbvtVolume& leaf = Leaf(p);
         const btVector3 bounds[2] = {leaf.Mins() - aabbMax, leaf.Maxs() - aabbMin};
-        if (!btRayAabb2(rayFrom, cb.m_rayDirectionInverse, cb.m_signs, bounds, lambda, 0.0f, cb.m_lambda_max))
-          continue;
+        if (!btRayAabb2(rayFrom, cb.m_rayDirectionInverse, cb.m_signs, bounds, lambda, 0.0f, cb.m_lambda_max)) continue;
         cb.process(p);
       }
     }

@@ -79,8 +79,8 @@ class LayeredBroadphase : public btBroadphaseInterface {
  private:
   struct Proxy : btBroadphaseProxy {
     mutable btDbvtVolume leaf;  // the padded bounds
-    int64_t setAt = 0;     // pairings done when the bounds were last set
-    int64_t pairedAt = -1;  // the pairing at whose end it was last in a pair
+    int64_t setAt = 0;          // pairings done when the bounds were last set
+    int64_t pairedAt = -1;      // the pairing at whose end it was last in a pair
     int bucket = 0;
     int index = 0;  // in its bucket's list
     bool resting = false;
@@ -117,7 +117,7 @@ class LayeredBroadphase : public btBroadphaseInterface {
   struct Partners {
     bool known = false;
     int group = 0, mask = 0;
-    bool moving = false;  // a partner is dynamic
+    bool moving = false;          // a partner is dynamic
     std::vector<Proxy*> dynamic;  // those partners (the gathering proxy among them, if it is one)
     std::vector<Box> along, across;
     float acrossLength = 0.0f;  // the longest of `across` in z

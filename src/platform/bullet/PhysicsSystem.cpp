@@ -39,7 +39,6 @@
 
 using namespace mlbullet;
 
-
 // ---------------------------------------------------------------------------------------------
 
 struct PhysicsSystem::Impl {
@@ -78,29 +77,29 @@ struct PhysicsSystem::Impl {
 
   std::vector<Entry> entries;
   std::vector<int> freeSlots;
-  std::vector<int> active;   // slots in the world
+  std::vector<int> active;  // slots in the world
   /// What a step looks at to tell that nothing but the pose of an entry in the world may have to be
   /// applied, one per entry of `active` at the same index, kept apart from the entries so that an
   /// unchanged entry costs a look at this, its Transform and its object's layer.
   struct Watch {
     const Transform* transform = nullptr;
     const GameObject* object = nullptr;
-    uint64_t poseVersion = 0;  // of the Transform when the pose was last pushed
-    int layer = 0;             // BodyEntry::layer
+    uint64_t poseVersion = 0;    // of the Transform when the pose was last pushed
+    int layer = 0;               // BodyEntry::layer
     bool fieldsChanged = false;  // a watched field of the collider or its body was written
     bool direct = false;         // BodyEntry::direct
   };
   std::vector<Watch> watch;
   /// Every entry's fields are looked at in the next sync (the gravity or the step length changed).
   bool allFieldsChanged = false;
-  std::vector<int> moving;   // of those, the kinematic and dynamic ones (the others have no velocity)
-  std::vector<int> pending;  // slots that entered the world since the last sync
+  std::vector<int> moving;         // of those, the kinematic and dynamic ones (the others have no velocity)
+  std::vector<int> pending;        // slots that entered the world since the last sync
   std::vector<Rigidbody*> bodies;  // every registered Rigidbody, for the teardown
   std::vector<PoseMemo> memos;     // of the entries that have been dynamic (BodyEntry::memo)
   std::vector<int> freeMemos;
   ContactReport report;
   DirectTriggers direct;
-  std::vector<int> directSlots;                        // entries on the direct path
+  std::vector<int> directSlots;                             // entries on the direct path
   std::vector<int> staticsByLayer[LayerMask::kLayerCount];  // static entries in the world
   // Per layer: entries in the world that a kinematic trigger meeting the layer must meet inside
   // Bullet's world (bodies that are not static, shapes that are not boxes).
@@ -109,8 +108,8 @@ struct PhysicsSystem::Impl {
   uint64_t addSerial = 0;
   std::vector<Collider*> scratch;  // of PrepareBodies
   mutable uint32_t queryStamp = 0;
-  int freeFlights = 0;  // bodies flown outside Bullet's step in the last step
-  int sweptBodies = 0;  // bodies moved by their own swept contacts in the last step
+  int freeFlights = 0;                  // bodies flown outside Bullet's step in the last step
+  int sweptBodies = 0;                  // bodies moved by their own swept contacts in the last step
   std::vector<OwnContact> ownContacts;  // pairs those touched in the last step
   std::vector<int> partners;            // of the sphere being swept (SweepSphereBody)
   std::vector<btScalar> partnerHits;    // per partner, the fraction of the move that touches it, or -1
@@ -171,10 +170,8 @@ struct PhysicsSystem::Impl {
     e.generation = gen;
     e.collider = c;
     e.box = c->shape() == Collider::Shape::Box;
-    if (e.box)
-      e.shape = new btBoxShape(btVector3(0.5f, 0.5f, 0.5f));
-    else
-      e.shape = new btSphereShape(0.5f);
+    if (e.box) e.shape = new btBoxShape(btVector3(0.5f, 0.5f, 0.5f));
+    else e.shape = new btSphereShape(0.5f);
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, e.shape, btVector3(0, 0, 0));
     e.rigid = new btRigidBody(info);
     e.rigid->setUserPointer(c);
@@ -298,8 +295,8 @@ struct PhysicsSystem::Impl {
   void ConfigureMode(Entry& e) {
     e.mode = WantedMode(e);
     btRigidBody* r = e.rigid;
-    int flags = r->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT |
-                                           btCollisionObject::CF_KINEMATIC_OBJECT);
+    int flags =
+        r->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
     if (e.mode == Mode::Dynamic) {
       ApplyMass(e);
       r->setCollisionFlags(flags);
@@ -326,10 +323,8 @@ struct PhysicsSystem::Impl {
   void SetTrigger(Entry& e, bool trigger) {
     e.trigger = trigger;
     int flags = e.rigid->getCollisionFlags();
-    if (trigger)
-      flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    else
-      flags &= ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    else flags &= ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
     e.rigid->setCollisionFlags(flags);
   }
 
@@ -355,9 +350,7 @@ struct PhysicsSystem::Impl {
 
   // --- the direct path ---------------------------------------------------------------------
 
-  static bool Blocks(const Entry& e) {
-    return e.mode != Mode::Static || !e.box;
-  }
+  static bool Blocks(const Entry& e) { return e.mode != Mode::Static || !e.box; }
 
   /// A kinematic trigger box whose layers meet only static boxes: nothing it can touch moves
   /// under Bullet, so it is tested against those boxes directly (DirectTriggers).
@@ -525,7 +518,8 @@ struct PhysicsSystem::Impl {
       bool alone = CanFlyAlone(e);
       if (alone) {
         memos[static_cast<size_t>(e.memo)].PredictPose(e.rigid, dt, interpolated);
-        alone = SweptBounds(e.rigid, interpolated, mn, mx) && !layered.WouldPair(e.rigid->getBroadphaseHandle(), mn, mx);
+        alone =
+            SweptBounds(e.rigid, interpolated, mn, mx) && !layered.WouldPair(e.rigid->getBroadphaseHandle(), mn, mx);
       }
       if (!alone) {
         Unpark(e);
@@ -856,10 +850,8 @@ struct PhysicsSystem::Impl {
       world.updateSingleAabb(r);
       return;
     }
-    if (layeredBroadphase)
-      layered.LayeredBroadphase::setAabb(r->getBroadphaseHandle(), mn, mx, &dispatcher);
-    else
-      broadphase.btDbvtBroadphase::setAabb(r->getBroadphaseHandle(), mn, mx, &dispatcher);
+    if (layeredBroadphase) layered.LayeredBroadphase::setAabb(r->getBroadphaseHandle(), mn, mx, &dispatcher);
+    else broadphase.btDbvtBroadphase::setAabb(r->getBroadphaseHandle(), mn, mx, &dispatcher);
   }
 
   void ApplyMaterial(Entry& e) {
@@ -973,7 +965,8 @@ struct PhysicsSystem::Impl {
     }
     if (c->isTrigger != e.trigger || c->gameObject->layer != e.layer) return false;
     if (c->bounciness != e.bounciness || c->friction != e.friction || c->center.get() != e.center) return false;
-    if (e.box ? static_cast<const BoxCollider*>(c)->size.get() != e.size : static_cast<const SphereCollider*>(c)->radius != e.radius)
+    if (e.box ? static_cast<const BoxCollider*>(c)->size.get() != e.size
+              : static_cast<const SphereCollider*>(c)->radius != e.radius)
       return false;
     // Whether an entry may stay on the direct path depends on the other entries.
     return !e.direct || DirectEligible(e);
@@ -1052,7 +1045,8 @@ struct PhysicsSystem::Impl {
   /// have to follow its Transform): a watched field was written, its object's layer changed, it can
   /// no longer stay on the direct path, or every entry's fields are to be looked at.
   bool MayHaveChanged(const Watch& w, int slot) const {
-    return w.fieldsChanged || w.object->layer != w.layer || (w.direct && !DirectEligible(entries[static_cast<size_t>(slot)]));
+    return w.fieldsChanged || w.object->layer != w.layer ||
+           (w.direct && !DirectEligible(entries[static_cast<size_t>(slot)]));
   }
 
   void SyncAll() {
@@ -1197,8 +1191,8 @@ struct PhysicsSystem::Impl {
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
       if (cp.getDistance() > 1e-5f) return 0;  // near misses are reported too
-      const btCollisionObject* o = w0->getCollisionObject() == probe ? w1->getCollisionObject()
-                                                                      : w0->getCollisionObject();
+      const btCollisionObject* o =
+          w0->getCollisionObject() == probe ? w1->getCollisionObject() : w0->getCollisionObject();
       const int slot = o->getUserIndex();
       if (slot < 0) return 0;
       Entry& e = const_cast<Entry&>(impl->entries[static_cast<size_t>(slot)]);
@@ -1235,7 +1229,8 @@ struct PhysicsSystem::Impl {
       }
     }
     // In slot order, not in the order the broadphase offered them.
-    if (out) std::sort(out->begin(), out->end(), [](const Collider* a, const Collider* b) { return a->slot_ < b->slot_; });
+    if (out)
+      std::sort(out->begin(), out->end(), [](const Collider* a, const Collider* b) { return a->slot_ < b->slot_; });
     return cb.count;
   }
 };
@@ -1335,7 +1330,8 @@ void PhysicsSystem::ReserveForBodies() {
   impl_->ownContacts.reserve(2 * impl_->entries.size());
   impl_->dispatcher.ReserveManifolds(static_cast<int>(2 * impl_->entries.size()));
   // Contacts in one step: a few per body that touches something, far fewer than the bodies made.
-  impl_->solver.Reserve(std::min(static_cast<int>(impl_->entries.size()), Impl::kSolverBodiesMade), Impl::kSolverContactsMade);
+  impl_->solver.Reserve(std::min(static_cast<int>(impl_->entries.size()), Impl::kSolverBodiesMade),
+                        Impl::kSolverContactsMade);
   impl_->active.reserve(impl_->entries.size());
   impl_->watch.reserve(impl_->entries.size());
   impl_->moving.reserve(impl_->entries.size());
@@ -1580,10 +1576,8 @@ Rigidbody::~Rigidbody() {
   if (system_) system_->Forget(this);
 }
 
-
 Vector3 Rigidbody::velocity() const {
-  if (btRigidBody* b = live_)
-    return FromBt(b->getLinearVelocity());
+  if (btRigidBody* b = live_) return FromBt(b->getLinearVelocity());
   return pendingVelocity_;
 }
 
@@ -1597,8 +1591,7 @@ void Rigidbody::SetVelocity(const Vector3& v) {
 }
 
 Vector3 Rigidbody::angularVelocity() const {
-  if (btRigidBody* b = live_)
-    return FromBt(b->getAngularVelocity());
+  if (btRigidBody* b = live_) return FromBt(b->getAngularVelocity());
   return pendingAngular_;
 }
 

@@ -24,8 +24,7 @@ std::atomic_flag g_allocLock = ATOMIC_FLAG_INIT;
 
 struct AllocLock {
   AllocLock() {
-    while (g_allocLock.test_and_set(std::memory_order_acquire)) {
-    }
+    while (g_allocLock.test_and_set(std::memory_order_acquire)) {}
   }
   ~AllocLock() { g_allocLock.clear(std::memory_order_release); }
 };

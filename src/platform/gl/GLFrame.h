@@ -5,9 +5,9 @@
 
 struct GLFrame {
   World* world = nullptr;
-  int width = 1;   // game screen in pixels
+  int width = 1;  // game screen in pixels
   int height = 1;
-  Matrix4x4 view{1.0f};      // world to GL eye space (z flipped)
+  Matrix4x4 view{1.0f};  // world to GL eye space (z flipped)
   Matrix4x4 proj{1.0f};
   Matrix4x4 viewProj{1.0f};
   Vector3 cameraPosition{0.0f};

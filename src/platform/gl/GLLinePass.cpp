@@ -27,7 +27,8 @@ void main() { fragColor = vColor; }
 }  // namespace
 
 bool GLLinePass::Init(std::string& error) {
-  return stream_.Init("line", kVS, kFS, sizeof(Vertex), {{0, 3, offsetof(Vertex, x)}, {1, 4, offsetof(Vertex, r)}}, error);
+  return stream_.Init("line", kVS, kFS, sizeof(Vertex), {{0, 3, offsetof(Vertex, x)}, {1, 4, offsetof(Vertex, r)}},
+                      error);
 }
 
 void GLLinePass::Ribbon(const GLFrame& f, const std::vector<RibbonPoint>& pts, bool loop) {
@@ -68,7 +69,8 @@ void GLLinePass::Build(const GLFrame& f) {
   verts_.clear();
   World* world = f.world;
   for (const LineRenderer* l : LineRenderer::All()) {
-    if (!l->gameObject || l->gameObject->world() != world || !l->isActiveAndEnabled() || l->positionCount() < 2) continue;
+    if (!l->gameObject || l->gameObject->world() != world || !l->isActiveAndEnabled() || l->positionCount() < 2)
+      continue;
     const int n = l->positionCount();
     scratch_.clear();
     float total = 0.0f;

@@ -58,7 +58,9 @@ void main() {
 
 bool GLParticlePass::Init(std::string& error) {
   return stream_.Init("particle", kVS, kFS, sizeof(Vertex),
-                      {{0, 3, offsetof(Vertex, x)}, {1, 2, offsetof(Vertex, u)}, {2, 4, offsetof(Vertex, r)},
+                      {{0, 3, offsetof(Vertex, x)},
+                       {1, 2, offsetof(Vertex, u)},
+                       {2, 4, offsetof(Vertex, r)},
                        {3, 1, offsetof(Vertex, shape)}},
                       error);
 }

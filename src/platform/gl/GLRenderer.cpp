@@ -320,10 +320,10 @@ bool GLRenderer::Init(std::string& error) {
   if (!skyProgram_.Build("sky", kSkyVS, kSkyFS, error)) return false;
   for (int i = 0; i < 3; ++i) {
     const GLProgram& p = i == 0 ? meshProgram_ : i == 1 ? meshClipProgram_ : meshStripedProgram_;
-    mu_[i] = {p.Uniform("uViewProj"),   p.Uniform("uShadowMatrix"), p.Uniform("uLightDir"),
-              p.Uniform("uLightColor"), p.Uniform("uSkyAmbient"),    p.Uniform("uGroundAmbient"),
-              p.Uniform("uShadowMap"),  p.Uniform("uShadowOn"),      p.Uniform("uShadowStrength"),
-              p.Uniform("uShadowSoft"), p.Uniform("uShadowTexel"),   p.Uniform("uScreen"),
+    mu_[i] = {p.Uniform("uViewProj"),    p.Uniform("uShadowMatrix"), p.Uniform("uLightDir"),
+              p.Uniform("uLightColor"),  p.Uniform("uSkyAmbient"),   p.Uniform("uGroundAmbient"),
+              p.Uniform("uShadowMap"),   p.Uniform("uShadowOn"),     p.Uniform("uShadowStrength"),
+              p.Uniform("uShadowSoft"),  p.Uniform("uShadowTexel"),  p.Uniform("uScreen"),
               p.Uniform("uNormalOffset")};
   }
   stripeFrame_ = meshStripedProgram_.Uniform("uStripeFrame");
@@ -423,7 +423,8 @@ void GLRenderer::EnsureMultisample(int w, int h) {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   if (!complete || glGetError() != GL_NO_ERROR) {
     ReleaseMultisample();
-    if (!msaaWarned_) Debug::LogWarning("renderer: no multisampled frame (" + std::to_string(samples) + " samples); drawing without");
+    if (!msaaWarned_)
+      Debug::LogWarning("renderer: no multisampled frame (" + std::to_string(samples) + " samples); drawing without");
     msaaWarned_ = true;
     return;
   }
@@ -643,9 +644,12 @@ void GLRenderer::DrawInstances(const MeshGL& m, int first, int count) {
   for (GLuint i = 0; i < 3; ++i)
     glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(base + offsetof(Instance, rows) + i * 16));
-  glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + offsetof(Instance, color)));
-  glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + offsetof(Instance, emission)));
-  glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + offsetof(Instance, clip)));
+  glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(base + offsetof(Instance, color)));
+  glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(base + offsetof(Instance, emission)));
+  glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(base + offsetof(Instance, clip)));
   glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<const void*>(base + offsetof(Instance, clipSharpness)));
   glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, count);
@@ -774,7 +778,8 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
     f.cameraForward = q * Vector3(0, 0, 1);
   } else {
     f.view = glm::scale(Matrix4x4(1.0f), Vector3(1, 1, -1));
-    f.proj = glm::perspective(glm::radians(60.0f), static_cast<float>(width) / static_cast<float>(height), 0.3f, 1000.0f);
+    f.proj =
+        glm::perspective(glm::radians(60.0f), static_cast<float>(width) / static_cast<float>(height), 0.3f, 1000.0f);
   }
   f.viewProj = f.proj * f.view;
 
@@ -882,8 +887,8 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
     if (g->striped.empty()) continue;
     if (!stripedProgram) UseMeshProgram(2, mf), stripedProgram = true;
     const Mesh& mesh = *g->mesh;
-    glUniform3f(stripeFrame_, (mesh.boundsMin.x + mesh.boundsMax.x) * 0.5f, (mesh.boundsMax.x - mesh.boundsMin.x) * 0.5f,
-                mesh.boundsMax.z);
+    glUniform3f(stripeFrame_, (mesh.boundsMin.x + mesh.boundsMax.x) * 0.5f,
+                (mesh.boundsMax.x - mesh.boundsMin.x) * 0.5f, mesh.boundsMax.z);
     DrawInstances(*g, g->stripedFirst, static_cast<int>(g->striped.size()));
   }
   // The sky after the opaque scene: the depth test skips every pixel already covered, which on a
@@ -939,8 +944,8 @@ void GLRenderer::Mark(int stage) {
   if (stage >= 0) profileMs_[stage] += std::chrono::duration<double, std::milli>(now - profileMark_).count();
   profileMark_ = now;
   if (stage == kProfileStages - 1 && ++profileFrames_ == 300) {
-    static const char* names[kProfileStages] = {"gather", "shadow", "meshes", "sky", "blended", "lines+particles",
-                                                "text", "ui"};
+    static const char* names[kProfileStages] = {"gather",  "shadow",          "meshes", "sky",
+                                                "blended", "lines+particles", "text",   "ui"};
     std::string line = "render ms/frame:";
     for (int i = 0; i < kProfileStages; ++i) {
       line += std::string(" ") + names[i] + " " + std::to_string(profileMs_[i] / profileFrames_).substr(0, 5);

@@ -137,8 +137,8 @@ class GLRenderer {
 
   GLProgram meshProgram_, meshClipProgram_, meshStripedProgram_, depthProgram_, skyProgram_;
   struct MeshUniforms {
-    GLint viewProj, shadowMatrix, lightDir, lightColor, skyAmbient, groundAmbient, shadowMap, shadowOn,
-        shadowStrength, shadowSoft, shadowTexel, screen, normalOffset;
+    GLint viewProj, shadowMatrix, lightDir, lightColor, skyAmbient, groundAmbient, shadowMap, shadowOn, shadowStrength,
+        shadowSoft, shadowTexel, screen, normalOffset;
   };
   MeshUniforms mu_[3]{};
   GLint stripeFrame_ = -1;

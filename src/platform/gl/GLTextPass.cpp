@@ -48,15 +48,23 @@ void main() {
 
 float AnchorX(TextAnchor a) {
   switch (a) {
-    case TextAnchor::UpperLeft: case TextAnchor::MiddleLeft: case TextAnchor::LowerLeft: return 0.0f;
-    case TextAnchor::UpperRight: case TextAnchor::MiddleRight: case TextAnchor::LowerRight: return 1.0f;
+    case TextAnchor::UpperLeft:
+    case TextAnchor::MiddleLeft:
+    case TextAnchor::LowerLeft: return 0.0f;
+    case TextAnchor::UpperRight:
+    case TextAnchor::MiddleRight:
+    case TextAnchor::LowerRight: return 1.0f;
     default: return 0.5f;
   }
 }
 float AnchorY(TextAnchor a) {  // 0 top, 1 bottom
   switch (a) {
-    case TextAnchor::UpperLeft: case TextAnchor::UpperCenter: case TextAnchor::UpperRight: return 0.0f;
-    case TextAnchor::LowerLeft: case TextAnchor::LowerCenter: case TextAnchor::LowerRight: return 1.0f;
+    case TextAnchor::UpperLeft:
+    case TextAnchor::UpperCenter:
+    case TextAnchor::UpperRight: return 0.0f;
+    case TextAnchor::LowerLeft:
+    case TextAnchor::LowerCenter:
+    case TextAnchor::LowerRight: return 1.0f;
     default: return 0.5f;
   }
 }
@@ -68,8 +76,11 @@ GLTextPass::~GLTextPass() {
 
 bool GLTextPass::Init(std::string& error) {
   if (!stream_.Init("text", kVS, kFS, sizeof(Vertex),
-                    {{0, 3, offsetof(Vertex, x)}, {1, 2, offsetof(Vertex, u)}, {2, 4, offsetof(Vertex, r)},
-                     {3, 4, offsetof(Vertex, or_)}, {4, 1, offsetof(Vertex, outlineEdge)}},
+                    {{0, 3, offsetof(Vertex, x)},
+                     {1, 2, offsetof(Vertex, u)},
+                     {2, 4, offsetof(Vertex, r)},
+                     {3, 4, offsetof(Vertex, or_)},
+                     {4, 1, offsetof(Vertex, outlineEdge)}},
                     error))
     return false;
   font_ = stream_.program().Uniform("uFont");

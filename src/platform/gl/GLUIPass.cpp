@@ -113,10 +113,12 @@ std::vector<uint8_t> HalfLevel(const std::vector<uint8_t>& src, int w, int h, in
       for (int c = 0; c < channels; ++c) {
         auto at = [&](int xx, int yy) {
           return static_cast<int>(src[(static_cast<size_t>(yy) * static_cast<size_t>(w) + static_cast<size_t>(xx)) *
-                                          static_cast<size_t>(channels) + static_cast<size_t>(c)]);
+                                          static_cast<size_t>(channels) +
+                                      static_cast<size_t>(c)]);
         };
         const int sum = at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1);
-        dst[(static_cast<size_t>(y) * static_cast<size_t>(ow) + static_cast<size_t>(x)) * static_cast<size_t>(channels) +
+        dst[(static_cast<size_t>(y) * static_cast<size_t>(ow) + static_cast<size_t>(x)) *
+                static_cast<size_t>(channels) +
             static_cast<size_t>(c)] = static_cast<uint8_t>((sum + 2) / 4);
       }
     }
@@ -174,7 +176,8 @@ int UnreadAtlasLevels(float canvasW, int viewportW) {
 void MakeAtlasTexture(PassState& s, int skip) {
   UIAtlas& atlas = UIAtlas::Shared();
   if (s.atlasTex) glDeleteTextures(1, &s.atlasTex);
-  s.atlasTex = MakeTexture(GL_RGBA8, GL_RGBA, 4, atlas.width(), atlas.height(), atlas.Pixels(), /*mipmapped=*/true, skip);
+  s.atlasTex =
+      MakeTexture(GL_RGBA8, GL_RGBA, 4, atlas.width(), atlas.height(), atlas.Pixels(), /*mipmapped=*/true, skip);
   s.atlasSkip = skip;
   atlas.ReleasePixels();  // the texture holds them now
 }
@@ -268,8 +271,8 @@ void DrawUIPass(World& world, int viewportW, int viewportH) {
       for (int k = 0; k < 6; ++k) s.indices[q * 6 + static_cast<size_t>(k)] = idx[k];
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.indices.size() * sizeof(uint32_t)), s.indices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.indices.size() * sizeof(uint32_t)),
+                 s.indices.data(), GL_STATIC_DRAW);
   }
 
   s.program->Use();

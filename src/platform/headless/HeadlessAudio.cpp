@@ -8,7 +8,9 @@ namespace {
 // without ever naming a later one.
 constexpr int kSlotBits = 16;
 constexpr int kSlotMask = (1 << kSlotBits) - 1;
-int MakeId(int slot, uint32_t gen) { return static_cast<int>(((gen & 0x7fffu) << kSlotBits) | static_cast<uint32_t>(slot)); }
+int MakeId(int slot, uint32_t gen) {
+  return static_cast<int>(((gen & 0x7fffu) << kSlotBits) | static_cast<uint32_t>(slot));
+}
 }  // namespace
 
 HeadlessAudio::HeadlessAudio() {

@@ -29,8 +29,6 @@ void MemorySaveStore::Write(std::string_view key, const SaveValue& value) {
   ++writes_;
   if (keepWriteLog_) written_.emplace_back(key);
   auto it = values_.find(key);
-  if (it == values_.end())
-    values_.emplace(std::string(key), value);
-  else
-    it->second = value;
+  if (it == values_.end()) values_.emplace(std::string(key), value);
+  else it->second = value;
 }

@@ -156,7 +156,8 @@ class SdlAudio final : public AudioBackend {
         break;
       }
       if (st->loop && st->next >= st->frames) st->next = 0;
-      const int count = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(st->block.size()), st->frames - st->next));
+      const int count =
+          static_cast<int>(std::min<int64_t>(static_cast<int64_t>(st->block.size()), st->frames - st->next));
       st->source->Read(st->next, count, st->block.data());
       st->next += count;
       if (SDL_AudioStreamPut(st->convert, st->block.data(), count * static_cast<int>(sizeof(int16_t))) != 0) break;

@@ -91,7 +91,8 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(int w, int h, const std::string& ti
   }
   d->context_ = SDL_GL_CreateContext(d->window_);
   if (!d->context_) {
-    error = std::string(wantEs ? "cannot create an OpenGL ES 3.0 context (" : "cannot create an OpenGL 3.3 core context (") +
+    error = std::string(wantEs ? "cannot create an OpenGL ES 3.0 context ("
+                               : "cannot create an OpenGL 3.3 core context (") +
             SDL_GetError() + ")";
     return nullptr;  // the destructor closes the window
   }
@@ -107,10 +108,9 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(int w, int h, const std::string& ti
   // for N samples (0 for none anywhere).
   const char* glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const std::string rendererName = glRenderer ? glRenderer : "";
-  const bool software = rendererName.find("llvmpipe") != std::string::npos ||
-                        rendererName.find("softpipe") != std::string::npos ||
-                        rendererName.find("swrast") != std::string::npos ||
-                        rendererName.find("SwiftShader") != std::string::npos;
+  const bool software =
+      rendererName.find("llvmpipe") != std::string::npos || rendererName.find("softpipe") != std::string::npos ||
+      rendererName.find("swrast") != std::string::npos || rendererName.find("SwiftShader") != std::string::npos;
   d->renderer_->msaaSamples = software ? 0 : 4;
   if (const char* ms = std::getenv("ML_MSAA")) d->renderer_->msaaSamples = std::max(0, std::atoi(ms));
   if (!d->renderer_->Init(error)) {
@@ -159,8 +159,8 @@ void SdlDisplay::SetWindowSize(int w, int h) {
 
 void SdlDisplay::SetIcon(int w, int h, const std::vector<uint8_t>& rgba) {
   if (w <= 0 || h <= 0 || rgba.size() < static_cast<size_t>(w) * static_cast<size_t>(h) * 4) return;
-  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), w, h, 32, w * 4,
-                                                         SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
   if (!icon) return;
   SDL_SetWindowIcon(window_, icon);  // SDL copies the pixels
   SDL_FreeSurface(icon);
@@ -394,7 +394,8 @@ bool SdlDisplay::SaveScreenshot(const std::string& pngPath) {
   std::vector<uint8_t> rgba;
   int w = 0, h = 0;
   if (renderer_->lastFrameInWindow() && framePresented_) {
-    Debug::LogError("screenshot: the last frame was drawn into the window and has been shown; take it right after Render");
+    Debug::LogError(
+        "screenshot: the last frame was drawn into the window and has been shown; take it right after Render");
     return false;
   }
   if (!renderer_->ReadFrame(rgba, w, h) || w <= 0 || h <= 0) {

@@ -28,8 +28,7 @@ std::string JsonlAnalytics::Line(std::string_view event, const std::vector<Analy
   nlohmann::ordered_json j;
   j["event"] = std::string(event);
   nlohmann::ordered_json p = nlohmann::ordered_json::object();
-  for (const AnalyticsParam& a : params)
-    std::visit([&](const auto& v) { p[a.name] = v; }, a.value);
+  for (const AnalyticsParam& a : params) std::visit([&](const auto& v) { p[a.name] = v; }, a.value);
   j["params"] = p;
   j["utc"] = utc;
   // Names or texts that are not valid UTF-8 are written with replacement characters, never thrown on.

@@ -32,12 +32,9 @@ bool SimAdService::NetworkUp() const {
 bool SimAdService::Ready(AdNetwork n) const {
   if (showing_) return false;
   switch (fill_) {
-    case Fill::Always:
-      return true;
-    case Fill::Never:
-      return false;
-    case Fill::Sim:
-      break;
+    case Fill::Always: return true;
+    case Fill::Never: return false;
+    case Fill::Sim: break;
   }
   return autoLoad_ && NetworkUp() && loaded_[Index(n)] >= config_.readyDelay[Index(n)];
 }
@@ -98,10 +95,8 @@ void SimAdService::Pump(float realDt) {
   std::vector<Outcome> due;
   due.swap(due_);
   for (const Outcome& o : due) {
-    if (o.completed)
-      NotifyCompleted(o.network, o.placement);
-    else
-      NotifySkipped(o.network, o.placement);
+    if (o.completed) NotifyCompleted(o.network, o.placement);
+    else NotifySkipped(o.network, o.placement);
   }
 }
 
@@ -113,12 +108,9 @@ bool SimAdService::bannerVisible() const {
   const bool asked = std::any_of(bannerAsked_.begin(), bannerAsked_.end(), [](bool b) { return b; });
   if (!asked) return false;
   switch (fill_) {
-    case Fill::Always:
-      return true;
-    case Fill::Never:
-      return false;
-    case Fill::Sim:
-      break;
+    case Fill::Always: return true;
+    case Fill::Never: return false;
+    case Fill::Sim: break;
   }
   return NetworkUp();
 }

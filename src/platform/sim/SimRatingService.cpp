@@ -40,16 +40,14 @@ bool SimRatingService::Load() {
   text << in.rdbuf();
   const nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
   const char* problem = nullptr;
-  if (j.is_discarded() || !j.is_object())
-    problem = "not a JSON object";
+  if (j.is_discarded() || !j.is_object()) problem = "not a JSON object";
   else if (!j.contains("starts") || !j["starts"].is_number_integer() || j["starts"].get<int64_t>() < 0 ||
            j["starts"].get<int64_t>() > kMaxStarts)
     problem = "\"starts\" is not a count";
-  else if (!j.contains("lastRequest") || !(j["lastRequest"].is_null() ||
-                                           (j["lastRequest"].is_number_integer() && j["lastRequest"].get<int64_t>() >= 0)))
+  else if (!j.contains("lastRequest") || !(j["lastRequest"].is_null() || (j["lastRequest"].is_number_integer() &&
+                                                                          j["lastRequest"].get<int64_t>() >= 0)))
     problem = "\"lastRequest\" is neither null nor a time";
-  else if (!j.contains("rated") || !j["rated"].is_boolean())
-    problem = "\"rated\" is not true or false";
+  else if (!j.contains("rated") || !j["rated"].is_boolean()) problem = "\"rated\" is not true or false";
   if (problem) {
     Debug::LogWarning("rating: the state file " + path_ + " is damaged (" + problem +
                       "); no rating request this start, and starts are counted afresh");

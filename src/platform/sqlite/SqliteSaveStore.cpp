@@ -199,7 +199,8 @@ std::optional<SaveValue> Decode(sqlite3_stmt* st, int col, std::string& why) {
       if (n % static_cast<size_t>(width) != 0) break;
       if (*type == SaveType::IntList) {
         std::vector<int32_t> out(n / 4);
-        for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<int32_t>(static_cast<uint32_t>(GetLE(p + 4 * i, 4)));
+        for (size_t i = 0; i < out.size(); ++i)
+          out[i] = static_cast<int32_t>(static_cast<uint32_t>(GetLE(p + 4 * i, 4)));
         return SaveValue(std::move(out));
       }
       std::vector<int64_t> out(n / 8);
@@ -233,8 +234,8 @@ std::string Configure(sqlite3* db, Layout layout) {
       return why;
     }
   } else {
-    const std::string sql = "BEGIN IMMEDIATE; PRAGMA application_id=" + std::to_string(kApplicationId) + "; " +
-                            kCreateTable + "; COMMIT";
+    const std::string sql =
+        "BEGIN IMMEDIATE; PRAGMA application_id=" + std::to_string(kApplicationId) + "; " + kCreateTable + "; COMMIT";
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
       std::string why = std::string("cannot create the save table: ") + (err ? err : "unknown error");
       sqlite3_free(err);
@@ -319,8 +320,8 @@ std::unique_ptr<SqliteSaveStore> SqliteSaveStore::Open(const std::string& saveDi
       check.reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
       // A file that exists and that we may read and write, but that SQLite cannot open, is damaged;
       // a permission problem is not the file's fault and is left alone.
-      check.damaged = IsDamageCode(rc) ||
-                      ((rc & 0xff) == SQLITE_CANTOPEN && existed && access(path.c_str(), R_OK | W_OK) == 0);
+      check.damaged =
+          IsDamageCode(rc) || ((rc & 0xff) == SQLITE_CANTOPEN && existed && access(path.c_str(), R_OK | W_OK) == 0);
     } else {
       // Until the file is known to be good, closing must not checkpoint: that would fold a journal into
       // a damaged file and delete it, and the journal belongs in the backup as it is.
@@ -413,8 +414,8 @@ bool SqliteSaveStore::Prepare() {
   if (!hasTable_) return true;
   if (sqlite3_prepare_v3(db_, "SELECT type, value FROM save_keys WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
                          &readStmt_, nullptr) != SQLITE_OK ||
-      (!readOnly_ && sqlite3_prepare_v3(db_, "INSERT OR REPLACE INTO save_keys(key, type, value) VALUES(?1, ?2, ?3)", -1,
-                         SQLITE_PREPARE_PERSISTENT, &writeStmt_, nullptr) != SQLITE_OK)) {
+      (!readOnly_ && sqlite3_prepare_v3(db_, "INSERT OR REPLACE INTO save_keys(key, type, value) VALUES(?1, ?2, ?3)",
+                                        -1, SQLITE_PREPARE_PERSISTENT, &writeStmt_, nullptr) != SQLITE_OK)) {
     Debug::LogError("Save store: cannot prepare statements on " + path_ + ": " + sqlite3_errmsg(db_));
     return false;
   }
@@ -465,7 +466,8 @@ std::optional<SaveValue> SqliteSaveStore::Read(std::string_view key) const {
     std::string why;
     out = Decode(readStmt_, 0, why);
     if (!out)
-      Debug::LogError("Save store: key \"" + std::string(key) + "\" is unreadable (" + why + "); treating it as absent");
+      Debug::LogError("Save store: key \"" + std::string(key) + "\" is unreadable (" + why +
+                      "); treating it as absent");
   } else if (rc != SQLITE_DONE) {
     Debug::LogError("Save store: cannot read key \"" + std::string(key) + "\": " + sqlite3_errmsg(db_));
   }
@@ -480,7 +482,8 @@ void SqliteSaveStore::Write(std::string_view key, const SaveValue& value) {
     return;
   }
   if (!writeStmt_) {
-    Debug::LogError("Save store: " + path_ + " is not open for saving; key \"" + std::string(key) + "\" was not stored");
+    Debug::LogError("Save store: " + path_ + " is not open for saving; key \"" + std::string(key) +
+                    "\" was not stored");
     return;
   }
   if (batchDepth_ > 0 && batchFailed_) return;  // the batch is lost as a whole; CommitBatch reports it
@@ -494,15 +497,14 @@ void SqliteSaveStore::Write(std::string_view key, const SaveValue& value) {
     case SaveType::Long: sqlite3_bind_int64(writeStmt_, 3, std::get<int64_t>(value.value)); break;
     default:
       blob = EncodeList(value);
-      if (blob.empty())
-        sqlite3_bind_zeroblob(writeStmt_, 3, 0);
-      else
-        sqlite3_bind_blob(writeStmt_, 3, blob.data(), static_cast<int>(blob.size()), SQLITE_STATIC);
+      if (blob.empty()) sqlite3_bind_zeroblob(writeStmt_, 3, 0);
+      else sqlite3_bind_blob(writeStmt_, 3, blob.data(), static_cast<int>(blob.size()), SQLITE_STATIC);
       break;
   }
   const int rc = sqlite3_step(writeStmt_);
   if (rc != SQLITE_DONE) {
-    Debug::LogError("Save store: cannot save key \"" + std::string(key) + "\" to " + path_ + ": " + sqlite3_errmsg(db_));
+    Debug::LogError("Save store: cannot save key \"" + std::string(key) + "\" to " + path_ + ": " +
+                    sqlite3_errmsg(db_));
     if (batchDepth_ > 0) batchFailed_ = true;
   }
   sqlite3_reset(writeStmt_);
@@ -515,10 +517,8 @@ std::vector<SaveEntry> SqliteSaveStore::Entries() const {
   for (const auto& [key, value] : unsaved_) {
     auto it = std::lower_bound(out.begin(), out.end(), key,
                                [](const SaveEntry& e, const std::string& k) { return e.key < k; });
-    if (it != out.end() && it->key == key)
-      it->value = value;
-    else
-      out.insert(it, SaveEntry{key, value});
+    if (it != out.end() && it->key == key) it->value = value;
+    else out.insert(it, SaveEntry{key, value});
   }
   return out;
 }
@@ -534,10 +534,8 @@ void SqliteSaveStore::ListFile(std::vector<SaveEntry>& out) const {
     const unsigned char* k = sqlite3_column_text(st, 0);
     std::string key = k ? reinterpret_cast<const char*>(k) : "";
     std::string why;
-    if (std::optional<SaveValue> v = Decode(st, 1, why))
-      out.push_back(SaveEntry{std::move(key), std::move(*v)});
-    else
-      Debug::LogError("Save store: key \"" + key + "\" is unreadable (" + why + "); left out");
+    if (std::optional<SaveValue> v = Decode(st, 1, why)) out.push_back(SaveEntry{std::move(key), std::move(*v)});
+    else Debug::LogError("Save store: key \"" + key + "\" is unreadable (" + why + "); left out");
   }
   if (rc != SQLITE_DONE) Debug::LogError("Save store: listing " + path_ + " stopped: " + sqlite3_errmsg(db_));
   sqlite3_finalize(st);

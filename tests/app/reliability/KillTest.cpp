@@ -29,8 +29,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-const char* const kSaveAllKeys[] = {"CoinPrg", "Money", "HebingTowerIndex", "DizuoTowerIndex", "BuyTowerMoney",
-                                    "BuyTowerCoin", "TowerLockState", "Volume", "Shadow"};
+const char* const kSaveAllKeys[] = {"CoinPrg",         "Money",         "HebingTowerIndex",
+                                    "DizuoTowerIndex", "BuyTowerMoney", "BuyTowerCoin",
+                                    "TowerLockState",  "Volume",        "Shadow"};
 
 using Snapshot = std::map<std::string, std::string>;
 
@@ -175,7 +176,8 @@ TEST(Reliability, KilledGamesLeaveAnIntactStoreAndWholeSaveAlls) {
     }
   }
   Debug::SetEchoToStderr(true);
-  std::cout << "[ kills    ] " << plan.count << " runs, " << killed << " killed before their end: " << whole << " with the save-all whole, " << none
-            << " with none of it, 0 damaged; " << firstStarts << " first starts killed" << std::endl;
+  std::cout << "[ kills    ] " << plan.count << " runs, " << killed << " killed before their end: " << whole
+            << " with the save-all whole, " << none << " with none of it, 0 damaged; " << firstStarts
+            << " first starts killed" << std::endl;
   fs::remove_all(root);
 }

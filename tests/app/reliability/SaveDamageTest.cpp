@@ -56,9 +56,19 @@ class Damager {
  public:
   explicit Damager(uint64_t seed) : rng_(seed) {}
   int64_t Int64() {
-    static const int64_t kEdges[] = {std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), -1, 0, 1,
-                                     std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), 30, 31, 49,
-                                     50, 8223372036854775807LL, 8223372036854775807LL + 1};
+    static const int64_t kEdges[] = {std::numeric_limits<int64_t>::min(),
+                                     std::numeric_limits<int64_t>::max(),
+                                     -1,
+                                     0,
+                                     1,
+                                     std::numeric_limits<int32_t>::min(),
+                                     std::numeric_limits<int32_t>::max(),
+                                     30,
+                                     31,
+                                     49,
+                                     50,
+                                     8223372036854775807LL,
+                                     8223372036854775807LL + 1};
     if (rng_() % 2) return kEdges[rng_() % std::size(kEdges)];
     return static_cast<int64_t>(rng_()) >> (rng_() % 64);
   }
@@ -160,7 +170,8 @@ TEST(Reliability, DamagedSavesStartCleanlyAndSayWhatTheyRepaired) {
       auto store = SqliteSaveStore::Open(dir.string());
       ASSERT_NE(store, nullptr) << plan.Describe(c) << ": " << (log.empty() ? std::string("no log line") : log.back());
       bool moved = false;
-      for (const auto& e : fs::directory_iterator(dir)) moved |= e.path().filename().string().rfind("save.db.corrupt-", 0) == 0;
+      for (const auto& e : fs::directory_iterator(dir))
+        moved |= e.path().filename().string().rfind("save.db.corrupt-", 0) == 0;
       if (moved) {
         ++setAside;
         EXPECT_TRUE(LogNames(log, "moved it to")) << plan.Describe(c);
@@ -181,7 +192,8 @@ TEST(Reliability, DamagedSavesStartCleanlyAndSayWhatTheyRepaired) {
       testsupport::PlayWorld play(memory, damage.Next());
       play.Frames(10);
       const std::string bad = reliability::CheckPlayState();
-      ASSERT_EQ(bad, "") << plan.Describe(c) << " (" << keyName << " " << (written ? FormatSaveValue(*written) : "") << ")";
+      ASSERT_EQ(bad, "") << plan.Describe(c) << " (" << keyName << " " << (written ? FormatSaveValue(*written) : "")
+                         << ")";
       if (written && MyDataManager::_instance) {
         const SaveValue held = Held(*MyDataManager::_instance, key);
         if (!(held == *written)) {
@@ -199,6 +211,7 @@ TEST(Reliability, DamagedSavesStartCleanlyAndSayWhatTheyRepaired) {
   Debug::SetCapture(nullptr);
   Debug::SetEchoToStderr(true);
   std::cout << "[ damage   ] " << plan.count << " damaged saves: " << setAside << " files set aside, " << repaired
-            << " values repaired or replaced with a log line, " << clean << " damaged values that were sound" << std::endl;
+            << " values repaired or replaced with a log line, " << clean << " damaged values that were sound"
+            << std::endl;
   fs::remove_all(root);
 }

@@ -42,10 +42,32 @@ void CollectLeaves(const Json& j, const Json::json_pointer& at, const std::strin
 }
 
 Json Mutant(std::mt19937_64& rng, const Json& was) {
-  static const Json kValues[] = {1e39, -1e39, 3.4e38, -1.0, 0.0, -0.0, 1e-40, 1e9, -1e9, 2147483648LL,
-                                 -2147483649LL, 9223372036854775807LL, 18446744073709551615ULL, 0.5, 7, -7,
-                                 "", "x", "#zzzzzz", true, false, nullptr, Json::array(), Json::object(),
-                                 Json::array({1e39, 0, 0}), Json::array({0, -1, 0})};
+  static const Json kValues[] = {1e39,
+                                 -1e39,
+                                 3.4e38,
+                                 -1.0,
+                                 0.0,
+                                 -0.0,
+                                 1e-40,
+                                 1e9,
+                                 -1e9,
+                                 2147483648LL,
+                                 -2147483649LL,
+                                 9223372036854775807LL,
+                                 18446744073709551615ULL,
+                                 0.5,
+                                 7,
+                                 -7,
+                                 "",
+                                 "x",
+                                 "#zzzzzz",
+                                 true,
+                                 false,
+                                 nullptr,
+                                 Json::array(),
+                                 Json::object(),
+                                 Json::array({1e39, 0, 0}),
+                                 Json::array({0, -1, 0})};
   if (was.is_number() && rng() % 3 == 0) {
     const double scale[] = {-1.0, 0.0, 1e6, -1e6, 1e30, 0.001};
     return was.get<double>() * scale[rng() % std::size(scale)];
@@ -111,9 +133,9 @@ TEST(Reliability, MutatedSceneDataGivesACleanErrorOrAGameThatStarts) {
     // And every few cases the executable itself: exit 2 with the message, or a game that ran.
     if (c % 10 == 0) {
       ++binaryRuns;
-      const std::string cmd = "MERGELANES_ASSETS='" + assets.string() + "' '" ML_MERGELANES_EXE
-                              "' --headless --seconds 1 --network online --save-dir '" + (root / "save").string() +
-                              "' >/dev/null 2>'" + (root / "err.txt").string() + "'";
+      const std::string cmd = "MERGELANES_ASSETS='" + assets.string() +
+                              "' '" ML_MERGELANES_EXE "' --headless --seconds 1 --network online --save-dir '" +
+                              (root / "save").string() + "' >/dev/null 2>'" + (root / "err.txt").string() + "'";
       const int status = std::system(cmd.c_str());
       ASSERT_TRUE(WIFEXITED(status)) << plan.Describe(c) << ": " << change << " killed the game";
       const int code = WEXITSTATUS(status);
