@@ -29,7 +29,7 @@ using namespace uibuild;
 UILabel* Pill(World& w, Transform* parent, const char* name, const SceneNode& n, Vector2 pos, const char* icon,
               const Color& figureColor, int depth, GameObject** pillOut) {
   GameObject* pill = Make(w, name, parent, pos);
-  const Vector2 size = n.Vec2("pillSize");
+  const Vector2 size = n.UISize("pillSize");
   AddSprite(pill, "button", size, n.Col("pillColor"), depth);
   const float iconSize = n.Float("iconSize", 8.0f, 400.0f);
   const float inset = n.Float("iconInset", 0.0f, 400.0f);
@@ -198,9 +198,9 @@ void BuildHudScene(World& world, const SceneData& data) {
     GameObject* moneyPill = nullptr;
     auto* top = bar->AddComponent<TopBar>();
     top->lblCoin =
-        Pill(world, bar->transform(), "Coins", tb, tb.Vec2("coinPos"), "coin", tb["figure"].Col("color"), 1, nullptr);
+        Pill(world, bar->transform(), "Coins", tb, tb.UIPos("coinPos"), "coin", tb["figure"].Col("color"), 1, nullptr);
     top->lblMoney =
-        Pill(world, bar->transform(), "Money", tb, tb.Vec2("moneyPos"), "money", tb.Col("moneyColor"), 1, &moneyPill);
+        Pill(world, bar->transform(), "Money", tb, tb.UIPos("moneyPos"), "money", tb.Col("moneyColor"), 1, &moneyPill);
     top->tranMoneyPulse = moneyPill->transform();
     top->fPulseScale = tb.Float("pulseScale", 1.0f, 2.0f);
     top->fPulseTime = tb.Float("pulseTime", 0.02f, 2.0f);
