@@ -21,13 +21,8 @@
 
 GameSession::GameSession(Options options) : options_(std::move(options)) {
   data_ = SceneData::Load(options_.assetsDir);
-  if (!options_.withLoadingScene) {
-    // Every mode checks the whole scene data: the loading scene's part too, though only a window shows it.
-    World probe;
-    probe.screenWidth = options_.screenWidth;
-    probe.screenHeight = options_.screenHeight;
-    BuildLoadingSceneObjects(probe, data_);
-  }
+  // Every mode checks the same scene data: also the parts that only a window or a read-only store shows.
+  CheckSceneData(data_, options_.screenWidth, options_.screenHeight);
   std::error_code ec;
   std::filesystem::create_directories(options_.saveDir, ec);
   Debug::SetLogFile((std::filesystem::path(options_.saveDir) / "log.txt").string());

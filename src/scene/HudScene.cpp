@@ -249,16 +249,20 @@ void BuildHudScene(World& world, const SceneData& data) {
 }
 
 void BuildStartFade(World& world, const SceneData& data) {
-  UIRoot* root = FindShellUIRoot(world);
-  if (!root) return;
+  // Read before anything is built, so that a check without the play scene's UI root reads them too.
   const SceneNode loading = data["shell"]["loading"];
   const SceneNode fade = data["hud"]["startFade"];
+  const int depth = fade.Int("depth", 0, 100000);
+  const float time = fade.Float("time", 0.01f, 5.0f);
+  const Color background = loading.Col("background");
+  UIRoot* root = FindShellUIRoot(world);
+  if (!root) return;
   GameObject* cover = Make(world, "StartFade", root->transform);
   cover->SetActive(false);
   auto* panel = cover->AddComponent<UIPanel>();
-  panel->depth = fade.Int("depth", 0, 100000);
+  panel->depth = depth;
   GameObject* bg = Make(world, "Background", cover->transform());
-  AddSprite(bg, "white", {1080, 1920}, loading.Col("background"), 0, UISpriteType::Simple);
+  AddSprite(bg, "white", {1080, 1920}, background, 0, UISpriteType::Simple);
   auto* a = bg->AddComponent<UIAnchor>();
   a->stretch = true;
   a->stretchMargin = 8.0f;
@@ -267,7 +271,7 @@ void BuildStartFade(World& world, const SceneData& data) {
   auto* tw = cover->AddComponent<TweenAlpha>();
   tw->from = 1.0f;
   tw->to = 0.0f;
-  tw->duration = fade.Float("time", 0.01f, 5.0f);
+  tw->duration = time;
   tw->method = Ease::InQuad;
   tw->AddOnFinished("StartFadeDone", [cover] { cover->SetActive(false); });
   cover->SetActive(true);

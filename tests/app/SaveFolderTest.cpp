@@ -23,6 +23,7 @@
 #include "platform/sqlite/SqliteSaveStore.h"
 #include "support/RunGame.h"
 #include "support/LogCapture.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -72,26 +73,14 @@ class SaveFolderTest : public ::testing::Test {
     }
     FAIL() << "the background game never took the folder";
   }
-  /// Makes the save folder readable but not writable: a read-only mount where we may mount, else the
-  /// folder's and file's write permission taken away. False when neither stops this process writing.
-  bool MakeReadOnly() {
-    if (::geteuid() == 0) {
-      const fs::path copy = root / "copy";
-      fs::copy(save, copy, fs::copy_options::recursive);
-      if (::mount("tmpfs", save.c_str(), "tmpfs", 0, "size=4m") != 0) return false;
-      mounted = true;
-      for (const auto& e : fs::directory_iterator(copy)) fs::copy(e.path(), save / e.path().filename());
-      return ::mount(nullptr, save.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
-    for (const auto& e : fs::directory_iterator(save)) ::chmod(e.path().c_str(), 0444);
-    ::chmod(save.c_str(), 0555);
-    return ::access(save.c_str(), W_OK) != 0;
-  }
+  /// Makes the save folder readable but not writable (see testsupport::ReadOnlyFolder).
+  bool MakeReadOnly() { return readOnly.Make(); }
   testsupport::TempDir tmp{"ml-folder"};
   const fs::path root = tmp.path();
   const fs::path save = root / "save";
   pid_t background = -1;
   bool mounted = false;
+  testsupport::ReadOnlyFolder readOnly{save};
 };
 
 }  // namespace
