@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/QuitSignals.h"
 #include "app/StartupClock.h"
 #include "core/SceneLoader.h"
 #include "engine/ads.h"
@@ -86,6 +87,10 @@ void GameSession::BuildWorld(bool play) {
 }
 
 void GameSession::Frame(float dt) {
+  if (QuitSignalled()) {
+    Quit();
+    return;
+  }
   justBuilt_ = false;
   // The services' own clocks run on real time, and their events arrive before the frame's work.
   ads_->Pump(dt);

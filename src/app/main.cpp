@@ -36,6 +36,7 @@
 #include "app/CombatLoad.h"
 #include "app/MenuScreenshot.h"
 #include "app/RenderWarmUp.h"
+#include "app/QuitSignals.h"
 #include "app/ScriptRunner.h"
 #include "app/StartupClock.h"
 #include "core/LoadingScene.h"
@@ -493,6 +494,8 @@ int main(int argc, char** argv) {
   bool busy = false;
   const std::unique_ptr<SaveFolderLock> folderLock = HoldSaveFolder(saveDir, std::cerr, busy);
   if (busy) return 1;
+  // The drawing benchmark has no session to quit: there the window system's own handling stays.
+  if (f.load.empty()) InstallQuitSignals();
   // Without a window nobody sees particles move: keep their births and lifetimes, skip their motion.
   if (f.headless || *sim) ParticleSimulator::SetVisualSimulation(false);
   try {
