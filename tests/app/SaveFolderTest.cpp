@@ -110,6 +110,22 @@ TEST_F(SaveFolderTest, SecondGameOnOneFolderExitsOneNamingTheFolder) {
   EXPECT_FALSE(fs::exists(save / "save.db"));
 }
 
+TEST_F(SaveFolderTest, ResetOnAReadOnlyStoreSaysSoAndDeletesNothing) {
+  MakeStore(4321);
+  // A journal beside the store, as a game that was killed leaves it.
+  std::ofstream(save / "save.db-wal") << "";
+  std::ofstream(save / "save.db-shm") << "";
+  if (!MakeReadOnly()) GTEST_SKIP() << "this machine lets the test write through any read-only setting";
+  const Outcome reset = Exec("save reset --yes " + Dir());
+  EXPECT_EQ(reset.code, 1);
+  EXPECT_NE(reset.out.find("read-only"), std::string::npos) << reset.out;
+  EXPECT_NE(reset.out.find(save.string()), std::string::npos) << reset.out;
+  EXPECT_EQ(reset.out.find("-shm"), std::string::npos) << reset.out;
+  for (const char* f : {"save.db", "save.db-wal", "save.db-shm"}) EXPECT_TRUE(fs::exists(save / f)) << f;
+  const Outcome show = Exec("save show " + Dir());
+  EXPECT_NE(show.out.find("Money long 4321"), std::string::npos) << show.out;
+}
+
 TEST(SaveFolderLockTest, OneHolderAtATime) {
   const testsupport::TempDir dir("ml-lock");
   SaveFolderLock::Outcome o{};
