@@ -538,6 +538,12 @@ void MyDataManager::SaveAll() {
   SaveVolumeAndShadow();
 }
 
+void MyDataManager::SavePurchase(int64_t coinsPaid) {
+  SaveBatch batch(Store());
+  if (coinsPaid != 0) MinusCoin(coinsPaid);
+  SaveAll();
+}
+
 void MyDataManager::SaveDizuoTowerData() { Store().SaveIntList(K(DataKey::DizuoTowerIndex), lstNDizuoTowerIndex); }
 
 void MyDataManager::SaveHebingTowerData() { Store().SaveIntList(K(DataKey::HebingTowerIndex), lstNHebingTowerIndex); }
