@@ -165,7 +165,7 @@ void MenuUI::ScrollToChosen() {
   if (rowBottom > window) pnlTowerList->Scroll({0.0f, fRowPitch * (static_cast<float>(k) + 0.5f) - window * 0.5f});
 }
 
-void MenuUI::ShowMoney() { SetText(lblMoney, PlayDatas::MinifyLong(PlayDatas::lAllMoney)); }
+void MenuUI::ShowMoney() { SetText(lblMoney, PlayDatas::MoneyText(PlayDatas::lAllMoney)); }
 
 void MenuUI::ShowCoin() {
   const MyDataManager* data = MyDataManager::_instance;
@@ -216,7 +216,7 @@ void MenuUI::LoadIconState() {
     if (sprTowerIcon[k]) SetColor(sprTowerIcon[k], unlocked ? Color(1.0f) : Color(0.0f, 0.0f, 0.0f, 1.0f));
     if (k < lblNeedMoney.size())
       SetText(lblNeedMoney[k],
-              unlocked ? PlayDatas::MinifyLong(data->GetLstBuyTowerMoney(static_cast<int32_t>(k))) : "None");
+              unlocked ? PlayDatas::MoneyText(data->GetLstBuyTowerMoney(static_cast<int32_t>(k))) : "None");
   }
   ReToggleChoose();
   RewriteCoinPrices();
@@ -271,7 +271,7 @@ void MenuUI::LoadAdsButtonState() {
       case Row::Choose:
         Show(btnChooseTower[k], true);
         if (k > 0 && k < lblNeedMoney.size())
-          SetText(lblNeedMoney[k], PlayDatas::MinifyLong(data->GetLstBuyTowerMoney(ki)));
+          SetText(lblNeedMoney[k], PlayDatas::MoneyText(data->GetLstBuyTowerMoney(ki)));
         break;
       case Row::Coin:
         Show(btnCoinBuyTower[k], true);

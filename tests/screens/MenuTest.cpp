@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/BuyButtonView.h"
 #include "board/HebingRect.h"
 #include "combat/Map.h"
 #include "combat/Tower.h"
@@ -483,18 +484,20 @@ TEST(Menu, OneOfferLevelTurnsAStoredPriceOfHundredIntoNinetyEight) {
   MenuWorld w;
   w.Coins(5);
   w.Start();
-  const TextMesh* buyLabel = Map::_instance->textBuyTowerMoney;
-  ASSERT_TRUE(buyLabel);
-  EXPECT_NE(buyLabel->text.find("100"), std::string::npos) << buyLabel->text;
+  BuyButtonView* buy = BuyButtonView::_instance;
+  ASSERT_TRUE(buy);
+  buy->Refresh();
+  EXPECT_EQ(buy->lblCaption->text(), "BUY $100");
   w.Open();
   ASSERT_TRUE(w.Tap("menu/tab/user"));
   ASSERT_TRUE(w.Tap("menu/offer"));
   EXPECT_FLOAT_EQ(PlayDatas::fOffer, 0.98f);
-  EXPECT_NE(buyLabel->text.find("98"), std::string::npos) << buyLabel->text;
+  buy->Refresh();
+  EXPECT_EQ(buy->lblCaption->text(), "BUY $98");
   EXPECT_EQ(MyDataManager::_instance->GetLstBuyTowerMoney(0), 98);
   ASSERT_TRUE(w.Tap("menu/back"));
   w.Open();
-  EXPECT_EQ(w.menu().lblNeedMoney[0]->text(), "98");
+  EXPECT_EQ(w.menu().lblNeedMoney[0]->text(), "$98");
 }
 
 TEST(Menu, PowerAndSpeedUpgradesReachTowersAlreadyOnTheBases) {
