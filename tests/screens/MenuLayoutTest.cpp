@@ -53,8 +53,7 @@ std::vector<UIWidget*> Drawn(GameObject* root) {
 TEST_P(MenuLayout, EveryTabFitsBelowTheBannerWithReadableText) {
   const Screen s = GetParam();
   World w;
-  w.screenWidth = s.w;
-  w.screenHeight = s.h;
+  w.SetScreenSize(s.w, s.h);
   const SceneData& data = testsupport::Assets();
   BuildShellScene(w, data);
   BuildMenuScene(w, data);
