@@ -228,6 +228,7 @@ namespace ComponentKind {
 inline constexpr uint32_t kUIWidget = 1u << 0;
 inline constexpr uint32_t kUIPanel = 1u << 1;
 inline constexpr uint32_t kUIBoxCollider = 1u << 2;
+inline constexpr uint32_t kUIEventReceiver = 1u << 3;
 }  // namespace ComponentKind
 
 /// T declares a ComponentKind bit of its own (not one inherited from a base).
