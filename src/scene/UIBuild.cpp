@@ -71,7 +71,7 @@ FadeNotice AddFadeNotice(World& w, Transform* parent, const std::string& name, c
   auto* p = g->AddComponent<UIPanel>();
   p->depth = n.Int("depth", 0, 10000);
   AddSprite(g, "panel", n.Vec2("size"), n.Col("color"), 0);
-  AddLabel(Make(w, "Text", g->transform(), {0, 4}), n["label"], n.Str("text"), 1);
+  UILabel* label = AddLabel(Make(w, "Text", g->transform(), {0, 4}), n["label"], n.Str("text"), 1);
   auto* tw = g->AddComponent<TweenAlpha>();
   tw->from = 1.0f;
   tw->to = 0.0f;
@@ -81,7 +81,7 @@ FadeNotice AddFadeNotice(World& w, Transform* parent, const std::string& name, c
   tw->SetEnabled(false);
   tw->AddOnFinished("Hide", [g] { g->SetActive(false); });
   g->SetActive(false);
-  return {g, tw};
+  return {g, tw, label};
 }
 
 void ShowFadeNotice(const FadeNotice& notice) {

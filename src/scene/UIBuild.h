@@ -35,6 +35,7 @@ GameObject* ScreenRoot(World& w, Transform* root, const std::string& name, int d
 struct FadeNotice {
   GameObject* obj = nullptr;
   TweenAlpha* fade = nullptr;
+  UILabel* label = nullptr;
 };
 FadeNotice AddFadeNotice(World& w, Transform* parent, const std::string& name, const SceneNode& n, Vector2 pos);
 /// Shows the notice from full opacity and starts its fade again.
