@@ -95,8 +95,7 @@ void BuildLoadingSceneObjects(World& world, const SceneData& data) {
 
 void CheckSceneData(const SceneData& data, int screenWidth, int screenHeight) {
   World probe;
-  probe.screenWidth = screenWidth;
-  probe.screenHeight = screenHeight;
+  probe.SetScreenSize(screenWidth, screenHeight);
   BuildLoadingSceneObjects(probe, data);
   BuildStartFade(probe, data);
   ReadSaveNotice(data);
