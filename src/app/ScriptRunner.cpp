@@ -198,9 +198,9 @@ ScriptRunner::Status ScriptRunner::Step() {
     GameRunManager* g = GameRunManager::_instance;
     if (!g || !g->started() || session_.world().frameCount() < 2) return status_;
     started_ = true;
-    startTime_ = session_.world().time;
+    startTime_ = session_.world().time();
   }
-  if (session_.world().time - startTime_ > kMaxScriptSeconds) {
+  if (session_.world().time() - startTime_ > kMaxScriptSeconds) {
     Fail("the script has run for more than a week (604800 s) of game time");
     return status_;
   }
@@ -252,7 +252,7 @@ bool ScriptRunner::Execute(const std::string& raw) {
     if (!ParseSeconds(w[1], s))
       return Fail("wait wants a number of seconds from 0 to " + std::to_string(static_cast<int>(kMaxWaitSeconds)) +
                   " (a day), got \"" + w[1] + "\"");
-    if (session_.world().time + s - startTime_ > kMaxScriptSeconds)
+    if (session_.world().time() + s - startTime_ > kMaxScriptSeconds)
       return Fail("the script's waits add up to more than a week (604800 s) of game time");
     wait_ = Wait::Time;
     waitUntil_ = session_.world().time() + s;
