@@ -37,9 +37,9 @@ Layout TwoLevelOnes() {
 /// Game time until `pred` holds, at most `limit` seconds.
 template <class Pred>
 double TimeUntil(BoostWorld& w, Pred pred, double limit = 10.0) {
-  const double t0 = w.world().time;
-  while (!pred() && w.world().time - t0 < limit) w.play().Frames(1);
-  return w.world().time - t0;
+  const double t0 = w.world().time();
+  while (!pred() && w.world().time() - t0 < limit) w.play().Frames(1);
+  return w.world().time() - t0;
 }
 
 TEST(UnlockNotice, AFirstMergeShowsItsLevelForTwoAndAHalfSecondsAndRaisesTheUnlockedMax) {
@@ -47,7 +47,7 @@ TEST(UnlockNotice, AFirstMergeShowsItsLevelForTwoAndAHalfSecondsAndRaisesTheUnlo
   PlayUI* ui = PlayUI::_instance;
   ASSERT_EQ(PlayDatas::nUnlockMaxTowerIndex, 0);
   w.play().Drag("slot:0", "slot:1");
-  const double shownAt = w.world().time;
+  const double shownAt = w.world().time();
   ASSERT_EQ(ui->noticeLevel(), 2);
   EXPECT_EQ(ui->sprUnlockTowerShow->spriteName(), "2");
   EXPECT_EQ(PlayDatas::nUnlockMaxTowerIndex, 1);
@@ -56,7 +56,7 @@ TEST(UnlockNotice, AFirstMergeShowsItsLevelForTwoAndAHalfSecondsAndRaisesTheUnlo
   w.play().Run(1.0f);
   EXPECT_FLOAT_EQ(ui->objUnlockTowerParent->transform()->localScale().x, 1.0f);
   TimeUntil(w, [&] { return ui->noticeLevel() == 0; });
-  EXPECT_NEAR(w.world().time - shownAt, 2.5, 0.05);
+  EXPECT_NEAR(w.world().time() - shownAt, 2.5, 0.05);
   EXPECT_FALSE(ui->objUnlockTowerParent->activeSelf());
 
   // Level 2 again: no notice, nothing changes.
@@ -74,11 +74,11 @@ TEST(UnlockNotice, ASecondUnlockRestartsTheNoticeWithNoStaleCallbacks) {
   ui->CheckAndShowUnlockTower(2);
   w.play().Run(1.8f);  // in the stay of the first notice, its shrink already set up
   ui->CheckAndShowUnlockTower(3);
-  const double again = w.world().time;
+  const double again = w.world().time();
   EXPECT_EQ(ui->noticeLevel(), 3);
   EXPECT_EQ(ui->sprUnlockTowerShow->spriteName(), "3");
   TimeUntil(w, [&] { return ui->noticeLevel() == 0; });
-  EXPECT_NEAR(w.world().time - again, 2.5, 0.05);
+  EXPECT_NEAR(w.world().time() - again, 2.5, 0.05);
 }
 
 TEST(UnlockNotice, TheUnlockedMaxIsTheEndOfTheUnbrokenRun) {
@@ -210,6 +210,39 @@ TEST(BoostOffers, TheAdvertButtonLengthensTheBoostAndCloseKeepsItsNormalTime) {
   }
 }
 
+// An offer still open when its boost ends would lengthen nothing: accepting it would drain the bar
+// that is filling again (power) or leave a bar that is filling but boosting (speed).
+TEST(BoostOffers, AnOfferLeftOpenClosesWhenItsBoostEnds) {
+  for (bool speed : {false, true}) {
+    BoostWorld w;
+    PlayUI* ui = PlayUI::_instance;
+    float boostSeconds = 0.0f;
+    if (speed) {
+      DoubleSpeedPrg::_instance->AddPrg(50);
+      w.play().Tap("bar:speed");
+      ASSERT_EQ(DoubleSpeedPrg::_instance->state(), DoubleSpeedPrg::State::Running);
+      ui->ShowDoubleSpeedParentADSUI();
+      boostSeconds = DoubleSpeedPrg::_instance->fDoubleSpeedTime;
+    } else {
+      w.play().Run(DoublePowerPrg::_instance->fPrgTime + 0.2f);
+      w.play().Tap("bar:power");
+      ASSERT_EQ(DoublePowerPrg::_instance->state(), DoublePowerPrg::State::Running);
+      ui->ShowDoublePowerParentADSUI();
+      boostSeconds = DoublePowerPrg::_instance->fDoublePowerTime;
+    }
+    ASSERT_STREQ(ui->OpenPopup(), speed ? "speed" : "power");
+    w.play().Run(boostSeconds - 1.0f);
+    EXPECT_STREQ(ui->OpenPopup(), speed ? "speed" : "power") << "open for as long as the boost runs";
+    w.play().Run(1.3f);
+    EXPECT_EQ(ui->OpenPopup(), nullptr) << (speed ? "speed" : "power");
+    EXPECT_FALSE(PlayDatas::bIsOpenUI);
+    EXPECT_FALSE(PlayDatas::bIsDoublePower);
+    EXPECT_FALSE(PlayDatas::bIsDoubleSpeed);
+    if (speed) EXPECT_EQ(DoubleSpeedPrg::_instance->state(), DoubleSpeedPrg::State::Filling);
+    else EXPECT_EQ(DoublePowerPrg::_instance->state(), DoublePowerPrg::State::Filling);
+  }
+}
+
 TEST(BoostOffers, TheFiveFoldOfferNeedsAnAdvertAndTheMoneyStillRuns) {
   BoostWorld w;
   Map::_instance->PlayFiveMoneyEFX();
@@ -244,6 +277,31 @@ TEST(CoinPopup, OffersOneOrTwoCoinsAndEitherChoiceRestartsTheSpeedBar) {
   EXPECT_EQ(offered, (std::set<int64_t>{1, 2}));
 }
 
+// The popup opens over a filling bar, but kills go on behind it and may fill the bar.
+TEST(CoinPopup, ABarThatFilledBehindThePopupClosesItsButtonAndFillsAgain) {
+  for (const char* choice : {"popup/coin/one", "popup/coin/two"}) {
+    BoostWorld w;
+    PlayUI* ui = PlayUI::_instance;
+    DoubleSpeedPrg* s = DoubleSpeedPrg::_instance;
+    ui->OfferCoinPopup();
+    ASSERT_STREQ(ui->OpenPopup(), "coin");
+    s->AddPrg(50);
+    ASSERT_EQ(s->state(), DoubleSpeedPrg::State::Ready);
+    // The doubled coins need an advert: without one the button is dead and the popup stays.
+    if (std::string(choice) == "popup/coin/two") ui->GetX2Coin();
+    else w.TapUI(choice);
+    ASSERT_EQ(ui->OpenPopup(), nullptr) << choice;
+    EXPECT_EQ(s->state(), DoubleSpeedPrg::State::Filling) << choice;
+    EXPECT_FLOAT_EQ(s->fill(), 0.0f) << choice;
+    EXPECT_EQ(PlayDatas::lDestoryEnemyNum, 0) << choice;
+    EXPECT_FALSE(PlayDatas::bStopDestoryEnemyNumAdd) << choice << ": kills count again";
+    // The closed button takes no tap: no boost starts from an empty bar.
+    w.play().Tap("bar:speed");
+    EXPECT_FALSE(PlayDatas::bIsDoubleSpeed) << choice;
+    EXPECT_EQ(s->state(), DoubleSpeedPrg::State::Filling) << choice;
+  }
+}
+
 TEST(CoinPopup, IsNotOfferedOverAFullSpeedBarOrAnotherScreen) {
   BoostWorld w;
   PlayUI* ui = PlayUI::_instance;
@@ -266,7 +324,7 @@ TEST(CoinPopup, ComesDueAtEachIntervalOfPlay) {
   ASSERT_STREQ(ui->OpenPopup(), "coin");
   // Answered at once, the next offer keeps the schedule of play time.
   w.TapUI("popup/coin/one");
-  const double answeredAt = w.world().time;
+  const double answeredAt = w.world().time();
   ASSERT_EQ(ui->OpenPopup(), nullptr);
   const double next = TimeUntil(w, shown, 2.0 * every);
   EXPECT_STREQ(ui->OpenPopup(), "coin");
