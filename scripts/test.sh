@@ -30,3 +30,8 @@ timed cmake --preset ci-asan >/dev/null
 timed cmake --build --preset ci-asan -j "$jobs"
 stage "tests: asan + ubsan"
 timed run_tests ci-asan
+
+# --- the browser build: libraries (cached by version), the page, and its suite in headless Chromium.
+# The same-game check compares the page's stateHash with the release build's headless script mode.
+stage "web: libraries, page (preset web) and the browser suite"
+ML_DESKTOP_EXE="$PWD/build/ci/mergelanes" ML_WEB_JOBS="$jobs" timed scripts/web.sh test

@@ -169,9 +169,11 @@ build_sdl2() {
   local src
   src=$(unpack "${SDL2_FILES[1]#* }")
   say "building SDL2 (a few minutes, once)"
-  # Single-threaded: the page runs the game on the browser's main thread, without shared memory.
+  # Single-threaded: the page runs the game on the browser's main thread, without shared memory. Only
+  # what the game uses (video, events, audio, timers): no renderer, joystick, haptic or sensor code.
   ecmake -S "$work/$src" -B "$work/sdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF \
-    -DSDL_PTHREADS=OFF
+    -DSDL_PTHREADS=OFF -DSDL2_DISABLE_SDL2MAIN=ON -DSDL_RENDER=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF \
+    -DSDL_HIDAPI=OFF -DSDL_POWER=OFF -DSDL_SENSOR=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_DISKAUDIO=OFF
   cmake --build "$work/sdl2" -j "$jobs" >"$work/build.log" 2>&1 || {
     tail -30 "$work/build.log"
     die "building SDL2 failed"

@@ -1,6 +1,6 @@
 // The page around the game's module: checks that the browser can run it, holds the one-tab lock,
 // mounts the save folder from the browser's storage, shows the download's progress, passes the
-// page's address (?seed=S&script=URL) to the game, and turns the page's events (hidden, back button,
+// page's address (?seed=S&script=URL, and ?bot=1 or ?load=mid|peak for measurements) to the game, and turns the page's events (hidden, back button,
 // online/offline) into the game's. window.mergelanes is what the module and a test driver see.
 "use strict";
 
@@ -232,6 +232,8 @@
     }
     const args = [];
     if (params.has("seed")) args.push("--seed", params.get("seed"));
+    if (params.has("load")) args.push("--load", params.get("load"));
+    if (params.get("bot") === "1") args.push("--bot");
     if (script !== null) args.push("--script", "/run/script.txt");
     page.state = "loading";
     window.Module = {

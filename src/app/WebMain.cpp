@@ -6,6 +6,10 @@
 // Arguments (the page passes them from its address, ?seed=S&script=URL):
 //   --seed S        the game's seed (default 1)
 //   --script FILE   a script file in the module's file system (the page has fetched it there)
+//   --bot           the bot plays (from the play scene on), stepped as a script is: game time runs
+//                   as fast as the page can step it, for measurements over long play
+//   --load NAME     draws the play scene under a fixed combat load (mid, peak or oneshot) instead of
+//                   the game, for frame-rate measurements
 //
 // A script plays as headless script mode does (no loading scene, game time stepped 1/60 s a frame,
 // many steps per browser frame), so the same seed and script give the same stateHash as
@@ -20,6 +24,8 @@
 #include <streambuf>
 #include <string>
 
+#include "app/Bot.h"
+#include "app/CombatLoad.h"
 #include "app/GameSession.h"
 #include "app/ScriptRunner.h"
 #include "board/BoardTargets.h"
@@ -63,6 +69,10 @@ struct Page {
   std::unique_ptr<GameSession> session;
   std::unique_ptr<Display> display;
   std::unique_ptr<ScriptRunner> script;
+  bool botWanted = false;
+  std::unique_ptr<Bot> bot;
+  std::unique_ptr<SceneData> loadData;
+  std::unique_ptr<CombatLoad> load;
   PageLines lines;
   std::ostream out{&lines};
   std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
@@ -76,8 +86,8 @@ struct Page {
 Page* g_page = nullptr;
 
 void ApplyNetwork(World& world) {
-  world.reachability =
-      WebPage::Online() ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
+  world.SetReachability(WebPage::Online() ? NetworkReachability::ReachableViaLocalAreaNetwork
+                                          : NetworkReachability::NotReachable);
 }
 
 /// The save folder goes to the browser's storage when something in it changed since it last went.
@@ -99,15 +109,20 @@ void End(Page& p, const char* state, int exitCode, bool card) {
   if (card) WebPage::ShowEndCard();
 }
 
-/// Steps a script as headless script mode does, as many frames as the budget allows.
+/// Steps a script (or the bot) as headless script mode does, as many frames as the budget allows.
 bool StepScript(Page& p) {
   GameSession& s = *p.session;
   const auto start = std::chrono::steady_clock::now();
   do {
-    const ScriptRunner::Status status = p.script->Step();
-    if (status != ScriptRunner::Status::Running) {
-      End(p, status == ScriptRunner::Status::Failed ? "failed" : "ended", p.script->exitCode(), false);
-      return false;
+    if (p.script) {
+      const ScriptRunner::Status status = p.script->Step();
+      if (status != ScriptRunner::Status::Running) {
+        End(p, status == ScriptRunner::Status::Failed ? "failed" : "ended", p.script->exitCode(), false);
+        return false;
+      }
+    } else {
+      if (!p.bot && s.inPlayScene()) p.bot = std::make_unique<Bot>(s);
+      if (p.bot) p.bot->Think();
     }
     if (s.quitRequested()) {
       s.Quit();
@@ -119,6 +134,18 @@ bool StepScript(Page& p) {
   } while (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() <
            kScriptBudgetMs);
   return true;
+}
+
+/// A fixed combat load, drawn each frame at the frame's real time (at most 0.1 s).
+void LoadFrame(void* arg) {
+  Page& p = *static_cast<Page*>(arg);
+  World& world = p.load->world();
+  p.display->PumpEvents(world);
+  const auto now = std::chrono::steady_clock::now();
+  p.load->Frame(std::min(0.1f, std::chrono::duration<float>(now - p.last).count()));
+  p.last = now;
+  p.display->Render(world);
+  p.display->Present();
 }
 
 void Frame(void* arg) {
@@ -133,7 +160,7 @@ void Frame(void* arg) {
   s.SetScreenSize(p.display->screenWidth(), p.display->screenHeight());
   ApplyNetwork(s.world());
   const auto now = std::chrono::steady_clock::now();
-  if (p.script) {
+  if (p.script || p.botWanted) {
     if (!StepScript(p)) return;
   } else {
     // A slow frame of play is stretched no further than 0.1 s of game time, as on the desktop.
@@ -167,6 +194,8 @@ void Frame(void* arg) {
 struct Args {
   uint64_t seed = 1;
   std::string script;
+  std::string load;
+  bool bot = false;
   bool ok = true;
 };
 
@@ -174,6 +203,10 @@ Args ParseArgs(int argc, char** argv) {
   Args a;
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
+    if (flag == "--bot") {
+      a.bot = true;
+      continue;
+    }
     if (i + 1 >= argc) {
       a.ok = false;
       break;
@@ -185,11 +218,31 @@ Args ParseArgs(int argc, char** argv) {
       if (value.empty() || *end != '\0') a.ok = false;
     } else if (flag == "--script") {
       a.script = value;
+    } else if (flag == "--load") {
+      CombatLoad::Shape shape;
+      a.load = value;
+      if (!CombatLoad::ByName(value, shape)) a.ok = false;
     } else {
       a.ok = false;
     }
   }
   return a;
+}
+
+/// --load NAME: the combat load's steady state is reached undrawn (ten seconds of game time), then
+/// each browser frame steps and draws it.
+int StartLoad(Page& p, const std::string& name) {
+  CombatLoad::Shape shape;
+  CombatLoad::ByName(name, shape);
+  p.loadData = std::make_unique<SceneData>(SceneData::Load(ML_SOURCE_ASSETS));
+  p.load = std::make_unique<CombatLoad>(*p.loadData, shape, /*visual=*/true, p.display->screenWidth(),
+                                        p.display->screenHeight());
+  for (int i = 0; i < 600; ++i) p.load->Frame();
+  p.last = std::chrono::steady_clock::now();
+  g_page = &p;
+  WebPage::ReportState("play");
+  WebPage::RunLoop(&LoadFrame, &p);
+  return 0;
 }
 
 }  // namespace
@@ -199,7 +252,7 @@ extern "C" {
 /// The page was hidden (1) or shown again (0): paused and saved as on focus loss, resumed when shown.
 void ml_web_set_hidden(int hidden) {
   Page* p = g_page;
-  if (!p || p->ended || p->hidden == (hidden != 0)) return;
+  if (!p || p->ended || p->load || p->hidden == (hidden != 0)) return;
   p->hidden = hidden != 0;
   p->session->world().SendPause(p->hidden);
   if (p->hidden) {
@@ -217,7 +270,7 @@ void ml_web_back() {
 /// One JSON line of the game's state, as a script's `dump` prints it (null before the game runs).
 const char* ml_web_dump() {
   static std::string text;
-  text = g_page && g_page->session ? DumpState(*g_page->session).dump() : "null";
+  text = g_page && g_page->session && !g_page->load ? DumpState(*g_page->session).dump() : "null";
   return text.c_str();
 }
 
@@ -227,7 +280,7 @@ const char* ml_web_dump() {
 const char* ml_web_target(const char* name) {
   static std::string text;
   text.clear();
-  if (!g_page || !g_page->session || !name) return text.c_str();
+  if (!g_page || !g_page->session || g_page->load || !name) return text.c_str();
   GameSession& s = *g_page->session;
   const std::string target = name;
   Vector2 p{0.0f};
@@ -254,7 +307,7 @@ double ml_web_fps() { return g_page && g_page->display ? g_page->display->fps() 
 int main(int argc, char** argv) {
   const Args args = ParseArgs(argc, argv);
   if (!args.ok) {
-    std::cerr << "mergelanes: the page's arguments are --seed S and --script FILE\n";
+    std::cerr << "mergelanes: the page's arguments are --seed S, --script FILE, --bot and --load mid|peak|oneshot\n";
     WebPage::ReportState("failed", 2);
     return 2;
   }
@@ -265,7 +318,7 @@ int main(int argc, char** argv) {
     o.saveDir = WebPage::kSaveDir;
     o.seed = args.seed;
     o.network = WebPage::Online() ? "online" : "offline";
-    o.withLoadingScene = args.script.empty();
+    o.withLoadingScene = args.script.empty() && !args.bot;
     page->session = std::make_unique<GameSession>(o);
   } catch (const SceneDataError& e) {
     std::cerr << "mergelanes: bad scene data: " << e.what() << "\n";
@@ -289,6 +342,7 @@ int main(int argc, char** argv) {
     WebPage::ReportState("failed", 1);
     return 1;
   }
+  if (!args.load.empty()) return StartLoad(*page, args.load);
   GameSession& s = *page->session;
   s.SetInputBackend(page->display->input());
   s.SetScreenSize(page->display->screenWidth(), page->display->screenHeight());
@@ -305,6 +359,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  page->botWanted = args.bot;
   page->savedFingerprint = WebPage::SaveFolderFingerprint();
   g_page = page;
   WebPage::ReportState("loading");

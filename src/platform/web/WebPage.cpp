@@ -8,9 +8,11 @@
 #include <filesystem>
 
 // The page's script (web/page.js) defines window.mergelanes before the module starts; every call
-// below checks for it, so that the module also runs on a bare page.
+// below checks for it, so that the module also runs on a bare page. The bodies are JavaScript, which
+// the C++ formatter would break ("===" is not a C++ token).
+// clang-format off
 
-EM_JS(int, ml_page_online, (), { return (typeof navigator == = "undefined" || navigator.onLine != = false) ? 1 : 0; });
+EM_JS(int, ml_page_online, (), { return (typeof navigator === "undefined" || navigator.onLine !== false) ? 1 : 0; });
 
 EM_JS(int, ml_page_storage_kept, (), { return Module["mlStorageRefused"] ? 0 : 1; });
 
@@ -28,7 +30,7 @@ EM_JS(double, ml_page_now, (), { return performance.now(); });
 
 EM_JS(void, ml_page_first_play_frame, (), {
   var page = window["mergelanes"];
-  if (page && page["firstPlayFrameMs"] == = undefined) page["firstPlayFrameMs"] = performance.now();
+  if (page && page["firstPlayFrameMs"] === undefined) page["firstPlayFrameMs"] = performance.now();
 });
 
 EM_JS(void, ml_page_line, (const char* line), {
@@ -42,6 +44,8 @@ EM_JS(void, ml_page_end_card, (), {
   var page = window["mergelanes"];
   if (page && page["showEndCard"]) page["showEndCard"]();
 });
+
+// clang-format on
 
 namespace WebPage {
 
