@@ -49,7 +49,7 @@ void AwayEarnings::Update() {
   // The pace counts money coming in (kills, drops, rewards); purchases and losses do not lower it.
   if (PlayDatas::lAllMoney > lastMoney_) earned_ += PlayDatas::lAllMoney - lastMoney_;
   lastMoney_ = PlayDatas::lAllMoney;
-  playSeconds_ += static_cast<double>(gameObject->world()->deltaTime);
+  playSeconds_ += static_cast<double>(gameObject->world()->deltaTime());
 }
 
 void AwayEarnings::PayForAbsence() {
