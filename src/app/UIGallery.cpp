@@ -91,7 +91,7 @@ void BuildUIGallery(World& world, const SceneData&) {
   radial->fillAmount = 0.7f;
 
   Sprite(world, root, "toggle_on", {130, y + 30}, {128, 64}, 2);
-  auto* big = Label(world, root, "$ 12.5K", {130, y - 40}, 48, 3, Color(1.0f, 0.85f, 0.25f, 1), FontStyle::Bold);
+  auto* big = Label(world, root, "$12.5 K", {130, y - 40}, 48, 3, Color(1.0f, 0.85f, 0.25f, 1), FontStyle::Bold);
   big->effect = UILabelEffect::Outline;
   big->effectColor = Color(0.25f, 0.12f, 0.0f, 1);
   big->effectDistance = {4, 4};

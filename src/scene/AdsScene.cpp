@@ -34,14 +34,29 @@ void BuildCard(World& w, Transform* root, Transform* holder, const SceneNode& ad
 
   auto* view = holder->gameObject->AddComponent<AdCard>();
   view->objCard = card;
-  GameObject* panel = Make(w, "Panel", card->transform(), n.Vec2("panelPos"));
-  view->sprPanel = AddSprite(panel, "panel", n.Vec2("panelSize"), Color(1.0f), 1);
+  // The advert fills the screen, as a phone's full-screen advert does: the advertiser's colour from
+  // edge to edge, the tag and the close button along the top edge, the countdown along the bottom
+  // and the advert itself in the middle.
+  GameObject* panel = Make(w, "Panel", card->transform());
+  view->sprPanel = AddSprite(panel, "white", {1080.0f, 1920.0f}, Color(1.0f), 1, UISpriteType::Simple);
+  auto* cover = panel->AddComponent<UIAnchor>();
+  cover->stretch = true;
+  cover->Apply();
   Transform* p = panel->transform();
+  auto edge = [&](const char* name, UIPivot side) {
+    GameObject* g = Make(w, name, card->transform());
+    auto* a = g->AddComponent<UIAnchor>();
+    a->side = side;
+    a->Apply();
+    return g->transform();
+  };
+  Transform* top = edge("Top", UIPivot::Top);
+  Transform* bottom = edge("Bottom", UIPivot::Bottom);
 
-  Tag(w, p, "Sponsored", n, "tag", 3);
-  view->lblSponsor = AddLabel(Make(w, "Network", p, n.Vec2("sponsorPos")), n["sponsor"], "", 3);
+  Tag(w, top, "Sponsored", n, "tag", 3);
+  view->lblSponsor = AddLabel(Make(w, "Network", top, n.Vec2("sponsorPos")), n["sponsor"], "", 3);
 
-  GameObject* close = Make(w, "BtnClose", p, n.Vec2("closePos"));
+  GameObject* close = Make(w, "BtnClose", top, n.Vec2("closePos"));
   const float closeSize = n.Float("closeSize", 60.0f, 300.0f);
   AddSprite(close, "button_circle", Square(closeSize), n.Col("closeColor"), 4, UISpriteType::Simple);
   AddSprite(Make(w, "Icon", close->transform()), "close", Square(closeSize * 0.5f), n.Col("closeIcon"), 5,
@@ -61,7 +76,7 @@ void BuildCard(World& w, Transform* root, Transform* holder, const SceneNode& ad
   view->sprAction = AddSprite(action, "button", n.Vec2("actionSize"), Color(1.0f), 3);
   view->lblAction = AddLabel(Make(w, "Label", action->transform(), {0, 4}), n["action"], "", 4);
 
-  GameObject* bar = Make(w, "Progress", p, n.Vec2("progressPos"));
+  GameObject* bar = Make(w, "Progress", bottom, n.Vec2("progressPos"));
   const Vector2 barSize = n.Vec2("progressSize");
   AddSprite(bar, "bar_bg", barSize, n.Col("progressBack"), 3);
   UISprite* fill =
@@ -69,7 +84,7 @@ void BuildCard(World& w, Transform* root, Transform* holder, const SceneNode& ad
   fill->pivot = UIPivot::Left;
   view->sprProgress = fill;
   view->progressWidth = barSize.x;
-  view->lblCountdown = AddLabel(Make(w, "Countdown", p, n.Vec2("countdownPos")), n["countdown"], "", 3);
+  view->lblCountdown = AddLabel(Make(w, "Countdown", bottom, n.Vec2("countdownPos")), n["countdown"], "", 3);
 
   view->textSponsor = n.Str("sponsorText");
   view->textRewardIn = n.Str("rewardIn");

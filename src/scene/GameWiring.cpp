@@ -163,8 +163,10 @@ void WireRewards() {
   auto at = [](R r) { return static_cast<size_t>(r); };
   done[at(R::BuyTower)].operation = "CreateHebingTower";
   done[at(R::BuyTower)].grant = [] {
-    if (HebingParent::_instance && MenuUI::_instance)
+    if (HebingParent::_instance && MenuUI::_instance) {
       HebingParent::_instance->CreateHebingTower(MenuUI::_instance->nADSBuyTowerIndex);
+      if (MyDataManager* data = MyDataManager::_instance) data->SavePurchase(0);
+    }
   };
   done[at(R::DoubleCoin)].operation = "GetX2Coin";
   done[at(R::DoubleCoin)].grant = [] {

@@ -175,7 +175,8 @@ void BuildTowerRow(Ctx& c, Transform* list, const SceneNode& n, int k) {
   const Vector2 bp = n.Vec2("buttonPos"), bs = n.Vec2("buttonSize");
   // Choose.
   GameObject* choose = Button(c.w, r, level, bp, bs, n.Col("chooseColor"), d + 4);
-  Label(c.w, choose->transform(), "Caption", n["button"], n.Str("chooseText"), {0, 4}, d + 5);
+  c.ui->lblChoose.push_back(
+      Label(c.w, choose->transform(), "Caption", n["button"], n.Str("chooseText"), {0, 4}, d + 5));
   c.ui->btnChooseTower.push_back(choose);
   UITarget::Attach(choose, "menu/choose/" + level);
   // Coin purchase: coin picture and price.
@@ -197,13 +198,17 @@ void BuildTowerRow(Ctx& c, Transform* list, const SceneNode& n, int k) {
   c.ui->btnADSBuyTower.push_back(ads);
   UITarget::Attach(ads, "menu/adsbuy/" + level);
 
-  // The lock: a veil over the card, the lock where the button would be.
+  // The lock: a cool veil over the card but under the row's text, so that the level, bars and "None"
+  // keep their contrast; the lock where the button would be. A tap on it says how the level is had.
   GameObject* lock = Make(c.w, "Lock", r);
-  AddSprite(lock, "panel", rowSize, n.Col("lockVeil"), d + 7);
+  AddSprite(lock, "panel", rowSize, n.Col("lockVeil"), d + 1);
+  UIButton::Get(lock);
+  UITarget::Attach(lock, "menu/lock/" + level);
   const float ls = n.Float("lockIconSize", 20.0f, 300.0f);
   Sprite(c.w, lock->transform(), "Icon", "lock", bp + Vector2(0, 18), {ls, ls}, Color(1.0f), d + 8,
          UISpriteType::Simple);
-  Label(c.w, lock->transform(), "Caption", n["lockCaption"], n.Str("lockText"), bp + Vector2(0, -56), d + 9);
+  c.ui->lblLock.push_back(
+      Label(c.w, lock->transform(), "Caption", n["lockCaption"], n.Str("lockText"), bp + Vector2(0, -56), d + 9));
   c.ui->objLock.push_back(lock);
 }
 
@@ -220,6 +225,14 @@ void BuildTowerTable(Ctx& c, Transform* content, const SceneNode& n) {
   p->dragThreshold = n.Float("dragThreshold", 1.0f, 200.0f);
   p->momentum = n.Float("momentum", 0.0f, 0.99f);
   for (int k = 0; k < kLevels; ++k) BuildTowerRow(c, list->transform(), n, k);
+  c.ui->pnlTowerList = p;
+  c.ui->fRowPitch = n.Float("rowPitch", 40.0f, 1000.0f);
+  c.ui->textChoose = n.Str("chooseText");
+  c.ui->textChosen = n.Str("chosenText");
+  c.ui->textLocked = n.Str("lockedNotice");
+  c.ui->textMergeOnly = n.Str("mergeOnlyNotice");
+  c.ui->textLockCaption = n.Str("lockText");
+  c.ui->textMergeOnlyCaption = n.Str("mergeOnlyText");
 }
 
 /// A card of the user or settings tab, its top at `top`.
@@ -384,22 +397,12 @@ void BuildSettingsTable(Ctx& c, Transform* content, const SceneNode& n) {
 }
 
 void BuildBoardFull(Ctx& c, Transform* content, const SceneNode& n) {
-  GameObject* g = Make(c.w, "BoardFull", content, {0, -c.contentHeight * 0.5f + n.Float("y", -2000.0f, 2000.0f)});
-  auto* p = g->AddComponent<UIPanel>();
-  p->depth = n.Int("depth", 0, 10000);
-  AddSprite(g, "panel", n.Vec2("size"), n.Col("color"), 0);
-  Label(c.w, g->transform(), "Text", n["label"], n.Str("text"), {0, 4}, 1);
-  auto* tw = g->AddComponent<TweenAlpha>();
-  tw->from = 1.0f;
-  tw->to = 0.0f;
-  tw->delay = n.Float("hold", 0.0f, 10.0f);
-  tw->duration = n.Float("fade", 0.05f, 10.0f);
-  tw->ignoreTimeScale = false;
-  tw->SetEnabled(false);
-  tw->AddOnFinished("Hide", [g] { g->SetActive(false); });
-  g->SetActive(false);
-  c.ui->objBoardFull = g;
-  c.ui->twBoardFull = tw;
+  const FadeNotice notice =
+      AddFadeNotice(c.w, content, "BoardFull", n, {0, -c.contentHeight * 0.5f + n.Float("y", -2000.0f, 2000.0f)});
+  c.ui->objBoardFull = notice.obj;
+  c.ui->twBoardFull = notice.fade;
+  c.ui->lblBoardFull = notice.label;
+  c.ui->textBoardFull = n.Str("text");
 }
 
 }  // namespace
@@ -410,7 +413,8 @@ void BuildMenuScene(World& world, const SceneData& data) {
   GameObject* rootObj = world.Find(kShellUIRootName);
   if (!rootObj) throw SceneDataError(n.file(), n.path(), "the shell's UI root must be built first");
   const float canvasWidth = static_cast<float>(shell.Int("canvasWidth", 320, 4096));
-  const float banner = shell.Float("bannerHeight", 0.0f, 600.0f);
+  // The advert banner is hidden while the menu is open: the header takes the top edge itself.
+  const float banner = 0.0f;
   const float headerH = n["header"].Float("height", 80.0f, 400.0f);
   const float tabsH = n["tabs"].Float("height", 80.0f, 400.0f);
   const float gap = n["content"].Float("gap", 0.0f, 200.0f);

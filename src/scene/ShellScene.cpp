@@ -111,10 +111,11 @@ void BuildShellScene(World& world, const SceneData& data) {
   AddBlocker(world, exit->transform(), shared.Col("dim"));
   Transform* exitPanel = DialogBody(world, exit->transform(), ex, shared, 1);
   auto* exitUI = exit->AddComponent<ExitGameUI>();
-  exitUI->btnYes = AddButton(world, exitPanel, "BtnYes", shared["button"], shared.Col("yesColor"), ex.UIPos("yesPos"),
-                             ex.Str("yes"), 3);
+  // Quitting is the way out, not the suggested choice: "No" (stay) wears the primary colour.
+  exitUI->btnYes =
+      AddButton(world, exitPanel, "BtnYes", shared["button"], ex.Col("yesColor"), ex.UIPos("yesPos"), ex.Str("yes"), 3);
   exitUI->btnNo =
-      AddButton(world, exitPanel, "BtnNo", shared["button"], shared.Col("noColor"), ex.UIPos("noPos"), ex.Str("no"), 3);
+      AddButton(world, exitPanel, "BtnNo", shared["button"], ex.Col("noColor"), ex.UIPos("noPos"), ex.Str("no"), 3);
   UITarget::Attach(exitUI->btnYes, "dialog/yes");
   UITarget::Attach(exitUI->btnNo, "dialog/no");
 
