@@ -269,6 +269,8 @@ void BuildFallbackButtons(World& world, Transform* rootT, const SceneNode& fb, i
                          : k == "box" ? ModelFactory::BoxButtonMesh()
                                       : ModelFactory::BarButtonMesh();
     AddMesh(world, g->transform(), "Button", mesh, Vector3(0.0f), true);
+    if (b.Has("meshScale"))
+      if (Transform* m = g->transform()->Find("Button")) m->SetLocalScale(Vector3(b.Float("meshScale", 0.1f, 5.0f)));
     if (b.Has("label")) {
       GameObject* label = world.CreateGameObject("Label", g->transform());
       label->transform()->SetLocalPosition(b.Vec3("labelOffset"));
