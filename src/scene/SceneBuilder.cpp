@@ -19,6 +19,7 @@
 #include "scene/BoardScene.h"
 #include "scene/BoostScene.h"
 #include "scene/CombatScene.h"
+#include "scene/GameWiring.h"
 #include "scene/GuideScene.h"
 #include "scene/MenuScene.h"
 #include "scene/PopupScene.h"
@@ -67,6 +68,7 @@ void ReserveForPlay(World& world, const SceneData& data) {
 }  // namespace
 
 void BuildPlayScene(World& world, const SceneData& data) {
+  WireGameCalls();
   UIPictures::Install();
   Pools::Create(PoolNames::POOL);
   BuildCamera(world, data);
