@@ -49,7 +49,7 @@ add_library(game STATIC ${GAME_SOURCES})
 target_link_libraries(game PUBLIC engine)
 
 file(GLOB_RECURSE APP_SOURCES CONFIGURE_DEPENDS src/app/*.cpp)
-list(FILTER APP_SOURCES EXCLUDE REGEX "/src/app/(main|WindowLoader|WebMain|WebIconMain)\\.cpp$")
+list(FILTER APP_SOURCES EXCLUDE REGEX "/src/app/(main|WindowLoader|WindowRun|WebMain|WebIconMain)\\.cpp$")
 add_library(app OBJECT ${APP_SOURCES})
 target_link_libraries(app PUBLIC game engine)
 
