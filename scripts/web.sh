@@ -278,10 +278,19 @@ serve() {
   exec python3 "$root/web/serve.py" --dir "$root/build/web" --port "${ML_WEB_PORT:-8080}"
 }
 
+# The suite runs from a copy in build/web-suite, where npm installs its packages (pinned by
+# tests/web/package-lock.json): the checkout's tests/ holds only the project's own files.
 run_suite() {
   say "browser suite (tests/web)"
-  (cd "$root/tests/web" && { [ -d node_modules ] && [ node_modules/.package-lock.json -nt package-lock.json ] ||
-    npm ci --no-audit --no-fund --loglevel=error; } && node --test --test-concurrency=1 .)
+  local suite=$root/build/web-suite
+  mkdir -p "$suite"
+  find "$suite" -mindepth 1 -maxdepth 1 ! -name node_modules -exec rm -rf {} +
+  cp -r "$root/tests/web/." "$suite/"
+  if ! cmp -s "$suite/package-lock.json" "$suite/node_modules/.installed-lock.json"; then
+    (cd "$suite" && npm ci --no-audit --no-fund --loglevel=error)
+    cp "$suite/package-lock.json" "$suite/node_modules/.installed-lock.json"
+  fi
+  (cd "$suite" && ML_WEB_BUILD="$root/build/web" ML_WEB_ROOT="$root" node --test --test-concurrency=1 .)
 }
 
 cache_root=${ML_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/mergelanes-web}

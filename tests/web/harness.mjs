@@ -9,7 +9,7 @@ import { fileURLToPath } from "node:url";
 import puppeteer from "puppeteer-core";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-export const root = path.resolve(here, "../..");
+export const root = process.env.ML_WEB_ROOT || path.resolve(here, "../..");
 export const buildDir = process.env.ML_WEB_BUILD || path.join(root, "build/web");
 export const phone = { width: 540, height: 960, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 
@@ -55,7 +55,9 @@ export async function phonePage(context, viewport = phone) {
   const page = await context.newPage();
   await page.setViewport(viewport);
   page.consoleErrors = [];
+  page.consoleLines = [];
   page.on("console", (m) => {
+    page.consoleLines.push(m.text());
     if (m.type() === "error") page.consoleErrors.push(m.text());
   });
   page.on("pageerror", (e) => page.consoleErrors.push("page error: " + e.message));

@@ -184,3 +184,39 @@ test("a screenshot shows the board drawn: sky above, the lanes' light road in th
   }
   await context.close();
 });
+
+test("a browser without WebGL 2 gets a readable message, not a blank canvas", async () => {
+  const context = await freshContext();
+  const page = await h.phonePage(context);
+  await page.evaluateOnNewDocument(() => {
+    const real = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return kind === "webgl2" ? null : real.call(this, kind, ...rest);
+    };
+  });
+  await page.goto(server.url);
+  assert.equal(await h.waitForState(page, ["unsupported", "play", "failed"]), "unsupported");
+  const shown = await page.evaluate(() => ({
+    text: document.getElementById("message-text").textContent,
+    visible: !document.getElementById("message").classList.contains("hidden"),
+  }));
+  assert.equal(shown.visible, true);
+  assert.match(shown.text, /WebGL 2/);
+  await context.close();
+});
+
+test("storage refused: the game plays and says that progress cannot be saved", async () => {
+  const context = await freshContext();
+  const page = await h.phonePage(context);
+  await page.evaluateOnNewDocument(() => {
+    Object.defineProperty(window, "indexedDB", { get() { throw new DOMException("refused", "SecurityError"); } });
+  });
+  await page.goto(server.url);
+  assert.equal(await h.waitForState(page, ["play", "failed"]), "play");
+  assert.equal(await page.evaluate(() => window.mergelanes.storage), "refused");
+  // The store is played read-only, as on a read-only folder: the game logs it and shows its notice.
+  assert.ok(page.consoleLines.some((l) => l.includes("progress will not be saved")), page.consoleLines.join("\n"));
+  await h.tap(page, "guide");
+  await h.waitForDump(page, (d) => d.slots.filter((s) => s === 1).length === 1);
+  await context.close();
+});
