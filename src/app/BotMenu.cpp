@@ -11,6 +11,7 @@
 #include "engine/ui.h"
 #include "save/MyDataManager.h"
 #include "screens/MenuUI.h"
+#include "screens/PlayUI.h"
 
 namespace {
 /// Game seconds between two visits to the menu.
@@ -20,6 +21,8 @@ constexpr double kSampleSeconds = 60.0;
 /// A visit ends after this many touches whatever is left to buy.
 constexpr int kMaxTouches = 24;
 constexpr int kMaxScrolls = 40;
+/// Taps on the menu's back button that did not close it before the back key is used instead.
+constexpr int kMaxCloseTaps = 3;
 /// The towers clear the waves easily while the front enemy stays this far (as a share of the lane).
 constexpr float kEasyFront = 0.6f;
 
@@ -113,6 +116,8 @@ bool BotMenu::Think() {
   if (!menu) return false;
   switch (step_) {
     case Step::Idle: {
+      // The menu is open although no visit is under way: a tap meant to close it went elsewhere.
+      if (menu->gameObject->activeSelf()) return Close();
       if (w.time < nextVisit_ || PlayDatas::bIsOpenUI || PlayDatas::bIsOpenCantBuyTowerUI ||
           PlayDatas::bIsShowRandomDel)
         return false;
@@ -140,11 +145,29 @@ bool BotMenu::Think() {
       }
       if (NextTouch()) return true;
       reachedEndSeen_ = CombatStats::enemiesReachedEnd;
-      if (!TapUI("menu/back")) menu->OnBack(nullptr);
-      step_ = Step::Idle;
-      return true;
+      closeTaps_ = 0;
+      return Close();
+    case Step::Closing:
+      // The back tap is checked: a popup that opened just as it was queued takes it instead.
+      if (!menu->gameObject->activeSelf()) {
+        step_ = Step::Idle;
+        return false;
+      }
+      return Close();
   }
   return false;
+}
+
+bool BotMenu::Close() {
+  step_ = Step::Closing;
+  if (PlayUI::_instance && PlayUI::_instance->OpenPopup()) return false;
+  if (closeTaps_ < kMaxCloseTaps && TapUI("menu/back")) {
+    ++closeTaps_;
+    return true;
+  }
+  session_.scripted().Back();
+  closeTaps_ = 0;
+  return true;
 }
 
 void BotMenu::Report(nlohmann::ordered_json& j) const {

@@ -24,11 +24,14 @@ class BotMenu {
   void Report(nlohmann::ordered_json& j) const;
 
  private:
-  enum class Step { Idle, Opening, InMenu };
+  enum class Step { Idle, Opening, InMenu, Closing };
   /// Taps a ui: widget (scrolling its panel first when clipped); false when it cannot be reached.
   bool TapUI(const std::string& name);
   /// The next touch of the visit, or false when it is over.
   bool NextTouch();
+  /// Ends a visit, or retries until the menu is closed: its back button, then the back key. A popup
+  /// that opens over the menu (five-fold money can) is left to the caller to answer first; false then.
+  bool Close();
   void Account();
   void Sample();
 
@@ -39,6 +42,8 @@ class BotMenu {
   int scrolls_ = 0;
   bool levelUpTried_ = false;
   bool userTab_ = false;
+  /// Back-button taps since the visit began to end.
+  int closeTaps_ = 0;
   int64_t reachedEndSeen_ = 0;
   int64_t coinsBefore_ = -1;
   bool upgradeTap_ = false;
