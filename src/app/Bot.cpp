@@ -212,7 +212,7 @@ void Bot::Decide() {
     return;
   }
   // A visit to the menu owns the touches while it runs.
-  if (pending_ == Action::None && menu_.Think()) return;
+  if (pending_ == Action::None && menu_.Think(ads_.visiting())) return;
   // Between decisions with nothing to score there is nothing to look at: the board is read only when
   // an action's outcome is due or the next decision is.
   if (pending_ == Action::None && session_.world().time < nextThink_) return;

@@ -25,6 +25,9 @@ constexpr int kMaxScrolls = 40;
 constexpr int kMaxCloseTaps = 3;
 /// The towers clear the waves easily while the front enemy stays this far (as a share of the lane).
 constexpr float kEasyFront = 0.6f;
+/// Game seconds in which the money never covered the chosen level's price before a visit chooses a
+/// level the money covers.
+constexpr double kStallSeconds = 600.0;
 
 int32_t TrackPrice(int32_t n) { return 5 * n + 5; }
 }  // namespace
@@ -36,6 +39,8 @@ void BotMenu::Sample() {
     nextSample_ += kSampleSeconds;
   }
   enemyLevelMax_ = std::max(enemyLevelMax_, PlayDatas::lEnemyLevel);
+  const MyDataManager* data = MyDataManager::_instance;
+  if (!data || PlayDatas::lAllMoney >= data->GetLstBuyTowerMoney(PlayDatas::nChooseTowerIndex)) lastAffordable_ = t;
 }
 
 void BotMenu::Account() {
@@ -73,10 +78,15 @@ bool BotMenu::NextTouch() {
   const UISystem* ui = UISystem::Current();
   if (ui && ui->coastingPanel()) return true;  // wait for the list to stop
 
-  // The buy button buys the highest level the list lets it choose.
+  // The buy button buys the highest level the list lets it choose. After a long stretch in which the
+  // money never covered that price it buys the highest level the money covers (else level 1): an emptied
+  // board's income may never reach the price while the hazard takes money, and play would stop for good.
+  const bool stalled = session_.world().time - lastAffordable_ > kStallSeconds;
   int best = 0;
-  for (int k = 0; k < MenuUI::kLevels; ++k)
-    if (menu->rowsShown()[static_cast<size_t>(k)] == MenuUI::Row::Choose) best = k;
+  for (int k = 1; k < MenuUI::kLevels; ++k)
+    if (menu->rowsShown()[static_cast<size_t>(k)] == MenuUI::Row::Choose &&
+        (!stalled || data->GetLstBuyTowerMoney(k) <= PlayDatas::lAllMoney))
+      best = k;
   if (best != PlayDatas::nChooseTowerIndex) return TapUI("menu/choose/" + std::to_string(best + 1));
   scrolls_ = 0;
 
@@ -109,7 +119,7 @@ bool BotMenu::NextTouch() {
   return false;
 }
 
-bool BotMenu::Think() {
+bool BotMenu::Think(bool menuInUse) {
   World& w = session_.world();
   Sample();
   MenuUI* menu = MenuUI::_instance;
@@ -117,7 +127,7 @@ bool BotMenu::Think() {
   switch (step_) {
     case Step::Idle: {
       // The menu is open although no visit is under way: a tap meant to close it went elsewhere.
-      if (menu->gameObject->activeSelf()) return Close();
+      if (menu->gameObject->activeSelf()) return menuInUse ? false : Close();
       if (w.time < nextVisit_ || PlayDatas::bIsOpenUI || PlayDatas::bIsOpenCantBuyTowerUI ||
           PlayDatas::bIsShowRandomDel)
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 // The bot's visits to the main menu, through touches only: every so often it opens the menu, picks
-// the highest level the buy button can be set to, raises the enemy level when its towers clear the
+// the highest level the buy button can be set to (the highest the money covers when it has covered
+// none for a long time), raises the enemy level when its towers clear the
 // waves without letting enemies through, spends the remaining coins on the power, speed and offer
 // upgrades (the cheapest first), and closes the menu again.
 
@@ -17,9 +18,10 @@ class GameSession;
 class BotMenu {
  public:
   explicit BotMenu(GameSession& session) : session_(session) {}
-  /// Call when the input is idle and no board action waits for its outcome. True while a visit is
-  /// under way: the caller then makes no move of its own.
-  bool Think();
+  /// Call when the input is idle and no board action waits for its outcome; `menuInUse` when another
+  /// part of the bot has the menu open for its own errand. True while a visit is under way: the caller
+  /// then makes no move of its own.
+  bool Think(bool menuInUse);
   /// coins_spent, upgrades, enemy_level_max and the enemy_level curve.
   void Report(nlohmann::ordered_json& j) const;
 
@@ -53,4 +55,6 @@ class BotMenu {
   int64_t enemyLevelMax_ = 0;
   std::vector<int64_t> enemyLevelCurve_;
   double nextSample_ = 0.0;
+  /// Last game time at which the money covered the chosen level's price.
+  double lastAffordable_ = 0.0;
 };
