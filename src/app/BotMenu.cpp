@@ -25,8 +25,8 @@ constexpr int kMaxScrolls = 40;
 constexpr int kMaxCloseTaps = 3;
 /// The towers clear the waves easily while the front enemy stays this far (as a share of the lane).
 constexpr float kEasyFront = 0.6f;
-/// Game seconds in which the money never covered the chosen level's price before a visit chooses a
-/// level the money covers.
+/// Game seconds in which no visit found the money covering the highest choosable level's price, after
+/// which visits choose the highest level the money covers, until it covers the highest again.
 constexpr double kStallSeconds = 600.0;
 
 int32_t TrackPrice(int32_t n) { return 5 * n + 5; }
@@ -39,8 +39,6 @@ void BotMenu::Sample() {
     nextSample_ += kSampleSeconds;
   }
   enemyLevelMax_ = std::max(enemyLevelMax_, PlayDatas::lEnemyLevel);
-  const MyDataManager* data = MyDataManager::_instance;
-  if (!data || PlayDatas::lAllMoney >= data->GetLstBuyTowerMoney(PlayDatas::nChooseTowerIndex)) lastAffordable_ = t;
 }
 
 void BotMenu::Account() {
@@ -81,13 +79,26 @@ bool BotMenu::NextTouch() {
   // The buy button buys the highest level the list lets it choose. After a long stretch in which the
   // money never covered that price it buys the highest level the money covers (else level 1): an emptied
   // board's income may never reach the price while the hazard takes money, and play would stop for good.
-  const bool stalled = session_.world().time - lastAffordable_ > kStallSeconds;
+  const auto choosable = [&](int k) { return menu->rowsShown()[static_cast<size_t>(k)] == MenuUI::Row::Choose; };
   int best = 0;
   for (int k = 1; k < MenuUI::kLevels; ++k)
-    if (menu->rowsShown()[static_cast<size_t>(k)] == MenuUI::Row::Choose &&
-        (!stalled || data->GetLstBuyTowerMoney(k) <= PlayDatas::lAllMoney))
-      best = k;
-  if (best != PlayDatas::nChooseTowerIndex) return TapUI("menu/choose/" + std::to_string(best + 1));
+    if (choosable(k)) best = k;
+  const double now = session_.world().time;
+  if (data->GetLstBuyTowerMoney(best) <= PlayDatas::lAllMoney) highestCoveredAt_ = now;
+  if (now - highestCoveredAt_ > kStallSeconds) {
+    best = 0;
+    for (int k = 1; k < MenuUI::kLevels; ++k)
+      if (choosable(k) && data->GetLstBuyTowerMoney(k) <= PlayDatas::lAllMoney) best = k;
+  }
+  if (best != PlayDatas::nChooseTowerIndex) {
+    const std::string choose = "menu/choose/" + std::to_string(best + 1);
+    // The menu opens on the tab it was left on: the tower list may have to be brought up first.
+    if (!towerTab_ && UITarget::Locate(choose).where == UITarget::Where::Hidden) {
+      towerTab_ = true;
+      return TapUI("menu/tab/tower");
+    }
+    return TapUI(choose);
+  }
   scrolls_ = 0;
 
   if (!userTab_) {
@@ -145,7 +156,7 @@ bool BotMenu::Think(bool menuInUse) {
       }
       step_ = Step::InMenu;
       touches_ = scrolls_ = 0;
-      levelUpTried_ = userTab_ = false;
+      levelUpTried_ = userTab_ = towerTab_ = false;
       return true;
     case Step::InMenu:
       Account();

@@ -44,6 +44,7 @@ class BotMenu {
   int scrolls_ = 0;
   bool levelUpTried_ = false;
   bool userTab_ = false;
+  bool towerTab_ = false;
   /// Back-button taps since the visit began to end.
   int closeTaps_ = 0;
   int64_t reachedEndSeen_ = 0;
@@ -55,6 +56,6 @@ class BotMenu {
   int64_t enemyLevelMax_ = 0;
   std::vector<int64_t> enemyLevelCurve_;
   double nextSample_ = 0.0;
-  /// Last game time at which the money covered the chosen level's price.
-  double lastAffordable_ = 0.0;
+  /// Last visit at which the money covered the price of the highest level the list lets it choose.
+  double highestCoveredAt_ = 0.0;
 };

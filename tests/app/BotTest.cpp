@@ -107,4 +107,42 @@ TEST(BotTest, AMenuLeftOpenUnderAPopupIsClosedAgainAndPlayGoesOn) {
   Debug::SetEchoToStderr(true);
 }
 
+// The bot sets the buy button to the highest level it may choose and saves up for it. When the money
+// cannot reach that price for a long time (an emptied board earns nothing), it buys what it can pay for.
+TEST(BotTest, AfterTenMinutesUnableToPayItChoosesALevelTheMoneyCovers) {
+  testsupport::TempDir dir("ml-bot");
+  Debug::SetEchoToStderr(false);
+  GameSession::Options o;
+  o.assetsDir = FindAssetsDir("/proc/self/exe");
+  o.saveDir = dir.path().string();
+  o.network = "online";
+  o.ads = "never";
+  GameSession session(o);
+  SaveStore& store = SaveStores::Current();
+  store.SaveBool("Guide", true);
+  std::vector<bool> unlocked(50, false);
+  for (int k = 0; k <= 10; ++k) unlocked[static_cast<size_t>(k)] = true;
+  store.SaveBoolList("TowerLockState", unlocked);
+  std::vector<int64_t> prices(50, int64_t{1} << 50);  // nothing the board will ever earn
+  prices[0] = 100;
+  store.SaveLongList("BuyTowerMoney", prices);
+  store.SaveLong("Money", 1000);
+  session.Start();
+  Bot bot(session);
+  const auto run = [&](double seconds) {
+    const double end = session.world().time + seconds;
+    while (session.world().time < end) {
+      bot.Think();
+      session.Frame(1.0f / 60.0f);
+    }
+  };
+  run(120.0);
+  EXPECT_EQ(PlayDatas::nChooseTowerIndex, 5) << "the highest level the list lets it choose";
+  const int64_t bought = bot.counts().towers_bought;  // level-1 towers before the first visit
+  run(600.0);
+  EXPECT_EQ(PlayDatas::nChooseTowerIndex, 0) << "the one level the money covers";
+  EXPECT_GT(bot.counts().towers_bought, bought);
+  Debug::SetEchoToStderr(true);
+}
+
 }  // namespace
