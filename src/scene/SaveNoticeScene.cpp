@@ -1,5 +1,6 @@
 #include "scene/SaveNoticeScene.h"
 
+#include "core/SaveNotice.h"
 #include "core/UITarget.h"
 #include "engine/savestore.h"
 #include "engine/ui.h"
@@ -13,7 +14,6 @@ void BuildSaveNotice(World& world, const SceneData& data) {
   const Vector2 size = n.UISize("size");
   const Color background = n.Col("background");
   const std::string text = n["text"].Str("text");
-  if (!SaveStores::Current().ReadOnly()) return;
   UIRoot* root = FindShellUIRoot(world);
   if (!root) return;
 
@@ -23,5 +23,7 @@ void BuildSaveNotice(World& world, const SceneData& data) {
   uibuild::AddSprite(strip, "panel", size, background, 0);
   uibuild::AddLabel(uibuild::Make(world, "Text", strip->transform()), n["text"], text, 1);
   UITarget::Attach(strip, "notice/save");
-  notice->SetActive(true);
+  // Up from the start on a read-only store; on a writable one it shows when saves begin to fail.
+  notice->SetActive(SaveStores::Current().ReadOnly());
+  world.CreateGameObject("SaveNoticeWatch")->AddComponent<SaveNotice>()->objNotice = notice;
 }
