@@ -195,7 +195,7 @@ void Bot::Think() {
   const bool wasIdle = session_.scripted().idle();
   Decide();
   if (wasIdle && !session_.scripted().idle()) {
-    const double now = session_.world().time;
+    const double now = session_.world().time();
     idleMax_ = std::max(idleMax_, now - lastAction_);
     lastAction_ = now;
   }
@@ -215,25 +215,25 @@ void Bot::Decide() {
   if (pending_ == Action::None && menu_.Think(ads_.visiting())) return;
   // Between decisions with nothing to score there is nothing to look at: the board is read only when
   // an action's outcome is due or the next decision is.
-  if (pending_ == Action::None && session_.world().time < nextThink_) return;
+  if (pending_ == Action::None && session_.world().time() < nextThink_) return;
   const Board now = Look();
   if (pending_ != Action::None) Score(now);
   for (int v : now) counts_.highest_level = std::max(counts_.highest_level, v);
-  if (session_.world().time < nextThink_) return;
+  if (session_.world().time() < nextThink_) return;
   if (PlayDatas::bIsOpenUI && Tap("guide", Action::Guide)) {
     // A fresh save opens on the tutorial, which holds the board until its buy button has been
     // pressed twice.
     settle_ = 1;
-    nextThink_ = session_.world().time + kThinkInterval;
+    nextThink_ = session_.world().time() + kThinkInterval;
     return;
   }
   if (ads_.Think()) {
     settle_ = 1;
-    nextThink_ = session_.world().time + kThinkInterval;
+    nextThink_ = session_.world().time() + kThinkInterval;
     return;
   }
   if (botboosts::Act(session_)) {
-    nextThink_ = session_.world().time + kThinkInterval;
+    nextThink_ = session_.world().time() + kThinkInterval;
     return;
   }
   if (PlayDatas::bIsOpenUI || PlayDatas::bIsOpenCantBuyTowerUI || PlayDatas::bIsShowRandomDel) return;
@@ -245,7 +245,7 @@ void Bot::Decide() {
   idle_ = Idle{!tried_, now, busy_, afford};
   if (acted) {
     settle_ = 1;
-    nextThink_ = session_.world().time + kThinkInterval;
+    nextThink_ = session_.world().time() + kThinkInterval;
   }
 }
 
@@ -260,7 +260,7 @@ nlohmann::ordered_json Bot::Report(float seconds) {
   j["swaps"] = counts_.swaps;
   j["discards"] = counts_.discards;
   j["highest_level"] = counts_.highest_level;
-  j["bot_idle_max"] = std::round(IdleMax(session_.world().time) * 100.0) / 100.0;
+  j["bot_idle_max"] = std::round(IdleMax(session_.world().time()) * 100.0) / 100.0;
   const Board b = Snapshot();
   j["slots"] = std::vector<int>(b.begin(), b.begin() + 10);
   j["bases"] = std::vector<int>(b.begin() + 10, b.end());
@@ -274,7 +274,7 @@ int RunSim(GameSession& session, float seconds, const std::string& reportPath) {
   if (!(seconds > 0.0f)) seconds = 600.0f;
   Bot bot(session);
   World& world = session.world();
-  while (world.time + 1e-6 < seconds && !session.quitRequested()) {
+  while (world.time() + 1e-6 < seconds && !session.quitRequested()) {
     bot.Think();
     session.Frame(kFrame);
   }

@@ -33,7 +33,7 @@ int32_t TrackPrice(int32_t n) { return 5 * n + 5; }
 }  // namespace
 
 void BotMenu::Sample() {
-  const double t = session_.world().time;
+  const double t = session_.world().time();
   while (t + 1e-6 >= nextSample_) {
     enemyLevelCurve_.push_back(PlayDatas::lEnemyLevel);
     nextSample_ += kSampleSeconds;
@@ -83,7 +83,7 @@ bool BotMenu::NextTouch() {
   int best = 0;
   for (int k = 1; k < MenuUI::kLevels; ++k)
     if (choosable(k)) best = k;
-  const double now = session_.world().time;
+  const double now = session_.world().time();
   if (data->GetLstBuyTowerMoney(best) <= PlayDatas::lAllMoney) highestCoveredAt_ = now;
   if (now - highestCoveredAt_ > kStallSeconds) {
     best = 0;
@@ -139,10 +139,10 @@ bool BotMenu::Think(bool menuInUse) {
     case Step::Idle: {
       // The menu is open although no visit is under way: a tap meant to close it went elsewhere.
       if (menu->gameObject->activeSelf()) return menuInUse ? false : Close();
-      if (w.time < nextVisit_ || PlayDatas::bIsOpenUI || PlayDatas::bIsOpenCantBuyTowerUI ||
+      if (w.time() < nextVisit_ || PlayDatas::bIsOpenUI || PlayDatas::bIsOpenCantBuyTowerUI ||
           PlayDatas::bIsShowRandomDel)
         return false;
-      nextVisit_ = w.time + kVisitInterval;
+      nextVisit_ = w.time() + kVisitInterval;
       Vector2 p;
       if (!BoardTargets::ScreenPoint(w, session_.camera(), "menu", p)) return false;
       session_.scripted().Tap(p);

@@ -5,10 +5,21 @@
 
 #include "engine/engine.h"
 #include "scene/SceneData.h"
+#include "scene/UIBuild.h"
 
 /// Name of the notice's object (active only while progress cannot be saved).
 inline constexpr const char* kSaveNoticeName = "SaveNotice";
 
-/// Builds the notice under the shell's UI root, hidden unless the store is read-only, and what shows it
-/// when saves begin to fail.
+/// The section's values, read and checked whether or not the notice is shown.
+struct SaveNoticeLook {
+  int depth = 0;
+  Vector2 pos, size;
+  Color background;
+  std::string text;
+  uibuild::LabelLook label;
+};
+SaveNoticeLook ReadSaveNotice(const SceneData& data);
+
+/// Checks the section in every case; builds the notice under the shell's UI root, hidden unless the
+/// store is read-only, and what shows it when saves begin to fail.
 void BuildSaveNotice(World& world, const SceneData& data);

@@ -78,8 +78,8 @@ TEST(BotTest, AMenuLeftOpenUnderAPopupIsClosedAgainAndPlayGoesOn) {
   session.Start();
   Bot bot(session);
   const auto run = [&](double seconds) {
-    const double end = session.world().time + seconds;
-    while (session.world().time < end) {
+    const double end = session.world().time() + seconds;
+    while (session.world().time() < end) {
       bot.Think();
       session.Frame(1.0f / 60.0f);
     }
@@ -100,9 +100,9 @@ TEST(BotTest, AMenuLeftOpenUnderAPopupIsClosedAgainAndPlayGoesOn) {
   run(5.0);
   EXPECT_EQ(PlayUI::_instance->OpenPopup(), nullptr) << "the popup is answered";
   EXPECT_FALSE(menu->activeSelf()) << "the menu is closed again";
-  const double before = bot.IdleMax(session.world().time);
+  const double before = bot.IdleMax(session.world().time());
   run(120.0);
-  EXPECT_LT(bot.IdleMax(session.world().time), 60.0)
+  EXPECT_LT(bot.IdleMax(session.world().time()), 60.0)
       << "the bot keeps playing (longest gap before: " << before << " s)";
   Debug::SetEchoToStderr(true);
 }
@@ -130,8 +130,8 @@ TEST(BotTest, AfterTenMinutesUnableToPayItChoosesALevelTheMoneyCovers) {
   session.Start();
   Bot bot(session);
   const auto run = [&](double seconds) {
-    const double end = session.world().time + seconds;
-    while (session.world().time < end) {
+    const double end = session.world().time() + seconds;
+    while (session.world().time() < end) {
       bot.Think();
       session.Frame(1.0f / 60.0f);
     }
