@@ -19,6 +19,7 @@
 #include "engine/ui.h"
 #include "scene/ShellScene.h"
 #include "scene/UIBuild.h"
+#include "screens/BoostChips.h"
 #include "screens/TopBar.h"
 
 namespace {
@@ -129,6 +130,37 @@ void BuildBuyButton(World& world, Transform* root, const SceneNode& n, const Sce
   cue->fShakeCycles = rf.Float("shakeCycles", 0.5f, 20.0f);
   cue->fShakeTime = rf.Float("shakeTime", 0.01f, 5.0f);
   holder->SetActive(true);
+}
+
+/// The chips of the running boosts, in a row under the top bar (`top`: canvas units from the screen's
+/// top edge to the bar's lower edge).
+void BuildBoostChips(World& world, Transform* root, const SceneNode& n, float top) {
+  GameObject* row = Make(world, "BoostChips", root);
+  row->SetActive(false);
+  row->AddComponent<UIPanel>()->depth = n.Int("depth", 0, 10000);
+  const Vector2 size = n.Vec2("size");
+  auto* anchor = row->AddComponent<UIAnchor>();
+  anchor->side = UIPivot::Top;
+  anchor->offset = Vector2(0.0f, -(top + n.Float("gap", 0.0f, 200.0f) + size.y * 0.5f));
+  anchor->Apply();
+  auto* chips = row->AddComponent<BoostChips>();
+  chips->fWidth = size.x;
+  chips->fGap = n.Float("spacing", 0.0f, 200.0f);
+  const char* keys[BoostChips::kKinds] = {"power", "speed", "money"};
+  for (int k = 0; k < BoostChips::kKinds; ++k) {
+    const SceneNode c = n[keys[k]];
+    BoostChips::Chip& chip = chips->chips[static_cast<size_t>(k)];
+    chip.obj = Make(world, keys[k], row->transform());
+    AddSprite(chip.obj, "button", size, c.Col("color"), 0);
+    GameObject* text = Make(world, "Label", chip.obj->transform(), {0, 2});
+    chip.label = AddLabel(text, n["text"], "", 1);
+    chip.label->overflow = UILabelOverflow::ShrinkContent;
+    chip.label->width = size.x - 24.0f;
+    chip.label->height = size.y - 8.0f;
+    chip.strName = c.Str("label");
+    chip.obj->SetActive(false);
+  }
+  row->SetActive(true);
 }
 
 /// The cues that answer touches and events (see the components for what each one shows).
@@ -247,6 +279,7 @@ void BuildHudScene(World& world, const SceneData& data) {
     top->fPulseScale = tb.Float("pulseScale", 1.0f, 2.0f);
     top->fPulseTime = tb.Float("pulseTime", 0.02f, 2.0f);
     bar->SetActive(true);
+    BuildBoostChips(world, root->transform, hud["boostChips"], banner + barHeight);
   }
 
   // --- the enemies' health labels ---------------------------------------------------------------------
