@@ -24,8 +24,7 @@ GameSession::GameSession(Options options) : options_(std::move(options)) {
   if (!options_.withLoadingScene) {
     // Every mode checks the whole scene data: the loading scene's part too, though only a window shows it.
     World probe;
-    probe.screenWidth = options_.screenWidth;
-    probe.screenHeight = options_.screenHeight;
+    probe.SetScreenSize(options_.screenWidth, options_.screenHeight);
     BuildLoadingSceneObjects(probe, data_);
   }
   std::error_code ec;
@@ -65,11 +64,10 @@ void GameSession::BuildWorld(bool play) {
   world_.reset();
   world_ = std::make_unique<World>();
   quitSent_ = false;
-  world_->screenWidth = options_.screenWidth;
-  world_->screenHeight = options_.screenHeight;
-  if (options_.network == "online") world_->reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
-  else if (options_.network == "offline") world_->reachability = NetworkReachability::NotReachable;
-  else world_->reachability = Application::ProbeMachineNetwork();
+  world_->SetScreenSize(options_.screenWidth, options_.screenHeight);
+  if (options_.network == "online") world_->SetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
+  else if (options_.network == "offline") world_->SetReachability(NetworkReachability::NotReachable);
+  else world_->SetReachability(Application::ProbeMachineNetwork());
   world_->System<InputSystem>().SetBackend(&combined_);
   inPlay_ = play;
   justBuilt_ = true;
@@ -95,7 +93,7 @@ void GameSession::Frame(float dt) {
   // The services' own clocks run on real time, and their events arrive before the frame's work.
   ads_->Pump(dt);
   world_->Tick(dt);
-  if (world_->quitRequested) {
+  if (world_->quitRequested()) {
     Quit();
     return;
   }
@@ -104,14 +102,14 @@ void GameSession::Frame(float dt) {
 }
 
 void GameSession::RunFor(float seconds) {
-  const double end = world_->time + seconds;
-  while (world_->time + 1e-6 < end && !world_->quitRequested) Frame(1.0f / 60.0f);
+  const double end = world_->time() + seconds;
+  while (world_->time() + 1e-6 < end && !world_->quitRequested()) Frame(1.0f / 60.0f);
 }
 
 void GameSession::Quit() {
   if (!world_ || quitSent_) return;
   quitSent_ = true;
-  world_->quitRequested = true;
+  world_->RequestQuit();
   world_->SendQuit();
 }
 
@@ -121,8 +119,7 @@ void GameSession::SetScreenSize(int w, int h) {
   options_.screenWidth = w;
   options_.screenHeight = h;
   if (world_) {
-    world_->screenWidth = w;
-    world_->screenHeight = h;
+    world_->SetScreenSize(w, h);
   }
 }
 

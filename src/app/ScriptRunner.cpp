@@ -68,7 +68,7 @@ void RegisterDumpContributor(const std::string& name, DumpContributor fn) {
 nlohmann::ordered_json DumpState(GameSession& session) {
   World& world = session.world();
   nlohmann::ordered_json j;
-  j["time"] = world.time;
+  j["time"] = world.time();
   j["money"] = PlayDatas::lAllMoney;
   MyDataManager* data = MyDataManager::_instance;
   j["coins"] = data ? data->GetCoin() : 0;
@@ -145,11 +145,11 @@ bool ScriptRunner::Resolve(const std::string& target, Vector2& out) {
     return Fail("cannot reach " + target + ": " + why);
   // Every touch lands on the screen, like a finger's: a point beyond it is a mistake in the script.
   const World& world = session_.world();
-  if (!(out.x >= 0.0f && out.y >= 0.0f && out.x < static_cast<float>(world.screenWidth) &&
-        out.y < static_cast<float>(world.screenHeight))) {
+  if (!(out.x >= 0.0f && out.y >= 0.0f && out.x < static_cast<float>(world.screenWidth()) &&
+        out.y < static_cast<float>(world.screenHeight()))) {
     std::ostringstream s;
-    s << "cannot reach " << target << ": (" << out.x << ", " << out.y << ") lies outside the " << world.screenWidth
-      << "x" << world.screenHeight << " screen";
+    s << "cannot reach " << target << ": (" << out.x << ", " << out.y << ") lies outside the " << world.screenWidth()
+      << "x" << world.screenHeight() << " screen";
     return Fail(s.str());
   }
   return true;
@@ -186,7 +186,7 @@ ScriptRunner::Status ScriptRunner::Step() {
   }
   for (;;) {
     if (wait_ == Wait::Time) {
-      if (session_.world().time + 1e-6 < waitUntil_) return status_;
+      if (session_.world().time() + 1e-6 < waitUntil_) return status_;
       wait_ = Wait::None;
     } else if (wait_ == Wait::Scroll) {
       // The drag has been played and the contents have stopped coasting: try the line again.
@@ -235,7 +235,7 @@ bool ScriptRunner::Execute(const std::string& raw) {
       return Fail("wait wants a number of seconds from 0 to " + std::to_string(static_cast<int>(kMaxWaitSeconds)) +
                   " (a day), got \"" + w[1] + "\"");
     wait_ = Wait::Time;
-    waitUntil_ = session_.world().time + s;
+    waitUntil_ = session_.world().time() + s;
     return true;
   }
   if (cmd == "tap") {

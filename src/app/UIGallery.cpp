@@ -45,7 +45,8 @@ void BuildUIGallery(World& world, const SceneData&) {
   GameObject* rootObj = world.CreateGameObject("UI Root");
   rootObj->AddComponent<UIRoot>();
   Transform* root = rootObj->transform();
-  const float H = 1080.0f * static_cast<float>(world.screenHeight) / static_cast<float>(std::max(1, world.screenWidth));
+  const float H =
+      1080.0f * static_cast<float>(world.screenHeight()) / static_cast<float>(std::max(1, world.screenWidth()));
 
   Sprite(world, root, "white", {0, 0}, {1080, H}, 0, UISpriteType::Simple, Color(0.16f, 0.20f, 0.30f, 1));
   auto* title = Label(world, root, "UI atlas", {0, H / 2 - 40}, 44, 5, Color(1), FontStyle::Bold);

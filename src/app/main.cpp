@@ -185,8 +185,7 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
 
   if (!f.gallery.empty()) {
     World world;
-    world.screenWidth = display->screenWidth();
-    world.screenHeight = display->screenHeight();
+    world.SetScreenSize(display->screenWidth(), display->screenHeight());
     if (f.gallery == "ui") BuildUIGallery(world, session.data());
     else BuildGallery(world, f.gallery);
     for (int i = 0; i < 3; ++i) {
@@ -277,7 +276,7 @@ int RunWindow(GameSession& session, const Flags& f, int w, int h) {
       break;
     }
     const bool due =
-        shooting && session.inPlayScene() && !session.sceneJustBuilt() && session.world().time + 1e-6 >= f.at;
+        shooting && session.inPlayScene() && !session.sceneJustBuilt() && session.world().time() + 1e-6 >= f.at;
     // Between shots the frame is simulated but not drawn, to reach the moment quickly.
     const bool drawn = (!shooting || due) && !session.sceneJustBuilt();
     if (drawn) display->Render(session.world());

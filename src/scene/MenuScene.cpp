@@ -51,7 +51,8 @@ GameObject* Anchored(World& w, Transform* parent, const std::string& name, UIPiv
 
 /// Canvas height in virtual units for the world's screen.
 float CanvasHeight(const World& w, float canvasWidth) {
-  return canvasWidth * static_cast<float>(std::max(1, w.screenHeight)) / static_cast<float>(std::max(1, w.screenWidth));
+  return canvasWidth * static_cast<float>(std::max(1, w.screenHeight())) /
+         static_cast<float>(std::max(1, w.screenWidth()));
 }
 
 struct Ctx {

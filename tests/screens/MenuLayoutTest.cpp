@@ -52,8 +52,7 @@ std::vector<UIWidget*> Drawn(GameObject* root) {
 
 /// The shell and the menu alone on a screen of that size, the menu shown (null if it was not built).
 MenuUI* ShownMenu(World& w, Screen s) {
-  w.screenWidth = s.w;
-  w.screenHeight = s.h;
+  w.SetScreenSize(s.w, s.h);
   BuildShellScene(w, testsupport::Assets());
   BuildMenuScene(w, testsupport::Assets());
   MenuUI* m = MenuUI::_instance;
