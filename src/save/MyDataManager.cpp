@@ -33,8 +33,9 @@ constexpr const char* kKeyNames[] = {
     "Shadow",
     "BuyTowerCoin",
     "Guide",
+    "HazardSeen",
 };
-static_assert(std::size(kKeyNames) == static_cast<size_t>(DataKey::Guide) + 1);
+static_assert(std::size(kKeyNames) == static_cast<size_t>(DataKey::HazardSeen) + 1);
 
 const char* K(DataKey key) { return kKeyNames[static_cast<size_t>(key)]; }
 
@@ -267,9 +268,10 @@ constexpr KeyRule kRules[] = {
      [](SaveValue& v, const RuleContext&) { return Clamp<int32_t>(v, 0, MyDataManager::kMaxUpgradeLevel); }},
     {DataKey::Volume, Scalar<bool, true>, NoRange},
     {DataKey::Shadow, Scalar<bool, true>, NoRange},
+    {DataKey::HazardSeen, Scalar<bool, false>, NoRange},
 };
 
-constexpr size_t kKeyCount = static_cast<size_t>(DataKey::Guide) + 1;
+constexpr size_t kKeyCount = static_cast<size_t>(DataKey::HazardSeen) + 1;
 static_assert(std::size(kKeyNames) == kKeyCount, "every key needs its name");
 static_assert(std::size(kRules) == kKeyCount, "every key needs its rule: type, default and valid range");
 consteval bool EveryKeyHasOneRule() {
@@ -385,12 +387,18 @@ void MyDataManager::InitAll() {
   take(DataKey::OfferUpgradeLevel, nOfferUpgradeLevel);
   take(DataKey::Volume, bVolume);
   take(DataKey::Shadow, bShadow);
+  take(DataKey::HazardSeen, bHazardSeen);
   bLoaded_ = true;
 }
 
 // --- at-once operations -------------------------------------------------------------------------
 
 void MyDataManager::SaveGuide() { Store().SaveBool(K(DataKey::Guide), true); }
+
+void MyDataManager::SaveHazardSeen() {
+  bHazardSeen = true;
+  Store().SaveBool(K(DataKey::HazardSeen), true);
+}
 
 int64_t MyDataManager::GetSaveMoney() const { return LoadSound<int64_t>(DataKey::Money); }
 

@@ -50,6 +50,8 @@ class MyDataManager final : public Component {
     Shadow,
     BuyTowerCoin,
     Guide,
+    /// Whether the player has been told once what sets the hazard off (shown on its first strike).
+    HazardSeen,
   };
   static const char* KeyName(DataKey key);
   /// The type a key is stored as.
@@ -85,6 +87,7 @@ class MyDataManager final : public Component {
   int32_t nSpeedUpgradeLevel = 0;
   int32_t nOfferUpgradeLevel = 0;
   bool bIsGuide = false;
+  bool bHazardSeen = false;
   bool bVolume = true;
   bool bShadow = true;
   /// The double-speed bar's target (destroyed enemies to fill it), the top of the stored bar fill; the
@@ -101,6 +104,8 @@ class MyDataManager final : public Component {
   void InitAll();
 
   void SaveGuide();
+  /// Records at once that the hazard has been explained, so that the explanation never shows again.
+  void SaveHazardSeen();
   void SetDizuoTowerData(int32_t nDizuoIndex, int32_t nTowerIndex);
   void SetHebingTowerData(int32_t nHebingIndex, int32_t nTowerIndex);
   int64_t GetSaveMoney() const;

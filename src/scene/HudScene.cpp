@@ -6,6 +6,8 @@
 #include "board/HebingRect.h"
 #include "board/MergeBusyCue.h"
 #include "board/BuyButtonView.h"
+#include "boosts/HazardCaption.h"
+#include "boosts/RandomDel.h"
 #include "combat/HealthLabelLayout.h"
 #include "combat/Map.h"
 #include "combat/MoneyPickupCue.h"
@@ -163,6 +165,52 @@ void BuildBoostChips(World& world, Transform* root, const SceneNode& n, float to
   row->SetActive(true);
 }
 
+/// The caption of what the hazard took, told by the hazard at each deletion (`top`: canvas units kept
+/// free from the screen's top edge).
+void BuildHazardCaption(World& world, Transform* root, const SceneNode& n, float top) {
+  GameObject* host = world.Find("RandomDel");
+  RandomDel* del = host ? host->GetComponent<RandomDel>() : nullptr;
+  if (!del) return;
+  GameObject* g = Make(world, "HazardCaption", root);
+  g->SetActive(false);
+  auto* cap = world.CreateGameObject("HazardCaptionHost")->AddComponent<HazardCaption>();
+  g->AddComponent<UIPanel>()->depth = n.Int("depth", 0, 10000);
+  const Vector2 plate = n.Vec2("plateSize");
+  cap->objRoot = g;
+  cap->sprPlate = AddSprite(g, "button", plate, n.Col("plateColor"), 0);
+  cap->lblCaption = AddLabel(Make(world, "Caption", g->transform(), {0, 2}), n["text"], "", 1);
+  cap->lblCaption->overflow = UILabelOverflow::ShrinkContent;
+  cap->lblCaption->width = plate.x - 30.0f;
+  cap->lblCaption->height = plate.y - 10.0f;
+  const SceneNode ex = n["explain"];
+  const float exW = ex.Float("wrapWidth", 10.0f, 4000.0f);
+  GameObject* exObj = Make(world, "Explain", g->transform(), {0, -(plate.y * 0.5f + ex.Float("gap", 0.0f, 200.0f))});
+  UISprite* exPlate =
+      AddSprite(exObj, "button", {exW + 40.0f, ex.Float("plateHeight", 20.0f, 600.0f)}, n.Col("plateColor"), 0);
+  exPlate->pivot = UIPivot::Top;
+  UILabel* exLabel =
+      AddLabel(Make(world, "Text", exObj->transform(), {0, -exPlate->height * 0.5f}), ex, ex.Str("text"), 1);
+  exLabel->overflow = UILabelOverflow::ShrinkContent;
+  exLabel->width = exW;
+  exLabel->height = exPlate->height - 16.0f;
+  cap->lblExplain = exLabel;
+  // The explanation's own widget is the line; its object (with the plate) is what shows or hides.
+  cap->lblExplain->width = exW;
+  cap->strTowerLost = n["texts"].Str("tower");
+  cap->strBoxLost = n["texts"].Str("box");
+  cap->strMoneyLost = n["texts"].Str("money");
+  cap->strPowerLost = n["texts"].Str("power");
+  cap->strSpeedLost = n["texts"].Str("speed");
+  cap->fShowTime = n.Float("showTime", 0.2f, 20.0f);
+  cap->fExplainTime = n.Float("explainTime", 0.2f, 60.0f);
+  cap->fFade = n.Float("fade", 0.0f, 5.0f);
+  cap->fRise = n.Float("rise", 0.0f, 400.0f);
+  cap->fAbove = n.Float("above", -400.0f, 400.0f);
+  cap->fEdge = n.Float("edge", 0.0f, 200.0f);
+  cap->fTopReserved = top;
+  del->onDeleted = [cap](RandomDel::DelType t, bool box, const Vector3& at) { cap->Show(t, box, at); };
+}
+
 /// The cues that answer touches and events (see the components for what each one shows).
 void BuildCues(World& world, const SceneNode& n) {
   // Places in their merge animation.
@@ -280,6 +328,9 @@ void BuildHudScene(World& world, const SceneData& data) {
     top->fPulseTime = tb.Float("pulseTime", 0.02f, 2.0f);
     bar->SetActive(true);
     BuildBoostChips(world, root->transform, hud["boostChips"], banner + barHeight);
+    const SceneNode chips = hud["boostChips"];
+    BuildHazardCaption(world, root->transform, hud["hazardCaption"],
+                       banner + barHeight + chips.Float("gap") + chips.Vec2("size").y);
   }
 
   // --- the enemies' health labels ---------------------------------------------------------------------

@@ -150,7 +150,7 @@ TEST(Reliability, KilledGamesLeaveAnIntactStoreAndWholeSaveAlls) {
     const Snapshot now = Read(save, ok, why);
     ASSERT_TRUE(ok) << plan.Describe(c) << ": the store does not open after a kill: " << why;
     ASSERT_FALSE(SetAsideAny(save)) << plan.Describe(c) << ": a kill damaged the store";
-    ASSERT_EQ(now.size(), 18u) << plan.Describe(c);
+    ASSERT_EQ(now.size(), 19u) << plan.Describe(c);
     EXPECT_EQ(ListLength(now.at("DizuoTowerIndex")), 5u) << plan.Describe(c);
     EXPECT_EQ(ListLength(now.at("HebingTowerIndex")), 10u) << plan.Describe(c);
     for (const char* k : {"BuyTowerMoney", "BuyTowerCoin", "TowerLockState"})
