@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/QuitSignals.h"
 #include "app/StartupClock.h"
 #include "core/SceneLoader.h"
 #include "engine/ads.h"
@@ -21,12 +22,8 @@
 
 GameSession::GameSession(Options options) : options_(std::move(options)) {
   data_ = SceneData::Load(options_.assetsDir);
-  if (!options_.withLoadingScene) {
-    // Every mode checks the whole scene data: the loading scene's part too, though only a window shows it.
-    World probe;
-    probe.SetScreenSize(options_.screenWidth, options_.screenHeight);
-    BuildLoadingSceneObjects(probe, data_);
-  }
+  // Every mode checks the same scene data: also the parts that only a window or a read-only store shows.
+  CheckSceneData(data_, options_.screenWidth, options_.screenHeight);
   std::error_code ec;
   std::filesystem::create_directories(options_.saveDir, ec);
   Debug::SetLogFile((std::filesystem::path(options_.saveDir) / "log.txt").string());
@@ -89,6 +86,10 @@ void GameSession::BuildWorld(bool play) {
 }
 
 void GameSession::Frame(float dt) {
+  if (QuitSignalled()) {
+    Quit();
+    return;
+  }
   justBuilt_ = false;
   // The services' own clocks run on real time, and their events arrive before the frame's work.
   ads_->Pump(dt);

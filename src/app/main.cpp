@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +36,7 @@
 #include "app/CombatLoad.h"
 #include "app/MenuScreenshot.h"
 #include "app/RenderWarmUp.h"
+#include "app/QuitSignals.h"
 #include "app/ScriptRunner.h"
 #include "app/StartupClock.h"
 #include "core/LoadingScene.h"
@@ -119,6 +122,20 @@ bool ParseSize(const std::string& s, int& w, int& h) {
   w = a;
   h = b;
   return true;
+}
+
+/// A run's length in game seconds: a number from 0 up to 1e8 (over three years of play). NaN, a
+/// negative and an infinite length are mistakes, never a default or an endless run.
+CLI::Validator GameSeconds() {
+  return CLI::Validator(
+      [](std::string& s) -> std::string {
+        char* end = nullptr;
+        const double v = std::strtod(s.c_str(), &end);
+        if (s.empty() || end != s.c_str() + s.size() || !std::isfinite(v) || v < 0.0 || v > 1e8)
+          return "game seconds must be a number from 0 to 100000000, got \"" + s + "\"";
+        return {};
+      },
+      "SECONDS");
 }
 
 std::string AssetsOrDie(const char* argv0) {
@@ -405,7 +422,7 @@ int main(int argc, char** argv) {
   // Headless runs see a screen of this size too, so the camera fit and touch positions match a window's.
   app.add_option("--size", f.size, "Screen size WxH, of the window or of a headless run (default 540x960)");
   app.add_flag("--headless", f.headless, "Run without a window, as fast as the CPU allows");
-  app.add_option("--seconds", f.seconds, "Game seconds to run headless, then quit");
+  app.add_option("--seconds", f.seconds, "Game seconds to run headless, then quit")->check(GameSeconds());
   app.add_option("--script", f.script, "Run a file of timed touches against the game");
   app.add_option("--screenshot", f.screenshot, "Write the frame at --at seconds of game time to this PNG");
   app.add_option("--at", f.at, "Game time of the screenshot, in seconds");
@@ -427,7 +444,7 @@ int main(int argc, char** argv) {
 
   CLI::App* sim = app.add_subcommand("sim", "Headless game played by the bot through touches");
   common(sim);
-  sim->add_option("--seconds", f.seconds, "Game seconds to play")->required();
+  sim->add_option("--seconds", f.seconds, "Game seconds to play")->required()->check(GameSeconds());
   sim->add_option("--report", f.report, "Write the JSON report here")->required();
 
   CLI::App* save = app.add_subcommand("save", "Inspect or wipe the save store");
@@ -476,6 +493,8 @@ int main(int argc, char** argv) {
   bool busy = false;
   const std::unique_ptr<SaveFolderLock> folderLock = HoldSaveFolder(saveDir, std::cerr, busy);
   if (busy) return 1;
+  // The drawing benchmark has no session to quit: there the window system's own handling stays.
+  if (f.load.empty()) InstallQuitSignals();
   // Without a window nobody sees particles move: keep their births and lifetimes, skip their motion.
   if (f.headless || *sim) ParticleSimulator::SetVisualSimulation(false);
   try {

@@ -32,7 +32,7 @@ using namespace uibuild;
 UILabel* Pill(World& w, Transform* parent, const char* name, const SceneNode& n, Vector2 pos, const char* icon,
               const Color& figureColor, int depth, GameObject** pillOut) {
   GameObject* pill = Make(w, name, parent, pos);
-  const Vector2 size = n.Vec2("pillSize");
+  const Vector2 size = n.UISize("pillSize");
   AddSprite(pill, "button", size, n.Col("pillColor"), depth);
   const float iconSize = n.Float("iconSize", 8.0f, 400.0f);
   const float inset = n.Float("iconInset", 0.0f, 400.0f);
@@ -85,7 +85,7 @@ void BuildBuyButton(World& world, Transform* root, const SceneNode& n, const Sce
   GameObject* holder = Make(world, "BuyButton", root);
   holder->SetActive(false);
   holder->AddComponent<UIPanel>()->depth = n.Int("depth", 0, 10000);
-  const Vector2 size = n.Vec2("size");
+  const Vector2 size = n.UISize("size");
   const float margin = n.Float("bottomMargin", 0.0f, 400.0f);
   const float standSize = n.Float("standSize", 0.0f, 600.0f);
   const float standGap = n.Float("standGap", 0.0f, 200.0f);
@@ -320,9 +320,9 @@ void BuildHudScene(World& world, const SceneData& data) {
     GameObject* moneyPill = nullptr;
     auto* top = bar->AddComponent<TopBar>();
     top->lblCoin =
-        Pill(world, bar->transform(), "Coins", tb, tb.Vec2("coinPos"), "coin", tb["figure"].Col("color"), 1, nullptr);
+        Pill(world, bar->transform(), "Coins", tb, tb.UIPos("coinPos"), "coin", tb["figure"].Col("color"), 1, nullptr);
     top->lblMoney =
-        Pill(world, bar->transform(), "Money", tb, tb.Vec2("moneyPos"), "money", tb.Col("moneyColor"), 1, &moneyPill);
+        Pill(world, bar->transform(), "Money", tb, tb.UIPos("moneyPos"), "money", tb.Col("moneyColor"), 1, &moneyPill);
     top->tranMoneyPulse = moneyPill->transform();
     top->fPulseScale = tb.Float("pulseScale", 1.0f, 2.0f);
     top->fPulseTime = tb.Float("pulseTime", 0.02f, 2.0f);
@@ -373,16 +373,20 @@ void BuildHudScene(World& world, const SceneData& data) {
 }
 
 void BuildStartFade(World& world, const SceneData& data) {
-  UIRoot* root = FindShellUIRoot(world);
-  if (!root) return;
+  // Read before anything is built, so that a check without the play scene's UI root reads them too.
   const SceneNode loading = data["shell"]["loading"];
   const SceneNode fade = data["hud"]["startFade"];
+  const int depth = fade.Int("depth", 0, 100000);
+  const float time = fade.Float("time", 0.01f, 5.0f);
+  const Color background = loading.Col("background");
+  UIRoot* root = FindShellUIRoot(world);
+  if (!root) return;
   GameObject* cover = Make(world, "StartFade", root->transform);
   cover->SetActive(false);
   auto* panel = cover->AddComponent<UIPanel>();
-  panel->depth = fade.Int("depth", 0, 100000);
+  panel->depth = depth;
   GameObject* bg = Make(world, "Background", cover->transform());
-  AddSprite(bg, "white", {1080, 1920}, loading.Col("background"), 0, UISpriteType::Simple);
+  AddSprite(bg, "white", {1080, 1920}, background, 0, UISpriteType::Simple);
   auto* a = bg->AddComponent<UIAnchor>();
   a->stretch = true;
   a->stretchMargin = 8.0f;
@@ -391,7 +395,7 @@ void BuildStartFade(World& world, const SceneData& data) {
   auto* tw = cover->AddComponent<TweenAlpha>();
   tw->from = 1.0f;
   tw->to = 0.0f;
-  tw->duration = fade.Float("time", 0.01f, 5.0f);
+  tw->duration = time;
   tw->method = Ease::InQuad;
   tw->AddOnFinished("StartFadeDone", [cover] { cover->SetActive(false); });
   cover->SetActive(true);
