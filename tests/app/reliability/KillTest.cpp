@@ -172,7 +172,7 @@ TEST(Reliability, KilledGamesLeaveAnIntactStoreAndWholeSaveAlls) {
       RunAndKill(fresh, script, wall * static_cast<double>(rng() % 400) / 1000.0);
       const Snapshot first = Read(fresh, ok, why);
       ASSERT_TRUE(ok) << plan.Describe(c) << ": " << why;
-      EXPECT_TRUE(first.size() == 1 || first.size() == 18) << plan.Describe(c) << ": " << first.size() << " keys";
+      EXPECT_TRUE(first.size() == 1 || first.size() == 19) << plan.Describe(c) << ": " << first.size() << " keys";
     }
   }
   Debug::SetEchoToStderr(true);
