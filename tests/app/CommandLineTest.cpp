@@ -40,8 +40,7 @@ TEST_F(CommandLine, HeadlessRunWritesEveryDefaultKey) {
   const GameRun r = Exec("--headless --seconds 1 " + SaveDir());
   ASSERT_EQ(r.code, 0) << Stderr();
   const auto keys = Show();
-  EXPECT_EQ(keys.size(), 19u);
-  EXPECT_EQ(keys.at("HazardSeen"), "bool false");
+  EXPECT_EQ(keys.size(), 18u);
   EXPECT_EQ(keys.at("Money"), "long 5000");
   EXPECT_EQ(keys.at("Coin"), "long 50");
   EXPECT_EQ(keys.at("Guide"), "bool false");

@@ -217,7 +217,7 @@ TEST(StartUp, FirstStartRunsTheSequenceOnTheFirstFrame) {
     EXPECT_TRUE(run->started());
     EXPECT_TRUE(EventsMgr::GetInstance()->CheckIsEvent(eEventsKey::StopTower));
     EXPECT_EQ(PoolsManager::POOL_OBJS, Pools::Find("objs"));
-    EXPECT_EQ(store.Entries().size(), 19u);
+    EXPECT_EQ(store.Entries().size(), 18u);
     EXPECT_EQ(PlayDatas::lAllMoney, 5000);
     EXPECT_TRUE(run->IsInvoking("CheckAndRate"));
     w.RunFor(59.5f);

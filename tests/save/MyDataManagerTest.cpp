@@ -83,8 +83,7 @@ TEST_F(MyDataManagerTest, FirstStartWritesEveryKeyWithItsDefaultInTableOrder) {
                                                "SpeedUpgradeLevel",
                                                "OfferUpgradeLevel",
                                                "Volume",
-                                               "Shadow",
-                                               "HazardSeen"};
+                                               "Shadow"};
   EXPECT_EQ(store.writtenKeys(), tableOrder);
   EXPECT_EQ(store.batchCount(), 1u) << "the defaults go in as one transaction";
 
@@ -111,9 +110,8 @@ TEST_F(MyDataManagerTest, FirstStartWritesEveryKeyWithItsDefaultInTableOrder) {
       {"OfferUpgradeLevel", SaveValue(int32_t{0})},
       {"Volume", SaveValue(true)},
       {"Shadow", SaveValue(true)},
-      {"HazardSeen", SaveValue(false)},
   };
-  EXPECT_EQ(store.Entries().size(), 19u);
+  EXPECT_EQ(store.Entries().size(), 18u);
   for (const auto& [key, value] : expected) EXPECT_EQ(store.Read(key), value) << key;
 
   // Spot values of the price list, worked out by hand from the balance table.
@@ -385,7 +383,7 @@ TEST_F(MyDataManagerTest, DamagedStoredValuesAreRepairedConservatively) {
   MyDataManager* dm = Start();
   const std::vector<std::string> startWrites(store.writtenKeys().begin() + static_cast<long>(writes),
                                              store.writtenKeys().end());
-  EXPECT_EQ(startWrites.size(), 19u - 11u) << "only the missing keys get their defaults";
+  EXPECT_EQ(startWrites.size(), 18u - 11u) << "only the missing keys get their defaults";
   for (const char* damaged : {"DizuoTowerIndex", "HebingTowerIndex", "BuyTowerMoney", "ChooseTowerIndex", "Money"})
     EXPECT_EQ(std::count(startWrites.begin(), startWrites.end(), damaged), 0)
         << damaged << ": repairs wait for the save-all";

@@ -150,7 +150,7 @@ TEST(Reliability, KilledGamesLeaveAnIntactStoreAndWholeSaveAlls) {
     const Snapshot now = Read(save, ok, why);
     ASSERT_TRUE(ok) << plan.Describe(c) << ": the store does not open after a kill: " << why;
     ASSERT_FALSE(SetAsideAny(save)) << plan.Describe(c) << ": a kill damaged the store";
-    ASSERT_EQ(now.size(), 19u) << plan.Describe(c);
+    ASSERT_EQ(now.size(), 18u) << plan.Describe(c);
     EXPECT_EQ(ListLength(now.at("DizuoTowerIndex")), 5u) << plan.Describe(c);
     EXPECT_EQ(ListLength(now.at("HebingTowerIndex")), 10u) << plan.Describe(c);
     for (const char* k : {"BuyTowerMoney", "BuyTowerCoin", "TowerLockState"})
@@ -172,7 +172,7 @@ TEST(Reliability, KilledGamesLeaveAnIntactStoreAndWholeSaveAlls) {
       RunAndKill(fresh, script, wall * static_cast<double>(rng() % 400) / 1000.0);
       const Snapshot first = Read(fresh, ok, why);
       ASSERT_TRUE(ok) << plan.Describe(c) << ": " << why;
-      EXPECT_TRUE(first.size() == 1 || first.size() == 19) << plan.Describe(c) << ": " << first.size() << " keys";
+      EXPECT_TRUE(first.size() == 1 || first.size() == 18) << plan.Describe(c) << ": " << first.size() << " keys";
     }
   }
   Debug::SetEchoToStderr(true);
