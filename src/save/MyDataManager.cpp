@@ -5,8 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "combat/CombatMath.h"
-#include "combat/Map.h"
+#include "core/CappedMath.h"
 #include "core/PlayDatas.h"
 #include "engine/savestore.h"
 
@@ -33,8 +32,11 @@ constexpr const char* kKeyNames[] = {
     "Shadow",
     "BuyTowerCoin",
     "Guide",
+    "Away",
+    "AwayTime",
+    "AwayRate",
 };
-static_assert(std::size(kKeyNames) == static_cast<size_t>(DataKey::Guide) + 1);
+static_assert(std::size(kKeyNames) == static_cast<size_t>(MyDataManager::kLastKey) + 1);
 
 const char* K(DataKey key) { return kKeyNames[static_cast<size_t>(key)]; }
 
@@ -45,6 +47,8 @@ constexpr int64_t kDefaultLevelUpCoin = 2;
 constexpr int64_t kMaxEnemyLevel = 30;
 /// The level-up price starts at 2 and moves by 2 with every level, so it never leaves 2 .. 2 + 2 x 30.
 constexpr int64_t kMaxLevelUpCoin = kDefaultLevelUpCoin + 2 * kMaxEnemyLevel;
+/// The last moment of 9999 in seconds since 1970 (UTC): no sound clock reads later.
+constexpr int64_t kMaxAwayTime = 253402300799;
 
 int64_t SaturatingAdd(int64_t a, int64_t b) {
   int64_t r;
@@ -83,9 +87,13 @@ void LogBadIndex(const char* op, int32_t index, size_t size) {
 // operations build on what the store holds; the others (chosen tower, upgrade levels, and money and bar
 // fill when read through their getters) through getters that apply the same rule to what they read.
 
-/// What some ranges depend on: the enemy level (for the health) and the double-speed bar's target.
+/// What some ranges depend on: the enemy level (for the health), the level-up price (for a level out of
+/// range), the highest unlocked tower level (for the chosen one) and the double-speed bar's target.
 struct RuleContext {
   int64_t enemyLevel = 0;
+  /// The stored level-up price as loaded, before its own repair; 0 when absent or of another type.
+  int64_t levelUpCoin = 0;
+  int32_t highestUnlocked = MyDataManager::kTowerLevels - 1;
   int64_t prgTarget = MyDataManager::kDefaultPrgTarget;
 };
 
@@ -93,11 +101,17 @@ using RepairFn = std::string (*)(SaveValue& value, const RuleContext& context);
 
 enum class Repaired { InMemory, WrittenBack };
 
+/// Whether a first start writes the key's default. The keys of an option beyond the game's own rules
+/// are written only once the option is used, so that a store of a game that never used it holds the
+/// game's keys alone; absent, they read as their default.
+enum class Written { AtFirstStart, WhenUsed };
+
 struct KeyRule {
   DataKey key;
   SaveValue (*fallback)();
   RepairFn repair;
   Repaired reach = Repaired::InMemory;
+  Written written = Written::AtFirstStart;
 };
 
 std::string Num(int64_t v) { return std::to_string(v); }
@@ -117,7 +131,7 @@ std::string Clamp(SaveValue& value, int64_t lo, int64_t hi) {
 int64_t HealthChain(int64_t level, int64_t start1) {
   if (level <= 0) return kDefaultEnemyHealt;
   int64_t h = start1;
-  for (int64_t l = 2; l <= level; ++l) h = combat::TruncToLong(static_cast<float>(h) * 2.55f);
+  for (int64_t l = 2; l <= level; ++l) h = capped::TruncToLong(static_cast<float>(h) * 2.55f);
   return h;
 }
 
@@ -128,7 +142,7 @@ int64_t HealthChain(int64_t level, int64_t start1) {
 std::string RepairHealth(SaveValue& value, const RuleContext& c) {
   int64_t& v = std::get<int64_t>(value.value);
   const int64_t lo = c.enemyLevel <= 0 ? 1 : std::max<int64_t>(1, HealthChain(c.enemyLevel, 8) / 8);
-  const int64_t hi = combat::MulCapped(HealthChain(std::max<int64_t>(c.enemyLevel, 1), 20), 4);
+  const int64_t hi = capped::MulCapped(HealthChain(std::max<int64_t>(c.enemyLevel, 1), 20), 4);
   if (v >= lo && v <= hi) return {};
   const int64_t was = v;
   v = HealthChain(c.enemyLevel, 20);
@@ -136,8 +150,33 @@ std::string RepairHealth(SaveValue& value, const RuleContext& c) {
          "; recomputed from the level: " + Num(v);
 }
 
-/// Pads a list to at least `count` entries with `pad(k)` and repairs each entry with `fix`, which returns
-/// true when it changed the entry. A longer list is kept: only its first `count` entries are read.
+/// Index of the highest unlocked tower level (0 when none is: level 1 is always open).
+int32_t HighestUnlocked(const std::vector<bool>& locks) {
+  int32_t h = 0;
+  for (size_t k = 0; k < locks.size() && k < static_cast<size_t>(MyDataManager::kTowerLevels); ++k)
+    if (locks[k]) h = static_cast<int32_t>(k);
+  return h;
+}
+
+/// The enemy level, 0 .. 30. Every level change moves the level-up price by 2 with it, so a level out of
+/// range is taken from a sound price (2 + 2 x level) before it is merely clamped: clamping a damaged 31 to
+/// 30 would face a level-5 board with level-30 enemies.
+std::string RepairEnemyLevel(SaveValue& value, const RuleContext& c) {
+  int64_t& v = std::get<int64_t>(value.value);
+  if (v >= 0 && v <= kMaxEnemyLevel) return {};
+  const int64_t price = c.levelUpCoin;
+  if (price >= kDefaultLevelUpCoin && price <= kMaxLevelUpCoin && (price - kDefaultLevelUpCoin) % 2 == 0) {
+    const int64_t was = v;
+    v = (price - kDefaultLevelUpCoin) / 2;
+    return "is " + Num(was) + ", outside 0.." + Num(kMaxEnemyLevel) + "; using " + Num(v) +
+           ", the level of the stored level-up price " + Num(price);
+  }
+  return Clamp<int64_t>(value, 0, kMaxEnemyLevel);
+}
+
+/// Brings a list to exactly `count` entries, padding with `pad(k)`, and repairs each entry with `fix`, which
+/// returns true when it changed the entry. Play never writes a longer list: the entries past `count` are
+/// dropped (nothing reads them, and a store grown without bound would only be carried on).
 template <class T, class Pad, class Fix>
 std::string RepairList(SaveValue& value, size_t count, const char* what, Pad pad, Fix fix) {
   auto& list = std::get<std::vector<T>>(value.value);
@@ -146,6 +185,11 @@ std::string RepairList(SaveValue& value, size_t count, const char* what, Pad pad
     out = "has " + Num(static_cast<int64_t>(list.size())) + " entries where " + Num(static_cast<int64_t>(count)) +
           " are needed; the missing " + what;
     for (size_t k = list.size(); k < count; ++k) list.push_back(pad(k));
+  } else if (list.size() > count) {
+    out = "has " + Num(static_cast<int64_t>(list.size())) + " entries where " + Num(static_cast<int64_t>(count)) +
+          " are kept; the rest are dropped";
+    list.resize(count);
+    list.shrink_to_fit();
   }
   int bad = 0;
   for (size_t k = 0; k < count; ++k) {
@@ -228,20 +272,25 @@ constexpr KeyRule kRules[] = {
        return RepairList<int32_t>(
            v, kLevels, "prices start at their first price", [](size_t k) { return PlayDatas::nBuyTowerNeedCoin[k]; },
            [](size_t k, int32_t& c) {
-             if (c >= 1) return false;
-             c = PlayDatas::nBuyTowerNeedCoin[k];
+             // A coin price starts at the level's first price and rises by 2 with each purchase.
+             const int32_t first = PlayDatas::nBuyTowerNeedCoin[k];
+             if (c >= first && (c - first) % 2 == 0) return false;
+             c = first;
              return true;
            });
      }},
-    {DataKey::EnemyLevel, Scalar<int64_t, 0>,
-     [](SaveValue& v, const RuleContext&) { return Clamp<int64_t>(v, 0, kMaxEnemyLevel); }, Repaired::WrittenBack},
+    {DataKey::EnemyLevel, Scalar<int64_t, 0>, RepairEnemyLevel, Repaired::WrittenBack},
     {DataKey::ChooseTowerIndex, Scalar<int32_t, 0>,
-     [](SaveValue& v, const RuleContext&) -> std::string {
+     [](SaveValue& v, const RuleContext& c) -> std::string {
        int32_t& n = std::get<int32_t>(v.value);
-       if (n >= 0 && n < MyDataManager::kTowerLevels) return {};
+       if (n >= 0 && n < MyDataManager::kTowerLevels && n <= c.highestUnlocked) return {};
        const int32_t was = n;
-       n = 0;  // level 1, the one level that is always unlocked
-       return "is " + Num(was) + ", outside 0.." + Num(MyDataManager::kTowerLevels - 1) + "; using 0";
+       if (n < 0 || n >= MyDataManager::kTowerLevels) {
+         n = 0;  // level 1, the one level that is always unlocked
+         return "is " + Num(was) + ", outside 0.." + Num(MyDataManager::kTowerLevels - 1) + "; using 0";
+       }
+       n = c.highestUnlocked;  // only an unlocked level can be chosen
+       return "is " + Num(was) + ", above the highest unlocked level index " + Num(n) + "; using " + Num(n);
      }},
     {DataKey::CoinPrg, Scalar<int64_t, 0>,
      // Kills stop counting once the bar is full, but a tower thrown into the bin adds its share first:
@@ -267,9 +316,16 @@ constexpr KeyRule kRules[] = {
      [](SaveValue& v, const RuleContext&) { return Clamp<int32_t>(v, 0, MyDataManager::kMaxUpgradeLevel); }},
     {DataKey::Volume, Scalar<bool, true>, NoRange},
     {DataKey::Shadow, Scalar<bool, true>, NoRange},
+    {DataKey::Away, Scalar<bool, false>, NoRange, Repaired::InMemory, Written::WhenUsed},
+    {DataKey::AwayTime, Scalar<int64_t, 0>,
+     [](SaveValue& v, const RuleContext&) { return Clamp<int64_t>(v, 0, kMaxAwayTime); }, Repaired::InMemory,
+     Written::WhenUsed},
+    {DataKey::AwayRate, Scalar<int64_t, 0>,
+     [](SaveValue& v, const RuleContext&) { return Clamp<int64_t>(v, 0, PlayDatas::lMaxLongValue); },
+     Repaired::InMemory, Written::WhenUsed},
 };
 
-constexpr size_t kKeyCount = static_cast<size_t>(DataKey::Guide) + 1;
+constexpr size_t kKeyCount = static_cast<size_t>(MyDataManager::kLastKey) + 1;
 static_assert(std::size(kKeyNames) == kKeyCount, "every key needs its name");
 static_assert(std::size(kRules) == kKeyCount, "every key needs its rule: type, default and valid range");
 consteval bool EveryKeyHasOneRule() {
@@ -328,6 +384,7 @@ T MyDataManager::LoadSound(DataKey key) const {
   SaveValue v = ReadTyped(Store(), rule).value_or(rule.fallback());
   RuleContext context;
   context.prgTarget = lCoinPrgMax;
+  if (bLoaded_) context.highestUnlocked = HighestUnlocked(lstBTowerLockState);
   rule.repair(v, context);
   return std::get<T>(std::move(v.value));
 }
@@ -338,10 +395,16 @@ void MyDataManager::InitAll() {
   // The defaults of a first start and the repairs go in as one transaction: a crash half-way leaves no
   // half-new store.
   SaveBatch batch(s);
+  bool stored[kKeyCount] = {};
   {
     for (const KeyRule& rule : kRules) {
       const SaveType type = rule.fallback().type();
-      if (!s.HasKey(K(rule.key), type)) s.Write(K(rule.key), rule.fallback());
+      stored[static_cast<size_t>(rule.key)] = s.HasKey(K(rule.key), type);
+      // A value of another type is replaced by the default (with a log line); a missing one too, unless
+      // the key waits for its option to be used.
+      if (!stored[static_cast<size_t>(rule.key)] &&
+          (rule.written == Written::AtFirstStart || s.HasKey(K(rule.key))))
+        s.Write(K(rule.key), rule.fallback());
       bool widened = false;
       std::optional<SaveValue> v = ReadTyped(s, rule, &widened);
       if (v && widened)
@@ -350,9 +413,14 @@ void MyDataManager::InitAll() {
       loaded[static_cast<size_t>(rule.key)] = v ? std::move(*v) : rule.fallback();
     }
   }
-  // Ranges are checked once everything is loaded: the health's range depends on the enemy level.
+  // Ranges are checked once everything is loaded: the enemy level comes first (a level out of range is
+  // read from the level-up price), then the health's range follows from it; the unlocks come before the
+  // chosen level, which must be one of them.
   RuleContext context;
   context.prgTarget = lCoinPrgMax;
+  if (const auto* price = std::get_if<int64_t>(&loaded[static_cast<size_t>(DataKey::LevelUpCoin)].value);
+      price && stored[static_cast<size_t>(DataKey::LevelUpCoin)])
+    context.levelUpCoin = *price;
   auto repair = [&](const KeyRule& rule) {
     SaveValue& v = loaded[static_cast<size_t>(rule.key)];
     const std::string what = rule.repair(v, context);
@@ -362,8 +430,11 @@ void MyDataManager::InitAll() {
   };
   repair(RuleOf(DataKey::EnemyLevel));
   context.enemyLevel = std::get<int64_t>(loaded[static_cast<size_t>(DataKey::EnemyLevel)].value);
+  repair(RuleOf(DataKey::TowerLockState));
+  context.highestUnlocked =
+      HighestUnlocked(std::get<std::vector<bool>>(loaded[static_cast<size_t>(DataKey::TowerLockState)].value));
   for (const KeyRule& rule : kRules)
-    if (rule.key != DataKey::EnemyLevel) repair(rule);
+    if (rule.key != DataKey::EnemyLevel && rule.key != DataKey::TowerLockState) repair(rule);
   auto take = [&loaded](DataKey key, auto& field) {
     field = std::get<std::decay_t<decltype(field)>>(std::move(loaded[static_cast<size_t>(key)].value));
   };
@@ -385,6 +456,9 @@ void MyDataManager::InitAll() {
   take(DataKey::OfferUpgradeLevel, nOfferUpgradeLevel);
   take(DataKey::Volume, bVolume);
   take(DataKey::Shadow, bShadow);
+  take(DataKey::Away, bAway);
+  take(DataKey::AwayTime, lAwayTime);
+  take(DataKey::AwayRate, lAwayRate);
   bLoaded_ = true;
 }
 
@@ -492,7 +566,7 @@ void MyDataManager::UpgradeBuyTowerMoney(int32_t nIndex) {
   if (!InRange(nIndex, lstLBuyTowerMoney)) return LogBadIndex("UpgradeBuyTowerMoney", nIndex, lstLBuyTowerMoney.size());
   int64_t& p = lstLBuyTowerMoney[static_cast<size_t>(nIndex)];
   p = std::min(SaturatingAdd(p, p / 10), PlayDatas::lMaxLongValue);
-  if (Map::_instance) Map::_instance->ShowBuyTowerMoney();
+  showBuyTowerMoney();
 }
 
 void MyDataManager::SetLstBuyTowerCoin(int32_t nIndex, int32_t nCoin) {
@@ -522,6 +596,20 @@ void MyDataManager::SetTowerLockState(int32_t nIndex, bool bState) {
 void MyDataManager::SetVolume(bool bOnOrOff) { bVolume = bOnOrOff; }
 
 void MyDataManager::SetShadow(bool bOnOrOff) { bShadow = bOnOrOff; }
+
+bool MyDataManager::GetAway() const { return LoadSound<bool>(DataKey::Away); }
+
+void MyDataManager::SetAway(bool bOn) { Store().SaveBool(K(DataKey::Away), bOn); }
+
+int64_t MyDataManager::GetAwayTime() const { return LoadSound<int64_t>(DataKey::AwayTime); }
+
+int64_t MyDataManager::GetAwayRate() const { return LoadSound<int64_t>(DataKey::AwayRate); }
+
+void MyDataManager::SetAwayDeparture(int64_t lUtcSeconds, int64_t lMoneyPerMinute) {
+  SaveBatch batch(Store());
+  Store().SaveLong(K(DataKey::AwayTime), std::clamp<int64_t>(lUtcSeconds, 0, kMaxAwayTime));
+  Store().SaveLong(K(DataKey::AwayRate), std::clamp<int64_t>(lMoneyPerMinute, 0, PlayDatas::lMaxLongValue));
+}
 
 // --- save-all -----------------------------------------------------------------------------------
 
