@@ -31,7 +31,14 @@ GameSession::GameSession(Options options) : options_(std::move(options)) {
   std::error_code ec;
   std::filesystem::create_directories(options_.saveDir, ec);
   Debug::SetLogFile((std::filesystem::path(options_.saveDir) / "log.txt").string());
-  store_ = SqliteSaveStore::Open(options_.saveDir);
+  if (options_.startingSave) {
+    auto memory = std::make_unique<MemorySaveStore>();
+    for (const SaveEntry& e : *options_.startingSave) memory->Write(e.key, e.value);
+    memory->SetReadOnly(options_.startingSaveReadOnly);
+    store_ = std::move(memory);
+  } else {
+    store_ = SqliteSaveStore::Open(options_.saveDir);
+  }
   if (!store_) {
     // The reason is logged; the game still plays, and the player is told that nothing will be kept.
     auto memory = std::make_unique<MemorySaveStore>();
@@ -40,13 +47,16 @@ GameSession::GameSession(Options options) : options_(std::move(options)) {
   }
   SaveStores::SetCurrent(store_.get());
   Random::InitState(options_.seed);
+  // One answer for the whole session: the loading scene and the play scene see the same network.
+  if (options_.network != "online" && options_.network != "offline")
+    options_.network = Application::ProbeMachineNetwork() == NetworkReachability::NotReachable ? "offline" : "online";
   const std::filesystem::path dir(options_.saveDir);
   ads_ = std::make_unique<SimAdService>(SimAdService::FillFromName(options_.ads).value_or(SimAdService::Fill::Sim),
                                         SimAdService::Config{});
   Ads::SetCurrent(ads_.get());
   analytics_ = std::make_unique<JsonlAnalytics>((dir / "analytics.jsonl").string());
   Analytics::SetCurrent(analytics_.get());
-  rating_ = std::make_unique<SimRatingService>((dir / "rating.json").string());
+  rating_ = std::make_unique<SimRatingService>((dir / "rating.json").string(), options_.ratingClock);
   Rating::SetCurrent(rating_.get());
 }
 
@@ -67,10 +77,10 @@ void GameSession::BuildWorld(bool play) {
   quitSent_ = false;
   world_->screenWidth = options_.screenWidth;
   world_->screenHeight = options_.screenHeight;
-  if (options_.network == "online") world_->reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
-  else if (options_.network == "offline") world_->reachability = NetworkReachability::NotReachable;
-  else world_->reachability = Application::ProbeMachineNetwork();
+  world_->reachability = options_.network == "offline" ? NetworkReachability::NotReachable
+                                                       : NetworkReachability::ReachableViaLocalAreaNetwork;
   world_->System<InputSystem>().SetBackend(&combined_);
+  world_->System<InputSystem>().SetTap(tap_);
   inPlay_ = play;
   justBuilt_ = true;
   if (play && options_.beforePlayScene) {
@@ -92,9 +102,12 @@ void GameSession::BuildWorld(bool play) {
 
 void GameSession::Frame(float dt) {
   justBuilt_ = false;
+  ++frames_;
+  if (observer_) observer_->BeforeFrame(*this, dt);
   // The services' own clocks run on real time, and their events arrive before the frame's work.
   ads_->Pump(dt);
   world_->Tick(dt);
+  if (observer_) observer_->AfterFrame(*this);
   if (world_->quitRequested) {
     Quit();
     return;
@@ -111,6 +124,7 @@ void GameSession::RunFor(float seconds) {
 void GameSession::Quit() {
   if (!world_ || quitSent_) return;
   quitSent_ = true;
+  if (observer_) observer_->BeforeQuit(*this);
   world_->quitRequested = true;
   world_->SendQuit();
 }
@@ -127,3 +141,9 @@ void GameSession::SetScreenSize(int w, int h) {
 }
 
 void GameSession::SetInputBackend(InputBackend* backend) { combined_.window = backend; }
+
+void GameSession::SetObserver(FrameObserver* observer, InputTap* tap) {
+  observer_ = observer;
+  tap_ = tap;
+  if (world_) world_->System<InputSystem>().SetTap(tap_);
+}
