@@ -9,6 +9,7 @@ PACKAGES=(
   libbullet-dev libsqlite3-dev nlohmann-json3-dev libcli11-dev libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool
+  clang  # the fuzz harnesses (libFuzzer)
 )
 
 missing=()

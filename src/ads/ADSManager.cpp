@@ -3,6 +3,7 @@
 #include "ads/AdStats.h"
 #include "board/HebingParent.h"
 #include "core/UIManager.h"
+#include "save/MyDataManager.h"
 #include "screens/MenuUI.h"
 #include "screens/PlayUI.h"
 
@@ -118,7 +119,10 @@ void ADSManager::RewardedAdCompletedHandler(AdNetwork, const std::string&) {
   switch (type) {
     case rewardType::BuyTower:
       Granting("CreateHebingTower");
-      if (board && MenuUI::_instance) board->CreateHebingTower(MenuUI::_instance->nADSBuyTowerIndex);
+      if (board && MenuUI::_instance) {
+        board->CreateHebingTower(MenuUI::_instance->nADSBuyTowerIndex);
+        if (MyDataManager* data = MyDataManager::_instance) data->SavePurchase(0);
+      }
       break;
     case rewardType::DoubleCoin:
       Granting("GetX2Coin");

@@ -5,15 +5,17 @@
 #include <array>
 #include <cstdint>
 
+#include "core/Tally.h"
+
 struct AdStats {
-  static inline int64_t shown = 0;
-  static inline int64_t completed = 0;
-  static inline int64_t skipped = 0;
+  static inline Tally shown = 0;
+  static inline Tally completed = 0;
+  static inline Tally skipped = 0;
   /// Completed rewarded videos by the reward at stake (index: ADSManager::rewardType).
-  static inline std::array<int64_t, 8> rewards{};
+  static inline std::array<Tally, 8> rewards{};
 
   static void Reset() {
     shown = completed = skipped = 0;
-    rewards.fill(0);
+    rewards.fill(Tally{});
   }
 };

@@ -15,6 +15,7 @@
 
 #include "app/BotAds.h"
 #include "app/BotMenu.h"
+#include "core/Tally.h"
 #include "engine/engine.h"
 
 class GameSession;
@@ -27,11 +28,11 @@ void RegisterReportContributor(const std::string& name, ReportContributor fn);
 class Bot {
  public:
   struct Counts {
-    int64_t towers_bought = 0;
-    int64_t merges = 0;
-    int64_t moves = 0;
-    int64_t swaps = 0;
-    int64_t discards = 0;
+    Tally towers_bought = 0;
+    Tally merges = 0;
+    Tally moves = 0;
+    Tally swaps = 0;
+    Tally discards = 0;
     int highest_level = 0;
   };
 

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/Tally.h"
+
 class GameSession;
 
 class BotMenu {
@@ -41,8 +43,8 @@ class BotMenu {
   int64_t coinsBefore_ = -1;
   bool upgradeTap_ = false;
   // Report.
-  int64_t coinsSpent_ = 0;
-  int64_t upgrades_ = 0;
+  Tally coinsSpent_ = 0;
+  Tally upgrades_ = 0;
   int64_t enemyLevelMax_ = 0;
   std::vector<int64_t> enemyLevelCurve_;
   double nextSample_ = 0.0;

@@ -24,6 +24,9 @@ struct SineTable {
   }
   float operator()(double phase01) const {  // any real phase, in turns
     double p = (phase01 >= 0.0 && phase01 < 1.0) ? phase01 : phase01 - std::floor(phase01);
+    // A tiny negative phase rounds to exactly 1.0 (one turn, the same as 0), and NaN or an infinity
+    // has no fraction at all: either would index past the table.
+    if (!(p >= 0.0 && p < 1.0)) p = 0.0;
     double x = p * kSize;
     int i = static_cast<int>(x);
     float f = static_cast<float>(x - i);
@@ -34,6 +37,11 @@ const SineTable& Sin() {
   static const SineTable t;
   return t;
 }
+}  // namespace
+
+float SoundSynth::Sine(double turns) { return Sin()(turns); }
+
+namespace {
 
 // Band-limited step correction for the square and saw waves (fewer harsh aliases at 22 kHz).
 float PolyBlep(double t, double dt) {

@@ -63,4 +63,6 @@ class SoundSynth {
   /// "A4" = 440 Hz, "C#5", "Eb3" ...; 0 for text that is not a note.
   static float NoteFrequency(const std::string& note);
   static float MidiFrequency(float midi);
+  /// The oscillators' table sine of a phase in turns (any real number; NaN and infinities give 0).
+  static float Sine(double turns);
 };

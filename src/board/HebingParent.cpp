@@ -70,10 +70,15 @@ void HebingParent::CreateHebingTower() {
     if (Map::_instance) Map::_instance->PlayNoMoneyAudioEFX();
     return;
   }
+  // Paying for a tower that cannot be placed would only lose the money: the purchase is refused
+  // before anything is taken, as the menu's purchases are.
+  const int slot = FirstFreeSlot();
+  if (slot < 0) {
+    if (onBoardFull) onBoardFull();
+    return;
+  }
   PlayDatas::lAllMoney -= price;
   if (Map::_instance) Map::_instance->ShowMoney();
-  const int slot = FirstFreeSlot();
-  if (slot < 0) return;  // the price stays taken: the buy button does not check for room
   ADSManager* ads = ADSManager::_instance;
   if (ads && ads->GetVideoReady() && level <= kChanceMaxIndex) {
     if (Random::Range(0, 100) < nChanceLevelUpTower) {

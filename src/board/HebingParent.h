@@ -4,6 +4,7 @@
 // a box-carrying enemy leaves behind).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,15 @@ class HebingParent final : public Component {
   GameObject* tranT = nullptr;
   /// Board position of the slot held for a pending chance level-up.
   int32_t nChanceLevelHebingIndex = 0;
+  /// Told when a money purchase is refused because no merge slot is free (the scene shows the
+  /// board-full notice).
+  std::function<void()> onBoardFull;
 
   void Awake() override;
   void OnDestroy() override;
 
-  /// Buys the chosen level with money.
+  /// Buys the chosen level with money. Refused, with nothing paid, when the money is short or no
+  /// merge slot is free.
   void CreateHebingTower();
   /// Gives a tower of level index nIndex (tutorial, advert reward) and raises its price.
   void CreateHebingTower(int32_t nIndex);

@@ -5,20 +5,22 @@
 #include <array>
 #include <cstdint>
 
+#include "core/Tally.h"
+
 struct BoostStats {
-  static inline int64_t powerStarts = 0;
-  static inline int64_t speedStarts = 0;
+  static inline Tally powerStarts = 0;
+  static inline Tally speedStarts = 0;
   /// Hazard shows by what they deleted, indexed by RandomDel::DelType.
-  static inline std::array<int64_t, 5> hazards{};
+  static inline std::array<Tally, 5> hazards{};
   /// Towers (not boxes) the hazard deleted from the board or the bases.
-  static inline int64_t towersLostToHazard = 0;
+  static inline Tally towersLostToHazard = 0;
   /// Popups opened, in the order of kPopupNames.
   static constexpr std::array<const char*, 6> kPopupNames{"box", "chance", "power", "speed", "five", "coin"};
-  static inline std::array<int64_t, 6> popups{};
+  static inline std::array<Tally, 6> popups{};
 
   static void Reset() {
     powerStarts = speedStarts = towersLostToHazard = 0;
-    hazards.fill(0);
-    popups.fill(0);
+    hazards.fill(Tally{});
+    popups.fill(Tally{});
   }
 };

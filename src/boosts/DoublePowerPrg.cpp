@@ -28,6 +28,7 @@ void DoublePowerPrg::OnDestroy() {
 
 void DoublePowerPrg::StartPrg() {
   running_ = false;
+  if (endOffer) endOffer();
   PlayDatas::bIsDoublePower = false;
   ApplyBoosts();
   if (renderDoublePrgF) renderDoublePrgF->material = matDoublePowerOff;

@@ -44,6 +44,9 @@ class DoublePowerPrg final : public Component {
   /// Opens the popup offering a longer boost; called as the boost starts, only when a rewarded advert
   /// is ready. Set by the scene with the popups (unset: no offer).
   std::function<void()> showOffer;
+  /// Closes that offer if it is still open; called whenever the bar starts filling again, since the
+  /// offer would then lengthen a boost that has ended. Set with showOffer.
+  std::function<void()> endOffer;
   /// The button's pressed scale.
   Vector3 vecButtonScale{0.7f, 0.1f, 0.7f};
 

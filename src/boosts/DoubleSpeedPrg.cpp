@@ -81,6 +81,7 @@ void DoubleSpeedPrg::StartDoubleDoubleSpeed() { DrainOver(fDoubleSpeedTime); }
 void DoubleSpeedPrg::ResetDoubleSpeedPrg() { DrainOver(fAdsDoubleSpeedTime); }
 
 void DoubleSpeedPrg::StartDoubleSpeedPrg() {
+  if (endOffer) endOffer();
   PlayDatas::lDestoryEnemyNum = 0;
   PlayDatas::bStopDestoryEnemyNumAdd = false;
   bStartDoubleSpeedPrg = true;
@@ -112,6 +113,10 @@ Vector3 DoubleSpeedPrg::GetSpeedPrgRandomDelPos() {
 
 void DoubleSpeedPrg::RndChooseDelSpeedPrg() {
   Restart(psRndChooseDel);
+  RestartFromEmpty();
+}
+
+void DoubleSpeedPrg::RestartFromEmpty() {
   if (colBox && colBox->enabled()) {
     StopAndClear(psEFX);
     if (rendererButtonMesh) rendererButtonMesh->material = matClose;

@@ -48,6 +48,9 @@ class DoubleSpeedPrg final : public Component {
   /// Opens the popup offering a longer boost; called as the boost starts, only when a rewarded advert
   /// is ready. Set by the scene with the popups (unset: no offer).
   std::function<void()> showOffer;
+  /// Closes that offer if it is still open; called whenever the bar starts filling again, since the
+  /// offer would then lengthen a boost that has ended. Set with showOffer.
+  std::function<void()> endOffer;
   /// The button's pressed scale.
   Vector3 vecButtonScale{0.7f, 0.1f, 0.7f};
   /// The bar is filling: kills move it.
@@ -73,6 +76,9 @@ class DoubleSpeedPrg final : public Component {
   Vector3 GetSpeedPrgRandomDelPos();
   /// The hazard strikes: the bar restarts from empty.
   void RndChooseDelSpeedPrg();
+  /// Whatever the state, the bar fills again from empty: a ready button closes, a running boost ends
+  /// (the hazard's strike and the coin popup's choices).
+  void RestartFromEmpty();
 
   /// Kills a discarded tower of this level adds for a target of lMax kills (level x 2 % of the bar,
   /// in single precision, truncated).

@@ -6,32 +6,33 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/Tally.h"
 #include "engine/engine.h"
 
 struct CombatStats {
-  static inline int64_t kills = 0;
+  static inline Tally kills = 0;
   /// Kills per enemy kind, indexed by the kind's value.
-  static inline std::array<int64_t, 8> killsByKind{};
+  static inline std::array<Tally, 8> killsByKind{};
   /// Waves sent (each wave sends its marker, even when no lane passed the roll).
-  static inline int64_t waves = 0;
-  static inline int64_t enemiesSpawned = 0;
+  static inline Tally waves = 0;
+  static inline Tally enemiesSpawned = 0;
   /// Money that enemy drops delivered to the collector.
-  static inline int64_t moneyEarned = 0;
+  static inline Tally moneyEarned = 0;
   /// Coins the player was given in play: by coin enemies and by the coin popup.
-  static inline int64_t coinsEarned = 0;
+  static inline Tally coinsEarned = 0;
   /// Times an enemy reached the end of the lane (each clears every lane).
-  static inline int64_t enemiesReachedEnd = 0;
+  static inline Tally enemiesReachedEnd = 0;
   /// Enemies removed unpaid by those clears.
-  static inline int64_t enemiesCleared = 0;
-  static inline int64_t bulletsFired = 0;
-  static inline int64_t fiveMoneyStarts = 0;
+  static inline Tally enemiesCleared = 0;
+  static inline Tally bulletsFired = 0;
+  static inline Tally fiveMoneyStarts = 0;
   /// The player's money sampled every kMoneySampleSeconds of game time from the start of play.
   static inline std::vector<int64_t> moneyCurve;
   static constexpr float kMoneySampleSeconds = 10.0f;
 
   static void Reset() {
     kills = 0;
-    killsByKind.fill(0);
+    killsByKind.fill(Tally{});
     waves = 0;
     enemiesSpawned = 0;
     moneyEarned = 0;

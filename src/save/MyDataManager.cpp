@@ -244,7 +244,11 @@ constexpr KeyRule kRules[] = {
        return "is " + Num(was) + ", outside 0.." + Num(MyDataManager::kTowerLevels - 1) + "; using 0";
      }},
     {DataKey::CoinPrg, Scalar<int64_t, 0>,
-     [](SaveValue& v, const RuleContext& c) { return Clamp<int64_t>(v, 0, c.prgTarget); }},
+     // Kills stop counting once the bar is full, but a tower thrown into the bin adds its share first:
+     // up to a whole bar (a level-50 tower) onto a bar one kill short of full.
+     [](SaveValue& v, const RuleContext& c) {
+       return Clamp<int64_t>(v, 0, SaturatingAdd(c.prgTarget - 1, c.prgTarget));
+     }},
     {DataKey::TowerLockState, LockStates,
      [](SaveValue& v, const RuleContext&) {
        return RepairList<bool>(
@@ -532,6 +536,12 @@ void MyDataManager::SaveAll() {
   SaveBuyTowerCoin();
   SaveTowerLockState();
   SaveVolumeAndShadow();
+}
+
+void MyDataManager::SavePurchase(int64_t coinsPaid) {
+  SaveBatch batch(Store());
+  if (coinsPaid != 0) MinusCoin(coinsPaid);
+  SaveAll();
 }
 
 void MyDataManager::SaveDizuoTowerData() { Store().SaveIntList(K(DataKey::DizuoTowerIndex), lstNDizuoTowerIndex); }

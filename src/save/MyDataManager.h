@@ -137,6 +137,11 @@ class MyDataManager final : public Component {
   void AddOfferUpgradeLevel(int32_t nNum);
   void SetVolume(bool bOnOrOff);
   void SetShadow(bool bOnOrOff);
+  /// Ends a purchase paid with coins (`coinsPaid`, taken here) or with an advert (0), once its tower
+  /// is on the board and its price raised in memory: the coins and the whole save-all set (the
+  /// tower's slot, the base layout and the prices, which must agree with it) go to the store in one
+  /// batch, so a crash keeps the purchase whole or not at all.
+  void SavePurchase(int64_t coinsPaid);
 
  private:
   static SaveStore& Store();

@@ -234,6 +234,15 @@ void BuildHudScene(World& world, const SceneData& data) {
 
   BuildCues(world, hud["cues"]);
 
+  // --- the board-full notice over the play field: the menu's notice, shown when the buy button finds
+  // no free merge slot.
+  if (root && HebingParent::_instance) {
+    const SceneNode bf = data["menu"]["boardFull"];
+    const FadeNotice notice =
+        AddFadeNotice(world, root->transform, "PlayBoardFull", bf, {0, bf.Float("playY", -2000.0f, 2000.0f)});
+    HebingParent::_instance->onBoardFull = [notice] { ShowFadeNotice(notice); };
+  }
+
   // --- the camera fit ------------------------------------------------------------------------------
   const SceneNode vf = hud["viewFit"];
   GameObject* fitObj = world.CreateGameObject("CameraFit");

@@ -384,22 +384,10 @@ void BuildSettingsTable(Ctx& c, Transform* content, const SceneNode& n) {
 }
 
 void BuildBoardFull(Ctx& c, Transform* content, const SceneNode& n) {
-  GameObject* g = Make(c.w, "BoardFull", content, {0, -c.contentHeight * 0.5f + n.Float("y", -2000.0f, 2000.0f)});
-  auto* p = g->AddComponent<UIPanel>();
-  p->depth = n.Int("depth", 0, 10000);
-  AddSprite(g, "panel", n.Vec2("size"), n.Col("color"), 0);
-  Label(c.w, g->transform(), "Text", n["label"], n.Str("text"), {0, 4}, 1);
-  auto* tw = g->AddComponent<TweenAlpha>();
-  tw->from = 1.0f;
-  tw->to = 0.0f;
-  tw->delay = n.Float("hold", 0.0f, 10.0f);
-  tw->duration = n.Float("fade", 0.05f, 10.0f);
-  tw->ignoreTimeScale = false;
-  tw->SetEnabled(false);
-  tw->AddOnFinished("Hide", [g] { g->SetActive(false); });
-  g->SetActive(false);
-  c.ui->objBoardFull = g;
-  c.ui->twBoardFull = tw;
+  const FadeNotice notice =
+      AddFadeNotice(c.w, content, "BoardFull", n, {0, -c.contentHeight * 0.5f + n.Float("y", -2000.0f, 2000.0f)});
+  c.ui->objBoardFull = notice.obj;
+  c.ui->twBoardFull = notice.fade;
 }
 
 }  // namespace

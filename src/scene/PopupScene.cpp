@@ -301,6 +301,12 @@ void BuildPopupScene(World& world, const SceneData& data) {
   }
 
   host->SetActive(true);
-  if (DoublePowerPrg::_instance) DoublePowerPrg::_instance->showOffer = [ui] { ui->ShowDoublePowerParentADSUI(); };
-  if (DoubleSpeedPrg::_instance) DoubleSpeedPrg::_instance->showOffer = [ui] { ui->ShowDoubleSpeedParentADSUI(); };
+  if (DoublePowerPrg* p = DoublePowerPrg::_instance) {
+    p->showOffer = [ui] { ui->ShowDoublePowerParentADSUI(); };
+    p->endOffer = [ui] { ui->CloseOfferIfOpen(ui->objAdsDoublePowerParent); };
+  }
+  if (DoubleSpeedPrg* s = DoubleSpeedPrg::_instance) {
+    s->showOffer = [ui] { ui->ShowDoubleSpeedParentADSUI(); };
+    s->endOffer = [ui] { ui->CloseOfferIfOpen(ui->objAdsDoubleSpeedParent); };
+  }
 }

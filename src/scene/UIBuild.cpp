@@ -66,4 +66,31 @@ GameObject* ScreenRoot(World& w, Transform* root, const std::string& name, int d
   return g;
 }
 
+FadeNotice AddFadeNotice(World& w, Transform* parent, const std::string& name, const SceneNode& n, Vector2 pos) {
+  GameObject* g = Make(w, name, parent, pos);
+  auto* p = g->AddComponent<UIPanel>();
+  p->depth = n.Int("depth", 0, 10000);
+  AddSprite(g, "panel", n.Vec2("size"), n.Col("color"), 0);
+  AddLabel(Make(w, "Text", g->transform(), {0, 4}), n["label"], n.Str("text"), 1);
+  auto* tw = g->AddComponent<TweenAlpha>();
+  tw->from = 1.0f;
+  tw->to = 0.0f;
+  tw->delay = n.Float("hold", 0.0f, 10.0f);
+  tw->duration = n.Float("fade", 0.05f, 10.0f);
+  tw->ignoreTimeScale = false;
+  tw->SetEnabled(false);
+  tw->AddOnFinished("Hide", [g] { g->SetActive(false); });
+  g->SetActive(false);
+  return {g, tw};
+}
+
+void ShowFadeNotice(const FadeNotice& notice) {
+  if (!notice.obj) return;
+  notice.obj->SetActive(true);
+  if (notice.fade) {
+    notice.fade->ResetToBeginning();
+    notice.fade->PlayForward();
+  }
+}
+
 }  // namespace uibuild

@@ -30,4 +30,14 @@ GameObject* AddButton(World& w, Transform* parent, const std::string& name, cons
 /// A screen object under `root`, inactive, with its own panel at `depth` (drawn above lower depths).
 GameObject* ScreenRoot(World& w, Transform* root, const std::string& name, int depth);
 
+/// A notice panel styled by `n` ("depth", "size", "color", "label", "text", "hold", "fade") that shows
+/// on ShowFadeNotice and fades away by itself. Built hidden.
+struct FadeNotice {
+  GameObject* obj = nullptr;
+  TweenAlpha* fade = nullptr;
+};
+FadeNotice AddFadeNotice(World& w, Transform* parent, const std::string& name, const SceneNode& n, Vector2 pos);
+/// Shows the notice from full opacity and starts its fade again.
+void ShowFadeNotice(const FadeNotice& notice);
+
 }  // namespace uibuild

@@ -292,9 +292,9 @@ void MenuUI::OnCoinBuyTower(GameObject* obj) {
     ShowBoardFull();
     return;
   }
-  data->MinusCoin(price);
   HebingParent::_instance->CoinBuyHebingTower(k);
   data->UpgradeBuyTowerCoin(k);
+  data->SavePurchase(price);
   RewriteCoinPrices();
   ShowCoin();
   if (MyAudioManager* a = MyAudioManager::_instance)

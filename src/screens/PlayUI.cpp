@@ -250,10 +250,9 @@ void PlayUI::GetX2Coin() {
 void PlayUI::CloseCoinPopup() {
   Close(objGetCoinUIParent);
   if (PlayDatas::_instance) PlayDatas::_instance->StartAddDestoryEnemyNum();
-  if (DoubleSpeedPrg* s = DoubleSpeedPrg::_instance) {
-    s->StartDoubleSpeedPrg();
-    s->SetDoubleSpeedPrg();  // the bar shows the restart at once, not at the next kill
-  }
+  // The bar may have filled behind the popup: its button closes before the bar starts again, or the
+  // bar would be left ready at an empty fill. The bar shows the restart at once, not at the next kill.
+  if (DoubleSpeedPrg* s = DoubleSpeedPrg::_instance) s->RestartFromEmpty();
 }
 
 // --- the chance level-up popup ---------------------------------------------------------------------
@@ -307,6 +306,10 @@ void PlayUI::OnAdsDoublePowerShowADS() {
 
 void PlayUI::OnAdsDoublePowerClose() { Close(objAdsDoublePowerParent); }
 
+void PlayUI::CloseOfferIfOpen(GameObject* offer) {
+  if (offer && offer->activeSelf()) Close(offer);
+}
+
 void PlayUI::OnAdsDoubleSpeedShowADS() {
   Close(objAdsDoubleSpeedParent);
   if (DoubleSpeedPrg::_instance) DoubleSpeedPrg::_instance->ResetDoubleSpeedPrg();
@@ -329,6 +332,8 @@ void PlayUI::PlayMoneyX5EFX() {
 
 void PlayUI::StopMoneyX5EFX() {
   if (psMoneyX5) psMoneyX5->Stop(true);
+  // Five-fold money has ended: its offer has nothing left to lengthen.
+  CloseOfferIfOpen(objMoneyFiveX5Parent);
 }
 
 void PlayUI::ShowBuyTowerMoney() {

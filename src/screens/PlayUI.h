@@ -104,7 +104,10 @@ class PlayUI final : public Component {
   /// Opens the offer to lengthen five-fold money, only when a rewarded advert is ready.
   void ShowMoneyFiveX5UI();
   void PlayMoneyX5EFX();
+  /// Five-fold money ended: its effect stops and its offer, if still open, closes.
   void StopMoneyX5EFX();
+  /// Closes a boost offer whose boost has ended (nothing when it is not open).
+  void CloseOfferIfOpen(GameObject* offer);
 
   /// A money purchase of level index nNowIndex became the chance level-up offer.
   void SetChanceLevelUI(int32_t nNowIndex);

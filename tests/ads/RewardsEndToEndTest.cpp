@@ -14,6 +14,7 @@
 #include "board/HebingParent.h"
 #include "combat/CombatStats.h"
 #include "combat/EnemyCreater.h"
+#include "combat/Map.h"
 #include "core/PlayDatas.h"
 #include "core/PoolNames.h"
 #include "core/PoolsManager.h"
@@ -106,6 +107,35 @@ TEST_F(RewardsEndToEnd, AdvertBoughtTowerFromTheMenu) {
     if (watched) EXPECT_EQ(play->SlotLevel(0), 6);
     EXPECT_FALSE(PlayDatas::bIsOpenUI);
   }
+}
+
+TEST_F(RewardsEndToEnd, AnAdvertBoughtTowerAndItsPriceSurviveAKill) {
+  Start([](MemorySaveStore& s) { s.SaveBoolList("TowerLockState", std::vector<bool>(10, true)); });
+  const int64_t price = MyDataManager::_instance->lstLBuyTowerMoney[5];
+  TapBoard("menu");
+  ASSERT_TRUE(TapUI("menu/tab/tower"));
+  ASSERT_TRUE(TapUI("menu/adsbuy/6"));
+  Watch(true);
+  ASSERT_EQ(play->SlotLevel(0), 6);
+  // The game ends without any notification; the next start finds what the advert paid for.
+  play.reset();
+  play = std::make_unique<testsupport::PlayWorld>(store);
+  EXPECT_EQ(play->SlotLevel(0), 6);
+  EXPECT_EQ(MyDataManager::_instance->lstLBuyTowerMoney[5], price + price / 10);
+}
+
+TEST_F(RewardsEndToEnd, TheFiveFoldOfferClosesWhenFiveFoldMoneyEnds) {
+  Start(nullptr);
+  Map* map = Map::_instance;
+  ASSERT_NE(map, nullptr);
+  map->PlayFiveMoneyEFX();
+  ASSERT_STREQ(PlayUI::_instance->OpenPopup(), "five");
+  Run(map->fFiveMoneyTime - 0.5f);
+  EXPECT_STREQ(PlayUI::_instance->OpenPopup(), "five");
+  Run(1.0f);
+  EXPECT_FALSE(PlayDatas::bIsFiveMoney);
+  EXPECT_EQ(PlayUI::_instance->OpenPopup(), nullptr) << "nothing is left to lengthen";
+  EXPECT_FALSE(PlayDatas::bIsOpenUI);
 }
 
 TEST_F(RewardsEndToEnd, EnemyLevelDownFromTheMenuLowersTheLevelOnce) {

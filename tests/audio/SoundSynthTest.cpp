@@ -75,6 +75,17 @@ TEST(SoundSynth, NoteNames) {
   for (const char* bad : {"", "H4", "A", "A#", "4A", "Ax"}) EXPECT_EQ(SoundSynth::NoteFrequency(bad), 0.0f) << bad;
 }
 
+TEST(SoundSynth, TheTableSineHoldsForEveryPhaseAndStaysInsideItsTable) {
+  // Tiny negative phases have a fraction that rounds to exactly one turn.
+  const double phases[] = {0.0,     0.25,    0.5, -0.25, 3.75,         1e6 + 0.125,   -1e-20,
+                           -1e-300, -5e-324, 1.0, -1.0,  0.9999999999, -0.9999999999, 1e15 + 0.5};
+  for (double p : phases) {
+    const double want = std::sin(2.0 * 3.14159265358979323846 * (p - std::floor(p)));
+    EXPECT_NEAR(SoundSynth::Sine(p), want, 2e-3) << "phase " << p;
+  }
+  for (double p : {std::nan(""), HUGE_VAL, -HUGE_VAL}) EXPECT_EQ(SoundSynth::Sine(p), 0.0f) << "phase " << p;
+}
+
 TEST(SoundSynth, EffectsAreNormalisedToTheirPeakAndStartAndEndSilent) {
   const SfxSpec recipe = Blip(0.6f);
   AudioClip c = SoundSynth::Render(recipe, 22050, true);

@@ -74,14 +74,26 @@ TEST_F(BoardScenarioTest, MoneyEqualToThePriceIsEnoughAndLessChangesNothing) {
   EXPECT_EQ(Price(0), 110);
 }
 
-TEST_F(BoardScenarioTest, AFullBoardTakesThePriceButPlacesNothingAndKeepsThePrice) {
+TEST_F(BoardScenarioTest, AFullBoardRefusesTheMoneyPurchaseAndSaysSo) {
   Store(std::vector<int32_t>(10, 2), Empty(5));
   PlayWorld w(store);
+  GameObject* notice = w.world().FindObject([](GameObject* g) { return g->name == "PlayBoardFull"; });
+  ASSERT_NE(notice, nullptr);
+  EXPECT_FALSE(notice->activeInHierarchy());
   const int64_t price = Price(0);
   w.Tap("buy");
-  EXPECT_EQ(PlayDatas::lAllMoney, 5000 - price);
+  EXPECT_EQ(PlayDatas::lAllMoney, 5000) << "nothing is paid for a tower that finds no slot";
   EXPECT_EQ(Price(0), price);
   for (int i = 0; i < 10; ++i) EXPECT_EQ(w.SlotLevel(i), 3);
+  EXPECT_TRUE(notice->activeInHierarchy());
+  // The notice goes by itself, and a freed slot takes the next purchase at the same price.
+  w.Run(3.0f);
+  EXPECT_FALSE(notice->activeInHierarchy());
+  w.Drag("slot:0", "base:0");
+  w.Tap("buy");
+  EXPECT_EQ(PlayDatas::lAllMoney, 5000 - price);
+  EXPECT_EQ(w.SlotLevel(0), 1);
+  EXPECT_FALSE(notice->activeInHierarchy());
 }
 
 TEST_F(BoardScenarioTest, OnePressBuysOnce) {

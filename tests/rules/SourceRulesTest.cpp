@@ -131,11 +131,12 @@ TEST(SourceRules, UnnamedParameterisedSuitesAreFound) {
 }
 
 TEST(SourceRules, TestFoldersMirrorTheSourceFolders) {
-  // tests/<folder> holds the tests of src/<folder>; tests/support the fixtures, tests/rules these.
+  // tests/<folder> holds the tests of src/<folder>; tests/support the fixtures, tests/rules these, and
+  // tests/fuzz the fuzz harnesses with their dictionaries and kept inputs.
   for (const auto& e : fs::directory_iterator(kRoot / "tests")) {
     if (!e.is_directory()) continue;
     const std::string name = e.path().filename().string();
-    if (name == "support" || name == "rules") continue;
+    if (name == "support" || name == "rules" || name == "fuzz") continue;
     EXPECT_TRUE(fs::is_directory(kRoot / "src" / name)) << "tests/" << name << " has no src/" << name;
     // Fixtures shared by test files live in tests/support.
     for (const auto& f : fs::recursive_directory_iterator(e.path())) {

@@ -68,7 +68,9 @@ TEST_F(SaveRangeTest, OutOfRangeValuesAreRepairedWithOneLogLine) {
       {"LevelUpCoin", SaveValue(int64_t{1} << 40), [](MyDataManager& d) { return d.GetLevelUpNeedCoin(); }, 62, true},
       {"ChooseTowerIndex", SaveValue(int32_t{77}), [](MyDataManager& d) { return d.GetChooseTowerIndex(); }, 0, false},
       {"ChooseTowerIndex", SaveValue(int32_t{-1}), [](MyDataManager& d) { return d.nChooseTowerIndex; }, 0, false},
-      {"CoinPrg", SaveValue(kMax), [](MyDataManager& d) { return d.GetCoinPrg(); }, 150, false},
+      // A full bar of 150 kills takes a discard's share of up to one more bar before it freezes.
+      {"CoinPrg", SaveValue(kMax), [](MyDataManager& d) { return d.GetCoinPrg(); }, 299, false},
+      {"CoinPrg", SaveValue(int64_t{300}), [](MyDataManager& d) { return d.lCoinPrg; }, 299, false},
       {"CoinPrg", SaveValue(int64_t{-1}), [](MyDataManager& d) { return d.lCoinPrg; }, 0, false},
       {"PowerUpgradeLevel", SaveValue(int32_t{26}), [](MyDataManager& d) { return d.nPowerUpgradeLevel; }, 25, false},
       {"SpeedUpgradeLevel", SaveValue(int32_t{-1}), [](MyDataManager& d) { return d.GetSpeedUpgradeLevel(); }, 0,
@@ -157,6 +159,20 @@ TEST_F(SaveRangeTest, SoundStoreLoadsWithoutALogLine) {
   store.SaveLong("CoinPrg", 150);
   Start();
   EXPECT_TRUE(log.empty()) << log.front();
+}
+
+// What the bar itself may save is kept as it is: kills up to one short of full, then a discard's
+// share of up to a whole bar (2 % of the bar per tower level).
+TEST_F(SaveRangeTest, EveryBarFillThePlayCanSaveLoadsWithoutARepair) {
+  for (int64_t fill : {int64_t{0}, int64_t{149}, int64_t{150}, int64_t{149 + 19}, int64_t{149 + 150}}) {
+    store.Clear();
+    log.clear();
+    store.SaveLong("CoinPrg", fill);
+    MyDataManager* dm = Start();
+    EXPECT_EQ(dm->lCoinPrg, fill);
+    EXPECT_EQ(dm->GetCoinPrg(), fill);
+    EXPECT_EQ(LinesNaming("CoinPrg"), 0) << "fill " << fill;
+  }
 }
 
 // A 32-bit integer under a 64-bit key is read as the wider type, not replaced by the default.

@@ -162,6 +162,22 @@ TEST(Menu, CoinPurchasesRaiseTheLevelsCoinPriceByTwo) {
   EXPECT_EQ(MyDataManager::_instance->GetLstBuyTowerCoin(1), 13);
 }
 
+// The coins are written at once: the tower and its raised price must not wait for the next save-all.
+TEST(Menu, ACoinPurchaseSurvivesAKillWhole) {
+  MenuWorld w;
+  w.Unlock(3);
+  w.Coins(27);
+  w.Start();
+  w.Open();
+  ASSERT_TRUE(w.Tap("menu/coinbuy/2"));
+  ASSERT_EQ(w.StoredCoins(), 20);
+  w.Kill();
+  EXPECT_EQ(w.StoredCoins(), 20);
+  EXPECT_EQ(TowersOnBoard(w, 2), 1);
+  EXPECT_EQ(w.play().SlotLevel(0), 2);
+  EXPECT_EQ(MyDataManager::_instance->GetLstBuyTowerCoin(1), 9);
+}
+
 TEST(Menu, ExactCoinsBuyOneCoinLessFlashes) {
   for (int64_t coins : {7, 6}) {
     MenuWorld w;

@@ -210,6 +210,39 @@ TEST(BoostOffers, TheAdvertButtonLengthensTheBoostAndCloseKeepsItsNormalTime) {
   }
 }
 
+// An offer still open when its boost ends would lengthen nothing: accepting it would drain the bar
+// that is filling again (power) or leave a bar that is filling but boosting (speed).
+TEST(BoostOffers, AnOfferLeftOpenClosesWhenItsBoostEnds) {
+  for (bool speed : {false, true}) {
+    BoostWorld w;
+    PlayUI* ui = PlayUI::_instance;
+    float boostSeconds = 0.0f;
+    if (speed) {
+      DoubleSpeedPrg::_instance->AddPrg(50);
+      w.play().Tap("bar:speed");
+      ASSERT_EQ(DoubleSpeedPrg::_instance->state(), DoubleSpeedPrg::State::Running);
+      ui->ShowDoubleSpeedParentADSUI();
+      boostSeconds = DoubleSpeedPrg::_instance->fDoubleSpeedTime;
+    } else {
+      w.play().Run(DoublePowerPrg::_instance->fPrgTime + 0.2f);
+      w.play().Tap("bar:power");
+      ASSERT_EQ(DoublePowerPrg::_instance->state(), DoublePowerPrg::State::Running);
+      ui->ShowDoublePowerParentADSUI();
+      boostSeconds = DoublePowerPrg::_instance->fDoublePowerTime;
+    }
+    ASSERT_STREQ(ui->OpenPopup(), speed ? "speed" : "power");
+    w.play().Run(boostSeconds - 1.0f);
+    EXPECT_STREQ(ui->OpenPopup(), speed ? "speed" : "power") << "open for as long as the boost runs";
+    w.play().Run(1.3f);
+    EXPECT_EQ(ui->OpenPopup(), nullptr) << (speed ? "speed" : "power");
+    EXPECT_FALSE(PlayDatas::bIsOpenUI);
+    EXPECT_FALSE(PlayDatas::bIsDoublePower);
+    EXPECT_FALSE(PlayDatas::bIsDoubleSpeed);
+    if (speed) EXPECT_EQ(DoubleSpeedPrg::_instance->state(), DoubleSpeedPrg::State::Filling);
+    else EXPECT_EQ(DoublePowerPrg::_instance->state(), DoublePowerPrg::State::Filling);
+  }
+}
+
 TEST(BoostOffers, TheFiveFoldOfferNeedsAnAdvertAndTheMoneyStillRuns) {
   BoostWorld w;
   Map::_instance->PlayFiveMoneyEFX();
@@ -242,6 +275,31 @@ TEST(CoinPopup, OffersOneOrTwoCoinsAndEitherChoiceRestartsTheSpeedBar) {
     EXPECT_FLOAT_EQ(DoubleSpeedPrg::_instance->fill(), 0.0f);
   }
   EXPECT_EQ(offered, (std::set<int64_t>{1, 2}));
+}
+
+// The popup opens over a filling bar, but kills go on behind it and may fill the bar.
+TEST(CoinPopup, ABarThatFilledBehindThePopupClosesItsButtonAndFillsAgain) {
+  for (const char* choice : {"popup/coin/one", "popup/coin/two"}) {
+    BoostWorld w;
+    PlayUI* ui = PlayUI::_instance;
+    DoubleSpeedPrg* s = DoubleSpeedPrg::_instance;
+    ui->OfferCoinPopup();
+    ASSERT_STREQ(ui->OpenPopup(), "coin");
+    s->AddPrg(50);
+    ASSERT_EQ(s->state(), DoubleSpeedPrg::State::Ready);
+    // The doubled coins need an advert: without one the button is dead and the popup stays.
+    if (std::string(choice) == "popup/coin/two") ui->GetX2Coin();
+    else w.TapUI(choice);
+    ASSERT_EQ(ui->OpenPopup(), nullptr) << choice;
+    EXPECT_EQ(s->state(), DoubleSpeedPrg::State::Filling) << choice;
+    EXPECT_FLOAT_EQ(s->fill(), 0.0f) << choice;
+    EXPECT_EQ(PlayDatas::lDestoryEnemyNum, 0) << choice;
+    EXPECT_FALSE(PlayDatas::bStopDestoryEnemyNumAdd) << choice << ": kills count again";
+    // The closed button takes no tap: no boost starts from an empty bar.
+    w.play().Tap("bar:speed");
+    EXPECT_FALSE(PlayDatas::bIsDoubleSpeed) << choice;
+    EXPECT_EQ(s->state(), DoubleSpeedPrg::State::Filling) << choice;
+  }
 }
 
 TEST(CoinPopup, IsNotOfferedOverAFullSpeedBarOrAnotherScreen) {

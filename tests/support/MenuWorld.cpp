@@ -19,6 +19,11 @@ void MenuWorld::Restart() {
   Start();
 }
 
+void MenuWorld::Kill() {
+  play_.reset();
+  Start();
+}
+
 void MenuWorld::Unlock(int h) {
   std::vector<bool> lock(50, false);
   for (int k = 0; k <= h; ++k) lock[static_cast<size_t>(k)] = true;

@@ -20,6 +20,9 @@ class MenuWorld {
   void Start();
   /// Quits (the save-all runs) and builds a new world on the same store.
   void Restart();
+  /// Ends the game without any notification, as a killed process would, and builds a new world on
+  /// what the store holds.
+  void Kill();
 
   /// Levels 1 .. h + 1 unlocked.
   void Unlock(int h);

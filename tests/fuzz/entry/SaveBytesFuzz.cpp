@@ -1,0 +1,11 @@
+// libFuzzer entry point of the save bytes harness (see fuzz/FuzzTargets.h).
+
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/FuzzTargets.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::SaveBytes(data, size);
+  return 0;
+}
