@@ -1,6 +1,6 @@
 // Play in a window keeps its replay in the save folder: a session driven by real pointer events of the
-// X server (xdotool) is recorded there, and replays headless to the same states. Skipped without a
-// display or without xdotool.
+// X server (xdotool) is recorded there, and replays headless to the same states. The session runs on an
+// X server of its own (Xvfb), so that no other window sees its pointer; skipped without Xvfb or xdotool.
 
 #include <gtest/gtest.h>
 
@@ -16,17 +16,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool HaveXdotool() { return std::system("command -v xdotool >/dev/null 2>&1") == 0; }
+bool Have(const char* tool) {
+  return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 /// Starts the game in a window on the save folder, waits for its window, runs `input` (xdotool
 /// commands on the window $W), then ends the game as a window manager would (SIGTERM, the quit path).
 int PlayInWindow(const testsupport::TempDir& dir, const std::string& input) {
   const fs::path script = dir / "play.sh";
+  const std::string displayFile = testsupport::Quoted(dir / "display.txt");
+  // Xvfb picks a free display itself and writes its number: no race with other servers being started.
   std::ofstream(script) << "set -e\n"
+                        << "rm -f " << displayFile << "\n"
+                        << "Xvfb -displayfd 3 -screen 0 1280x2100x24 -nolisten tcp 3>" << displayFile << " &\n"
+                        << "xpid=$!\n"
+                        << "trap 'kill $xpid 2>/dev/null' EXIT\n"
+                        << "for i in $(seq 100); do [ -s " << displayFile << " ] && break; sleep 0.1; done\n"
+                        << "export DISPLAY=:$(head -1 " << displayFile << ")\n"
                         << "'" ML_MERGELANES_EXE "' --save-dir " << testsupport::Quoted(dir / "save")
                         << " --network offline --seed 5 2>" << testsupport::Quoted(dir / "game-err.txt") << " &\n"
                         << "pid=$!\n"
-                        << "W=$(timeout 60 xdotool search --sync --onlyvisible --name 'Merge Lanes' | head -1)\n"
+                        << "W=$(timeout 60 xdotool search --sync --onlyvisible --pid $pid | head -1)\n"
                         << "[ -n \"$W\" ]\n"
                         << input << "\n"
                         << "kill -TERM $pid\n"
@@ -36,8 +46,8 @@ int PlayInWindow(const testsupport::TempDir& dir, const std::string& input) {
 }
 
 TEST(ReplayWindow, RealPointerEventsAreRecordedAndReplayHeadless) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-  if (!HaveXdotool()) GTEST_SKIP() << "xdotool is not installed";
+  if (!Have("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  if (!Have("xdotool")) GTEST_SKIP() << "xdotool is not installed";
   testsupport::TempDir dir{"ml-replay-window"};
   // The loading screen first; then the tutorial's button twice (bottom middle of a 540x960 window) and a
   // drag across the board.
