@@ -12,6 +12,7 @@
 #include "platform/sim/SimAdService.h"
 #include "platform/sim/SimRatingService.h"
 #include "scene/AdsScene.h"
+#include "scene/BalanceData.h"
 #include "engine/random.h"
 #include "engine/render.h"
 #include "engine/savestore.h"
@@ -21,6 +22,9 @@
 
 GameSession::GameSession(Options options) : options_(std::move(options)) {
   data_ = SceneData::Load(options_.assetsDir);
+  BalanceTables::SetCurrent(ReadBalanceTables(
+      options_.tablesFile.empty() ? (std::filesystem::path(options_.assetsDir) / "balance.json").string()
+                                  : options_.tablesFile));
   if (!options_.withLoadingScene) {
     // Every mode checks the whole scene data: the loading scene's part too, though only a window shows it.
     World probe;

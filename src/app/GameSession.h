@@ -57,6 +57,8 @@ class GameSession {
     std::optional<std::vector<SaveEntry>> startingSave;
     /// With startingSave: play as on a store that cannot be written.
     bool startingSaveReadOnly = false;
+    /// The balance tables' file; empty: balance.json of the assets folder.
+    std::string tablesFile;
     /// Unix seconds for the rating service's limits; empty: the system clock.
     std::function<int64_t()> ratingClock;
   };

@@ -152,6 +152,7 @@ ReplayHeader ParseHeader(const json& j) {
   h.height = size[1].get<int>();
   h.loadingScene = BoolField(j, "loadingScene");
   h.clock = IntField(j, "clock", 0, INT64_MAX);
+  h.tables = StringField(j, "tables");
   const json& rating = Field(j, "rating");
   if (!rating.is_null() && !rating.is_string()) throw Bad{"\"rating\" is neither null nor a text"};
   if (rating.is_string()) h.rating = rating.get<std::string>();
@@ -285,6 +286,7 @@ void ReplayWriter::WriteHeader(const ReplayHeader& h) {
   j["size"] = {h.width, h.height};
   j["loadingScene"] = h.loadingScene;
   j["clock"] = h.clock;
+  j["tables"] = h.tables;
   j["rating"] = h.rating ? json(*h.rating) : json(nullptr);
   j["save"] = {{"readOnly", h.readOnly}, {"entries", std::move(entries)}};
   WriteLine(j);

@@ -3,7 +3,7 @@
 // run parts from it. Text, one JSON object a line:
 //
 //   header  {"replay":"mergelanes","format":1,"build":...,"seed":...,"ads":...,"network":"online"|"offline",
-//            "size":[W,H],"loadingScene":bool,"clock":UNIX_SECONDS,"rating":TEXT|null,
+//            "size":[W,H],"loadingScene":bool,"clock":UNIX_SECONDS,"tables":TEXT,"rating":TEXT|null,
 //            "save":{"readOnly":bool,"entries":[[KEY,TYPE,VALUE],...]}}
 //   chunks  {"dt":[[F32_HEX,COUNT],...],"events":[[FRAME,"p"|"m"|"r"|"b",X,Y],...],"sizes":[[FRAME,W,H],...],
 //            "close":"second"|"quit"|"stop","time":GAME_SECONDS,"hash":HEX16|null,"fields":{NAME:HEX8,...}}
@@ -42,6 +42,8 @@ struct ReplayHeader {
   bool loadingScene = false;
   /// Unix seconds the rating service saw for the whole play.
   int64_t clock = 0;
+  /// The balance tables the play ran on, as a balance file's text.
+  std::string tables;
   /// The rating state file as it was before the play, when there was one.
   std::optional<std::string> rating;
   bool readOnly = false;

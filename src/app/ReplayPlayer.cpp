@@ -172,11 +172,16 @@ int RunReplay(const ReplayRun& run, std::ostream& out, std::ostream& err) {
     err << "mergelanes: cannot make a temporary save folder for the replay\n";
     return 1;
   }
+  // The tables are checked as any balance file is (a bad one exits 2, naming the problem).
+  const fs::path tables = fs::path(scratch.path()) / "balance.json";
+  std::ofstream(tables, std::ios::binary) << replay.header.tables;
   if (replay.header.rating) {
     std::ofstream rating(fs::path(scratch.path()) / "rating.json", std::ios::binary);
     rating << *replay.header.rating;
   }
-  GameSession session(OptionsFor(replay.header, run.assetsDir, scratch.path()));
+  GameSession::Options options = OptionsFor(replay.header, run.assetsDir, scratch.path());
+  options.tablesFile = tables.string();
+  GameSession session(options);
   ReplayCheck check(replay);
   session.SetInputBackend(&check);
   session.SetObserver(&check, nullptr);

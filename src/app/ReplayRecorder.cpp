@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/ScriptRunner.h"
+#include "scene/BalanceData.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ bool ReplayRecorder::Attach(GameSession& session) {
   header_.loadingScene = o.withLoadingScene;
   header_.readOnly = session.store().ReadOnly();
   header_.save = session.store().Entries();
+  header_.tables = BalanceTablesText(BalanceTables::Current());
   writer_.WriteHeader(header_);
   header_.save.clear();
   recording_ = true;

@@ -68,6 +68,7 @@ struct Flags {
   int frames = 0;
   std::string load;
   std::string record;
+  std::string tables;
   std::string replay;
   bool replayWindow = false;
   double replaySpeed = 1.0;
@@ -193,6 +194,7 @@ GameSession::Options SessionOptions(const Flags& f, const std::string& assets, i
   o.ads = f.ads;
   o.screenWidth = w;
   o.screenHeight = h;
+  o.tablesFile = f.tables;
   return o;
 }
 
@@ -495,6 +497,7 @@ int main(int argc, char** argv) {
     a->add_option("--network", f.network, "auto | online | offline")
         ->check(CLI::IsMember({"auto", "online", "offline"}));
     a->add_option("--ads", f.ads, "sim | always | never")->check(CLI::IsMember({"sim", "always", "never"}));
+    a->add_option("--tables", f.tables, "Balance tables file (default: balance.json of the assets)");
   };
   common(&app);
   app.add_option("--record", f.record, "Record this play into a replay file (see `replay`)");
