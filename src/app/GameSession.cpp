@@ -22,9 +22,6 @@
 
 GameSession::GameSession(Options options) : options_(std::move(options)) {
   data_ = SceneData::Load(options_.assetsDir);
-  BalanceTables::SetCurrent(ReadBalanceTables(
-      options_.tablesFile.empty() ? (std::filesystem::path(options_.assetsDir) / "balance.json").string()
-                                  : options_.tablesFile));
   if (!options_.withLoadingScene) {
     // Every mode checks the whole scene data: the loading scene's part too, though only a window shows it.
     World probe;
@@ -32,6 +29,10 @@ GameSession::GameSession(Options options) : options_(std::move(options)) {
     probe.screenHeight = options_.screenHeight;
     BuildLoadingSceneObjects(probe, data_);
   }
+  // After the scene's own data, so that an error there is the one reported.
+  BalanceTables::SetCurrent(ReadBalanceTables(
+      options_.tablesFile.empty() ? (std::filesystem::path(options_.assetsDir) / "balance.json").string()
+                                  : options_.tablesFile));
   std::error_code ec;
   std::filesystem::create_directories(options_.saveDir, ec);
   Debug::SetLogFile((std::filesystem::path(options_.saveDir) / "log.txt").string());
