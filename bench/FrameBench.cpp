@@ -69,15 +69,15 @@ void BM_HeadlessFastForward(benchmark::State& state) {
     SaveStores::Current().SaveBool("Guide", true);
     session.Start();
     Bot bot(session);
-    while (session.world().time + 1e-6 < seconds && !session.quitRequested()) {
+    while (session.world().time() + 1e-6 < seconds && !session.quitRequested()) {
       bot.Think();
       session.Frame(1.0f / 60.0f);
     }
     const double wall = std::chrono::duration<double>(benchload::Clock::now() - t0).count();
     const double cpu = benchload::ProcessCpuSeconds() - cpu0;
     state.counters["wall_s"] = wall;
-    state.counters["x_real_time"] = session.world().time / wall;
-    state.counters["x_real_time_cpu"] = session.world().time / cpu;
+    state.counters["x_real_time"] = session.world().time() / wall;
+    state.counters["x_real_time_cpu"] = session.world().time() / cpu;
     state.counters["kills"] = static_cast<double>(CombatStats::kills);
     state.counters["highest_level"] = bot.counts().highest_level;
   }

@@ -201,25 +201,25 @@ void Bot::Think() {
   if (pending_ == Action::None && menu_.Think()) return;
   // Between decisions with nothing to score there is nothing to look at: the board is read only when
   // an action's outcome is due or the next decision is.
-  if (pending_ == Action::None && session_.world().time < nextThink_) return;
+  if (pending_ == Action::None && session_.world().time() < nextThink_) return;
   const Board now = Look();
   if (pending_ != Action::None) Score(now);
   for (int v : now) counts_.highest_level = std::max(counts_.highest_level, v);
-  if (session_.world().time < nextThink_) return;
+  if (session_.world().time() < nextThink_) return;
   if (PlayDatas::bIsOpenUI && Tap("guide", Action::Guide)) {
     // A fresh save opens on the tutorial, which holds the board until its buy button has been
     // pressed twice.
     settle_ = 1;
-    nextThink_ = session_.world().time + kThinkInterval;
+    nextThink_ = session_.world().time() + kThinkInterval;
     return;
   }
   if (ads_.Think()) {
     settle_ = 1;
-    nextThink_ = session_.world().time + kThinkInterval;
+    nextThink_ = session_.world().time() + kThinkInterval;
     return;
   }
   if (botboosts::Act(session_)) {
-    nextThink_ = session_.world().time + kThinkInterval;
+    nextThink_ = session_.world().time() + kThinkInterval;
     return;
   }
   if (PlayDatas::bIsOpenUI || PlayDatas::bIsOpenCantBuyTowerUI || PlayDatas::bIsShowRandomDel) return;
@@ -231,7 +231,7 @@ void Bot::Think() {
   idle_ = Idle{!tried_, now, busy_, afford};
   if (acted) {
     settle_ = 1;
-    nextThink_ = session_.world().time + kThinkInterval;
+    nextThink_ = session_.world().time() + kThinkInterval;
   }
 }
 
@@ -259,7 +259,7 @@ int RunSim(GameSession& session, float seconds, const std::string& reportPath) {
   if (!(seconds > 0.0f)) seconds = 600.0f;
   Bot bot(session);
   World& world = session.world();
-  while (world.time + 1e-6 < seconds && !session.quitRequested()) {
+  while (world.time() + 1e-6 < seconds && !session.quitRequested()) {
     bot.Think();
     session.Frame(kFrame);
   }

@@ -21,20 +21,20 @@ bool BotAds::Tap(const std::string& uiName) {
 bool BotAds::AdvertReady() const { return ADSManager::_instance && ADSManager::_instance->GetVideoReady(); }
 
 void BotAds::NoteBreakthroughs() {
-  const double now = session_.world().time;
+  const double now = session_.world().time();
   if (CombatStats::enemiesReachedEnd < breakthroughsSeen_) breakthroughsSeen_ = CombatStats::enemiesReachedEnd;
   for (; breakthroughsSeen_ < CombatStats::enemiesReachedEnd; ++breakthroughsSeen_) breakthroughs_.push_back(now);
   while (!breakthroughs_.empty() && now - breakthroughs_.front() > kWindow) breakthroughs_.pop_front();
 }
 
 bool BotAds::WantsLevelDown() {
-  const double now = session_.world().time;
+  const double now = session_.world().time();
   return PlayDatas::lEnemyLevel > 0 && now - lastLevelDown_ > kLevelDownCooldown &&
          static_cast<int>(breakthroughs_.size()) >= kBreakthroughs && AdvertReady();
 }
 
 bool BotAds::LevelDownVisit() {
-  const double now = session_.world().time;
+  const double now = session_.world().time();
   const auto step = [&](const std::string& target, int next) {
     if (Tap(target)) {
       visit_ = next;
@@ -82,7 +82,7 @@ bool BotAds::Think() {
     if (!BoardTargets::ScreenPoint(session_.world(), session_.camera(), "menu", menu)) return false;
     session_.scripted().Tap(menu);
     visit_ = 1;
-    stepStarted_ = session_.world().time;
+    stepStarted_ = session_.world().time();
     return true;
   }
   return false;

@@ -27,7 +27,7 @@ int32_t TrackPrice(int32_t n) { return 5 * n + 5; }
 }  // namespace
 
 void BotMenu::Sample() {
-  const double t = session_.world().time;
+  const double t = session_.world().time();
   while (t + 1e-6 >= nextSample_) {
     enemyLevelCurve_.push_back(PlayDatas::lEnemyLevel);
     nextSample_ += kSampleSeconds;
@@ -113,10 +113,10 @@ bool BotMenu::Think() {
   if (!menu) return false;
   switch (step_) {
     case Step::Idle: {
-      if (w.time < nextVisit_ || PlayDatas::bIsOpenUI || PlayDatas::bIsOpenCantBuyTowerUI ||
+      if (w.time() < nextVisit_ || PlayDatas::bIsOpenUI || PlayDatas::bIsOpenCantBuyTowerUI ||
           PlayDatas::bIsShowRandomDel)
         return false;
-      nextVisit_ = w.time + kVisitInterval;
+      nextVisit_ = w.time() + kVisitInterval;
       Vector2 p;
       if (!BoardTargets::ScreenPoint(w, session_.camera(), "menu", p)) return false;
       session_.scripted().Tap(p);

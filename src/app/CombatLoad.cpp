@@ -60,9 +60,8 @@ CombatLoad::CombatLoad(const SceneData& data, const Shape& shape, bool visual, i
   EventsMgr::ResetForTests();
   if (!visual_) ParticleSimulator::SetVisualSimulation(false);
   world_ = std::make_unique<World>();
-  world_->screenWidth = screenW;
-  world_->screenHeight = screenH;
-  world_->reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+  world_->SetScreenSize(screenW, screenH);
+  world_->SetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
   world_->System<InputSystem>().SetBackend(&input_);
   BuildPlayScene(*world_, data);
   world_->Tick(kFrame);

@@ -51,7 +51,7 @@ void AddLabel(World& world, Transform* parent, const std::string& text, const Ve
 /// the whole sheet to fit the portrait screen; a sun from the upper left behind the camera.
 void AddViewAndLight(World& world, const Vector3& centre, float width, float height, float margin) {
   constexpr float kFov = 30.0f;
-  const float aspect = static_cast<float>(world.screenWidth) / static_cast<float>(std::max(1, world.screenHeight));
+  const float aspect = static_cast<float>(world.screenWidth()) / static_cast<float>(std::max(1, world.screenHeight()));
   const float halfH = std::max(height * 0.5f, width * 0.5f / aspect) + margin;
   const float dist = halfH / std::tan(kFov * 0.5f * 3.14159265f / 180.0f);
 

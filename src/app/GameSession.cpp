@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/QuitSignals.h"
 #include "app/StartupClock.h"
 #include "core/SceneLoader.h"
 #include "engine/ads.h"
@@ -22,13 +23,8 @@
 
 GameSession::GameSession(Options options) : options_(std::move(options)) {
   data_ = SceneData::Load(options_.assetsDir);
-  if (!options_.withLoadingScene) {
-    // Every mode checks the whole scene data: the loading scene's part too, though only a window shows it.
-    World probe;
-    probe.screenWidth = options_.screenWidth;
-    probe.screenHeight = options_.screenHeight;
-    BuildLoadingSceneObjects(probe, data_);
-  }
+  // Every mode checks the same scene data: also the parts that only a window or a read-only store shows.
+  CheckSceneData(data_, options_.screenWidth, options_.screenHeight);
   // After the scene's own data, so that an error there is the one reported.
   BalanceTables::SetCurrent(ReadBalanceTables(
       options_.tablesFile.empty() ? (std::filesystem::path(options_.assetsDir) / "balance.json").string()
@@ -80,10 +76,9 @@ void GameSession::BuildWorld(bool play) {
   world_.reset();
   world_ = std::make_unique<World>();
   quitSent_ = false;
-  world_->screenWidth = options_.screenWidth;
-  world_->screenHeight = options_.screenHeight;
-  world_->reachability = options_.network == "offline" ? NetworkReachability::NotReachable
-                                                       : NetworkReachability::ReachableViaLocalAreaNetwork;
+  world_->SetScreenSize(options_.screenWidth, options_.screenHeight);
+  world_->SetReachability(options_.network == "offline" ? NetworkReachability::NotReachable
+                                                        : NetworkReachability::ReachableViaLocalAreaNetwork);
   world_->System<InputSystem>().SetBackend(&combined_);
   world_->System<InputSystem>().SetTap(tap_);
   inPlay_ = play;
@@ -106,6 +101,10 @@ void GameSession::BuildWorld(bool play) {
 }
 
 void GameSession::Frame(float dt) {
+  if (QuitSignalled()) {
+    Quit();
+    return;
+  }
   justBuilt_ = false;
   ++frames_;
   if (observer_) observer_->BeforeFrame(*this, dt);
@@ -113,7 +112,7 @@ void GameSession::Frame(float dt) {
   ads_->Pump(dt);
   world_->Tick(dt);
   if (observer_) observer_->AfterFrame(*this);
-  if (world_->quitRequested) {
+  if (world_->quitRequested()) {
     Quit();
     return;
   }
@@ -122,15 +121,15 @@ void GameSession::Frame(float dt) {
 }
 
 void GameSession::RunFor(float seconds) {
-  const double end = world_->time + seconds;
-  while (world_->time + 1e-6 < end && !world_->quitRequested) Frame(1.0f / 60.0f);
+  const double end = world_->time() + seconds;
+  while (world_->time() + 1e-6 < end && !world_->quitRequested()) Frame(1.0f / 60.0f);
 }
 
 void GameSession::Quit() {
   if (!world_ || quitSent_) return;
   quitSent_ = true;
   if (observer_) observer_->BeforeQuit(*this);
-  world_->quitRequested = true;
+  world_->RequestQuit();
   world_->SendQuit();
 }
 
@@ -140,8 +139,7 @@ void GameSession::SetScreenSize(int w, int h) {
   options_.screenWidth = w;
   options_.screenHeight = h;
   if (world_) {
-    world_->screenWidth = w;
-    world_->screenHeight = h;
+    world_->SetScreenSize(w, h);
   }
 }
 

@@ -85,7 +85,7 @@ class GameSession {
   /// True from the building of a scene until its first frame has run: nothing of it is in place yet
   /// (no start-up, no labels), so a window keeps showing the previous frame.
   bool sceneJustBuilt() const { return justBuilt_; }
-  bool quitRequested() const { return world_ && world_->quitRequested; }
+  bool quitRequested() const { return world_ && world_->quitRequested(); }
   /// Sends the quit notification (the save-all runs) to the current scene, once per scene: a quit
   /// the game asked for (the dialogs' buttons) is sent by Frame, so every mode saves on every path.
   void Quit();

@@ -37,6 +37,8 @@ void AddDump(GameSession&, nlohmann::ordered_json& j) {
   if (menu)
     for (MenuUI::Row r : menu->rowsShown()) rows.push_back(MenuUI::RowName(r));
   j["menuRows"] = rows;
+  const std::string notice = menu ? menu->noticeShown() : std::string();
+  j["menuNotice"] = notice.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(notice);
 }
 
 const bool kRegistered = [] {

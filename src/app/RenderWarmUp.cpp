@@ -97,8 +97,7 @@ constexpr unsigned kBackgroundGroups[] = {kOpaqueMesh, kAdditiveParticles | kTex
 /// A camera, the sun with hard shadows and the given parts, ticked once so that everything is placed.
 std::unique_ptr<World> BuildScene(int width, int height, unsigned parts) {
   auto w = std::make_unique<World>();
-  w->screenWidth = width;
-  w->screenHeight = height;
+  w->SetScreenSize(width, height);
   GameObject* cam = w->CreateGameObject("Main Camera");
   cam->tag = "MainCamera";
   cam->transform()->SetPosition(Vector3(0.0f, 8.0f, 0.0f));

@@ -118,7 +118,7 @@ class ReplayCheck : public FrameObserver, public InputBackend {
   }
   void Fail(GameSession& session, size_t index, const std::string& what) {
     failed_ = true;
-    double t = session.world().time;
+    double t = session.world().time();
     int64_t second = static_cast<int64_t>(std::floor(t));
     if (index < replay_.chunks.size()) {
       // A chunk closed by the turn of a second holds that second; the others end within theirs.

@@ -81,7 +81,7 @@ void ReplayRecorder::OnInput(InputKind kind, Vector2 screen) {
 
 void ReplayRecorder::AfterFrame(GameSession& session) {
   if (!recording_) return;
-  const auto second = static_cast<int64_t>(std::floor(session.world().time));
+  const auto second = static_cast<int64_t>(std::floor(session.world().time()));
   if (second == second_) return;
   second_ = second;
   CloseChunk(session, ReplayChunk::Close::Second);
@@ -96,7 +96,7 @@ void ReplayRecorder::BeforeQuit(GameSession& session) {
 
 void ReplayRecorder::CloseChunk(GameSession& session, ReplayChunk::Close close) {
   chunk_.close = close;
-  chunk_.time = session.world().time;
+  chunk_.time = session.world().time();
   ReplayState state;
   if (session.inPlayScene()) state = ReplayStateOf(DumpState(session));
   chunk_.hash = std::move(state.hash);

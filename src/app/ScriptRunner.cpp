@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <sstream>
 
@@ -12,6 +11,7 @@
 #include "core/GameRunManager.h"
 #include "core/PlayDatas.h"
 #include "core/UITarget.h"
+#include "engine/BoundedFile.h"
 #include "engine/render.h"
 #include "engine/ui.h"
 #include "save/MyDataManager.h"
@@ -23,8 +23,10 @@ constexpr float kFrame = 1.0f / 60.0f;
 /// beyond these is a mistake (or not a script at all), and must not hang or exhaust the machine.
 constexpr size_t kMaxScriptBytes = 4u << 20;
 constexpr size_t kMaxLineBytes = 4096;
-/// One wait is at most a day of game time.
+/// One wait is at most a day of game time, a whole script at most a week (a file of nothing but
+/// waits would otherwise run for centuries).
 constexpr double kMaxWaitSeconds = 86400.0;
+constexpr double kMaxScriptSeconds = 7.0 * 86400.0;
 constexpr int kDragSteps = 8;
 /// Frames to let a release or a key settle after the last queued touch was seen.
 constexpr int kSettleFrames = 1;
@@ -40,7 +42,9 @@ std::vector<Contributor>& Contributors() {
   return list;
 }
 
-std::vector<std::string> Words(const std::string& line) {
+/// The words of a script line, its comment left off.
+std::vector<std::string> Words(std::string line) {
+  if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
   std::istringstream in(line);
   std::vector<std::string> w;
   std::string s;
@@ -68,7 +72,7 @@ void RegisterDumpContributor(const std::string& name, DumpContributor fn) {
 nlohmann::ordered_json DumpState(GameSession& session) {
   World& world = session.world();
   nlohmann::ordered_json j;
-  j["time"] = world.time;
+  j["time"] = world.time();
   j["money"] = PlayDatas::lAllMoney;
   MyDataManager* data = MyDataManager::_instance;
   j["coins"] = data ? data->GetCoin() : 0;
@@ -103,15 +107,14 @@ bool ScriptRunner::Load(const std::string& path) {
   };
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) return refuse("it is a folder, not a file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return refuse("it cannot be opened");
-  // Read in bounded pieces: the file may be a device or a pipe that never ends.
+  // Only a regular file, read to a bound: a FIFO would block the game, a device never ends.
   std::string text;
-  char buf[1 << 16];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-    text.append(buf, static_cast<size_t>(in.gcount()));
-    if (text.size() > kMaxScriptBytes)
-      return refuse("it is longer than " + std::to_string(kMaxScriptBytes >> 20) + " MiB");
+  switch (ReadRegularFile(path, kMaxScriptBytes, text)) {
+    case FileRead::Ok: break;
+    case FileRead::Missing: return refuse("it does not exist");
+    case FileRead::NotAFile: return refuse("it is not a file");
+    case FileRead::TooLarge: return refuse("it is longer than " + std::to_string(kMaxScriptBytes >> 20) + " MiB");
+    case FileRead::Unreadable: return refuse("it cannot be opened");
   }
   size_t start = 0;
   while (start < text.size()) {
@@ -127,6 +130,18 @@ bool ScriptRunner::Load(const std::string& path) {
     }
     lines_.push_back(std::move(line));
     start = end + 1;
+  }
+  // The waits alone must fit the script's bound: refused now rather than days of game time later.
+  double waits = 0.0;
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    const std::vector<std::string> w = Words(lines_[i]);
+    double s = 0.0;
+    if (w.size() != 2 || w[0] != "wait" || !ParseSeconds(w[1], s)) continue;  // reported when it runs
+    waits += s;
+    if (waits > kMaxScriptSeconds) {
+      next_ = i;
+      return Fail("the script's waits add up to more than a week (604800 s) of game time");
+    }
   }
   return true;
 }
@@ -145,11 +160,11 @@ bool ScriptRunner::Resolve(const std::string& target, Vector2& out) {
     return Fail("cannot reach " + target + ": " + why);
   // Every touch lands on the screen, like a finger's: a point beyond it is a mistake in the script.
   const World& world = session_.world();
-  if (!(out.x >= 0.0f && out.y >= 0.0f && out.x < static_cast<float>(world.screenWidth) &&
-        out.y < static_cast<float>(world.screenHeight))) {
+  if (!(out.x >= 0.0f && out.y >= 0.0f && out.x < static_cast<float>(world.screenWidth()) &&
+        out.y < static_cast<float>(world.screenHeight()))) {
     std::ostringstream s;
-    s << "cannot reach " << target << ": (" << out.x << ", " << out.y << ") lies outside the " << world.screenWidth
-      << "x" << world.screenHeight << " screen";
+    s << "cannot reach " << target << ": (" << out.x << ", " << out.y << ") lies outside the " << world.screenWidth()
+      << "x" << world.screenHeight() << " screen";
     return Fail(s.str());
   }
   return true;
@@ -183,10 +198,15 @@ ScriptRunner::Status ScriptRunner::Step() {
     GameRunManager* g = GameRunManager::_instance;
     if (!g || !g->started() || session_.world().frameCount() < 2) return status_;
     started_ = true;
+    startTime_ = session_.world().time();
+  }
+  if (session_.world().time() - startTime_ > kMaxScriptSeconds) {
+    Fail("the script has run for more than a week (604800 s) of game time");
+    return status_;
   }
   for (;;) {
     if (wait_ == Wait::Time) {
-      if (session_.world().time + 1e-6 < waitUntil_) return status_;
+      if (session_.world().time() + 1e-6 < waitUntil_) return status_;
       wait_ = Wait::None;
     } else if (wait_ == Wait::Scroll) {
       // The drag has been played and the contents have stopped coasting: try the line again.
@@ -217,9 +237,7 @@ ScriptRunner::Status ScriptRunner::Step() {
 }
 
 bool ScriptRunner::Execute(const std::string& raw) {
-  std::string line = raw;
-  if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-  const std::vector<std::string> w = Words(line);
+  const std::vector<std::string> w = Words(raw);
   if (w.empty()) return true;
   const std::string& cmd = w[0];
   auto args = [&](size_t n) {
@@ -234,8 +252,10 @@ bool ScriptRunner::Execute(const std::string& raw) {
     if (!ParseSeconds(w[1], s))
       return Fail("wait wants a number of seconds from 0 to " + std::to_string(static_cast<int>(kMaxWaitSeconds)) +
                   " (a day), got \"" + w[1] + "\"");
+    if (session_.world().time() + s - startTime_ > kMaxScriptSeconds)
+      return Fail("the script's waits add up to more than a week (604800 s) of game time");
     wait_ = Wait::Time;
-    waitUntil_ = session_.world().time + s;
+    waitUntil_ = session_.world().time() + s;
     return true;
   }
   if (cmd == "tap") {

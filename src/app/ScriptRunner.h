@@ -14,7 +14,9 @@
 // scrolled into view with real drags (a bounded number; still clipped after them is a bad line).
 // Every touch lands at the target's on-screen position through the main camera.
 // The end of the file ends the run at once with no notification, as a killed app would. A line that
-// cannot be read stops the run with "FILE:LINE: problem" on the error stream and exit code 2.
+// cannot be read stops the run with "FILE:LINE: problem" on the error stream and exit code 2; so does
+// a file that is not a regular file or is over 4 MiB, and waits that add up to more than a week of
+// game time (refused when the file is read), or a run that lasts longer than that.
 
 #include <functional>
 #include <iosfwd>
@@ -66,6 +68,8 @@ class ScriptRunner {
   size_t next_ = 0;
   enum class Wait { None, Time, Input, Scroll } wait_ = Wait::None;
   double waitUntil_ = 0.0;
+  /// Game time when the commands began (the script's running time is bounded from there).
+  double startTime_ = 0.0;
   int settleFrames_ = 0;
   bool started_ = false;
   Status status_ = Status::Running;

@@ -45,7 +45,8 @@ void BuildUIGallery(World& world, const SceneData&) {
   GameObject* rootObj = world.CreateGameObject("UI Root");
   rootObj->AddComponent<UIRoot>();
   Transform* root = rootObj->transform();
-  const float H = 1080.0f * static_cast<float>(world.screenHeight) / static_cast<float>(std::max(1, world.screenWidth));
+  const float H =
+      1080.0f * static_cast<float>(world.screenHeight()) / static_cast<float>(std::max(1, world.screenWidth()));
 
   Sprite(world, root, "white", {0, 0}, {1080, H}, 0, UISpriteType::Simple, Color(0.16f, 0.20f, 0.30f, 1));
   auto* title = Label(world, root, "UI atlas", {0, H / 2 - 40}, 44, 5, Color(1), FontStyle::Bold);
@@ -91,7 +92,7 @@ void BuildUIGallery(World& world, const SceneData&) {
   radial->fillAmount = 0.7f;
 
   Sprite(world, root, "toggle_on", {130, y + 30}, {128, 64}, 2);
-  auto* big = Label(world, root, "$ 12.5K", {130, y - 40}, 48, 3, Color(1.0f, 0.85f, 0.25f, 1), FontStyle::Bold);
+  auto* big = Label(world, root, "$12.5 K", {130, y - 40}, 48, 3, Color(1.0f, 0.85f, 0.25f, 1), FontStyle::Bold);
   big->effect = UILabelEffect::Outline;
   big->effectColor = Color(0.25f, 0.12f, 0.0f, 1);
   big->effectDistance = {4, 4};

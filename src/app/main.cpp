@@ -2,31 +2,23 @@
 
 #include <CLI/CLI.hpp>
 
-#include <sys/mman.h>
-
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <future>
 #include <iostream>
-#include <thread>
 #include <vector>
 
 #include "app/GameSession.h"
 #include "app/SaveCommand.h"
-#include "engine/FontAtlas.h"
-#include "engine/UIAtlas.h"
-#include "engine/audio.h"
 #include "engine/display.h"
 #include "engine/particles.h"
-#include "platform/sdl/SdlAudio.h"
 #include "engine/savestore.h"
 #include "scene/SceneData.h"
 
@@ -34,15 +26,11 @@
 #include "app/ReplayPlayer.h"
 #include "app/ReplayRecorder.h"
 #include "app/CombatLoad.h"
-#include "app/MenuScreenshot.h"
-#include "app/RenderWarmUp.h"
+#include "app/QuitSignals.h"
 #include "app/ScriptRunner.h"
+#include "app/WindowRun.h"
 #include "app/StartupClock.h"
-#include "core/LoadingScene.h"
-#include "app/Gallery.h"
-#include "app/UIGallery.h"
 #include "effects/art/AppIcon.h"
-#include "effects/art/UIPictures.h"
 #include "engine/png.h"
 
 namespace {
@@ -122,38 +110,6 @@ class Recording {
   bool explicit_ = false;
 };
 
-/// The frame-rate line of a --frames run: frames over the wall time they took, and the median frame.
-void PrintFrameRate(std::vector<double>& frameMs) {
-  if (frameMs.empty()) return;
-  double total = 0.0;
-  for (double ms : frameMs) total += ms;
-  std::sort(frameMs.begin(), frameMs.end());
-  std::printf("fps %.1f over %zu frames (median frame %.2f ms, slowest %.2f ms)\n",
-              1000.0 * static_cast<double>(frameMs.size()) / total, frameMs.size(), frameMs[frameMs.size() / 2],
-              frameMs.back());
-  std::fflush(stdout);
-}
-
-/// A window's process, once the renderer has compiled what play draws: the shader compiler's and the
-/// atlases' start-up allocations, freed by now, go back to the system instead of staying in the heap
-/// for the rest of play, and so do the resident pages of the compiler's own code (the software
-/// rasteriser's LLVM, some 50 MB, read again only when a new shader variant compiles: its code pages
-/// are never written, so dropping them only means reading them from the page cache then).
-void ReturnFreedMemory() {
-#ifdef __GLIBC__
-  malloc_trim(0);
-#endif
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  while (std::getline(maps, line)) {
-    unsigned long start = 0, end = 0;
-    char perms[8] = {};
-    if (std::sscanf(line.c_str(), "%lx-%lx %7s", &start, &end, perms) != 3) continue;
-    if (std::strcmp(perms, "r-xp") != 0 || line.find("/libLLVM") == std::string::npos) continue;
-    madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
-  }
-}
-
 /// A window's process keeps its heap tight: the software rasteriser's threads need no arena each,
 /// and big buffers (pictures, textures, compiler scratch) are mapped and unmapped whole rather
 /// than left in the heap when freed.
@@ -174,6 +130,20 @@ bool ParseSize(const std::string& s, int& w, int& h) {
   w = a;
   h = b;
   return true;
+}
+
+/// A run's length in game seconds: a number from 0 up to 1e8 (over three years of play). NaN, a
+/// negative and an infinite length are mistakes, never a default or an endless run.
+CLI::Validator GameSeconds() {
+  return CLI::Validator(
+      [](std::string& s) -> std::string {
+        char* end = nullptr;
+        const double v = std::strtod(s.c_str(), &end);
+        if (s.empty() || end != s.c_str() + s.size() || !std::isfinite(v) || v < 0.0 || v > 1e8)
+          return "game seconds must be a number from 0 to 100000000, got \"" + s + "\"";
+        return {};
+      },
+      "SECONDS");
 }
 
 std::string AssetsOrDie(const char* argv0) {
@@ -207,194 +177,16 @@ int RunHeadless(GameSession& session, const Flags& f) {
 }
 
 int RunWindow(GameSession& session, const Flags& f, int w, int h) {
-  // The UI and font atlases are laid out here (reading the fonts may log) and painted on the CPU
-  // beside the window's and GL's start-up rather than in the first frame; nothing else touches them
-  // until they are done (leaving this function waits too).
-  FontAtlas::Shared();
-  UIPictures::Install();
-  StartupClock::Mark("atlases laid out");
-  // Before the first thread of this process starts (see PrepareDisplay).
-  PrepareDisplay();
-  StartupClock::Mark("window system connected");
-  auto atlases = std::async(std::launch::async, [] {
-    UIAtlas::Shared().Pixels();
-    FontAtlas::Shared().Pixels();
-    StartupClock::Mark("atlases painted");
-  });
-  StartupClock::Mark("opening the window");
-  auto display = OpenDisplay(w, h, "Merge Lanes", !f.screenshot.empty());
-  if (!display) {
-    std::cerr << "mergelanes: no display could be opened (run under xvfb-run, or use --headless)\n";
-    return 1;
-  }
-  StartupClock::Mark("window and GL context open");
-  atlases.wait();
-  display->SetIcon(64, 64, AppIcon::Render(64));
-  // The window feeds the session's input; the link is cut before the window goes.
-  session.SetInputBackend(display->input());
-  struct InputGuard {
-    GameSession& s;
-    ~InputGuard() { s.SetInputBackend(nullptr); }
-  } inputGuard{session};
-  const bool shooting = !f.screenshot.empty();
-  if (shooting) display->SetVsync(false);
-
-  if (!f.gallery.empty()) {
-    World world;
-    world.screenWidth = display->screenWidth();
-    world.screenHeight = display->screenHeight();
-    if (f.gallery == "ui") BuildUIGallery(world, session.data());
-    else BuildGallery(world, f.gallery);
-    for (int i = 0; i < 3; ++i) {
-      display->PumpEvents(world);
-      world.Tick(1.0f / 60.0f);
-      display->Render(world);
-    }
-    return display->SaveScreenshot(f.screenshot) ? 0 : 1;
-  }
-
-  // Sound only with a window. The device opens on a thread of its own while the loading scene runs;
-  // clips are synthesised when the play scene is built, so that waits for the device first. The
-  // device is released before the window closes SDL.
-  struct AudioGuard {
-    std::future<std::unique_ptr<AudioBackend>> opening;
-    std::string error;
-    void Join() {
-      if (!opening.valid()) return;
-      auto device = opening.get();
-      if (device) Audio::SetBackend(std::move(device));
-      else Debug::LogWarning("no sound: " + error);
-    }
-    ~AudioGuard() {
-      if (opening.valid()) opening.wait();
-      Audio::SetBackend(nullptr);
-    }
-  } audioGuard;
-  // The shaders of play compile on threads of their own while the loading screen shows; the play
-  // scene is built only once they are done (the threads read the render components of every world).
-  RenderWarmUp warmUp;
-  const bool warmingInBackground = !shooting && warmUp.StartBackground(*display);
-  if (warmingInBackground) StartupClock::Mark("background warm-up started");
-  if (!shooting) {
-    audioGuard.opening =
-        std::async(std::launch::async, [&audioGuard] { return CreateSdlAudioBackend(&audioGuard.error); });
-  }
-  session.OnBeforePlayScene([&audioGuard, &warmUp, &display] {
-    audioGuard.Join();
-    warmUp.FinishBackground(*display);
-  });
-  session.Start();
-  StartupClock::Mark("loading scene built");
-  // A script or the bot plays through the same touches as in headless mode, visibly.
-  std::unique_ptr<ScriptRunner> script;
-  if (!f.script.empty()) {
-    script = std::make_unique<ScriptRunner>(session, std::cout, std::cerr);
-    if (!script->Load(f.script)) return 2;
-  }
-  std::unique_ptr<Bot> bot;
-  bool menuOpened = f.menu.empty();
-  auto last = std::chrono::steady_clock::now();
-  int frames = 0;
-  bool firstPlayFrameSeen = false;
-  int warmUpStep = 0;  // next step of RenderWarmUp
-  bool loadingFramePresented = false;
-  bool firstPlayFrameDrawn = false;
-  std::vector<double> frameMs;
-  if (f.frames > 0) frameMs.reserve(static_cast<size_t>(f.frames));
-  auto frameStart = std::chrono::steady_clock::now();
-  auto lastDrawn = frameStart;
-  bool lastDrawnInPlay = false;
-  while (true) {
-    if (!display->PumpEvents(session.world())) {
-      session.Quit();
-      break;
-    }
-    session.SetScreenSize(display->screenWidth(), display->screenHeight());
-    if (f.bot && !bot && session.inPlayScene()) bot = std::make_unique<Bot>(session);
-    if (bot) bot->Think();
-    if (!menuOpened) menuOpened = OpenMenuForScreenshot(session, f.menu);
-    if (script && script->Step() != ScriptRunner::Status::Running) return script->exitCode();
-    float dt;
-    if (shooting || script) {
-      // Screenshots and scripts step game time exactly, whatever the machine's speed, so a script
-      // plays the same game in a window as headless.
-      dt = 1.0f / 60.0f;
-    } else {
-      const auto now = std::chrono::steady_clock::now();
-      dt = std::chrono::duration<float>(now - last).count();
-      // A slow frame of play is stretched no further than 0.1 s of game time; the loading scene
-      // runs on the clock, so that the renderer's warm-up on its first frame does not delay play.
-      if (session.inPlayScene()) dt = std::min(0.1f, dt);
-      last = now;
-    }
-    session.Frame(dt);
-    if (session.quitRequested()) {
-      session.Quit();
-      break;
-    }
-    const bool due =
-        shooting && session.inPlayScene() && !session.sceneJustBuilt() && session.world().time + 1e-6 >= f.at;
-    // Between shots the frame is simulated but not drawn, to reach the moment quickly.
-    const bool drawn = (!shooting || due) && !session.sceneJustBuilt();
-    if (drawn) display->Render(session.world());
-    if (drawn && !shooting && !loadingFramePresented && !session.inPlayScene()) {
-      loadingFramePresented = true;
-      display->Present();  // Render may leave the frame to be shown by the next one
-      StartupClock::Mark("first loading frame presented");
-    }
-    // The loading screen is up: what the first play frame draws is compiled now, within the loading
-    // delay (fetched from the shader cache once the background threads have filled it); the rest in
-    // the frames just after it, under the loading picture's fade.
-    if (drawn && warmUpStep == 0 && !shooting && !session.inPlayScene() && warmUp.BackgroundDone(*display)) {
-      if (warmingInBackground) StartupClock::Mark("background warm-up done");
-      warmUp.FinishBackground(*display);
-      RenderWarmUp::Draw(*display, warmUpStep++);
-      StartupClock::Mark("renderer warmed up for the first play frame");
-    } else if (drawn && warmUpStep < RenderWarmUp::kSteps && session.inPlayScene() && firstPlayFrameDrawn &&
-               !shooting) {
-      RenderWarmUp::Draw(*display, warmUpStep++);
-      if (warmUpStep == RenderWarmUp::kSteps) {
-        StartupClock::Mark("renderer warmed up");
-        ReturnFreedMemory();
-      }
-    }
-    if (drawn && session.inPlayScene()) firstPlayFrameDrawn = true;
-    if (due) return display->SaveScreenshot(f.screenshot) ? 0 : 1;
-    // Traced: the slow frames of the first seconds of play, where a shader compiled on first use
-    // would show as a hitch.
-    if (StartupClock::Tracing() && drawn && session.inPlayScene() && StartupClock::MsSinceProcessStart() < 10000.0) {
-      const auto now = std::chrono::steady_clock::now();
-      const double ms = std::chrono::duration<double, std::milli>(now - lastDrawn).count();
-      if (lastDrawnInPlay && ms > 30.0) {
-        char line[96];
-        std::snprintf(line, sizeof line, "slow play frame: %.0f ms (warm-up step %d)", ms, warmUpStep);
-        StartupClock::Mark(line);
-      }
-      lastDrawn = now;
-      lastDrawnInPlay = true;
-    }
-    if (f.frames > 0 && drawn && session.inPlayScene()) {
-      ++frames;
-      const auto now = std::chrono::steady_clock::now();
-      if (firstPlayFrameSeen) frameMs.push_back(std::chrono::duration<double, std::milli>(now - frameStart).count());
-      frameStart = now;
-      if (!firstPlayFrameSeen) {
-        firstPlayFrameSeen = true;
-        display->Present();
-        StartupClock::Mark("first play frame presented");
-        const double ms = StartupClock::MsSinceProcessStart();
-        std::printf("first play frame after %.0f ms (%.0f ms beside the loading scene's %.0f ms)\n", ms,
-                    ms - 1000.0 * LoadingScene::kLoadDelay, 1000.0 * LoadingScene::kLoadDelay);
-        std::fflush(stdout);
-      }
-      if (frames >= f.frames) {
-        PrintFrameRate(frameMs);
-        session.Quit();
-        break;
-      }
-    }
-  }
-  return 0;
+  WindowRun::Options o;
+  o.screenshot = f.screenshot;
+  o.at = f.at;
+  o.gallery = f.gallery;
+  o.script = f.script;
+  o.menu = f.menu;
+  o.bot = f.bot;
+  o.frames = f.frames;
+  WindowRun run(session, std::move(o));
+  return run.Run(w, h);
 }
 
 /// --frames N --load NAME: the play scene under a fixed combat load in a window; ten seconds of game
@@ -504,7 +296,7 @@ int main(int argc, char** argv) {
   // Headless runs see a screen of this size too, so the camera fit and touch positions match a window's.
   app.add_option("--size", f.size, "Screen size WxH, of the window or of a headless run (default 540x960)");
   app.add_flag("--headless", f.headless, "Run without a window, as fast as the CPU allows");
-  app.add_option("--seconds", f.seconds, "Game seconds to run headless, then quit");
+  app.add_option("--seconds", f.seconds, "Game seconds to run headless, then quit")->check(GameSeconds());
   app.add_option("--script", f.script, "Run a file of timed touches against the game");
   app.add_option("--screenshot", f.screenshot, "Write the frame at --at seconds of game time to this PNG");
   app.add_option("--at", f.at, "Game time of the screenshot, in seconds");
@@ -526,7 +318,7 @@ int main(int argc, char** argv) {
 
   CLI::App* sim = app.add_subcommand("sim", "Headless game played by the bot through touches");
   common(sim);
-  sim->add_option("--seconds", f.seconds, "Game seconds to play")->required();
+  sim->add_option("--seconds", f.seconds, "Game seconds to play")->required()->check(GameSeconds());
   sim->add_option("--report", f.report, "Write the JSON report here")->required();
   sim->add_option("--record", f.record, "Record this play into a replay file (see `replay`)");
 
@@ -583,6 +375,8 @@ int main(int argc, char** argv) {
   bool busy = false;
   const std::unique_ptr<SaveFolderLock> folderLock = HoldSaveFolder(saveDir, std::cerr, busy);
   if (busy) return 1;
+  // The drawing benchmark has no session to quit: there the window system's own handling stays.
+  if (f.load.empty()) InstallQuitSignals();
   // Without a window nobody sees particles move: keep their births and lifetimes, skip their motion.
   if (f.headless || *sim) ParticleSimulator::SetVisualSimulation(false);
   try {

@@ -147,8 +147,8 @@ bool BoardTargets::Project(World& world, const Camera* camera, const Vector3& p,
   if (!camera) return false;
   const Vector3 s = camera->WorldToScreenPoint(p);
   if (s.z <= 0.0f) return false;
-  if (s.x < 0.0f || s.y < 0.0f || s.x >= static_cast<float>(world.screenWidth) ||
-      s.y >= static_cast<float>(world.screenHeight))
+  if (s.x < 0.0f || s.y < 0.0f || s.x >= static_cast<float>(world.screenWidth()) ||
+      s.y >= static_cast<float>(world.screenHeight()))
     return false;
   out = Vector2(s.x, s.y);
   return true;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/text3d.h"
+#include "engine/ui.h"
 
 namespace {
 constexpr float kPi = 3.14159265358979323846f;
@@ -28,10 +28,7 @@ float BuyRefusedCue::ShakeAt(float t) const {
 }
 
 void BuyRefusedCue::Play() {
-  if (!running_) {
-    if (txtPrice) rest_ = txtPrice->color;
-    if (tranShake) restPos_ = tranShake->localPosition();
-  }
+  if (!running_ && tranShake) restPos_ = tranShake->localPosition();
   running_ = true;
   age_ = 0.0f;
   Update();
@@ -40,11 +37,11 @@ void BuyRefusedCue::Play() {
 void BuyRefusedCue::Update() {
   if (!running_) return;
   const float flash = FlashAt(age_);
-  if (txtPrice) txtPrice->color = rest_ + (colFlash - rest_) * flash;
+  if (wgtFlash) wgtFlash->color = Color(colFlash.r, colFlash.g, colFlash.b, colFlash.a * flash);
   if (tranShake) tranShake->SetLocalPosition(restPos_ + Vector3(ShakeAt(age_), 0.0f, 0.0f));
   if (!playing()) {
     running_ = false;
-    if (txtPrice) txtPrice->color = rest_;
+    if (wgtFlash) wgtFlash->color = Color(colFlash.r, colFlash.g, colFlash.b, 0.0f);
     if (tranShake) tranShake->SetLocalPosition(restPos_);
     return;
   }

@@ -1,25 +1,26 @@
 #pragma once
-// The answer to a purchase refused for lack of money: the price label flashes red and the buy
-// button shakes from side to side. The sound and the rules of the purchase are the board's; this is
+// The answer to a purchase refused for lack of money: the buy button flashes red and shakes from
+// side to side. The sound and the rules of the purchase are the board's; this is
 // only the look.
 
 #include "engine/engine.h"
 
-class TextMesh;
+class UIWidget;
 
 class BuyRefusedCue final : public Component {
  public:
   static inline BuyRefusedCue* _instance = nullptr;
 
-  TextMesh* txtPrice = nullptr;
-  /// The object that shakes (the buy button with its tower and label).
+  /// A red layer over the button's face, see-through at rest; its alpha follows the flash.
+  UIWidget* wgtFlash = nullptr;
+  /// The object that shakes (the button on the screen).
   Transform* tranShake = nullptr;
   Color colFlash{1.0f, 0.23f, 0.2f, 1.0f};
-  /// The label is fully red for `fHold` seconds, then returns to its colour by `fFlashTime`.
+  /// The button is fully red for `fHold` seconds, then returns to its look by `fFlashTime`.
   float fHold = 0.25f;
   float fFlashTime = 0.45f;
-  /// Shake: amplitude in world units along x, cycles, length in seconds.
-  float fShakeAmplitude = 0.22f;
+  /// Shake: amplitude in canvas units along x, cycles, length in seconds.
+  float fShakeAmplitude = 14.0f;
   float fShakeCycles = 3.0f;
   float fShakeTime = 0.36f;
 
@@ -31,13 +32,12 @@ class BuyRefusedCue final : public Component {
   bool playing() const { return age_ < fFlashTime || age_ < fShakeTime; }
   /// Seconds since the last Play.
   float age() const { return age_; }
-  /// How red the label is (0 .. 1) and the button's sideways offset at `t` seconds after Play.
+  /// How red the button is (0 .. 1) and its sideways offset at `t` seconds after Play.
   float FlashAt(float t) const;
   float ShakeAt(float t) const;
 
  private:
   float age_ = 1e9f;
-  Color rest_{1.0f};
   Vector3 restPos_{0.0f};
   bool running_ = false;
 };

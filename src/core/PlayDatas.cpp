@@ -155,6 +155,12 @@ std::string PlayDatas::MinifyLong(int64_t value) {
   return std::to_string(value);
 }
 
+std::string PlayDatas::MoneyText(int64_t value) {
+  std::string out(1, '$');
+  out += MinifyLong(value);
+  return out;
+}
+
 void PlayDatas::AddDestoryEnemyNum() { AddDestoryEnemyNumOfPrg(1); }
 
 void PlayDatas::AddDestoryEnemyNumOfPrg(int64_t lPrgNum) {

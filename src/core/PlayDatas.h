@@ -64,6 +64,8 @@ class PlayDatas final : public Component {
   void GetFirstEnemyToEndPosResetMoveSpeed();
   void ResetEnemyMoveSpeedTime();
   static std::string MinifyLong(int64_t value);
+  /// The one way money and money prices read on screen: "$" and the `MinifyLong` figure ("$26.9 K").
+  static std::string MoneyText(int64_t value);
   void AddDestoryEnemyNum();
   void AddDestoryEnemyNumOfPrg(int64_t lPrgNum);
   void StopAddDestoryEnemyNum();

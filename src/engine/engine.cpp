@@ -253,7 +253,7 @@ void Component::Invoke(std::string_view name, float seconds) {
     Debug::LogError(std::string("Invoke: no registered call named ") + std::string(name));
     return;
   }
-  w->ScheduleCall(this, i, w->time + std::max(0.0f, seconds), 0.0f, false);
+  w->ScheduleCall(this, i, w->time() + std::max(0.0f, seconds), 0.0f, false);
 }
 
 void Component::InvokeRepeating(std::string_view name, float firstDelay, float interval) {
@@ -263,7 +263,7 @@ void Component::InvokeRepeating(std::string_view name, float firstDelay, float i
     Debug::LogError(std::string("InvokeRepeating: no registered call named ") + std::string(name));
     return;
   }
-  w->ScheduleCall(this, i, w->time + std::max(0.0f, firstDelay), interval, interval > 0.0f);
+  w->ScheduleCall(this, i, w->time() + std::max(0.0f, firstDelay), interval, interval > 0.0f);
 }
 
 void Component::CancelInvoke(std::string_view name) {
@@ -569,11 +569,11 @@ void World::RunDueCalls() {
   // Due calls run in time order. A one-shot call is retired and a repeating one rescheduled before it
   // runs, so it may cancel or re-invoke itself; a call cancelled by an earlier one in the same pass
   // does not run. Calls that a running call makes already due run in a following pass of this frame.
-  if (nextCallDue_ > time + 1e-9) return;
+  if (nextCallDue_ > time_ + 1e-9) return;
   for (int pass = 0; pass < 8; ++pass) {
     dueScratch_.clear();
     for (const auto& s : calls_)
-      if (s.alive && s.due <= time + 1e-9) dueScratch_.push_back(s);
+      if (s.alive && s.due <= time_ + 1e-9) dueScratch_.push_back(s);
     if (dueScratch_.empty()) break;
     std::sort(dueScratch_.begin(), dueScratch_.end(), [](const ScheduledCall& a, const ScheduledCall& b) {
       return a.due != b.due ? a.due < b.due : a.order < b.order;
@@ -583,7 +583,7 @@ void World::RunDueCalls() {
       if (it == calls_.end() || !it->alive) continue;
       if (it->repeating) {
         it->due += it->interval;
-        if (it->due <= time) it->due = time + it->interval;  // at most once per frame
+        if (it->due <= time_) it->due = time_ + it->interval;  // at most once per frame
       } else {
         it->alive = false;
       }
@@ -690,41 +690,41 @@ void World::Tick(float realDt) {
   World::current_ = this;
   inFrame_ = true;
   ++frameCount_;
-  unscaledDeltaTime = realDt;
-  unscaledTime += realDt;
+  unscaledDeltaTime_ = realDt;
+  unscaledTime_ += realDt;
   g_realSeconds += realDt;
 
   ForEachSystem(WorldSystem::kPlatformEventsHook, [realDt](WorldSystem* s) { s->OnPlatformEvents(realDt); });
 
-  const float scaled = std::min(realDt * timeScale, maximumDeltaTime);
+  const float scaled = std::min(realDt * timeScale_, maximumDeltaTime_);
   fixedAccumulator_ += scaled;
-  inFixedStep = true;
-  const double frameStart = time;
-  while (fixedAccumulator_ >= fixedDeltaTime - 1e-7) {
-    fixedAccumulator_ -= fixedDeltaTime;
-    deltaTime = fixedDeltaTime;
+  inFixedStep_ = true;
+  const double frameStart = time_;
+  while (fixedAccumulator_ >= fixedDeltaTime_ - 1e-7) {
+    fixedAccumulator_ -= fixedDeltaTime_;
+    deltaTime_ = fixedDeltaTime_;
     fixedStepSerial_ = ++g_fixedStepSerials;
     ForEachLive(Component::kFixedUpdateHook, [](Component* c) { c->FixedUpdate(); });
-    ForEachSystem(WorldSystem::kFixedStepHook, [this](WorldSystem* s) { s->OnFixedStep(fixedDeltaTime); });
+    ForEachSystem(WorldSystem::kFixedStepHook, [this](WorldSystem* s) { s->OnFixedStep(fixedDeltaTime_); });
   }
-  inFixedStep = false;
-  time = frameStart + scaled;
-  deltaTime = scaled;
+  inFixedStep_ = false;
+  time_ = frameStart + scaled;
+  deltaTime_ = scaled;
 
   StartPending();
   ForEachLive(Component::kUpdateHook, [](Component* c) { c->Update(); });
   RunDueCalls();
-  ForEachSystem(WorldSystem::kTweensHook, [this, realDt](WorldSystem* s) { s->OnTweens(deltaTime, realDt); });
+  ForEachSystem(WorldSystem::kTweensHook, [this, realDt](WorldSystem* s) { s->OnTweens(deltaTime_, realDt); });
   ForEachLive(Component::kLateUpdateHook, [](Component* c) { c->LateUpdate(); });
-  ForEachSystem(WorldSystem::kEndOfFrameHook, [this](WorldSystem* s) { s->OnEndOfFrame(deltaTime); });
+  ForEachSystem(WorldSystem::kEndOfFrameHook, [this](WorldSystem* s) { s->OnEndOfFrame(deltaTime_); });
   inFrame_ = false;
   FlushDestroyed();
   ForEachSystem(WorldSystem::kDrawHook, [](WorldSystem* s) { s->OnDraw(); });
 }
 
 void World::RunFor(float seconds, float frameDt) {
-  const double end = time + seconds;
-  while (time + 1e-6 < end && !quitRequested) Tick(frameDt);
+  const double end = time_ + seconds;
+  while (time_ + 1e-6 < end && !quitRequested_) Tick(frameDt);
 }
 
 void World::SendPause(bool paused) {
@@ -751,24 +751,24 @@ void World::SendQuit() {
 // ---------------------------------------------------------------------------------------------
 // Time, Application
 
-float Time::time() { return World::current_ ? static_cast<float>(World::current_->time) : 0.0f; }
-float Time::deltaTime() { return World::current_ ? World::current_->deltaTime : 0.0f; }
-float Time::unscaledDeltaTime() { return World::current_ ? World::current_->unscaledDeltaTime : 0.0f; }
-float Time::fixedDeltaTime() { return World::current_ ? World::current_->fixedDeltaTime : 0.02f; }
-float Time::timeScale() { return World::current_ ? World::current_->timeScale : 1.0f; }
+float Time::time() { return World::current_ ? static_cast<float>(World::current_->time_) : 0.0f; }
+float Time::deltaTime() { return World::current_ ? World::current_->deltaTime_ : 0.0f; }
+float Time::unscaledDeltaTime() { return World::current_ ? World::current_->unscaledDeltaTime_ : 0.0f; }
+float Time::fixedDeltaTime() { return World::current_ ? World::current_->fixedDeltaTime_ : 0.02f; }
+float Time::timeScale() { return World::current_ ? World::current_->timeScale_ : 1.0f; }
 void Time::SetTimeScale(float s) {
-  if (World::current_) World::current_->timeScale = std::max(0.0f, s);
+  if (World::current_) World::current_->timeScale_ = std::max(0.0f, s);
 }
 float Time::realtimeSinceStartup() { return static_cast<float>(g_realSeconds); }
 uint64_t Time::frameCount() { return World::current_ ? World::current_->frameCount() : 0; }
 
 void Application::Quit() {
-  if (World::current_) World::current_->quitRequested = true;
+  if (World::current_) World::current_->quitRequested_ = true;
 }
-int Application::ScreenWidth() { return World::current_ ? World::current_->screenWidth : 1080; }
-int Application::ScreenHeight() { return World::current_ ? World::current_->screenHeight : 1920; }
+int Application::ScreenWidth() { return World::current_ ? World::current_->screenWidth_ : 1080; }
+int Application::ScreenHeight() { return World::current_ ? World::current_->screenHeight_ : 1920; }
 NetworkReachability Application::internetReachability() {
-  return World::current_ ? World::current_->reachability : NetworkReachability::NotReachable;
+  return World::current_ ? World::current_->reachability_ : NetworkReachability::NotReachable;
 }
 
 NetworkReachability Application::ProbeMachineNetwork() {

@@ -228,6 +228,7 @@ namespace ComponentKind {
 inline constexpr uint32_t kUIWidget = 1u << 0;
 inline constexpr uint32_t kUIPanel = 1u << 1;
 inline constexpr uint32_t kUIBoxCollider = 1u << 2;
+inline constexpr uint32_t kUIEventReceiver = 1u << 3;
 }  // namespace ComponentKind
 
 /// T declares a ComponentKind bit of its own (not one inherited from a base).
@@ -319,15 +320,15 @@ class GameObject {
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-  /// Pool bookkeeping (owned by Pool; game code asks the pool, not these).
+ private:
+  friend class World;
+  friend class Transform;
+  // Pool bookkeeping, written and read by Pool alone: game code asks the pool.
+  friend class Pool;
   void* poolOwner = nullptr;
   int poolTemplate = -1;
   bool poolSpawned = false;
   bool poolDelayed = false;  // a delayed return is pending
-
- private:
-  friend class World;
-  friend class Transform;
   void AttachComponent(std::unique_ptr<Component> c);
   void PropagateActive(bool wasActive);
   /// Recomputes chainActive_ here and below, before any hook of the change runs.
@@ -409,21 +410,36 @@ class World {
   /// objects never reallocates them mid-play.
   void ReserveLiveLists();
 
-  // Time.
-  double time = 0.0;          // scaled seconds since the world began
-  double unscaledTime = 0.0;  // real seconds as fed to Tick
-  float deltaTime = 0.0f;     // scaled seconds of this frame (fixedDeltaTime inside FixedUpdate)
-  float unscaledDeltaTime = 0.0f;
-  float fixedDeltaTime = 0.02f;
-  float timeScale = 1.0f;
-  float maximumDeltaTime = 1.0f / 3.0f;  // longest scaled step one frame may take
-  bool inFixedStep = false;
+  // Time. Only the frame loop advances the clocks; callers choose the scale and the longest step.
+  /// Scaled seconds since the world began.
+  double time() const { return time_; }
+  /// Real seconds as fed to Tick.
+  double unscaledTime() const { return unscaledTime_; }
+  /// Scaled seconds of this frame (fixedDeltaTime inside FixedUpdate).
+  float deltaTime() const { return deltaTime_; }
+  float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+  float fixedDeltaTime() const { return fixedDeltaTime_; }
+  float timeScale() const { return timeScale_; }
+  /// A negative scale is taken as 0 (paused).
+  void SetTimeScale(float s) { timeScale_ = s > 0.0f ? s : 0.0f; }
+  /// Longest scaled step one frame may take, in seconds.
+  float maximumDeltaTime() const { return maximumDeltaTime_; }
+  void SetMaximumDeltaTime(float seconds) { maximumDeltaTime_ = seconds; }
+  bool inFixedStep() const { return inFixedStep_; }
 
   // Application.
-  int screenWidth = 1080;
-  int screenHeight = 1920;
-  NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
-  bool quitRequested = false;
+  /// Screen size in pixels, as the display (or a headless run) reports it.
+  int screenWidth() const { return screenWidth_; }
+  int screenHeight() const { return screenHeight_; }
+  void SetScreenSize(int width, int height) {
+    screenWidth_ = width;
+    screenHeight_ = height;
+  }
+  NetworkReachability reachability() const { return reachability_; }
+  void SetReachability(NetworkReachability r) { reachability_ = r; }
+  /// Set by Application::Quit (or RequestQuit); the frame runners stop at the next frame.
+  bool quitRequested() const { return quitRequested_; }
+  void RequestQuit() { quitRequested_ = true; }
   void SendPause(bool paused);
   void SendFocus(bool focused);
   void SendQuit();
@@ -451,7 +467,14 @@ class World {
     return *AddSystem<T>();
   }
 
-  // Internal: component bookkeeping used by GameObject/Component.
+ private:
+  friend struct Time;
+  friend struct Application;
+  friend class GameObject;
+  friend class Transform;
+  friend class Component;
+  static inline World* current_ = nullptr;
+  // Component bookkeeping, for GameObject and Component only.
   void RegisterComponent(Component* c);
   void ScheduleCall(Component* c, int callIndex, double due, float interval, bool repeating);
   void CancelCalls(Component* c, int callIndex);  // -1: every call of c
@@ -459,13 +482,6 @@ class World {
   void AddLive(Component* c);
   /// `c` went off: the hook lists that hold it drop it at their next walk.
   void DropLive(Component* c);
-
- private:
-  friend struct Time;
-  friend struct Application;
-  static inline World* current_ = nullptr;
-  friend class GameObject;
-  friend class Transform;
   void RunDueCalls();
   void FlushDestroyed();
   void DestroyNow(GameObject* obj);
@@ -529,6 +545,18 @@ class World {
   std::vector<std::unique_ptr<WorldSystem>> systemSlots_;  // by SystemSlot<T>(); empty where absent
   std::vector<WorldSystem*> systemOrder_;  // in order of addition; hooks index it: a system may be added while it runs
   World* previous_ = nullptr;
+  double time_ = 0.0;
+  double unscaledTime_ = 0.0;
+  float deltaTime_ = 0.0f;
+  float unscaledDeltaTime_ = 0.0f;
+  float fixedDeltaTime_ = 0.02f;
+  float timeScale_ = 1.0f;
+  float maximumDeltaTime_ = 1.0f / 3.0f;
+  bool inFixedStep_ = false;
+  int screenWidth_ = 1080;
+  int screenHeight_ = 1920;
+  NetworkReachability reachability_ = NetworkReachability::ReachableViaLocalAreaNetwork;
+  bool quitRequested_ = false;
 };
 
 /// Time of the current world.

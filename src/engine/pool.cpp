@@ -12,7 +12,7 @@ class PoolRegistry : public WorldSystem {
   std::vector<std::unique_ptr<Pool>> pools;
   void OnEndOfFrame(float) override {
     World* w = World::Current();
-    for (auto& p : pools) p->ProcessDelayed(w ? w->time : 0.0);
+    for (auto& p : pools) p->ProcessDelayed(w ? w->time() : 0.0);
   }
 };
 }  // namespace
@@ -151,12 +151,12 @@ void Pool::Despawn(GameObject* obj, float seconds) {
   if (obj->poolDelayed) {
     for (auto& d : delayed_)
       if (d.obj == obj) {
-        d.due = world_.time + seconds;
+        d.due = world_.time() + seconds;
         return;
       }
   }
   obj->poolDelayed = true;
-  delayed_.push_back({obj, world_.time + seconds});
+  delayed_.push_back({obj, world_.time() + seconds});
 }
 
 void Pool::ProcessDelayed(double now) {

@@ -149,12 +149,12 @@ Camera* Camera::MainOf(const World& world) {
 
 int Camera::pixelWidth() const {
   const World* w = gameObject ? gameObject->world() : World::Current();
-  return w ? std::max(1, w->screenWidth) : 1;
+  return w ? std::max(1, w->screenWidth()) : 1;
 }
 
 int Camera::pixelHeight() const {
   const World* w = gameObject ? gameObject->world() : World::Current();
-  return w ? std::max(1, w->screenHeight) : 1;
+  return w ? std::max(1, w->screenHeight()) : 1;
 }
 
 float Camera::aspect() const { return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight()); }
@@ -243,7 +243,7 @@ void TrailRenderer::LateUpdate() {
     return;
   }
   const World* w = gameObject->world();
-  Sample(transform->position(), w ? w->time : 0.0);
+  Sample(transform->position(), w ? w->time() : 0.0);
 }
 
 void TrailRenderer::Sample(const Vector3& position, double now) {

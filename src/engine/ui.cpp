@@ -78,13 +78,14 @@ float AncestorAlpha(const Transform* t) {
 // UIRoot
 
 float UIRoot::pixelSizeAdjustment() const {
-  const int w = gameObject ? gameObject->world()->screenWidth : Application::ScreenWidth();
+  const int w = gameObject ? gameObject->world()->screenWidth() : Application::ScreenWidth();
   return static_cast<float>(manualWidth) / static_cast<float>(std::max(1, w));
 }
 
 Vector2 UIRoot::virtualSize() const {
   const World* w = gameObject ? gameObject->world() : World::Current();
-  const float sw = static_cast<float>(w ? w->screenWidth : 1080), sh = static_cast<float>(w ? w->screenHeight : 1920);
+  const float sw = static_cast<float>(w ? w->screenWidth() : 1080),
+              sh = static_cast<float>(w ? w->screenHeight() : 1920);
   const float k = pixelSizeAdjustment();
   return {sw * k, sh * k};
 }
@@ -92,14 +93,15 @@ Vector2 UIRoot::virtualSize() const {
 Vector2 UIRoot::ScreenToUI(Vector2 s) const {
   const World* w = gameObject->world();
   const float k = pixelSizeAdjustment();
-  return {(s.x - static_cast<float>(w->screenWidth) * 0.5f) * k,
-          (s.y - static_cast<float>(w->screenHeight) * 0.5f) * k};
+  return {(s.x - static_cast<float>(w->screenWidth()) * 0.5f) * k,
+          (s.y - static_cast<float>(w->screenHeight()) * 0.5f) * k};
 }
 
 Vector2 UIRoot::UIToScreen(Vector2 u) const {
   const World* w = gameObject->world();
   const float k = pixelSizeAdjustment();
-  return {u.x / k + static_cast<float>(w->screenWidth) * 0.5f, u.y / k + static_cast<float>(w->screenHeight) * 0.5f};
+  return {u.x / k + static_cast<float>(w->screenWidth()) * 0.5f,
+          u.y / k + static_cast<float>(w->screenHeight()) * 0.5f};
 }
 
 UIRoot* UIRoot::Find(const GameObject* obj) {

@@ -310,10 +310,21 @@ class UIBoxCollider final : public Component {
   UIRect localRect() const;
 };
 
-/// Components that take touches on their object implement this.
-class UIEventReceiver {
+/// What the UI system tells the receivers on a touched object.
+enum class UIEvent : uint8_t {
+  Press,  // the pointer went down on the object (flag true) or the press ended or became a scroll (false)
+  Click,  // released over the object it pressed, without scrolling
+  Hover,  // the pointer came over the object (flag true) or left it (false)
+  Drag,   // the pointer moved while pressing the object
+};
+
+/// Components that take touches on their object derive from this. The UI system finds them on an
+/// object by their kind bit, with no run-time type check per component per event.
+class UIEventReceiver : public Component {
  public:
-  virtual ~UIEventReceiver() = default;
+  static constexpr uint32_t kKind = ComponentKind::kUIEventReceiver;
+  using KindOwner = UIEventReceiver;
+  UIEventReceiver() { AddKind(kKind); }
   virtual void OnUIPress(bool /*pressed*/) {}
   virtual void OnUIClick() {}
   virtual void OnUIHover(bool /*over*/) {}
@@ -322,7 +333,7 @@ class UIEventReceiver {
 };
 
 /// Click listeners and state colours.
-class UIButton final : public Component, public UIEventReceiver {
+class UIButton final : public UIEventReceiver {
  public:
   using ClickHandler = std::function<void(GameObject*)>;
 
@@ -369,7 +380,7 @@ class UIButton final : public Component, public UIEventReceiver {
 
 /// An on/off switch. Toggles of one non-zero group are exclusive (turning one on turns the others
 /// off). A click flips it, except that a grouped toggle that is on stays on unless optionCanBeNone.
-class UIToggle final : public Component, public UIEventReceiver {
+class UIToggle final : public UIEventReceiver {
  public:
   using ChangeHandler = std::function<void(UIToggle*)>;
 
@@ -404,7 +415,7 @@ enum class UISliderDirection : uint8_t { LeftToRight, RightToLeft, BottomToTop, 
 
 /// A 0..1 bar: shows its value in `foregroundWidget` (the fill of a filled sprite, else the drawn
 /// part of the widget) and, with a collider, lets the player drag it.
-class UISlider final : public Component, public UIEventReceiver {
+class UISlider final : public UIEventReceiver {
  public:
   using ChangeHandler = std::function<void(float)>;
 
@@ -661,7 +672,7 @@ class UISystem final : public WorldSystem {
   void Traverse(Transform* t, const Matrix4x4& parent, float alpha, int panelDepth, int panelOrder, const UIRect& clip,
                 Vector2 soft, Walk& w) const;
   void SetHovered(GameObject* obj);
-  void Send(GameObject* obj, int what, bool flag, Vector2 pos);
+  void Send(GameObject* obj, UIEvent what, bool flag, Vector2 pos);
 
   std::vector<UIRoot*> roots_;
   std::vector<UIToggle*> toggles_;

@@ -37,22 +37,22 @@ void UISystem::SetHovered(GameObject* obj) {
   if (obj == hovered_) return;
   GameObject* old = hovered_;
   hovered_ = obj;
-  if (old) Send(old, 2, false, {});
-  if (obj) Send(obj, 2, true, {});
+  if (old) Send(old, UIEvent::Hover, false, {});
+  if (obj) Send(obj, UIEvent::Hover, true, {});
 }
 
-void UISystem::Send(GameObject* obj, int what, bool flag, Vector2 pos) {
+void UISystem::Send(GameObject* obj, UIEvent what, bool flag, Vector2 pos) {
   const auto& comps = obj->components();
   for (size_t i = 0; i < comps.size(); ++i) {
     Component* c = comps[i].get();
     if (!c->enabled()) continue;
-    auto* r = dynamic_cast<UIEventReceiver*>(c);
+    auto* r = GameObject::As<UIEventReceiver>(c);
     if (!r) continue;
     switch (what) {
-      case 0: r->OnUIPress(flag); break;
-      case 1: r->OnUIClick(); break;
-      case 2: r->OnUIHover(flag); break;
-      case 3: r->OnUIDrag(pos); break;
+      case UIEvent::Press: r->OnUIPress(flag); break;
+      case UIEvent::Click: r->OnUIClick(); break;
+      case UIEvent::Hover: r->OnUIHover(flag); break;
+      case UIEvent::Drag: r->OnUIDrag(pos); break;
     }
   }
 }
@@ -95,7 +95,7 @@ void UISystem::OnPlatformEvents(float realDt) {
         }
     }
     SetHovered(hit);
-    if (hit) Send(hit, 0, true, ui);
+    if (hit) Send(hit, UIEvent::Press, true, ui);
   } else if (in->held()) {
     // A finger that rests before it lifts throws nothing.
     if (ui == lastUI_ && scrolling_) scrollVelocity_ *= 0.5f;
@@ -103,7 +103,7 @@ void UISystem::OnPlatformEvents(float realDt) {
       if (scrollPanel_ && !scrolling_ && glm::length(ui - pressUI_) > scrollPanel_->dragThreshold) {
         scrolling_ = true;
         scrollVelocity_ = Vector2(0.0f);
-        if (pressed_) Send(pressed_, 0, false, ui);
+        if (pressed_) Send(pressed_, UIEvent::Press, false, ui);
         lastUI_ = pressUI_;
       }
       if (scrolling_ && scrollPanel_) {
@@ -114,7 +114,7 @@ void UISystem::OnPlatformEvents(float realDt) {
         // A smoothed speed, so that the release carries on at the finger's recent pace.
         if (realDt > 0.0f) scrollVelocity_ = scrollVelocity_ * 0.4f + (delta / realDt) * 0.6f;
       } else if (pressed_ && pressed_->activeInHierarchy()) {
-        Send(pressed_, 3, true, ui);
+        Send(pressed_, UIEvent::Drag, true, ui);
       }
       lastUI_ = ui;
     }
@@ -126,8 +126,8 @@ void UISystem::OnPlatformEvents(float realDt) {
     scrolling_ = false;
     scrollPanel_ = nullptr;
     if (was && was->activeInHierarchy()) {
-      if (!scrolled) Send(was, 0, false, ui);
-      if (!scrolled && HitTestUI(ui) == was) Send(was, 1, true, ui);
+      if (!scrolled) Send(was, UIEvent::Press, false, ui);
+      if (!scrolled && HitTestUI(ui) == was) Send(was, UIEvent::Click, true, ui);
     }
     // pressStartedOverUI stays set through the release frame, so the board ignores that release too.
     SetHovered(HitTestUI(ui));

@@ -35,8 +35,8 @@ void UITweener::Update() { Advance(); }
 void UITweener::Advance() {
   World* w = gameObject ? gameObject->world() : World::Current();
   if (!w) return;
-  const double now = ignoreTimeScale ? w->unscaledTime : w->time;
-  const float dt = ignoreTimeScale ? w->unscaledDeltaTime : w->deltaTime;
+  const double now = ignoreTimeScale ? w->unscaledTime() : w->time();
+  const float dt = ignoreTimeScale ? w->unscaledDeltaTime() : w->deltaTime();
   if (!started_) {
     // Starting: nothing has elapsed yet; the value at the current factor is shown at once.
     started_ = true;

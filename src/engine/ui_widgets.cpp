@@ -320,8 +320,8 @@ const UIRoot* UIAnchor::Root() {
 void UIAnchor::Apply() {
   const UIRoot* root = Root();
   World* w = gameObject->world();
-  const float adj = root ? root->pixelSizeAdjustment() : 1080.0f / static_cast<float>(std::max(1, w->screenWidth));
-  const Vector2 size(static_cast<float>(w->screenWidth) * adj, static_cast<float>(w->screenHeight) * adj);
+  const float adj = root ? root->pixelSizeAdjustment() : 1080.0f / static_cast<float>(std::max(1, w->screenWidth()));
+  const Vector2 size(static_cast<float>(w->screenWidth()) * adj, static_cast<float>(w->screenHeight()) * adj);
   const Vector2 o = UIPivotOffset(side);
   const Vector3 old = transform->localPosition();
   const Vector3 pos((o.x - 0.5f) * size.x + offset.x, (o.y - 0.5f) * size.y + offset.y, old.z);

@@ -20,8 +20,8 @@ Vector2 Square(float s) { return {s, s}; }
 /// A sliced pill with a centred label; the label style carries its text.
 GameObject* Tag(World& w, Transform* parent, const std::string& name, const SceneNode& n, const std::string& prefix,
                 int depth) {
-  GameObject* tag = Make(w, name, parent, n.Vec2(prefix + "Pos"));
-  AddSprite(tag, "button", n.Vec2(prefix + "Size"), n.Col(prefix + "Color"), depth);
+  GameObject* tag = Make(w, name, parent, n.UIPos(prefix + "Pos"));
+  AddSprite(tag, "button", n.UISize(prefix + "Size"), n.Col(prefix + "Color"), depth);
   AddLabel(Make(w, "Label", tag->transform(), {0, 2}), n[prefix], n[prefix].Str("text"), depth + 1);
   return tag;
 }
@@ -34,14 +34,29 @@ void BuildCard(World& w, Transform* root, Transform* holder, const SceneNode& ad
 
   auto* view = holder->gameObject->AddComponent<AdCard>();
   view->objCard = card;
-  GameObject* panel = Make(w, "Panel", card->transform(), n.Vec2("panelPos"));
-  view->sprPanel = AddSprite(panel, "panel", n.Vec2("panelSize"), Color(1.0f), 1);
+  // The advert fills the screen, as a phone's full-screen advert does: the advertiser's colour from
+  // edge to edge, the tag and the close button along the top edge, the countdown along the bottom
+  // and the advert itself in the middle.
+  GameObject* panel = Make(w, "Panel", card->transform());
+  view->sprPanel = AddSprite(panel, "white", {1080.0f, 1920.0f}, Color(1.0f), 1, UISpriteType::Simple);
+  auto* cover = panel->AddComponent<UIAnchor>();
+  cover->stretch = true;
+  cover->Apply();
   Transform* p = panel->transform();
+  auto edge = [&](const char* name, UIPivot side) {
+    GameObject* g = Make(w, name, card->transform());
+    auto* a = g->AddComponent<UIAnchor>();
+    a->side = side;
+    a->Apply();
+    return g->transform();
+  };
+  Transform* top = edge("Top", UIPivot::Top);
+  Transform* bottom = edge("Bottom", UIPivot::Bottom);
 
-  Tag(w, p, "Sponsored", n, "tag", 3);
-  view->lblSponsor = AddLabel(Make(w, "Network", p, n.Vec2("sponsorPos")), n["sponsor"], "", 3);
+  Tag(w, top, "Sponsored", n, "tag", 3);
+  view->lblSponsor = AddLabel(Make(w, "Network", top, n.UIPos("sponsorPos")), n["sponsor"], "", 3);
 
-  GameObject* close = Make(w, "BtnClose", p, n.Vec2("closePos"));
+  GameObject* close = Make(w, "BtnClose", top, n.UIPos("closePos"));
   const float closeSize = n.Float("closeSize", 60.0f, 300.0f);
   AddSprite(close, "button_circle", Square(closeSize), n.Col("closeColor"), 4, UISpriteType::Simple);
   AddSprite(Make(w, "Icon", close->transform()), "close", Square(closeSize * 0.5f), n.Col("closeIcon"), 5,
@@ -50,26 +65,26 @@ void BuildCard(World& w, Transform* root, Transform* holder, const SceneNode& ad
   UITarget::Attach(close, "ad/close");
   view->btnClose = close;
 
-  GameObject* pic = Make(w, "Picture", p, n.Vec2("picturePos"));
+  GameObject* pic = Make(w, "Picture", p, n.UIPos("picturePos"));
   const float back = n.Float("pictureBack", 10.0f, 1000.0f);
   view->sprDisc = AddSprite(pic, "circle", Square(back), Color(1.0f), 2, UISpriteType::Simple);
   view->sprPicture = AddSprite(Make(w, "Icon", pic->transform()), "star",
                                Square(n.Float("pictureSize", 10.0f, 1000.0f)), Color(1.0f), 3, UISpriteType::Simple);
-  view->lblHeadline = AddLabel(Make(w, "Headline", p, n.Vec2("headlinePos")), n["headline"], "", 3);
-  view->lblBody = AddLabel(Make(w, "Body", p, n.Vec2("bodyPos")), n["body"], "", 3);
-  GameObject* action = Make(w, "Action", p, n.Vec2("actionPos"));
-  view->sprAction = AddSprite(action, "button", n.Vec2("actionSize"), Color(1.0f), 3);
+  view->lblHeadline = AddLabel(Make(w, "Headline", p, n.UIPos("headlinePos")), n["headline"], "", 3);
+  view->lblBody = AddLabel(Make(w, "Body", p, n.UIPos("bodyPos")), n["body"], "", 3);
+  GameObject* action = Make(w, "Action", p, n.UIPos("actionPos"));
+  view->sprAction = AddSprite(action, "button", n.UISize("actionSize"), Color(1.0f), 3);
   view->lblAction = AddLabel(Make(w, "Label", action->transform(), {0, 4}), n["action"], "", 4);
 
-  GameObject* bar = Make(w, "Progress", p, n.Vec2("progressPos"));
-  const Vector2 barSize = n.Vec2("progressSize");
+  GameObject* bar = Make(w, "Progress", bottom, n.UIPos("progressPos"));
+  const Vector2 barSize = n.UISize("progressSize");
   AddSprite(bar, "bar_bg", barSize, n.Col("progressBack"), 3);
   UISprite* fill =
       AddSprite(Make(w, "Fill", bar->transform(), {-barSize.x * 0.5f, 0}), "bar_fill", barSize, Color(1.0f), 4);
   fill->pivot = UIPivot::Left;
   view->sprProgress = fill;
   view->progressWidth = barSize.x;
-  view->lblCountdown = AddLabel(Make(w, "Countdown", p, n.Vec2("countdownPos")), n["countdown"], "", 3);
+  view->lblCountdown = AddLabel(Make(w, "Countdown", bottom, n.UIPos("countdownPos")), n["countdown"], "", 3);
 
   view->textSponsor = n.Str("sponsorText");
   view->textRewardIn = n.Str("rewardIn");
@@ -105,9 +120,9 @@ void BuildBanner(World& w, Transform* root, Transform* holder, const SceneNode& 
   banner->AddComponent<UIBoxCollider>();
   Tag(w, banner->transform(), "Tag", n, "tag", 1);
   // The advertiser's name and line start right of the tag, left-aligned.
-  AddLabel(Make(w, "Title", banner->transform(), n.Vec2("titlePos")), n["title"], n.Str("titleText"), 1)->pivot =
+  AddLabel(Make(w, "Title", banner->transform(), n.UIPos("titlePos")), n["title"], n.Str("titleText"), 1)->pivot =
       UIPivot::Left;
-  AddLabel(Make(w, "Line", banner->transform(), n.Vec2("linePos")), n["line"], n.Str("lineText"), 1)->pivot =
+  AddLabel(Make(w, "Line", banner->transform(), n.UIPos("linePos")), n["line"], n.Str("lineText"), 1)->pivot =
       UIPivot::Left;
   Tag(w, banner->transform(), "Action", n, "action", 1);
   holder->gameObject->AddComponent<AdBanner>()->objBanner = banner;
@@ -119,24 +134,24 @@ void BuildRatingPrompt(World& w, Transform* root, Transform* holder, const Scene
   GameObject* dialog = ScreenRoot(w, root, "RatingPrompt", n.Int("depth", 0, 10000));
   dialog->AddComponent<ModalScreen>();
   AddBlocker(w, dialog->transform(), style.Col("dim"));
-  GameObject* panel = Make(w, "Panel", dialog->transform(), n.Vec2("panelPos"));
-  const Vector2 size = n.Vec2("panelSize");
+  GameObject* panel = Make(w, "Panel", dialog->transform(), n.UIPos("panelPos"));
+  const Vector2 size = n.UISize("panelSize");
   AddSprite(panel, "panel", size, style.Col("panelColor"), 1);
   Transform* p = panel->transform();
   AddLabel(Make(w, "Title", p, {0, size.y * 0.5f - n.Float("titleDrop", 0.0f, 2000.0f)}), style["title"],
            n.Str("title"), 2);
-  const Vector2 stars = n.Vec2("starsPos");
+  const Vector2 stars = n.UIPos("starsPos");
   const float gap = n.Float("starGap", 0.0f, 400.0f);
   for (int i = 0; i < 5; ++i)
     AddSprite(Make(w, "Star" + std::to_string(i + 1), p, {stars.x + gap * static_cast<float>(i - 2), stars.y}), "star",
               Square(n.Float("starSize", 8.0f, 400.0f)), n.Col("starColor"), 2, UISpriteType::Simple);
-  AddLabel(Make(w, "Message", p, n.Vec2("messagePos")), style["message"], n.Str("message"), 2);
+  AddLabel(Make(w, "Message", p, n.UIPos("messagePos")), style["message"], n.Str("message"), 2);
   auto* view = holder->gameObject->AddComponent<RatingPrompt>();
   view->objDialog = dialog;
   view->btnRate =
-      AddButton(w, p, "BtnRate", style["button"], style.Col("yesColor"), n.Vec2("ratePos"), n.Str("rate"), 3);
+      AddButton(w, p, "BtnRate", style["button"], style.Col("yesColor"), n.UIPos("ratePos"), n.Str("rate"), 3);
   view->btnLater =
-      AddButton(w, p, "BtnLater", style["button"], n.Col("laterColor"), n.Vec2("laterPos"), n.Str("later"), 3);
+      AddButton(w, p, "BtnLater", style["button"], n.Col("laterColor"), n.UIPos("laterPos"), n.Str("later"), 3);
   UITarget::Attach(view->btnRate, "rating/rate");
   UITarget::Attach(view->btnLater, "rating/later");
 }

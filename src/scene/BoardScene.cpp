@@ -10,7 +10,6 @@
 #include "board/LoadDizuoTower.h"
 #include "board/LoadHebingTower.h"
 #include "board/PickTower.h"
-#include "combat/Map.h"
 #include "combat/Tower.h"
 #include "core/PlayDatas.h"
 #include "core/PoolNames.h"
@@ -241,22 +240,18 @@ void BuildBin(World& world, Transform* rootT, const SceneNode& bn, int rayLayer,
   bin->SetActive(true);
 }
 
-/// The buy button with the tower on show and the price label, which the Map keeps up to date.
-void BuildBuyButton(World& world, Transform* rootT, const SceneNode& by, int rayLayer) {
+/// The buy button's hit volume and the plinth with the tower on show. The screen-space button that
+/// the player sees is the HUD's, which keeps this volume under it; without a HUD the volume stays at
+/// the scene's position. It stands outside the board's root: the camera frames the field, not it.
+void BuildBuyButton(World& world, const SceneNode& by, int rayLayer) {
   const Vector3 buyHit = by.Size("hitSize");
   GameObject* buy = MakeHitVolumeBox(world, "BtnBuyTower", "BtnBuyTower", rayLayer, by.Position("position"), buyHit,
-                                     Vector3(0.0f, buyHit.y * 0.5f, 0.0f), rootT);
-  AddMesh(world, buy->transform(), "Button", ModelFactory::BuyButtonMesh(), Vector3(0.0f), true);
-  GameObject* spot = world.CreateGameObject("BuyTowerPos", buy->transform());
+                                     Vector3(0.0f, buyHit.y * 0.5f, 0.0f), nullptr);
+  GameObject* stand = world.CreateGameObject("Stand", buy->transform());
+  AddMesh(world, stand->transform(), "Button", ModelFactory::BuyButtonMesh(), Vector3(0.0f), true);
+  GameObject* spot = world.CreateGameObject("BuyTowerPos", stand->transform());
   spot->transform()->SetLocalPosition(ModelFactory::BuyButtonTowerPosition());
   spot->AddComponent<BuyTowerPosTowerManager>();
-  GameObject* price = world.CreateGameObject("BuyTowerPrice", buy->transform());
-  price->transform()->SetLocalPosition(by.Vec3("priceOffset"));
-  auto* priceText = price->AddComponent<TextMesh>();
-  priceText->characterSize = by.Float("priceSize", 0.05f, 5.0f);
-  priceText->color = by.Col("priceColor");
-  priceText->text = "$";
-  if (Map::_instance && !Map::_instance->textBuyTowerMoney) Map::_instance->textBuyTowerMoney = priceText;
 }
 
 /// The in-world bar buttons (menu, power, speed, box) for each tag no other builder has put in
@@ -274,6 +269,8 @@ void BuildFallbackButtons(World& world, Transform* rootT, const SceneNode& fb, i
                          : k == "box" ? ModelFactory::BoxButtonMesh()
                                       : ModelFactory::BarButtonMesh();
     AddMesh(world, g->transform(), "Button", mesh, Vector3(0.0f), true);
+    if (b.Has("meshScale"))
+      if (Transform* m = g->transform()->Find("Button")) m->SetLocalScale(Vector3(b.Float("meshScale", 0.1f, 5.0f)));
     if (b.Has("label")) {
       GameObject* label = world.CreateGameObject("Label", g->transform());
       label->transform()->SetLocalPosition(b.Vec3("labelOffset"));
@@ -346,7 +343,7 @@ void BuildBoardScene(World& world, const SceneData& data) {
   BuildSlots(world, rootT, board["hebing"], rayLayer, colors);
   BuildBases(world, rootT, board["dizuo"], rayLayer, colors);
   BuildBin(world, rootT, board["bin"], rayLayer, fx.Col("binBurstColor"));
-  BuildBuyButton(world, rootT, board["buy"], rayLayer);
+  BuildBuyButton(world, board["buy"], rayLayer);
 
   // The aiming surface and the drag surface.
   const SceneNode am = board["aim"];

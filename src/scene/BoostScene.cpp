@@ -56,7 +56,7 @@ Bar BuildBar(World& w, const SceneNode& boosts, const SceneNode& n, const char* 
   b.root = w.CreateGameObject(name);
   b.root->SetActive(false);
   Transform* rt = b.root->transform();
-  rt->SetPosition(n.Vec3("position"));
+  rt->SetPosition(n.Position("position"));
   AddModel(w, rt, "Frame", ModelFactory::BarFrameMesh(), Vector3(0.0f), frameScale, true);
 
   GameObject* prg = w.CreateGameObject("Prg", rt);
@@ -121,7 +121,7 @@ void BuildHazard(World& w, const SceneNode& n) {
   GameObject* root = w.CreateGameObject("RandomDel");
   root->SetActive(false);
   Transform* rt = root->transform();
-  rt->SetPosition(n.Vec3("position"));
+  rt->SetPosition(n.Position("position"));
   const float hinge = n.Float("gateHinge", 0.0f, 10.0f);
   const float scale = n.Float("gateScale", 0.1f, 5.0f);
   const Vector3 core = n.Vec3("coreOffset");

@@ -43,9 +43,9 @@ void BuildGuideScene(World& world, const SceneData& data) {
 
   const SceneNode bn = n["button"];
   GameObject* btn = Make(world, "BtnGuideBuy", screen->transform(), CanvasPos(bn, "pos"));
-  AddSprite(btn, "button", bn.Vec2("size"), bn.Col("color"), 3);
+  AddSprite(btn, "button", bn.UISize("size"), bn.Col("color"), 3);
   GameObject* glow = Make(world, "Glow", btn->transform());
-  AddSprite(glow, "glow", bn.Vec2("size") * bn.Float("glowScale", 1.0f, 3.0f), bn.Col("glowColor"), 2,
+  AddSprite(glow, "glow", bn.UISize("size") * bn.Float("glowScale", 1.0f, 3.0f), bn.Col("glowColor"), 2,
             UISpriteType::Simple);
   const float icon = bn.Float("iconSize", 16.0f, 400.0f);
   AddSprite(Make(world, "Icon", btn->transform(), CanvasPos(bn, "iconPos")), "tower", {icon, icon}, Color(1.0f), 4,
@@ -92,7 +92,7 @@ void BuildGuideScene(World& world, const SceneData& data) {
   guide->twMoveHand = move;
   guide->objBuyScreen = screen;
   guide->vecBuyTapOffset = CanvasPos(hn, "buttonTapOffset");
-  guide->vecLanePoint = n.Vec3("lanePoint");
+  guide->vecLanePoint = n.Position("lanePoint");
   guide->nSuggestedBase = n.Int("suggestedBase", 0, 4);
   root->SetActive(true);
 }

@@ -5,7 +5,7 @@
 #include "board/HebingParent.h"
 #include "board/HebingRect.h"
 #include "board/MergeBusyCue.h"
-#include "board/PriceLabelFit.h"
+#include "board/BuyButtonView.h"
 #include "combat/HealthLabelLayout.h"
 #include "combat/Map.h"
 #include "combat/MoneyPickupCue.h"
@@ -29,7 +29,7 @@ using namespace uibuild;
 UILabel* Pill(World& w, Transform* parent, const char* name, const SceneNode& n, Vector2 pos, const char* icon,
               const Color& figureColor, int depth, GameObject** pillOut) {
   GameObject* pill = Make(w, name, parent, pos);
-  const Vector2 size = n.Vec2("pillSize");
+  const Vector2 size = n.UISize("pillSize");
   AddSprite(pill, "button", size, n.Col("pillColor"), depth);
   const float iconSize = n.Float("iconSize", 8.0f, 400.0f);
   const float inset = n.Float("iconInset", 0.0f, 400.0f);
@@ -74,23 +74,65 @@ ParticleSystem* Burst(World& w, Transform* parent, const char* name, const Color
   return ps;
 }
 
+/// The buy button along the bottom edge, over the hit volume and plinth that the board built, with
+/// the red layer and shake of a refused purchase.
+void BuildBuyButton(World& world, Transform* root, const SceneNode& n, const SceneNode& rf) {
+  GameObject* hit = world.Find("BtnBuyTower");
+  if (!hit) return;
+  GameObject* holder = Make(world, "BuyButton", root);
+  holder->SetActive(false);
+  holder->AddComponent<UIPanel>()->depth = n.Int("depth", 0, 10000);
+  const Vector2 size = n.UISize("size");
+  const float margin = n.Float("bottomMargin", 0.0f, 400.0f);
+  const float standSize = n.Float("standSize", 0.0f, 600.0f);
+  const float standGap = n.Float("standGap", 0.0f, 200.0f);
+  auto* anchor = holder->AddComponent<UIAnchor>();
+  anchor->side = UIPivot::Bottom;
+  // The button with its plinth is centred on the screen: the face sits right of the middle by half
+  // the plinth and its gap.
+  anchor->offset = Vector2((standSize + standGap) * 0.5f, margin + size.y * 0.5f);
+  anchor->Apply();
+  GameObject* body = Make(world, "Body", holder->transform());
+  auto* view = holder->AddComponent<BuyButtonView>();
+  view->sprFace = AddSprite(body, "button", size, n.Col("readyColor"), 0);
+  GameObject* flash = Make(world, "Flash", body->transform());
+  UISprite* flashSprite = AddSprite(flash, "button", size, Color(0.0f), 3);
+  const float iconSize = n.Float("iconSize", 16.0f, 400.0f);
+  const float iconX = -size.x * 0.5f + n.Float("iconInset", 0.0f, 400.0f);
+  view->sprIcon = AddSprite(Make(world, "Icon", body->transform(), {iconX, 0}), "1", {iconSize, iconSize}, Color(1.0f),
+                            1, UISpriteType::Simple);
+  const float textX = iconX + iconSize * 0.5f + 12.0f, textRight = size.x * 0.5f - 20.0f;
+  GameObject* cap = Make(world, "Caption", body->transform(), {(textX + textRight) * 0.5f, 2});
+  view->lblCaption = AddLabel(cap, n["text"], "", 2);
+  // One line whatever the price: the longest caption shrinks to the face rather than wrapping.
+  view->lblCaption->overflow = UILabelOverflow::ShrinkContent;
+  view->lblCaption->width = textRight - textX;
+  view->lblCaption->height = size.y - 20.0f;
+  view->objHit = hit;
+  if (GameObject* stand = world.Find("BtnBuyTower/Stand")) view->tranStand = stand->transform();
+  view->fStandSize = standSize;
+  view->fStandGap = standGap;
+  view->fHitHeight = n.Float("hitHeight", 0.05f, 5.0f);
+  view->strWord = n.Str("word");
+  view->colReady = n.Col("readyColor");
+  view->colShort = n.Col("shortColor");
+  view->colCaptionReady = n["text"].Col("color");
+  view->colCaptionShort = n.Col("shortTextColor");
+
+  auto* cue = holder->AddComponent<BuyRefusedCue>();
+  cue->wgtFlash = flashSprite;
+  cue->tranShake = body->transform();
+  cue->colFlash = rf.Col("flashColor");
+  cue->fHold = rf.Float("hold", 0.0f, 5.0f);
+  cue->fFlashTime = rf.Float("flashTime", cue->fHold, 5.0f);
+  cue->fShakeAmplitude = rf.Float("shakeAmplitude", 0.0f, 200.0f);
+  cue->fShakeCycles = rf.Float("shakeCycles", 0.5f, 20.0f);
+  cue->fShakeTime = rf.Float("shakeTime", 0.01f, 5.0f);
+  holder->SetActive(true);
+}
+
 /// The cues that answer touches and events (see the components for what each one shows).
 void BuildCues(World& world, const SceneNode& n) {
-  // A refused purchase: the buy button with its tower and price label.
-  const SceneNode rf = n["refusedBuy"];
-  if (Map::_instance && Map::_instance->textBuyTowerMoney) {
-    TextMesh* price = Map::_instance->textBuyTowerMoney;
-    auto* cue = world.CreateGameObject("BuyRefusedCue")->AddComponent<BuyRefusedCue>();
-    cue->txtPrice = price;
-    cue->tranShake = price->transform->parent();
-    cue->colFlash = rf.Col("flashColor");
-    cue->fHold = rf.Float("hold", 0.0f, 5.0f);
-    cue->fFlashTime = rf.Float("flashTime", cue->fHold, 5.0f);
-    cue->fShakeAmplitude = rf.Float("shakeAmplitude", 0.0f, 2.0f);
-    cue->fShakeCycles = rf.Float("shakeCycles", 0.5f, 20.0f);
-    cue->fShakeTime = rf.Float("shakeTime", 0.01f, 5.0f);
-  }
-
   // Places in their merge animation.
   const SceneNode mb = n["mergeBusy"];
   std::vector<GameObject*> places;
@@ -198,9 +240,9 @@ void BuildHudScene(World& world, const SceneData& data) {
     GameObject* moneyPill = nullptr;
     auto* top = bar->AddComponent<TopBar>();
     top->lblCoin =
-        Pill(world, bar->transform(), "Coins", tb, tb.Vec2("coinPos"), "coin", tb["figure"].Col("color"), 1, nullptr);
+        Pill(world, bar->transform(), "Coins", tb, tb.UIPos("coinPos"), "coin", tb["figure"].Col("color"), 1, nullptr);
     top->lblMoney =
-        Pill(world, bar->transform(), "Money", tb, tb.Vec2("moneyPos"), "money", tb.Col("moneyColor"), 1, &moneyPill);
+        Pill(world, bar->transform(), "Money", tb, tb.UIPos("moneyPos"), "money", tb.Col("moneyColor"), 1, &moneyPill);
     top->tranMoneyPulse = moneyPill->transform();
     top->fPulseScale = tb.Float("pulseScale", 1.0f, 2.0f);
     top->fPulseTime = tb.Float("pulseTime", 0.02f, 2.0f);
@@ -217,20 +259,6 @@ void BuildHudScene(World& world, const SceneData& data) {
   labels->nRows = hl.Int("rows", 1, 4);
   labels->fOutline = hl.Float("outline", 0.0f, 0.12f);
   labels->colOutline = hl.Col("outlineColor");
-
-  // --- the buy button's price label ------------------------------------------------------------------
-  const SceneNode pl = hud["priceLabel"];
-  if (Map::_instance && Map::_instance->textBuyTowerMoney) {
-    auto* price = Map::_instance->textBuyTowerMoney->gameObject->AddComponent<PriceLabelFit>();
-    price->txtPrice = Map::_instance->textBuyTowerMoney;
-    if (HebingParent::_instance)
-      for (GameObject* slot : HebingParent::_instance->tranHebingRect) price->tranSlots.push_back(slot->transform());
-    price->strWidest = pl.Str("widest");
-    price->fMaxEmSize = pl.Float("maxEmSize", 8.0f, 200.0f);
-    price->fSideMargin = pl.Float("sideMargin", 0.0f, 200.0f);
-    price->fSlotGap = pl.Float("slotGap", 0.0f, 200.0f);
-    price->fCanvasWidth = static_cast<float>(shell.Int("canvasWidth", 320, 4096));
-  }
 
   BuildCues(world, hud["cues"]);
 
@@ -255,19 +283,26 @@ void BuildHudScene(World& world, const SceneData& data) {
   fit->maxFieldOfView = vf.Float("maxFieldOfView", fit->minFieldOfView, 150.0f);
   for (const char* name : {"Combat", "Board"})
     if (GameObject* g = world.Find(name)) fit->tranFieldRoots.push_back(g->transform());
+
+  // After the camera fit, so that the button's volume follows the lens of the same frame.
+  if (root) BuildBuyButton(world, root->transform, hud["buyButton"], hud["cues"]["refusedBuy"]);
 }
 
 void BuildStartFade(World& world, const SceneData& data) {
-  UIRoot* root = FindShellUIRoot(world);
-  if (!root) return;
+  // Read before anything is built, so that a check without the play scene's UI root reads them too.
   const SceneNode loading = data["shell"]["loading"];
   const SceneNode fade = data["hud"]["startFade"];
+  const int depth = fade.Int("depth", 0, 100000);
+  const float time = fade.Float("time", 0.01f, 5.0f);
+  const Color background = loading.Col("background");
+  UIRoot* root = FindShellUIRoot(world);
+  if (!root) return;
   GameObject* cover = Make(world, "StartFade", root->transform);
   cover->SetActive(false);
   auto* panel = cover->AddComponent<UIPanel>();
-  panel->depth = fade.Int("depth", 0, 100000);
+  panel->depth = depth;
   GameObject* bg = Make(world, "Background", cover->transform());
-  AddSprite(bg, "white", {1080, 1920}, loading.Col("background"), 0, UISpriteType::Simple);
+  AddSprite(bg, "white", {1080, 1920}, background, 0, UISpriteType::Simple);
   auto* a = bg->AddComponent<UIAnchor>();
   a->stretch = true;
   a->stretchMargin = 8.0f;
@@ -276,7 +311,7 @@ void BuildStartFade(World& world, const SceneData& data) {
   auto* tw = cover->AddComponent<TweenAlpha>();
   tw->from = 1.0f;
   tw->to = 0.0f;
-  tw->duration = fade.Float("time", 0.01f, 5.0f);
+  tw->duration = time;
   tw->method = Ease::InQuad;
   tw->AddOnFinished("StartFadeDone", [cover] { cover->SetActive(false); });
   cover->SetActive(true);

@@ -51,7 +51,8 @@ GameObject* Anchored(World& w, Transform* parent, const std::string& name, UIPiv
 
 /// Canvas height in virtual units for the world's screen.
 float CanvasHeight(const World& w, float canvasWidth) {
-  return canvasWidth * static_cast<float>(std::max(1, w.screenHeight)) / static_cast<float>(std::max(1, w.screenWidth));
+  return canvasWidth * static_cast<float>(std::max(1, w.screenHeight())) /
+         static_cast<float>(std::max(1, w.screenWidth()));
 }
 
 struct Ctx {
@@ -68,13 +69,13 @@ void BuildHeader(Ctx& c, Transform* menu, const SceneNode& n, float banner) {
 
   const float bs = n.Float("backSize", 60.0f, 300.0f);
   GameObject* back =
-      Button(c.w, bar, "BtnBack", n.Vec2("backPos"), {bs, bs}, n.Col("backColor"), c.depth + 2, "button_circle");
+      Button(c.w, bar, "BtnBack", n.UIPos("backPos"), {bs, bs}, n.Col("backColor"), c.depth + 2, "button_circle");
   Sprite(c.w, back->transform(), "Icon", "back", {0, 0}, {bs * 0.62f, bs * 0.62f}, Color(1.0f), c.depth + 3,
          UISpriteType::Simple);
   c.ui->btnBack = back;
   UITarget::Attach(back, "menu/back");
 
-  const Vector2 pill = n.Vec2("pillSize");
+  const Vector2 pill = n.UISize("pillSize");
   const float icon = n.Float("iconSize", 20.0f, 200.0f);
   auto valuePill = [&](const char* name, Vector2 pos, float width, const char* picture) {
     Transform* p = Sprite(c.w, bar, name, "panel", pos, {width, pill.y}, n.Col("pillColor"), c.depth + 2)->transform;
@@ -82,8 +83,8 @@ void BuildHeader(Ctx& c, Transform* menu, const SceneNode& n, float banner) {
            UISpriteType::Simple);
     return Label(c.w, p, "Value", n["value"], "0", {-width * 0.5f + icon + 22.0f, 2}, c.depth + 4, UIPivot::Left);
   };
-  c.ui->lblCoin = valuePill("Coin", n.Vec2("coinPos"), pill.x, "coin");
-  c.ui->lblMoney = valuePill("Money", n.Vec2("moneyPos"), n.Float("moneyPillWidth", 100.0f, 800.0f), "money");
+  c.ui->lblCoin = valuePill("Coin", n.UIPos("coinPos"), pill.x, "coin");
+  c.ui->lblMoney = valuePill("Money", n.UIPos("moneyPos"), n.Float("moneyPillWidth", 100.0f, 800.0f), "money");
 
   auto* tw = c.ui->lblCoin->gameObject->AddComponent<TweenColor>();
   tw->from = n.Col("coinFlashColor");
@@ -98,7 +99,7 @@ void BuildTabs(Ctx& c, Transform* menu, const SceneNode& n) {
   const float h = n.Float("height", 80.0f, 400.0f);
   Transform* bar = Anchored(c.w, menu, "Tabs", UIPivot::Bottom, {0.0f, h * 0.5f})->transform();
   Sprite(c.w, bar, "Bar", "white", {0, 0}, {1200, h}, n.Col("color"), c.depth + 1, UISpriteType::Simple);
-  const Vector2 size = n.Vec2("size");
+  const Vector2 size = n.UISize("size");
   const std::vector<float> xs = n.Floats("x");
   const char* names[3] = {"tower", "user", "settings"};
   GameObject** buttons[3] = {&c.ui->btnTower, &c.ui->btnUser, &c.ui->btnSetting};
@@ -124,7 +125,7 @@ void BuildTabs(Ctx& c, Transform* menu, const SceneNode& n) {
 /// Sliders of the tower list: a bar background with a filled part in `c`.
 UISlider* Bar(Ctx& c, Transform* row, const std::string& name, const SceneNode& n, float y, const Color& fill,
               const std::string& icon, int depth) {
-  const Vector2 size = n.Vec2("barSize");
+  const Vector2 size = n.UISize("barSize");
   const float is = n.Float("barIconSize", 10.0f, 200.0f);
   Sprite(c.w, row, name + "Icon", icon, {n.Float("barIconX", -600.0f, 600.0f), y}, {is, is}, Color(1.0f), depth,
          UISpriteType::Simple);
@@ -138,7 +139,7 @@ UISlider* Bar(Ctx& c, Transform* row, const std::string& name, const SceneNode& 
 
 void BuildTowerRow(Ctx& c, Transform* list, const SceneNode& n, int k) {
   const std::string level = std::to_string(k + 1);
-  const Vector2 rowSize = n.Vec2("rowSize");
+  const Vector2 rowSize = n.UISize("rowSize");
   const float pitch = n.Float("rowPitch", 40.0f, 1000.0f);
   const int d = c.depth + 10;
   GameObject* row = Make(c.w, "Row " + level, list, {0, -pitch * (static_cast<float>(k) + 0.5f)});
@@ -150,7 +151,7 @@ void BuildTowerRow(Ctx& c, Transform* list, const SceneNode& n, int k) {
 
   GameObject* chosen = Make(c.w, "Chosen", r);
   AddSprite(chosen, "frame", rowSize + Vector2(14.0f), n.Col("chosenColor"), d + 1);
-  const Vector2 iconPos = n.Vec2("iconPos");
+  const Vector2 iconPos = n.UIPos("iconPos");
   const float is = n.Float("iconSize", 20.0f, 400.0f);
   Sprite(c.w, chosen->transform(), "Check", "check", iconPos + Vector2(is * 0.42f, is * 0.38f),
          {is * 0.42f, is * 0.42f}, n.Col("chosenColor"), d + 6, UISpriteType::Simple);
@@ -160,7 +161,7 @@ void BuildTowerRow(Ctx& c, Transform* list, const SceneNode& n, int k) {
 
   c.ui->sprTowerIcon.push_back(
       Sprite(c.w, r, "Icon", level, iconPos, {is, is}, Color(1.0f), d + 2, UISpriteType::Simple));
-  Label(c.w, r, "Level", n["level"], "Level " + level, n.Vec2("levelPos"), d + 3);
+  Label(c.w, r, "Level", n["level"], "Level " + level, n.UIPos("levelPos"), d + 3);
   c.ui->sldPower.push_back(
       Bar(c, r, "Power", n, n.Float("powerY", -200.0f, 200.0f), n.Col("powerColor"), "power", d + 2));
   c.ui->sldSpeed.push_back(
@@ -172,10 +173,11 @@ void BuildTowerRow(Ctx& c, Transform* list, const SceneNode& n, int k) {
   c.ui->lblNeedMoney.push_back(
       Label(c.w, r, "Price", n["price"], "None", {barIconX + bis * 0.5f + 14.0f, priceY}, d + 3, UIPivot::Left));
 
-  const Vector2 bp = n.Vec2("buttonPos"), bs = n.Vec2("buttonSize");
+  const Vector2 bp = n.UIPos("buttonPos"), bs = n.UISize("buttonSize");
   // Choose.
   GameObject* choose = Button(c.w, r, level, bp, bs, n.Col("chooseColor"), d + 4);
-  Label(c.w, choose->transform(), "Caption", n["button"], n.Str("chooseText"), {0, 4}, d + 5);
+  c.ui->lblChoose.push_back(
+      Label(c.w, choose->transform(), "Caption", n["button"], n.Str("chooseText"), {0, 4}, d + 5));
   c.ui->btnChooseTower.push_back(choose);
   UITarget::Attach(choose, "menu/choose/" + level);
   // Coin purchase: coin picture and price.
@@ -197,13 +199,17 @@ void BuildTowerRow(Ctx& c, Transform* list, const SceneNode& n, int k) {
   c.ui->btnADSBuyTower.push_back(ads);
   UITarget::Attach(ads, "menu/adsbuy/" + level);
 
-  // The lock: a veil over the card, the lock where the button would be.
+  // The lock: a cool veil over the card but under the row's text, so that the level, bars and "None"
+  // keep their contrast; the lock where the button would be. A tap on it says how the level is had.
   GameObject* lock = Make(c.w, "Lock", r);
-  AddSprite(lock, "panel", rowSize, n.Col("lockVeil"), d + 7);
+  AddSprite(lock, "panel", rowSize, n.Col("lockVeil"), d + 1);
+  UIButton::Get(lock);
+  UITarget::Attach(lock, "menu/lock/" + level);
   const float ls = n.Float("lockIconSize", 20.0f, 300.0f);
   Sprite(c.w, lock->transform(), "Icon", "lock", bp + Vector2(0, 18), {ls, ls}, Color(1.0f), d + 8,
          UISpriteType::Simple);
-  Label(c.w, lock->transform(), "Caption", n["lockCaption"], n.Str("lockText"), bp + Vector2(0, -56), d + 9);
+  c.ui->lblLock.push_back(
+      Label(c.w, lock->transform(), "Caption", n["lockCaption"], n.Str("lockText"), bp + Vector2(0, -56), d + 9));
   c.ui->objLock.push_back(lock);
 }
 
@@ -220,6 +226,14 @@ void BuildTowerTable(Ctx& c, Transform* content, const SceneNode& n) {
   p->dragThreshold = n.Float("dragThreshold", 1.0f, 200.0f);
   p->momentum = n.Float("momentum", 0.0f, 0.99f);
   for (int k = 0; k < kLevels; ++k) BuildTowerRow(c, list->transform(), n, k);
+  c.ui->pnlTowerList = p;
+  c.ui->fRowPitch = n.Float("rowPitch", 40.0f, 1000.0f);
+  c.ui->textChoose = n.Str("chooseText");
+  c.ui->textChosen = n.Str("chosenText");
+  c.ui->textLocked = n.Str("lockedNotice");
+  c.ui->textMergeOnly = n.Str("mergeOnlyNotice");
+  c.ui->textLockCaption = n.Str("lockText");
+  c.ui->textMergeOnlyCaption = n.Str("mergeOnlyText");
 }
 
 /// A card of the user or settings tab, its top at `top`.
@@ -238,13 +252,13 @@ void BuildLevelCard(Ctx& c, Transform* table, const SceneNode& n) {
   Label(c.w, card, "Note", n["note"], n.Str("levelNote"), {0, top - 100}, d);
 
   const float es = n.Float("emblemSize", 40.0f, 500.0f);
-  c.ui->sprLevelIconBG = Sprite(c.w, card, "EmblemBG", "circle", at(n.Vec2("emblemPos")), {es, es},
+  c.ui->sprLevelIconBG = Sprite(c.w, card, "EmblemBG", "circle", at(n.UIPos("emblemPos")), {es, es},
                                 n.Col("emblemColor"), d, UISpriteType::Simple);
-  c.ui->sprLevelIcon = Sprite(c.w, card, "Emblem", "star", at(n.Vec2("emblemPos")), {es * 0.78f, es * 0.78f},
+  c.ui->sprLevelIcon = Sprite(c.w, card, "Emblem", "star", at(n.UIPos("emblemPos")), {es * 0.78f, es * 0.78f},
                               Color(1.0f), d + 1, UISpriteType::Simple);
-  Label(c.w, card, "LevelCaption", n["caption"], n.Str("levelCaption"), at(n.Vec2("levelCaptionPos")), d);
-  c.ui->lblLevel = Label(c.w, card, "Level", n["levelValue"], "0", at(n.Vec2("levelPos")), d);
-  const Vector2 pp = at(n.Vec2("pricePos"));
+  Label(c.w, card, "LevelCaption", n["caption"], n.Str("levelCaption"), at(n.UIPos("levelCaptionPos")), d);
+  c.ui->lblLevel = Label(c.w, card, "Level", n["levelValue"], "0", at(n.UIPos("levelPos")), d);
+  const Vector2 pp = at(n.UIPos("pricePos"));
   Sprite(c.w, card, "PriceCoin", "coin", pp + Vector2(-70, 0), {64, 64}, Color(1.0f), d, UISpriteType::Simple);
   c.ui->lblNeedCoin = Label(c.w, card, "Price", n["priceValue"], "2", pp + Vector2(-26, 2), d, UIPivot::Left);
 
@@ -253,7 +267,7 @@ void BuildLevelCard(Ctx& c, Transform* table, const SceneNode& n) {
     c.ui->sprLevel[static_cast<size_t>(i)] = n["bandPictures"][static_cast<size_t>(i)].Str();
   }
 
-  const Vector2 bs = n.Vec2("levelButtonSize");
+  const Vector2 bs = n.UISize("levelButtonSize");
   auto levelButton = [&](const char* name, const char* target, Vector2 pos, const Color& col, const char* icon,
                          const std::string& text, UISprite*& spr, UILabel*& lbl) {
     GameObject* b = Button(c.w, card, name, at(pos), bs, col, d + 2);
@@ -263,14 +277,14 @@ void BuildLevelCard(Ctx& c, Transform* table, const SceneNode& n) {
     UITarget::Attach(b, target);
     return b;
   };
-  c.ui->btnDowngrade = levelButton("BtnDowngrade", "menu/leveldown", n.Vec2("downPos"), n.Col("downColor"), "ads",
+  c.ui->btnDowngrade = levelButton("BtnDowngrade", "menu/leveldown", n.UIPos("downPos"), n.Col("downColor"), "ads",
                                    n.Str("downText"), c.ui->sprDowngrade, c.ui->lblDowngrade);
-  c.ui->btnUpgrade = levelButton("BtnUpgrade", "menu/levelup", n.Vec2("upPos"), n.Col("upColor"), "arrow_up",
+  c.ui->btnUpgrade = levelButton("BtnUpgrade", "menu/levelup", n.UIPos("upPos"), n.Col("upColor"), "arrow_up",
                                  n.Str("upText"), c.ui->sprUpgrade, c.ui->lblUpgrade);
 
   // The level-up effect: the band's picture bursting out of the emblem, drawn in the menu.
   const SceneNode e = n["effect"];
-  GameObject* fx = Make(c.w, "LevelUpEffect", card, at(n.Vec2("emblemPos")));
+  GameObject* fx = Make(c.w, "LevelUpEffect", card, at(n.UIPos("emblemPos")));
   fx->SetActive(false);
   auto* ps = fx->AddComponent<ParticleSystem>();
   ps->main.loop = false;
@@ -278,7 +292,7 @@ void BuildLevelCard(Ctx& c, Transform* table, const SceneNode& n) {
   ps->main.duration = 0.3f;
   ps->main.startLifetime = MinMaxCurve(e.Vec2("lifetime").x, e.Vec2("lifetime").y);
   ps->main.startSpeed = MinMaxCurve(e.Vec2("speed").x, e.Vec2("speed").y);
-  ps->main.startSize = MinMaxCurve(e.Vec2("size").x, e.Vec2("size").y);
+  ps->main.startSize = MinMaxCurve(e.UISize("size").x, e.UISize("size").y);
   ps->main.drag = e.Float("drag", 0.0f, 20.0f);
   ps->main.maxParticles = 64;
   ps->emission.rateOverTime = 0.0f;
@@ -320,7 +334,7 @@ void BuildTracks(Ctx& c, Transform* table, const SceneNode& n) {
        &m->objOfferNeedCoin},
   };
   const float is = n.Float("trackIconSize", 20.0f, 300.0f);
-  const Vector2 bs = n.Vec2("trackButtonSize");
+  const Vector2 bs = n.UISize("trackButtonSize");
   for (size_t i = 0; i < 3; ++i) {
     const float y = cardTop - 100.0f - th * (static_cast<float>(i) + 0.5f);
     const float left = -width * 0.5f + 30.0f;
@@ -351,7 +365,7 @@ void BuildTracks(Ctx& c, Transform* table, const SceneNode& n) {
 void BuildSettingsTable(Ctx& c, Transform* content, const SceneNode& n) {
   GameObject* table = Make(c.w, "SettingTable", content);
   c.ui->uiSettingTable = table;
-  const Vector2 rs = n.Vec2("rowSize"), ss = n.Vec2("switchSize");
+  const Vector2 rs = n.UISize("rowSize"), ss = n.UISize("switchSize");
   const float is = n.Float("iconSize", 20.0f, 300.0f);
   const int d = c.depth + 3;
   const char* targets[2] = {"menu/volume", "menu/shadow"};
@@ -388,6 +402,8 @@ void BuildBoardFull(Ctx& c, Transform* content, const SceneNode& n) {
       AddFadeNotice(c.w, content, "BoardFull", n, {0, -c.contentHeight * 0.5f + n.Float("y", -2000.0f, 2000.0f)});
   c.ui->objBoardFull = notice.obj;
   c.ui->twBoardFull = notice.fade;
+  c.ui->lblBoardFull = notice.label;
+  c.ui->textBoardFull = n.Str("text");
 }
 
 }  // namespace
@@ -398,7 +414,8 @@ void BuildMenuScene(World& world, const SceneData& data) {
   GameObject* rootObj = world.Find(kShellUIRootName);
   if (!rootObj) throw SceneDataError(n.file(), n.path(), "the shell's UI root must be built first");
   const float canvasWidth = static_cast<float>(shell.Int("canvasWidth", 320, 4096));
-  const float banner = shell.Float("bannerHeight", 0.0f, 600.0f);
+  // The advert banner is hidden while the menu is open: the header takes the top edge itself.
+  const float banner = 0.0f;
   const float headerH = n["header"].Float("height", 80.0f, 400.0f);
   const float tabsH = n["tabs"].Float("height", 80.0f, 400.0f);
   const float gap = n["content"].Float("gap", 0.0f, 200.0f);

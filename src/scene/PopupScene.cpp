@@ -65,7 +65,7 @@ class Builder {
     f.root->AddComponent<ModalScreen>();
     AddBlocker(w_, f.root->transform(), n_.Col("dim"));
     GameObject* panel = Make(w_, "Panel", f.root->transform());
-    const Vector2 size = n_.Vec2("panelSize");
+    const Vector2 size = n_.UISize("panelSize");
     AddSprite(panel, "panel", size, n_.Col("panelColor"), 1);
     auto* pop = panel->AddComponent<TweenScale>();
     pop->from = Vector3(n_["popIn"].Float("from", 0.0f, 1.0f));
@@ -76,7 +76,7 @@ class Builder {
     f.panel = panel->transform();
     AddLabel(Make(w_, "Title", f.panel, {0, size.y * 0.5f - n_.Float("titleDrop", 0.0f, 1000.0f)}), n_["title"],
              o.Str("title"), 3);
-    AddLabel(Make(w_, "Message", f.panel, n_.Vec2("messagePos")), n_["message"],
+    AddLabel(Make(w_, "Message", f.panel, n_.UIPos("messagePos")), n_["message"],
              message_.empty() ? o.Str("message") : message_, 3);
     message_.clear();
     return f;
@@ -100,7 +100,7 @@ class Builder {
     a.bg = a.button->GetComponent<UISprite>();
     a.frame = AddSprite(Make(w_, "Frame", a.button->transform()), "frame", n_.Vec2("adsFrame"), n_.Col("adsReady"), 4);
     const float icon = n_.Float("adsIconSize", 8.0f, 400.0f);
-    const float half = n_["button"].Vec2("size").x * 0.5f;
+    const float half = n_["button"].UISize("size").x * 0.5f;
     a.icon = AddSprite(Make(w_, "AdsIcon", a.button->transform(), {-half + icon * 0.5f + 22.0f, 0}), "ads",
                        {icon, icon}, Color(1.0f), 7, UISpriteType::Simple);
     a.caption = a.button->transform()->Find("Label")->gameObject->GetComponent<UILabel>();
@@ -152,7 +152,7 @@ void BuildPopupScene(World& world, const SceneData& data) {
   {
     const SceneNode o = n["box"];
     Offer f = b.MakeOffer("BoxPopup", o);
-    b.Icon(f.panel, o, o.Str("icon"), n.Vec2("iconPos"));
+    b.Icon(f.panel, o, o.Str("icon"), n.UIPos("iconPos"));
     ui->objGetBoxUIParent = f.root;
     ui->btnBox1 = b.Plain(f.panel, "BtnFree", n.Col("freeColor"), false, o.Str("free"));
     AdButton a = b.Advert(f.panel, "BtnAds", o.Str("ads"));
@@ -169,7 +169,7 @@ void BuildPopupScene(World& world, const SceneData& data) {
   {
     const SceneNode o = n["chance"];
     Offer f = b.MakeOffer("ChanceLevelPopup", o);
-    const Vector2 iconPos = n.Vec2("iconPos");
+    const Vector2 iconPos = n.UIPos("iconPos");
     const float x = o.Float("towerIconX", 0.0f, 1000.0f), size = o.Float("towerIconSize", 10.0f, 1000.0f);
     const float glow = n.Float("glowSize", 10.0f, 2000.0f) * 0.7f;
     AddSprite(Make(world, "Glow", f.panel, {x, iconPos.y}), "glow", {glow, glow}, o.Col("glowColor"), 2,
@@ -209,7 +209,7 @@ void BuildPopupScene(World& world, const SceneData& data) {
     const SceneNode o = n[bo.key];
     b.SetMessage(WithSeconds(o.Str("message"), bo.seconds));
     Offer f = b.MakeOffer(bo.name, o);
-    b.Icon(f.panel, o, o.Str("icon"), n.Vec2("iconPos"));
+    b.Icon(f.panel, o, o.Str("icon"), n.UIPos("iconPos"));
     *bo.obj = f.root;
     *bo.close = b.Plain(f.panel, "BtnClose", n.Col("closeColor"), false, o.Str("close"));
     *bo.ads = b.Advert(f.panel, "BtnAds", o.Str("ads")).button;
@@ -221,12 +221,12 @@ void BuildPopupScene(World& world, const SceneData& data) {
   {
     const SceneNode o = n["coin"];
     Offer f = b.MakeOffer("CoinPopup", o);
-    b.Icon(f.panel, o, o.Str("icon"), n.Vec2("iconPos"));
+    b.Icon(f.panel, o, o.Str("icon"), n.UIPos("iconPos"));
     ui->objGetCoinUIParent = f.root;
     ui->btnCoin1 = b.Plain(f.panel, "BtnOne", n.Col("freeColor"), false, "");
     ui->lblCoin1 = ui->btnCoin1->transform()->Find("Label")->gameObject->GetComponent<UILabel>();
     const float icon = n.Float("adsIconSize", 8.0f, 400.0f);
-    const float half = n["button"].Vec2("size").x * 0.5f;
+    const float half = n["button"].UISize("size").x * 0.5f;
     AddSprite(Make(world, "Coin", ui->btnCoin1->transform(), {-half + icon * 0.5f + 22.0f, 0}), "coin", {icon, icon},
               Color(1.0f), 7, UISpriteType::Simple);
     AdButton a = b.Advert(f.panel, "BtnTwo", "");
@@ -246,14 +246,14 @@ void BuildPopupScene(World& world, const SceneData& data) {
   {
     const SceneNode o = n["unlock"];
     GameObject* notice = ScreenRoot(world, root, "UnlockNotice", o.Int("depth", 0, 10000));
-    notice->transform()->SetLocalPosition({o.Vec2("position").x, o.Vec2("position").y, 0.0f});
+    notice->transform()->SetLocalPosition({o.UIPos("position").x, o.UIPos("position").y, 0.0f});
     GameObject* panel = Make(world, "Panel", notice->transform());
-    AddSprite(panel, "panel", o.Vec2("panelSize"), o.Col("panelColor"), 1);
+    AddSprite(panel, "panel", o.UISize("panelSize"), o.Col("panelColor"), 1);
     const float size = o.Float("iconSize", 10.0f, 1000.0f);
-    ui->sprUnlockTowerShow = AddSprite(Make(world, "Tower", panel->transform(), o.Vec2("iconPos")), "2", {size, size},
+    ui->sprUnlockTowerShow = AddSprite(Make(world, "Tower", panel->transform(), o.UIPos("iconPos")), "2", {size, size},
                                        Color(1.0f), 3, UISpriteType::Simple);
-    AddLabel(Make(world, "Title", panel->transform(), o.Vec2("titlePos")), o["title"], o.Str("titleText"), 3);
-    AddLabel(Make(world, "Sub", panel->transform(), o.Vec2("subPos")), o["sub"], o.Str("subText"), 3);
+    AddLabel(Make(world, "Title", panel->transform(), o.UIPos("titlePos")), o["title"], o.Str("titleText"), 3);
+    AddLabel(Make(world, "Sub", panel->transform(), o.UIPos("subPos")), o["sub"], o.Str("subText"), 3);
     auto* tw = notice->AddComponent<TweenScale>();
     tw->method = EaseNamed(o, "ease");
     tw->ignoreTimeScale = false;
@@ -289,7 +289,7 @@ void BuildPopupScene(World& world, const SceneData& data) {
     g->AddComponent<ModalScreen>();
     AddBlocker(world, g->transform(), n.Col("dim"));
     GameObject* panel = Make(world, "Panel", g->transform());
-    AddSprite(panel, "panel", n.Vec2("panelSize") * Vector2(1.0f, 0.6f), n.Col("panelColor"), 1);
+    AddSprite(panel, "panel", n.UISize("panelSize") * Vector2(1.0f, 0.6f), n.Col("panelColor"), 1);
     AddLabel(Make(world, "Title", panel->transform(), {0, 170}), n["title"], o.Str("title"), 3);
     UILabel* levels = AddLabel(Make(world, "Levels", panel->transform(), {0, 20}), n["message"], o.Str("message"), 3);
     GameObject* back =

@@ -4,24 +4,30 @@
 #include "engine/savestore.h"
 #include "engine/ui.h"
 #include "scene/ShellScene.h"
-#include "scene/UIBuild.h"
+
+SaveNoticeLook ReadSaveNotice(const SceneData& data) {
+  const SceneNode n = data["saveNotice"];
+  SaveNoticeLook look;
+  look.depth = n.Int("depth", 0, 10000);
+  look.pos = n.UIPos("pos");
+  look.size = n.UISize("size");
+  look.background = n.Col("background");
+  look.text = n["text"].Str("text");
+  look.label = uibuild::ReadLabelLook(n["text"]);
+  return look;
+}
 
 void BuildSaveNotice(World& world, const SceneData& data) {
-  const SceneNode n = data["saveNotice"];
-  const int depth = n.Int("depth", 0, 10000);
-  const Vector2 pos = n.UIPos("pos");
-  const Vector2 size = n.UISize("size");
-  const Color background = n.Col("background");
-  const std::string text = n["text"].Str("text");
+  const SaveNoticeLook look = ReadSaveNotice(data);
   if (!SaveStores::Current().ReadOnly()) return;
   UIRoot* root = FindShellUIRoot(world);
   if (!root) return;
 
   // No collider anywhere: the strip never takes a touch from the board or the buttons under it.
-  GameObject* notice = uibuild::ScreenRoot(world, root->transform, kSaveNoticeName, depth);
-  GameObject* strip = uibuild::Make(world, "Strip", notice->transform(), pos);
-  uibuild::AddSprite(strip, "panel", size, background, 0);
-  uibuild::AddLabel(uibuild::Make(world, "Text", strip->transform()), n["text"], text, 1);
+  GameObject* notice = uibuild::ScreenRoot(world, root->transform, kSaveNoticeName, look.depth);
+  GameObject* strip = uibuild::Make(world, "Strip", notice->transform(), look.pos);
+  uibuild::AddSprite(strip, "panel", look.size, look.background, 0);
+  uibuild::AddLabel(uibuild::Make(world, "Text", strip->transform()), look.label, look.text, 1);
   UITarget::Attach(strip, "notice/save");
   notice->SetActive(true);
 }

@@ -5,9 +5,20 @@
 
 #include "engine/engine.h"
 #include "scene/SceneData.h"
+#include "scene/UIBuild.h"
 
 /// Name of the notice's object (active only while the store is read-only).
 inline constexpr const char* kSaveNoticeName = "SaveNotice";
+
+/// The section's values, read and checked whether or not the notice is shown.
+struct SaveNoticeLook {
+  int depth = 0;
+  Vector2 pos, size;
+  Color background;
+  std::string text;
+  uibuild::LabelLook label;
+};
+SaveNoticeLook ReadSaveNotice(const SceneData& data);
 
 /// Checks the section in every case; builds the notice under the shell's UI root when the store is
 /// read-only.

@@ -92,3 +92,11 @@ void BuildLoadingSceneObjects(World& world, const SceneData& data) {
   BuildCamera(world, data);
   BuildLoadingScene(world, data);
 }
+
+void CheckSceneData(const SceneData& data, int screenWidth, int screenHeight) {
+  World probe;
+  probe.SetScreenSize(screenWidth, screenHeight);
+  BuildLoadingSceneObjects(probe, data);
+  BuildStartFade(probe, data);
+  ReadSaveNotice(data);
+}

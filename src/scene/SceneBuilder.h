@@ -10,3 +10,7 @@
 void BuildPlayScene(World& world, const SceneData& data);
 /// Creates the loading scene (cover, spinner) that opens the play scene.
 void BuildLoadingSceneObjects(World& world, const SceneData& data);
+/// Reads the parts of the scene data that only some modes build (a window's loading scene and start
+/// fade, a read-only store's notice), so that every mode refuses the same bad data at load. Throws
+/// SceneDataError. The play scene itself is built, and so checked, in every mode.
+void CheckSceneData(const SceneData& data, int screenWidth, int screenHeight);

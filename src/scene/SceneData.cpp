@@ -1,9 +1,11 @@
 #include "scene/SceneData.h"
 
+#include "engine/BoundedFile.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 
@@ -119,15 +121,25 @@ std::string SceneNode::Str() const {
   return value_->get<std::string>();
 }
 
+float SceneNode::Coordinate() const {
+  const float v = Float();
+  if (std::fabs(v) > kCanvasExtent) {
+    std::ostringstream s;
+    s << "value " << v << " is outside -" << kCanvasExtent << " .. " << kCanvasExtent;
+    Fail(s.str());
+  }
+  return v;
+}
+
 Vector3 SceneNode::Vec3() const {
   if (!value_->is_array() || value_->size() != 3) Fail("expected [x, y, z]");
-  return Vector3((*this)[0].Float(), (*this)[1].Float(), (*this)[2].Float());
+  return Vector3((*this)[0].Coordinate(), (*this)[1].Coordinate(), (*this)[2].Coordinate());
 }
 
 Vector2 SceneNode::Vec2(const std::string& key) const {
   SceneNode n = (*this)[key];
   if (!n.value_->is_array() || n.value_->size() != 2) n.Fail("expected [x, y]");
-  return Vector2(n[0].Float(), n[1].Float());
+  return Vector2(n[0].Coordinate(), n[1].Coordinate());
 }
 
 namespace {
@@ -210,30 +222,101 @@ std::vector<float> SceneNode::Floats(const std::string& key) const {
 // ---------------------------------------------------------------------------------------------
 
 namespace {
-std::shared_ptr<const Json> ParseFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) throw SceneDataError(p.string(), "", "cannot open the file");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  try {
-    auto doc = std::make_shared<Json>(Json::parse(ss.str()));
-    if (!doc->is_object()) throw SceneDataError(p.string(), "", "the top level must be an object");
-    return doc;
-  } catch (const Json::parse_error& e) {
-    throw SceneDataError(p.string(), "", std::string("not valid JSON: ") + e.what());
+
+/// Bounds on a scene file, far above what the game's own files need (the largest is some 11 KB,
+/// nests 8 deep and holds no list longer than a dozen entries), so that a damaged or hostile file
+/// is refused before it can exhaust memory or the stack.
+constexpr size_t kMaxFileBytes = 1u << 20;
+constexpr int kMaxDepth = 64;
+constexpr size_t kMaxListLength = 10000;
+
+/// Follows the parser through the document, so that an error names the JSON path it was found at,
+/// and enforces the depth and list-length bounds while parsing (before a deep or long value is built).
+class ParseTracker {
+ public:
+  explicit ParseTracker(std::string file) : file_(std::move(file)) {}
+
+  bool operator()(int /*depth*/, Json::parse_event_t event, Json& parsed) {
+    switch (event) {
+      case Json::parse_event_t::object_start:
+      case Json::parse_event_t::array_start:
+        if (frames_.size() >= static_cast<size_t>(kMaxDepth))
+          Fail("nested more than " + std::to_string(kMaxDepth) + " levels deep");
+        frames_.push_back({event == Json::parse_event_t::array_start, 0, {}});
+        break;
+      case Json::parse_event_t::key: frames_.back().key = parsed.get<std::string>(); break;
+      case Json::parse_event_t::object_end:
+      case Json::parse_event_t::array_end:
+        frames_.pop_back();
+        CountElement();
+        break;
+      case Json::parse_event_t::value: CountElement(); break;
+    }
+    return true;
   }
+
+  /// The path of the value being read: the member whose key came last, the element being counted.
+  std::string Path() const {
+    std::string p;
+    for (const Frame& f : frames_) p += "/" + (f.array ? std::to_string(f.count) : f.key);
+    return p;
+  }
+
+  [[noreturn]] void Fail(const std::string& problem) const { throw SceneDataError(file_, Path(), problem); }
+
+ private:
+  struct Frame {
+    bool array;
+    size_t count;
+    std::string key;
+  };
+
+  void CountElement() {
+    if (frames_.empty() || !frames_.back().array) return;
+    // Named at the first element too many.
+    if (frames_.back().count == kMaxListLength)
+      Fail("a list longer than " + std::to_string(kMaxListLength) + " entries");
+    ++frames_.back().count;
+  }
+
+  std::string file_;
+  std::vector<Frame> frames_;
+};
+
+/// The JSON library's exceptions carry an "[json.exception.NAME.ID] " prefix that says nothing to
+/// the person fixing the file.
+std::string Problem(const Json::exception& e) {
+  std::string what = e.what();
+  if (const size_t close = what.find("] "); what.rfind("[json.exception.", 0) == 0 && close != std::string::npos)
+    what.erase(0, close + 2);
+  return "not valid JSON: " + what;
+}
+
+std::shared_ptr<const Json> ParseText(const std::string& text, const std::string& file) {
+  ParseTracker tracker(file);
+  std::shared_ptr<Json> doc;
+  try {
+    doc = std::make_shared<Json>(Json::parse(text, std::ref(tracker)));
+  } catch (const Json::exception& e) {
+    // Every error of the library (a syntax error, a number beyond double range, bad UTF-8), at the
+    // path the parser had reached.
+    tracker.Fail(Problem(e));
+  }
+  if (!doc->is_object()) throw SceneDataError(file, "", "the top level must be an object");
+  return doc;
+}
+
+std::shared_ptr<const Json> ParseFile(const fs::path& p) {
+  std::string text;
+  const FileRead r = ReadRegularFile(p.string(), kMaxFileBytes, text);
+  if (r != FileRead::Ok) throw SceneDataError(p.string(), "", "cannot be read: " + DescribeFileRead(r, kMaxFileBytes));
+  return ParseText(text, p.string());
 }
 }  // namespace
 
 SceneData SceneData::FromText(const std::string& text, const std::string& file) {
   SceneData d;
-  std::shared_ptr<const Json> doc;
-  try {
-    doc = std::make_shared<Json>(Json::parse(text));
-  } catch (const Json::parse_error& e) {
-    throw SceneDataError(file, "", std::string("not valid JSON: ") + e.what());
-  }
-  if (!doc->is_object()) throw SceneDataError(file, "", "the top level must be an object");
+  const std::shared_ptr<const Json> doc = ParseText(text, file);
   for (auto it = doc->begin(); it != doc->end(); ++it)
     if (it.key() != "include" && it.key()[0] != '_') d.sections_.push_back({it.key(), {file, doc}});
   return d;

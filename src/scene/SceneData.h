@@ -40,7 +40,9 @@ class SceneNode {
   bool Bool(const std::string& key) const;
   std::string Str() const;
   std::string Str(const std::string& key) const { return (*this)[key].Str(); }
-  Vector3 Vec3() const;  // [x, y, z]
+  /// [x, y, z] and [x, y]: every element within +-kCanvasExtent, beyond anything the scene places,
+  /// sizes or turns (the narrower readers below hold positions and sizes to their own ranges).
+  Vector3 Vec3() const;
   Vector3 Vec3(const std::string& key) const { return (*this)[key].Vec3(); }
   Vector2 Vec2(const std::string& key) const;
   /// A point of the play field and its surroundings: every coordinate within +-kFieldExtent.
@@ -65,6 +67,7 @@ class SceneNode {
   [[noreturn]] void Fail(const std::string& problem) const;
 
  private:
+  float Coordinate() const;
   std::shared_ptr<const nlohmann::json> root_;
   const nlohmann::json* value_;
   std::string file_;
@@ -72,7 +75,10 @@ class SceneNode {
 };
 
 /// assets/play.json and its includes. The root file's "include" lists further files (relative to it)
-/// whose top-level members become members of the root; a member defined twice is an error.
+/// whose top-level members become members of the root; a member defined twice is an error. A file
+/// must be a regular file of at most 1 MiB; nesting deeper than 64 levels, a list of more than 10,000
+/// entries and any JSON error (bad syntax, a number beyond double range, bad UTF-8) are errors at the
+/// JSON path the parser had reached.
 class SceneData {
  public:
   static SceneData Load(const std::string& assetsDir);

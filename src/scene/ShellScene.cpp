@@ -22,7 +22,7 @@ using namespace uibuild;
 Transform* DialogBody(World& w, Transform* dialog, const SceneNode& d, const SceneNode& shared, int depth) {
   GameObject* panel = Make(w, "Panel", dialog, d.UIPos("panelPos"));
   AddSprite(panel, "panel", d.UISize("panelSize"), shared.Col("panelColor"), depth);
-  const float top = d.Vec2("panelSize").y * 0.5f;
+  const float top = d.UISize("panelSize").y * 0.5f;
   AddLabel(Make(w, "Title", panel->transform(), {0, top - d.Float("titleDrop", 0.0f, 2000.0f)}), shared["title"],
            d.Str("title"), depth + 1);
   AddLabel(Make(w, "Message", panel->transform(), d.UIPos("messagePos")), shared["message"], d.Str("message"),
@@ -47,7 +47,7 @@ void BuildLoadingBackdrop(World& world, Transform* root, const SceneNode& n) {
   ha->side = UIPivot::Bottom;
   ha->Apply();
   GameObject* lane = Make(world, "Lanes", root, n.UIPos("lanesPos"));
-  AddSprite(lane, "panel", n.Vec2("lanesSize"), n.Col("lanes"), 1);
+  AddSprite(lane, "panel", n.UISize("lanesSize"), n.Col("lanes"), 1);
   AddLabel(Make(world, "Title", root, n.UIPos("titlePos")), n["title"], n["title"].Str("text"), 2);
 }
 
@@ -111,10 +111,11 @@ void BuildShellScene(World& world, const SceneData& data) {
   AddBlocker(world, exit->transform(), shared.Col("dim"));
   Transform* exitPanel = DialogBody(world, exit->transform(), ex, shared, 1);
   auto* exitUI = exit->AddComponent<ExitGameUI>();
-  exitUI->btnYes = AddButton(world, exitPanel, "BtnYes", shared["button"], shared.Col("yesColor"), ex.UIPos("yesPos"),
-                             ex.Str("yes"), 3);
+  // Quitting is the way out, not the suggested choice: "No" (stay) wears the primary colour.
+  exitUI->btnYes =
+      AddButton(world, exitPanel, "BtnYes", shared["button"], ex.Col("yesColor"), ex.UIPos("yesPos"), ex.Str("yes"), 3);
   exitUI->btnNo =
-      AddButton(world, exitPanel, "BtnNo", shared["button"], shared.Col("noColor"), ex.UIPos("noPos"), ex.Str("no"), 3);
+      AddButton(world, exitPanel, "BtnNo", shared["button"], ex.Col("noColor"), ex.UIPos("noPos"), ex.Str("no"), 3);
   UITarget::Attach(exitUI->btnYes, "dialog/yes");
   UITarget::Attach(exitUI->btnNo, "dialog/no");
 

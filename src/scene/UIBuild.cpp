@@ -8,20 +8,37 @@ GameObject* Make(World& w, const std::string& name, Transform* parent, Vector2 p
   return g;
 }
 
-UILabel* AddLabel(GameObject* g, const SceneNode& n, const std::string& text, int depth) {
-  auto* l = g->AddComponent<UILabel>();
-  l->fontSize = n.Int("size", 8, 400);
-  l->fontStyle = n.Has("bold") && n.Bool("bold") ? FontStyle::Bold : FontStyle::Regular;
-  l->color = n.Col("color");
-  l->depth = depth;
-  if (n.Has("wrapWidth")) {
-    l->overflow = UILabelOverflow::ResizeHeight;
-    l->width = n.Float("wrapWidth", 10.0f, 4000.0f);
-  }
+LabelLook ReadLabelLook(const SceneNode& n) {
+  LabelLook look;
+  look.fontSize = n.Int("size", 8, 400);
+  look.bold = n.Has("bold") && n.Bool("bold");
+  look.color = n.Col("color");
+  if (n.Has("wrapWidth")) look.wrapWidth = n.Float("wrapWidth", 10.0f, 4000.0f);
   if (n.Has("outline")) {
+    look.outlineColor = n["outline"].Col("color");
+    look.outlineWidth = n["outline"].Float("width", 0.0f, 40.0f);
+  }
+  return look;
+}
+
+UILabel* AddLabel(GameObject* g, const SceneNode& n, const std::string& text, int depth) {
+  return AddLabel(g, ReadLabelLook(n), text, depth);
+}
+
+UILabel* AddLabel(GameObject* g, const LabelLook& look, const std::string& text, int depth) {
+  auto* l = g->AddComponent<UILabel>();
+  l->fontSize = look.fontSize;
+  l->fontStyle = look.bold ? FontStyle::Bold : FontStyle::Regular;
+  l->color = look.color;
+  l->depth = depth;
+  if (look.wrapWidth) {
+    l->overflow = UILabelOverflow::ResizeHeight;
+    l->width = *look.wrapWidth;
+  }
+  if (look.outlineColor) {
     l->effect = UILabelEffect::Outline;
-    l->effectColor = n["outline"].Col("color");
-    l->effectDistance = Vector2(n["outline"].Float("width", 0.0f, 40.0f));
+    l->effectColor = *look.outlineColor;
+    l->effectDistance = Vector2(look.outlineWidth);
   }
   l->SetText(text);
   return l;
@@ -70,8 +87,8 @@ FadeNotice AddFadeNotice(World& w, Transform* parent, const std::string& name, c
   GameObject* g = Make(w, name, parent, pos);
   auto* p = g->AddComponent<UIPanel>();
   p->depth = n.Int("depth", 0, 10000);
-  AddSprite(g, "panel", n.Vec2("size"), n.Col("color"), 0);
-  AddLabel(Make(w, "Text", g->transform(), {0, 4}), n["label"], n.Str("text"), 1);
+  AddSprite(g, "panel", n.UISize("size"), n.Col("color"), 0);
+  UILabel* label = AddLabel(Make(w, "Text", g->transform(), {0, 4}), n["label"], n.Str("text"), 1);
   auto* tw = g->AddComponent<TweenAlpha>();
   tw->from = 1.0f;
   tw->to = 0.0f;
@@ -81,7 +98,7 @@ FadeNotice AddFadeNotice(World& w, Transform* parent, const std::string& name, c
   tw->SetEnabled(false);
   tw->AddOnFinished("Hide", [g] { g->SetActive(false); });
   g->SetActive(false);
-  return {g, tw};
+  return {g, tw, label};
 }
 
 void ShowFadeNotice(const FadeNotice& notice) {

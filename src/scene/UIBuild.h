@@ -3,6 +3,7 @@
 // menu, popups, advert card, tutorial). Sizes and positions are in virtual canvas units (1080 wide);
 // styles come from scene-data nodes, so a bad value names its file and key.
 
+#include <optional>
 #include <string>
 
 #include "engine/engine.h"
@@ -14,8 +15,21 @@ namespace uibuild {
 /// A child object at a local canvas position.
 GameObject* Make(World& w, const std::string& name, Transform* parent, Vector2 pos = {0, 0});
 
-/// A label styled by `n`: "size", "color", optional "bold", "wrapWidth" and "outline" {color, width}.
+/// A label's style as read from a scene-data node: "size", "color", optional "bold", "wrapWidth" and
+/// "outline" {color, width}.
+struct LabelLook {
+  int fontSize = 0;
+  bool bold = false;
+  Color color;
+  std::optional<float> wrapWidth;
+  std::optional<Color> outlineColor;
+  float outlineWidth = 0.0f;
+};
+LabelLook ReadLabelLook(const SceneNode& n);
+
+/// A label styled by `n` (see LabelLook).
 UILabel* AddLabel(GameObject* g, const SceneNode& n, const std::string& text, int depth);
+UILabel* AddLabel(GameObject* g, const LabelLook& look, const std::string& text, int depth);
 
 UISprite* AddSprite(GameObject* g, const std::string& picture, Vector2 size, const Color& c, int depth,
                     UISpriteType type = UISpriteType::Sliced);
@@ -35,6 +49,7 @@ GameObject* ScreenRoot(World& w, Transform* root, const std::string& name, int d
 struct FadeNotice {
   GameObject* obj = nullptr;
   TweenAlpha* fade = nullptr;
+  UILabel* label = nullptr;
 };
 FadeNotice AddFadeNotice(World& w, Transform* parent, const std::string& name, const SceneNode& n, Vector2 pos);
 /// Shows the notice from full opacity and starts its fade again.

@@ -102,6 +102,9 @@ void MenuUI::Awake() {
     if (i < btnCoinBuyTower.size()) on(btnCoinBuyTower[i], [this](GameObject* o) { OnCoinBuyTower(o); });
     if (i < btnADSBuyTower.size()) on(btnADSBuyTower[i], [this](GameObject* o) { OnADSBuyTower(o); });
   }
+  for (size_t i = 0; i < objLock.size(); ++i)
+    if (objLock[i] && objLock[i]->GetComponent<UIButton>())
+      on(objLock[i], [this, i](GameObject*) { OnLockedRow(static_cast<int>(i)); });
   on(btnUpgrade, [this](GameObject* o) { OnUpgrade(o); });
   on(btnDowngrade, [this](GameObject* o) { OnDowngrade(o); });
   on(btnPowerUp, [this](GameObject* o) { OnPowerUpgrade(o); });
@@ -139,9 +142,30 @@ void MenuUI::SetMenuUIAll() {
   LoadAdsButtonState();
   LoadUpgradeData();
   if (objBoardFull) objBoardFull->SetActive(false);
+  // The list's extent is only known while it is shown: a menu about to open scrolls as it opens.
+  if (gameObject->activeInHierarchy()) ScrollToChosen();
+  else scrollPending_ = true;
 }
 
-void MenuUI::ShowMoney() { SetText(lblMoney, PlayDatas::MinifyLong(PlayDatas::lAllMoney)); }
+void MenuUI::OnEnable() {
+  if (!scrollPending_) return;
+  scrollPending_ = false;
+  ScrollToChosen();
+}
+
+void MenuUI::ScrollToChosen() {
+  if (!pnlTowerList || fRowPitch <= 0.0f) return;
+  pnlTowerList->ResetScroll();
+  const MyDataManager* data = MyDataManager::_instance;
+  const int k = std::clamp(data ? data->GetChooseTowerIndex() : 0, 0, kLevels - 1);
+  const float window = pnlTowerList->baseClipRegion.w;
+  // A row that shows whole from the top stays there; a lower one is brought to the middle (the
+  // panel stops at the end of the list).
+  const float rowBottom = fRowPitch * static_cast<float>(k + 1);
+  if (rowBottom > window) pnlTowerList->Scroll({0.0f, fRowPitch * (static_cast<float>(k) + 0.5f) - window * 0.5f});
+}
+
+void MenuUI::ShowMoney() { SetText(lblMoney, PlayDatas::MoneyText(PlayDatas::lAllMoney)); }
 
 void MenuUI::ShowCoin() {
   const MyDataManager* data = MyDataManager::_instance;
@@ -192,7 +216,7 @@ void MenuUI::LoadIconState() {
     if (sprTowerIcon[k]) SetColor(sprTowerIcon[k], unlocked ? Color(1.0f) : Color(0.0f, 0.0f, 0.0f, 1.0f));
     if (k < lblNeedMoney.size())
       SetText(lblNeedMoney[k],
-              unlocked ? PlayDatas::MinifyLong(data->GetLstBuyTowerMoney(static_cast<int32_t>(k))) : "None");
+              unlocked ? PlayDatas::MoneyText(data->GetLstBuyTowerMoney(static_cast<int32_t>(k))) : "None");
   }
   ReToggleChoose();
   RewriteCoinPrices();
@@ -210,6 +234,8 @@ void MenuUI::ReToggleChoose() {
   const int k = data ? data->GetChooseTowerIndex() : 0;
   if (k >= 0 && static_cast<size_t>(k) < togChoose.size() && togChoose[static_cast<size_t>(k)])
     togChoose[static_cast<size_t>(k)]->Set(true);
+  for (size_t i = 0; i < lblChoose.size(); ++i)
+    SetText(lblChoose[i], static_cast<int>(i) == k ? textChosen : textChoose);
 }
 
 void MenuUI::RewriteCoinPrices() {
@@ -238,13 +264,14 @@ void MenuUI::LoadAdsButtonState() {
     const int ki = static_cast<int>(k);
     const Row row = RowFor(ki, h);
     rowsShown_[k] = row;
+    if (k < lblLock.size()) SetText(lblLock[k], ki <= h ? textMergeOnlyCaption : textLockCaption);
     if (row == Row::Lock) continue;
     Show(objLock[k], false);
     switch (row) {
       case Row::Choose:
         Show(btnChooseTower[k], true);
         if (k > 0 && k < lblNeedMoney.size())
-          SetText(lblNeedMoney[k], PlayDatas::MinifyLong(data->GetLstBuyTowerMoney(ki)));
+          SetText(lblNeedMoney[k], PlayDatas::MoneyText(data->GetLstBuyTowerMoney(ki)));
         break;
       case Row::Coin:
         Show(btnCoinBuyTower[k], true);
@@ -323,8 +350,26 @@ void MenuUI::CoinFlash() {
   twCoinColor->PlayForward();
 }
 
-void MenuUI::ShowBoardFull() {
+void MenuUI::OnLockedRow(int k) {
+  const MyDataManager* data = MyDataManager::_instance;
+  if (k < 1 || k >= kLevels) return;
+  const bool unlocked = data && static_cast<size_t>(k) < data->lstBTowerLockState.size() &&
+                        data->lstBTowerLockState[static_cast<size_t>(k)];
+  std::string text = unlocked ? textMergeOnly : textLocked;
+  const std::string key = "{n}";
+  if (const size_t at = text.find(key); at != std::string::npos) text.replace(at, key.size(), std::to_string(k));
+  ShowNotice(text);
+}
+
+void MenuUI::ShowBoardFull() { ShowNotice(textBoardFull); }
+
+std::string MenuUI::noticeShown() const {
+  return boardFullShown() && lblBoardFull ? lblBoardFull->text() : std::string();
+}
+
+void MenuUI::ShowNotice(const std::string& text) {
   if (!objBoardFull) return;
+  if (lblBoardFull && !text.empty()) lblBoardFull->SetText(text);
   objBoardFull->SetActive(true);
   if (twBoardFull) {
     twBoardFull->ResetToBeginning();

@@ -26,6 +26,7 @@
 class TweenAlpha;
 class TweenColor;
 class UILabel;
+class UIPanel;
 class UIWidget;
 class UISlider;
 class UISprite;
@@ -65,6 +66,22 @@ class MenuUI final : public Component {
   std::vector<UILabel*> lblBuyTowerNeedCoin;
   std::vector<GameObject*> objLock;
   std::vector<GameObject*> btnChooseTower, btnCoinBuyTower;
+  /// Captions of the choose buttons: `textChosen` on the chosen level's, `textChoose` on the others.
+  std::vector<UILabel*> lblChoose;
+  std::string textChoose = "Choose";
+  std::string textChosen = "Chosen";
+  /// The scrolling tower list and its row pitch in list units (row k's centre is k + 0.5 pitches
+  /// below the list's top): each opening scrolls the chosen row into view.
+  UIPanel* pnlTowerList = nullptr;
+  float fRowPitch = 0.0f;
+  /// What a tap on a lock says; "{n}" is the level to merge two of. The first is for a locked
+  /// level, the second for an unlocked one that only merging gives.
+  std::string textLocked = "Merge two level {n} towers to unlock";
+  std::string textMergeOnly = "Merge two level {n} towers to get one";
+  /// Captions under the lock: of a locked level, and of an unlocked one that only merging gives.
+  std::vector<UILabel*> lblLock;
+  std::string textLockCaption = "Merge to unlock";
+  std::string textMergeOnlyCaption = "Merge only";
   UILabel* lblCoin = nullptr;
   UILabel* lblMoney = nullptr;
   /// The not-enough-coins flash of lblCoin: from red back to the label's colour.
@@ -133,11 +150,15 @@ class MenuUI final : public Component {
   GameObject* objSOn = nullptr;
   GameObject* objSOff = nullptr;
 
-  /// The board-full notice: shown, then faded by its alpha animation.
+  /// The menu's notice: shown, then faded by its alpha animation. It says that the board is full
+  /// (`textBoardFull`) or how a locked row is had.
   GameObject* objBoardFull = nullptr;
   TweenAlpha* twBoardFull = nullptr;
+  UILabel* lblBoardFull = nullptr;
+  std::string textBoardFull;
 
   void Awake() override;
+  void OnEnable() override;
   void OnDestroy() override;
 
   /// Brings every label, bar, toggle and button of the menu up to date before it is shown.
@@ -168,6 +189,8 @@ class MenuUI final : public Component {
   void OnOfferUpgrade(GameObject* obj);
   void OnVolume(GameObject* obj);
   void OnShadow(GameObject* obj);
+  /// A tap on the lock of level index k: the notice says how that level is had.
+  void OnLockedRow(int k);
 
   /// The row each level showed at the last opening.
   const std::array<Row, kLevels>& rowsShown() const { return rowsShown_; }
@@ -175,6 +198,8 @@ class MenuUI final : public Component {
   Tab tabShown() const;
   /// The board-full notice is playing.
   bool boardFullShown() const;
+  /// The text of the menu's notice while it plays, else empty.
+  std::string noticeShown() const;
 
  private:
   void CloseAllTable();
@@ -188,6 +213,8 @@ class MenuUI final : public Component {
   void PlayLevelUpEffect();
   void CoinFlash();
   void ShowBoardFull();
+  void ShowNotice(const std::string& text);
+  void ScrollToChosen();
   bool BoardHasRoom() const;
   void Greyed(GameObject* button, std::initializer_list<UISprite*> sprites, UILabel* caption, bool greyed);
   void RewriteCoinPrices();
@@ -196,6 +223,8 @@ class MenuUI final : public Component {
   void Click();
 
   std::array<Row, kLevels> rowsShown_{};
+  /// SetMenuUIAll ran while the menu was hidden: scroll to the chosen row once it shows.
+  bool scrollPending_ = false;
   /// Scene colours of the greyable buttons' faces.
   std::vector<std::pair<UIWidget*, Color>> faceColors_;
 };

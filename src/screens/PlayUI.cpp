@@ -339,7 +339,7 @@ void PlayUI::StopMoneyX5EFX() {
 void PlayUI::ShowBuyTowerMoney() {
   if (!lblBuyTowerMoney || !MyDataManager::_instance) return;
   lblBuyTowerMoney->SetText(
-      "$" + PlayDatas::MinifyLong(MyDataManager::_instance->GetLstBuyTowerMoney(PlayDatas::nChooseTowerIndex)));
+      PlayDatas::MoneyText(MyDataManager::_instance->GetLstBuyTowerMoney(PlayDatas::nChooseTowerIndex)));
 }
 
 GameObject* PlayUI::PopupObject(std::string_view kind) const {

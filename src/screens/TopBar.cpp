@@ -16,10 +16,7 @@ void TopBar::OnDestroy() {
 
 void TopBar::CoinText(int64_t coins, std::string& out) { out = std::to_string(coins < 0 ? 0 : coins); }
 
-void TopBar::MoneyText(int64_t money, std::string& out) {
-  out.assign("$");
-  out += PlayDatas::MinifyLong(money);
-}
+void TopBar::MoneyText(int64_t money, std::string& out) { out = PlayDatas::MoneyText(money); }
 
 void TopBar::Update() {
   if (!ParticleSimulator::visualSimulation()) return;

@@ -171,7 +171,7 @@ TEST_F(ADSManagerTest, ShowsOnTheFirstReadyNetworkInOrder) {
 }
 
 TEST_F(ADSManagerTest, BannerComesFromTheSecondNetworkAtTheTopTenSecondsAfterSetUp) {
-  play->Run(9.95f - static_cast<float>(play->world().time));
+  play->Run(9.95f - static_cast<float>(play->world().time()));
   EXPECT_EQ(ads.Count("banner.show", AdNetwork::Second), 0);
   play->Run(0.1f);
   EXPECT_EQ(ads.Count("banner.show", AdNetwork::Second), 1);

@@ -42,8 +42,8 @@ class AdScreensTest : public ::testing::Test {
   /// Frames as the session runs them: the service's clock, then the world.
   void Run(float seconds) {
     World& w = play->world();
-    const double end = w.time + seconds;
-    while (w.time + 1e-6 < end) {
+    const double end = w.time() + seconds;
+    while (w.time() + 1e-6 < end) {
       ads->Pump(1.0f / 60.0f);
       w.Tick(1.0f / 60.0f);
     }
@@ -87,10 +87,10 @@ TEST_F(AdScreensTest, TheGameKeepsRunningBehindTheCard) {
   Run(0.2f);
   ADSManager::_instance->ShowRewardedVideo();
   const int64_t waves = CombatStats::waves;
-  const double t = play->world().time;
+  const double t = play->world().time();
   Run(5.0f);
   EXPECT_GT(CombatStats::waves, waves);
-  EXPECT_NEAR(play->world().time - t, 5.0, 0.02);
+  EXPECT_NEAR(play->world().time() - t, 5.0, 0.02);
   EXPECT_NE(ads->presentation(), nullptr);
 }
 

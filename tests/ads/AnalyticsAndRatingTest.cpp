@@ -63,9 +63,9 @@ TEST_F(NoNetworkReportTest, ReportsAtTheChecksWhereTheNetworkIsDownAtMostThreeTi
     w.CreateGameObject("VelmoAnalyticsNetwork")->AddComponent<VelmoAnalyticsNetwork>();
     // Real seconds at game time zero of this world: the report's clock counts from the program start.
     const float realAtZero = Time::realtimeSinceStartup();
-    while (w.time < 900.0) {
-      w.reachability = c.offline(static_cast<float>(w.time)) ? NetworkReachability::NotReachable
-                                                             : NetworkReachability::ReachableViaCarrierDataNetwork;
+    while (w.time() < 900.0) {
+      w.SetReachability(c.offline(static_cast<float>(w.time())) ? NetworkReachability::NotReachable
+                                                                : NetworkReachability::ReachableViaCarrierDataNetwork);
       w.RunFor(1.0f);
     }
     ASSERT_EQ(events.events.size(), c.reportsAt.size()) << c.name;

@@ -51,8 +51,8 @@ class RewardsEndToEnd : public ::testing::Test {
   }
   void Run(float seconds) {
     World& w = play->world();
-    const double end = w.time + seconds;
-    while (w.time + 1e-6 < end) {
+    const double end = w.time() + seconds;
+    while (w.time() + 1e-6 < end) {
       ads->Pump(1.0f / 60.0f);
       w.Tick(1.0f / 60.0f);
     }

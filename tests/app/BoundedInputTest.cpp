@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,8 +51,17 @@ TEST_F(BoundedInputTest, ScriptsThatCannotBeRunAreRefusedQuicklyWithTheirLine) {
   };
   const Case cases[] = {
       {"a folder", "@" + dir.string(), "folder"},
-      {"an endless device", "@/dev/zero", "longer than"},
-      {"an endless random device", "@/dev/urandom", "longer than"},
+      {"an endless device", "@/dev/zero", "not a file"},
+      {"an endless random device", "@/dev/urandom", "not a file"},
+      {"a FIFO nobody writes to", "@" + (dir / "fifo").string(), "not a file"},
+      {"waits beyond a week in all",
+       [] {
+         std::string s = "dump\n";
+         for (int i = 0; i < 8; ++i) s += "wait 86400\n";
+         return s;
+       }(),
+       ":9: the script's waits add up to more than a week"},
+      {"a file beyond the size bound", "wait 1\n" + std::string(5u << 20, '#'), "longer than 4 MiB"},
       {"a huge line", "wait 1\n" + std::string(100000, 'x') + "\n", ":2: line longer than"},
       {"a wait beyond a day", "wait 1\nwait 1e12\n", ":2: wait wants"},
       {"a long wait", "wait 99999999\n", ":1: wait wants"},
@@ -60,6 +70,7 @@ TEST_F(BoundedInputTest, ScriptsThatCannotBeRunAreRefusedQuicklyWithTheirLine) {
       {"a point just off the screen", "dump\ntap screen:-1,100\n", ":2: cannot reach"},
       {"a point on the right edge", "tap screen:1080,100\n", ":1: cannot reach"},
   };
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
   for (const Case& c : cases) {
     std::string path = c.script.substr(1);
     if (c.script[0] != '@') {
@@ -67,7 +78,8 @@ TEST_F(BoundedInputTest, ScriptsThatCannotBeRunAreRefusedQuicklyWithTheirLine) {
       std::ofstream(path, std::ios::binary) << c.script;
     }
     const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_EQ(Exec("--headless --network online --script '" + path + "'"), 2) << c.what;
+    // Killed after a while, should a case block or run on: that fails here instead of hanging the suite.
+    EXPECT_EQ(Exec("--headless --network online --script '" + path + "'", "timeout -s KILL 60"), 2) << c.what;
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10)) << c.what;
     EXPECT_NE(Err().find(c.expect), std::string::npos) << c.what << ": " << Err();
   }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "support/RunGame.h"
 #include "support/TempDir.h"
@@ -92,6 +93,23 @@ TEST_F(CommandLine, BadFlagsGiveUsageAndExitTwo) {
     EXPECT_EQ(r.code, 2) << args;
     EXPECT_NE(Stderr().find("mergelanes"), std::string::npos) << args;
   }
+}
+
+TEST_F(CommandLine, ARunLengthThatIsNoNumberOfSecondsGivesUsageAndExitTwo) {
+  const std::string report = " --report " + testsupport::Quoted(dir / "r.json");
+  for (const std::string& args :
+       std::vector<std::string>{"--headless --seconds nan", "--headless --seconds -1", "--headless --seconds inf",
+                                "--headless --seconds -inf", "--headless --seconds 1e400", "--headless --seconds 1e9",
+                                "--headless --seconds 5x", "sim --seconds nan" + report, "sim --seconds inf" + report,
+                                "sim --seconds -1" + report}) {
+    // Killed after a while, should one run on: an endless run fails here instead of hanging.
+    const GameRun r = Exec(args + " " + SaveDir(), "timeout -s KILL 60");
+    EXPECT_EQ(r.code, 2) << args;
+    EXPECT_NE(Stderr().find("game seconds must be a number"), std::string::npos) << args << ": " << Stderr();
+    EXPECT_NE(Stderr().find("Usage"), std::string::npos) << args << ": " << Stderr();
+  }
+  EXPECT_EQ(Exec("--headless --seconds 0 " + SaveDir()).code, 0) << Stderr();
+  EXPECT_EQ(Exec("--headless --seconds 0.5 " + SaveDir()).code, 0) << Stderr();
 }
 
 TEST_F(CommandLine, BadSceneDataNamesFileKeyAndProblem) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/GameSession.h"
+#include "board/BuyButtonView.h"
 #include "board/BuyTowerPosTowerManager.h"
 #include "combat/Map.h"
 #include "engine/savestore.h"
@@ -47,7 +48,8 @@ TEST(FirstFrame, EverythingIsInPlaceOnTheFirstDrawnPlayFrameUnderTheFade) {
     // What the first drawn frame holds.
     ASSERT_NE(Map::_instance, nullptr);
     EXPECT_EQ(Map::_instance->textMoney->text, "$5.0 K");
-    EXPECT_EQ(Map::_instance->textBuyTowerMoney->text, "$100");
+    ASSERT_NE(BuyButtonView::_instance, nullptr);
+    EXPECT_EQ(BuyButtonView::_instance->lblCaption->text(), "BUY $100");
     ASSERT_NE(BuyTowerPosTowerManager::_instance, nullptr);
     ASSERT_NE(BuyTowerPosTowerManager::_instance->tranT, nullptr) << "the display tower stands on the buy button";
     EXPECT_TRUE(BuyTowerPosTowerManager::_instance->tranT->activeInHierarchy());

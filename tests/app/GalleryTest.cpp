@@ -41,17 +41,16 @@ void ExpectAllInView(const Sheet& s, const World& world) {
       const Vector3 p = s.camera->WorldToScreenPoint(corner);
       EXPECT_GT(p.z, 0.0f) << mr->gameObject->name;
       EXPECT_GE(p.x, 0.0f) << mr->gameObject->name;
-      EXPECT_LE(p.x, static_cast<float>(world.screenWidth)) << mr->gameObject->name;
+      EXPECT_LE(p.x, static_cast<float>(world.screenWidth())) << mr->gameObject->name;
       EXPECT_GE(p.y, 0.0f) << mr->gameObject->name;
-      EXPECT_LE(p.y, static_cast<float>(world.screenHeight)) << mr->gameObject->name;
+      EXPECT_LE(p.y, static_cast<float>(world.screenHeight())) << mr->gameObject->name;
     }
   }
 }
 
 TEST(Gallery, TowerSheetShowsEveryLevelWithItsNumber) {
   World world;
-  world.screenWidth = 540;
-  world.screenHeight = 960;
+  world.SetScreenSize(540, 960);
   BuildGallery(world, "towers");
   const Sheet s = Collect(world);
   ASSERT_EQ(s.renderers.size(), static_cast<size_t>(ModelFactory::kMaxTowerLevel));
@@ -71,8 +70,7 @@ TEST(Gallery, EnemyAndEffectSheetsFitTheScreen) {
   for (const char* which : {"enemies", "effects"}) {
     SCOPED_TRACE(which);
     World world;
-    world.screenWidth = 540;
-    world.screenHeight = 960;
+    world.SetScreenSize(540, 960);
     BuildGallery(world, which);
     const Sheet s = Collect(world);
     EXPECT_GE(s.renderers.size(), std::string(which) == "enemies" ? 9u : 20u);

@@ -46,7 +46,7 @@ RunResult BotRun(uint64_t seed, bool thorough, float seconds) {
     SaveStores::Current().SaveBool("Guide", true);
     session.Start();
     Bot bot(session);
-    while (session.world().time + 1e-6 < seconds && !session.quitRequested()) {
+    while (session.world().time() + 1e-6 < seconds && !session.quitRequested()) {
       bot.Think();
       session.Frame(1.0f / 60.0f);
     }

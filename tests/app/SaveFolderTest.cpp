@@ -23,6 +23,7 @@
 #include "platform/sqlite/SqliteSaveStore.h"
 #include "support/RunGame.h"
 #include "support/LogCapture.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -72,26 +73,14 @@ class SaveFolderTest : public ::testing::Test {
     }
     FAIL() << "the background game never took the folder";
   }
-  /// Makes the save folder readable but not writable: a read-only mount where we may mount, else the
-  /// folder's and file's write permission taken away. False when neither stops this process writing.
-  bool MakeReadOnly() {
-    if (::geteuid() == 0) {
-      const fs::path copy = root / "copy";
-      fs::copy(save, copy, fs::copy_options::recursive);
-      if (::mount("tmpfs", save.c_str(), "tmpfs", 0, "size=4m") != 0) return false;
-      mounted = true;
-      for (const auto& e : fs::directory_iterator(copy)) fs::copy(e.path(), save / e.path().filename());
-      return ::mount(nullptr, save.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
-    for (const auto& e : fs::directory_iterator(save)) ::chmod(e.path().c_str(), 0444);
-    ::chmod(save.c_str(), 0555);
-    return ::access(save.c_str(), W_OK) != 0;
-  }
+  /// Makes the save folder readable but not writable (see testsupport::ReadOnlyFolder).
+  bool MakeReadOnly() { return readOnly.Make(); }
   testsupport::TempDir tmp{"ml-folder"};
   const fs::path root = tmp.path();
   const fs::path save = root / "save";
   pid_t background = -1;
   bool mounted = false;
+  testsupport::ReadOnlyFolder readOnly{save};
 };
 
 }  // namespace
@@ -119,6 +108,22 @@ TEST_F(SaveFolderTest, SecondGameOnOneFolderExitsOneNamingTheFolder) {
   background = -1;
   EXPECT_EQ(Exec("save reset --yes " + Dir()).code, 0);
   EXPECT_FALSE(fs::exists(save / "save.db"));
+}
+
+TEST_F(SaveFolderTest, ResetOnAReadOnlyStoreSaysSoAndDeletesNothing) {
+  MakeStore(4321);
+  // A journal beside the store, as a game that was killed leaves it.
+  std::ofstream(save / "save.db-wal") << "";
+  std::ofstream(save / "save.db-shm") << "";
+  if (!MakeReadOnly()) GTEST_SKIP() << "this machine lets the test write through any read-only setting";
+  const Outcome reset = Exec("save reset --yes " + Dir());
+  EXPECT_EQ(reset.code, 1);
+  EXPECT_NE(reset.out.find("read-only"), std::string::npos) << reset.out;
+  EXPECT_NE(reset.out.find(save.string()), std::string::npos) << reset.out;
+  EXPECT_EQ(reset.out.find("-shm"), std::string::npos) << reset.out;
+  for (const char* f : {"save.db", "save.db-wal", "save.db-shm"}) EXPECT_TRUE(fs::exists(save / f)) << f;
+  const Outcome show = Exec("save show " + Dir());
+  EXPECT_NE(show.out.find("Money long 4321"), std::string::npos) << show.out;
 }
 
 TEST(SaveFolderLockTest, OneHolderAtATime) {

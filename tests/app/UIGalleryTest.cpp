@@ -11,8 +11,7 @@
 
 TEST(UIGallery, ShowsEveryPictureOfTheAtlasOnTheCanvas) {
   World w;
-  w.screenWidth = 540;
-  w.screenHeight = 960;
+  w.SetScreenSize(540, 960);
   BuildUIGallery(w, testsupport::Assets());
   std::vector<UISprite*> sprites;
   ASSERT_FALSE(w.roots().empty());

@@ -154,7 +154,7 @@ TEST(Hazard, TheShowRunsItsTimelineAndTheBoardIsBlockedUntilTheDeletion) {
   w.play().Drag("base:1", "slot:5");
   EXPECT_EQ(w.play().BaseLevel(1), 2);
   EXPECT_EQ(w.play().SlotLevel(5), 0);
-  while (PlayDatas::bIsShowRandomDel && w.world().time < 100.0) w.play().Frames(1);
+  while (PlayDatas::bIsShowRandomDel && w.world().time() < 100.0) w.play().Frames(1);
   EXPECT_EQ(w.play().BaseLevel(1), 0);
   EXPECT_EQ(MyDataManager::_instance->lstNDizuoTowerIndex[1], -1);
   EXPECT_EQ(BoostStats::towersLostToHazard, lostBefore + 1);
@@ -175,10 +175,10 @@ TEST(Hazard, TimelineMarks) {
   RandomDel* d = RandomDel::_instance;
   d->nChanceDizuo = 0;
   d->nChanceHebing = 100;
-  const double t0 = w.world().time;
+  const double t0 = w.world().time();
   d->RandomChooseRandomDel();
   auto runTo = [&](double t) {
-    while (w.world().time - t0 < t) w.play().Frames(1);
+    while (w.world().time() - t0 < t) w.play().Frames(1);
   };
   runTo(0.97);
   EXPECT_TRUE(PlayDatas::bIsShowRandomDel);
@@ -191,7 +191,7 @@ TEST(Hazard, TimelineMarks) {
   runTo(1.38);
   EXPECT_FALSE(d->line1->gameObject->activeSelf());
   runTo(1.5);  // within a frame of 1.55 s
-  EXPECT_TRUE(d->objGate1->activeSelf()) << w.world().time - t0;
+  EXPECT_TRUE(d->objGate1->activeSelf()) << w.world().time() - t0;
   runTo(1.6);
   EXPECT_FALSE(d->objGate1->activeSelf());
 }

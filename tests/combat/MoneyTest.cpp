@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "board/BuyButtonView.h"
 #include "board/HebingParent.h"
 #include "board/HebingRect.h"
 #include "support/CombatWorld.h"
@@ -20,6 +21,7 @@
 #include "engine/physics.h"
 #include "engine/pool.h"
 #include "engine/text3d.h"
+#include "save/MyDataManager.h"
 #include "screens/PlayUI.h"
 #include "support/ParamNames.h"
 
@@ -46,11 +48,18 @@ INSTANTIATE_TEST_SUITE_P(Table, MoneyLabelTest,
                                            LabelCase{8223372036854775807LL, "$8.2 BB"}),
                          testsupport::NamedBy([](const LabelCase& c) { return "money " + std::to_string(c.money); }));
 
-TEST(MoneyLabelTest, ThePriceLabelShowsTheChosenLevelsPrice) {
+TEST(MoneyLabelTest, TheBuyButtonShowsTheChosenLevelsPrice) {
   CombatWorld w;
-  Map::_instance->ShowBuyTowerMoney();
-  ASSERT_NE(Map::_instance->textBuyTowerMoney, nullptr);
-  EXPECT_EQ(Map::_instance->textBuyTowerMoney->text, "$100");
+  BuyButtonView* v = BuyButtonView::_instance;
+  ASSERT_NE(v, nullptr);
+  v->Refresh();
+  EXPECT_EQ(v->lblCaption->text(), "BUY $100");
+  PlayDatas::nChooseTowerIndex = 3;
+  v->Refresh();
+  const int64_t price = MyDataManager::_instance->GetLstBuyTowerMoney(3);
+  EXPECT_NE(price, 100);
+  EXPECT_EQ(v->lblCaption->text(), "BUY " + PlayDatas::MoneyText(price));
+  EXPECT_EQ(v->sprIcon->spriteName(), "4") << "the icon is the chosen level's";
 }
 
 struct LossCase {

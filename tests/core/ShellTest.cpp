@@ -37,10 +37,9 @@ struct ShellWorld {
 
   explicit ShellWorld(bool online = true, int w = 1080, int h = 1920) {
     SceneLoader::Clear();
-    world->screenWidth = w;
-    world->screenHeight = h;
-    world->reachability =
-        online ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
+    world->SetScreenSize(w, h);
+    world->SetReachability(online ? NetworkReachability::ReachableViaLocalAreaNetwork
+                                  : NetworkReachability::NotReachable);
     world->System<InputSystem>().SetBackend(&touches);
   }
   void Frames(int n) {
@@ -111,13 +110,13 @@ TEST(ShellExitDialog, BackKeyHeldShowsItOnceAndNoHidesIt) {
 
   s.TapOn(s.Find("UI Root/ExitGameUI/Panel/BtnNo"));
   EXPECT_FALSE(dialog->activeSelf());
-  EXPECT_FALSE(s.world->quitRequested);
+  EXPECT_FALSE(s.world->quitRequested());
 
   s.touches.Back();
   s.Settle();
   EXPECT_EQ(counter->shown, 2);
   s.TapOn(s.Find("UI Root/ExitGameUI/Panel/BtnYes"));
-  EXPECT_TRUE(s.world->quitRequested);
+  EXPECT_TRUE(s.world->quitRequested());
 }
 
 TEST(ShellExitDialog, ShowsItsTexts) {
@@ -144,16 +143,16 @@ TEST(ShellNoNetwork, UnreachableNetworkOpensTheDialogWhoseButtonQuits) {
   UIManager::_instance->ShowNoNetworkInGameUI();  // every board touch asks again: nothing changes
   UIManager::_instance->ShowNoNetworkInGameUI();
   EXPECT_EQ(counter->shown, 1);
-  EXPECT_FALSE(s.world->quitRequested);
+  EXPECT_FALSE(s.world->quitRequested());
   s.TapOn(s.Find("UI Root/NotNetworkInGame/Panel/BtnClose"));
-  EXPECT_TRUE(s.world->quitRequested);
+  EXPECT_TRUE(s.world->quitRequested());
 }
 
 TEST(ShellNoNetwork, ReachableNetworkKeepsItHidden) {
   for (NetworkReachability r :
        {NetworkReachability::ReachableViaCarrierDataNetwork, NetworkReachability::ReachableViaLocalAreaNetwork}) {
     ShellWorld s;
-    s.world->reachability = r;
+    s.world->SetReachability(r);
     BuildShellScene(*s.world, testsupport::Assets());
     s.Frames(3);
     EXPECT_TRUE(CheckNetwork::IsNetworkReachability());
@@ -169,9 +168,9 @@ TEST(ShellLoading, AsksForPlayOnceAfterTheDelayAndTheCoverFadesAway) {
   GameObject* cover = s.Find("UI Root/Cover");
   ASSERT_NE(cover, nullptr);
   std::string next;
-  while (s.world->time + 1e-9 < 0.2) {
+  while (s.world->time() + 1e-9 < 0.2) {
     s.Frames(1);
-    EXPECT_FALSE(SceneLoader::HasRequest()) << "at " << s.world->time;
+    EXPECT_FALSE(SceneLoader::HasRequest()) << "at " << s.world->time();
   }
   s.Frames(2);
   ASSERT_TRUE(SceneLoader::TakeRequest(next));

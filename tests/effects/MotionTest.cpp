@@ -193,8 +193,7 @@ struct ClipWorld : ::testing::Test {
   ClippedModel* clip = nullptr;
 
   void Build(int screenW, int screenH, int manualWidth) {
-    w.screenWidth = screenW;
-    w.screenHeight = screenH;
+    w.SetScreenSize(screenW, screenH);
     GameObject* root = w.CreateGameObject("UI Root");
     root->SetActive(false);
     root->AddComponent<UIRoot>()->manualWidth = manualWidth;

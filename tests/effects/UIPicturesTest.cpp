@@ -1,4 +1,4 @@
-// The game's pictures in the UI atlas, and the tower icons in the colours of the tower models.
+// The game's pictures in the UI atlas, and the tower icons painted from the tower models.
 
 #include <gtest/gtest.h>
 
@@ -61,24 +61,50 @@ TEST(UIPictures, SolidPicturesAreSolidInTheMiddleAndRoundOnesEmptyInTheCorner) {
   EXPECT_EQ(at.At(*at.a.GetSprite("coin"), 0, 0).a, 0.0f);
 }
 
-TEST(UIPictures, EachTowerIconIsPaintedInItsModelsColourWithItsTiersRim) {
+/// Colour direction only: a shaded pixel of a surface keeps its hue and saturation.
+Vector3 Chroma(const Color& c) {
+  const Vector3 v(c);
+  const float n = glm::length(v);
+  return n > 1e-4f ? v / n : Vector3(0.0f);
+}
+
+TEST(UIPictures, EachTowerIconShowsItsOwnModel) {
   const Atlas at;
+  std::vector<std::vector<Color>> pictures;
   for (int level = 1; level <= 50; ++level) {
     SCOPED_TRACE("level " + std::to_string(level));
     const UISpriteData* d = at.a.GetSprite(std::to_string(level));
     ASSERT_NE(d, nullptr);
-    // Inside the tower's body in every tier's shape, clear of the barrels, the gem and the number.
-    const float W = static_cast<float>(d->width);
-    const Color body = at.At(*d, static_cast<int>(W / 2 - 12), static_cast<int>(W * 0.44f + 12));
+    // The model's own colour, lit: some opaque pixel has the body's hue.
     const Color model = ModelFactory::TowerBaseColor(level);
-    EXPECT_LT(Distance(body, model), 0.02f) << "icon " << body.r << "," << body.g << "," << body.b << " model "
-                                            << model.r << "," << model.g << "," << model.b;
+    int body = 0, opaque = 0;
+    std::vector<Color> picture;
+    for (int y = 0; y < d->height; ++y)
+      for (int x = 0; x < d->width; ++x) {
+        const Color c = at.At(*d, x, y);
+        picture.push_back(c * c.a);
+        if (c.a < 0.99f) continue;
+        ++opaque;
+        body += glm::length(Chroma(c) - Chroma(model)) < 0.03f;
+      }
+    EXPECT_GT(body, 40) << "pixels in the model's colour";
+    // A tower standing in its picture, with clear space round it: no tile behind it.
+    EXPECT_GT(opaque, d->width * d->height / 8);
+    EXPECT_LT(opaque, d->width * d->height * 3 / 4);
+    EXPECT_EQ(at.At(*d, 0, 0).a, 0.0f);
+    EXPECT_EQ(at.At(*d, d->width - 1, 0).a, 0.0f);
     // The model is built in that colour too.
     int painted = 0;
     for (const MeshVertex& v : ModelFactory::TowerMesh(level)->vertices) painted += Distance(v.color, model) < 1e-3f;
     EXPECT_GT(painted, 0);
-    // The rim (the icon's outer band) is the metal of the model's tier.
-    EXPECT_LT(Distance(at.At(*d, d->width / 2, 2), ArtPalette::TowerTierColor(level)), 0.02f);
+    pictures.push_back(std::move(picture));
+  }
+  // No two neighbouring levels look alike: the hue moves and every level adds a detail.
+  for (size_t k = 1; k < pictures.size(); ++k) {
+    float differs = 0.0f;
+    for (size_t i = 0; i < pictures[k].size() && i < pictures[k - 1].size(); ++i)
+      differs += glm::length(pictures[k][i] - pictures[k - 1][i]);
+    EXPECT_GT(differs, 200.0f) << "levels " << k << " and " << k + 1 << " look alike";
   }
 }
 

@@ -3,6 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -67,6 +75,41 @@ TEST_F(JsonlAnalyticsTest, AFailedWriteIsLoggedOnceAndNothingStops) {
   int mentions = 0;
   for (const std::string& l : log) mentions += l.find(file.string()) != std::string::npos;
   EXPECT_EQ(mentions, 1);
+}
+
+TEST_F(JsonlAnalyticsTest, OnlyARegularFileIsWrittenAndNothingBlocks) {
+  const fs::path file = dir / "analytics.jsonl";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); }},
+      {"a symlink to a device", [&] { fs::create_symlink("/dev/null", file); }},
+  };
+  for (const Case& c : cases) {
+    std::error_code ec;
+    fs::remove(file, ec);
+    c.make();
+    std::vector<std::string> log;
+    Debug::SetEchoToStderr(false);
+    Debug::SetCapture(&log);
+    JsonlAnalytics a(file.string());
+    auto send = std::async(std::launch::async, [&a] {
+      for (int i = 0; i < 3; ++i) a.Send("CloseNetwork", {{"time", 1.0 * i}});
+    });
+    if (send.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      ADD_FAILURE() << c.what << ": sending blocked";
+      const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);  // lets a blocked writer's open finish
+      send.wait();
+      if (fd >= 0) ::close(fd);
+    }
+    Debug::SetCapture(nullptr);
+    Debug::SetEchoToStderr(true);
+    ASSERT_EQ(log.size(), 1u) << c.what;
+    EXPECT_NE(log[0].find("not a regular file"), std::string::npos) << log[0];
+    EXPECT_FALSE(fs::is_regular_file(file)) << c.what << ": left as it was";
+  }
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ TEST_F(AudioFixture, AudioRunsOnRealTimeNotTheGamesTimeScale) {
   AudioSource* s = NewSource();
   s->clip = &clip;
   s->Play();
-  w.timeScale = 0.0f;
+  w.SetTimeScale(0.0f);
   Seconds(w, 0.6f);
   EXPECT_FALSE(s->isPlaying());
 }

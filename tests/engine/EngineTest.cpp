@@ -172,11 +172,11 @@ TEST(Engine, FixedStepsFollowScaledTime) {
   w.Tick(0.0f);  // Start
   w.Tick(0.1f);
   EXPECT_EQ(r->fixedUpdates, 5);
-  w.timeScale = 0.5f;
+  w.SetTimeScale(0.5f);
   w.Tick(0.1f);
   EXPECT_EQ(r->fixedUpdates, 7);  // 0.05 s of game time: two more steps and a half carried over
-  EXPECT_NEAR(w.time, 0.15, 1e-6);
-  w.timeScale = 0.0f;
+  EXPECT_NEAR(w.time(), 0.15, 1e-6);
+  w.SetTimeScale(0.0f);
   w.Tick(0.1f);
   EXPECT_EQ(r->fixedUpdates, 7);
 }
@@ -194,7 +194,7 @@ TEST(Engine, NamedCallsRunOnScaledTimeAndCancelByName) {
   EXPECT_EQ(c->once, 1);
   EXPECT_EQ(c->ticks, 2);
   EXPECT_FALSE(c->IsInvoking("Once"));
-  w.timeScale = 0.5f;
+  w.SetTimeScale(0.5f);
   w.RunFor(1.0f);  // RunFor counts game time: two more ticks
   EXPECT_EQ(c->ticks, 4);
   c->CancelInvoke("Tick");
@@ -633,11 +633,11 @@ class DueLog : public Component {
     });
   }
   void Schedule(const char* name, float seconds) {
-    due[name] = gameObject->world()->time + seconds;
+    due[name] = gameObject->world()->time() + seconds;
     Invoke(name, seconds);
   }
   void Repeat(const char* name, float first, float every) {
-    due[name] = gameObject->world()->time + first;
+    due[name] = gameObject->world()->time() + first;
     interval = every;
     InvokeRepeating(name, first, every);
   }
@@ -696,12 +696,12 @@ TEST(Engine, EveryNamedCallRunsOnTheFirstFrameItIsDue) {
     SCOPED_TRACE(k.what);
     World w;
     auto* d = w.CreateGameObject("d")->AddComponent<DueLog>();
-    std::vector<double> timeAfter = {w.time};  // by frame count
+    std::vector<double> timeAfter = {w.time()};  // by frame count
     for (int f = 0; f < 420; ++f) {
       for (const Step& s : k.steps)
         if (s.frame == f) s.act(d);
       w.Tick(1.0f / 60.0f);
-      timeAfter.push_back(w.time);
+      timeAfter.push_back(w.time());
     }
     std::vector<std::string> order;
     for (const DueLog::Run& r : d->runs) {

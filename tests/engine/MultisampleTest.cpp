@@ -30,8 +30,7 @@ int EdgeBlends(const char* samples, bool& drew) {
     return 0;
   }
   World w;
-  w.screenWidth = display->screenWidth();
-  w.screenHeight = display->screenHeight();
+  w.SetScreenSize(display->screenWidth(), display->screenHeight());
   const MeshPtr cube = render_test::UnitCube();
   render_test::Scene s = render_test::BasicScene(w, cube, Vector3(90, 0, 0));
   s.sun->shadows = LightShadows::None;

@@ -190,10 +190,10 @@ TEST_F(ParticleFixture, EffectsRunOnScaledTime) {
   ParticleSystem* ps = AddBurst(root, 4, 0.5f);
   ps->Play();
   Seconds(w, kDt);
-  w.timeScale = 0.0f;
+  w.SetTimeScale(0.0f);
   Seconds(w, 2.0f);
   EXPECT_EQ(ps->particleCount(), 4);
-  w.timeScale = 1.0f;
+  w.SetTimeScale(1.0f);
   Seconds(w, 0.5f);
   EXPECT_FALSE(ps->IsAlive());
 }
@@ -332,7 +332,7 @@ std::vector<std::pair<int, bool>> SteppedTrace(const StepPlan& plan, bool visual
   std::vector<std::pair<int, bool>> out;
   for (int f = 0; f < 420; ++f) {
     for (const auto& [from, scale] : plan.timeScales)
-      if (from == f) w.timeScale = scale;
+      if (from == f) w.SetTimeScale(scale);
     if (std::find(plan.emits.begin(), plan.emits.end(), f) != plan.emits.end()) ps->Emit(5);
     if (f == plan.drawnFrom) ParticleSimulator::SetVisualSimulation(true);
     if (f == 300) ps->Stop();

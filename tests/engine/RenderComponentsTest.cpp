@@ -33,8 +33,7 @@ class CameraRoundTrip : public ::testing::TestWithParam<Pose> {};
 TEST_P(CameraRoundTrip, ScreenToWorldAndBackIsTheSamePoint) {
   const Pose p = GetParam();
   World w;
-  w.screenWidth = p.screenW;
-  w.screenHeight = p.screenH;
+  w.SetScreenSize(p.screenW, p.screenH);
   Camera* cam = MakeCamera(w, p.position, p.euler, p.fov);
   const float W = static_cast<float>(p.screenW), H = static_cast<float>(p.screenH);
   const Vector2 points[] = {{0, 0}, {W, H}, {W * 0.5f, H * 0.5f}, {W * 0.13f, H * 0.91f}, {W * 0.77f, H * 0.05f}};
@@ -66,8 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Poses, CameraRoundTrip,
 
 TEST(Camera, ProjectsKnownPointsOfAnUnturnedCamera) {
   World w;
-  w.screenWidth = 1080;
-  w.screenHeight = 1920;
+  w.SetScreenSize(1080, 1920);
   Camera* cam = MakeCamera(w, Vector3(0), Vector3(0), 90.0f);  // tan(45°) = 1
   const Vector3 centre = cam->WorldToScreenPoint(Vector3(0, 0, 10));
   EXPECT_NEAR(centre.x, 540.0f, 1e-3f);
@@ -88,8 +86,7 @@ TEST(Camera, ProjectsKnownPointsOfAnUnturnedCamera) {
 
 TEST(Camera, PitchedDownCameraLooksAtTheGroundAhead) {
   World w;
-  w.screenWidth = 1080;
-  w.screenHeight = 1920;
+  w.SetScreenSize(1080, 1920);
   Camera* cam = MakeCamera(w, Vector3(0, 42.2f, -21.5f), Vector3(50, 0, 0), 50.0f);
   const Ray r = cam->ScreenPointToRay(Vector3(540, 960, 0));
   ASSERT_LT(r.direction.y, 0.0f);
@@ -102,12 +99,10 @@ TEST(Camera, PitchedDownCameraLooksAtTheGroundAhead) {
 
 TEST(Camera, AspectFollowsTheWorldScreen) {
   World w;
-  w.screenWidth = 540;
-  w.screenHeight = 960;
+  w.SetScreenSize(540, 960);
   Camera* cam = MakeCamera(w, Vector3(0), Vector3(0), 60.0f);
   EXPECT_FLOAT_EQ(cam->aspect(), 0.5625f);
-  w.screenWidth = 1080;
-  w.screenHeight = 2052;
+  w.SetScreenSize(1080, 2052);
   EXPECT_NEAR(cam->aspect(), 1080.0f / 2052.0f, 1e-6f);
 }
 

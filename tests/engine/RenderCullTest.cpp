@@ -28,8 +28,7 @@ class RenderCull : public ::testing::Test {
     if (!display_) GTEST_SKIP() << "no display for the renderer tests: " << why;
     sdl_ = dynamic_cast<SdlDisplay*>(display_.get());
     ASSERT_NE(sdl_, nullptr);
-    w_.screenWidth = display_->screenWidth();
-    w_.screenHeight = display_->screenHeight();
+    w_.SetScreenSize(display_->screenWidth(), display_->screenHeight());
     // Light travels along (0.707, -0.707, 0): shadows fall towards +x.
     scene_ = render_test::BasicScene(w_, cube_, Vector3(45, 90, 0));
     render_test::AddBox(w_, "pillar", Vector3(0, 2, 0), Vector3(1, 4, 1), Color(0.9f, 0.8f, 0.3f, 1), cube_);

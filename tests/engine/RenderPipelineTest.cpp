@@ -39,8 +39,7 @@ class RenderPipeline : public ::testing::Test {
     std::string why;
     display_ = render_test::OpenTestDisplay(320, 480, why);
     if (!display_) GTEST_SKIP() << "no display for the renderer tests: " << why;
-    w_.screenWidth = display_->screenWidth();
-    w_.screenHeight = display_->screenHeight();
+    w_.SetScreenSize(display_->screenWidth(), display_->screenHeight());
     render_test::BasicScene(w_, cube_, Vector3(50, 30, 0));
     box_ = render_test::AddBox(w_, "box", Vector3(0, 1, 0), Vector3(3, 2, 3), Color(0.9f, 0.1f, 0.1f, 1), cube_);
   }

@@ -21,8 +21,7 @@ TEST(RenderStripes, AThinSlantedLineKeepsAnEvenWeightOnEveryRow) {
   auto display = render_test::OpenTestDisplay(540, 960, why);
   if (!display) GTEST_SKIP() << "no display for the renderer tests: " << why;
   World w;
-  w.screenWidth = display->screenWidth();
-  w.screenHeight = display->screenHeight();
+  w.SetScreenSize(display->screenWidth(), display->screenHeight());
   MeshPtr cube = render_test::UnitCube();
   render_test::Scene scene = render_test::BasicScene(w, cube, Vector3(50, 30, 0));
   scene.sun->shadows = LightShadows::None;  // an evenly lit ground: only the marking changes colours

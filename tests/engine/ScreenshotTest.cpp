@@ -66,8 +66,8 @@ TEST_F(Screenshot, DrawsTheSceneWhereTheCameraProjectsIt) {
   const Image img = Shoot(w, "scene");
   ASSERT_EQ(img.w, 540);
   ASSERT_EQ(img.h, 960);
-  EXPECT_EQ(w.screenWidth, 540);
-  EXPECT_EQ(w.screenHeight, 960);
+  EXPECT_EQ(w.screenWidth(), 540);
+  EXPECT_EQ(w.screenHeight(), 960);
 
   // The top face centres of the two cubes, where the camera says they are on the screen.
   const Vector3 redAt = s.camera->WorldToScreenPoint(Vector3(-3, 1, 0));
@@ -212,7 +212,7 @@ TEST_F(Screenshot, WideWindowsShowAPortraitScreenBetweenBars) {
   const Image img = Shoot(w, "wide");
   EXPECT_EQ(display_->screenWidth(), 540);
   EXPECT_EQ(display_->screenHeight(), 960);
-  EXPECT_EQ(w.screenWidth, 540);
+  EXPECT_EQ(w.screenWidth(), 540);
   EXPECT_EQ(img.w, 540);
   EXPECT_EQ(img.h, 960);
 }

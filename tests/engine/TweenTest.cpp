@@ -186,7 +186,7 @@ TEST_F(TweenFixture, PathFindsItsSegmentWhicheverWayAndHowFarItMovesInAFrame) {
   const std::array<Vector3, 6> zig{Vector3(1, 0, 0), Vector3(2, 0, 0), Vector3(3, 0, 0),
                                    Vector3(4, 0, 0), Vector3(5, 0, 0), Vector3(6, 0, 0)};
   DOPath(other->transform(), zig, 1.0f).SetEase(Ease::Linear).SetLoops(2, LoopType::Yoyo);
-  w.maximumDeltaTime = 1.0f;
+  w.SetMaximumDeltaTime(1.0f);
   const float jumps[] = {0.5f, 0.25f, 0.5f, 0.25f, 0.5f};
   const float xs[] = {3.0f, 4.5f, 4.5f, 3.0f, 0.0f};
   for (int i = 0; i < 5; ++i) {
@@ -271,7 +271,7 @@ TEST_F(TweenFixture, TimeScalesMultiplyAndUnscaledIgnoresTheWorld) {
   DOMoveX(t, 8.0f, 1.0f).SetEase(Ease::Linear).SetTimeScale(0.5f);
   DOMoveX(b->transform(), 8.0f, 1.0f).SetEase(Ease::Linear);
   DOMoveX(c->transform(), 8.0f, 1.0f).SetEase(Ease::Linear).SetUpdate(true);
-  w.timeScale = 0.5f;
+  w.SetTimeScale(0.5f);
   Frames(w, 32);  // 0.5 s real, 0.25 s scaled
   EXPECT_NEAR(t->position().x, 8.0f * 0.125f, 1e-3f);
   EXPECT_NEAR(b->transform()->position().x, 8.0f * 0.25f, 1e-3f);

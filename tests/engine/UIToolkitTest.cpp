@@ -104,6 +104,37 @@ TEST(UIClick, TapOnButtonRunsListenersWithItsObject) {
   EXPECT_EQ(clicks, 3);
 }
 
+// A receiver the engine does not know, beside an object's other components: it gets every event of
+// its object in order, and nothing while disabled.
+class EventLog : public UIEventReceiver {
+ public:
+  std::vector<std::string> seen;
+  void OnUIPress(bool pressed) override { seen.push_back(pressed ? "press" : "lift"); }
+  void OnUIClick() override { seen.push_back("click"); }
+  void OnUIHover(bool over) override { seen.push_back(over ? "over" : "out"); }
+  void OnUIDrag(Vector2) override {
+    if (seen.empty() || seen.back() != "drag") seen.push_back("drag");
+  }
+};
+
+TEST(UIEvents, ReachEveryEnabledReceiverOnTheObjectInOrder) {
+  UIWorld u;
+  UISprite* s = u.Sprite("Target", {0, 0}, {300, 300});
+  s->gameObject->AddComponent<UIBoxCollider>();
+  auto* log = s->gameObject->AddComponent<EventLog>();
+  auto* off = s->gameObject->AddComponent<EventLog>();
+  off->SetEnabled(false);
+  u.Tap({0, 0});
+  EXPECT_EQ(log->seen, (std::vector<std::string>{"over", "press", "lift", "click"}));
+  log->seen.clear();
+  // Pressed, dragged within, released outside: no click, and the hover follows the pointer out.
+  u.Drag({0, 0}, {400, 0});
+  EXPECT_EQ(log->seen, (std::vector<std::string>{"press", "drag", "lift", "out"}));
+  EXPECT_TRUE(off->seen.empty());
+  EXPECT_EQ(GameObject::As<UIEventReceiver>(log), log);
+  EXPECT_EQ(GameObject::As<UIEventReceiver>(s), nullptr);
+}
+
 TEST(UIClick, ReleaseAwayFromThePressedButtonIsNoClick) {
   UIWorld u;
   int a = 0, b = 0;

@@ -51,7 +51,7 @@ TEST_F(UITweenWorld, IdlesUntilPlayedThenRunsItsDurationAndFinishesOnce) {
 
 TEST_F(UITweenWorld, DelayHoldsTheStartValueAndRealTimeIgnoresTheTimeScale) {
   TweenAlpha* tw = MakeAlpha(0.0f, 1.0f, 1.0f, 0.5f);
-  u.world->timeScale = 0.0f;  // the game paused: UI animations go on
+  u.world->SetTimeScale(0.0f);  // the game paused: UI animations go on
   tw->PlayForward();
   u.Seconds(0.5f);
   EXPECT_FLOAT_EQ(sprite->alpha(), 0.0f);
@@ -70,7 +70,7 @@ TEST_F(UITweenWorld, DelayHoldsTheStartValueAndRealTimeIgnoresTheTimeScale) {
   game->PlayForward();
   u.Seconds(0.5f);
   EXPECT_FLOAT_EQ(other->alpha(), 0.0f);
-  u.world->timeScale = 2.0f;
+  u.world->SetTimeScale(2.0f);
   u.Seconds(0.125f);
   EXPECT_NEAR(other->alpha(), 0.25f, 1e-4f);
 }

@@ -3,6 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -96,6 +104,43 @@ TEST_F(SimRatingTest, ADamagedStateMeansNotAllowedAndCountsStartsAfresh) {
     EXPECT_FALSE(Start(0)) << text;
     EXPECT_FALSE(Start(0)) << text;
     EXPECT_TRUE(Start(0)) << text;
+  }
+}
+
+TEST_F(SimRatingTest, SomethingOtherThanASmallFileIsDamagedStateAndNeverBlocks) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const std::string& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }},
+      {"a symlink to an endless device", [](const std::string& f) { fs::create_symlink("/dev/zero", f); }},
+      {"a sparse gigabyte",
+       [](const std::string& f) {
+         std::ofstream(f) << R"({"starts": 12, "lastRequest": null, "rated": false})";
+         fs::resize_file(f, 1ull << 30);
+       }},
+  };
+  for (const Case& c : cases) {
+    std::error_code ec;
+    fs::remove(file, ec);
+    c.make(file);
+    log.clear();
+    // A read that blocked would hang here; a writer opened after the deadline lets it finish, to fail.
+    auto start = std::async(std::launch::async, [this] { return Start(0); });
+    if (start.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      ADD_FAILURE() << c.what << ": opening the service blocked";
+      const int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+    }
+    EXPECT_FALSE(start.get()) << c.what;
+    EXPECT_EQ(log.size(), 1u) << c.what;
+    // The start was counted afresh in a state file of its own.
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << c.what;
+    EXPECT_LT(fs::file_size(file), 4096u) << c.what;
+    EXPECT_FALSE(Start(0)) << c.what;
+    EXPECT_FALSE(Start(0)) << c.what;
+    EXPECT_TRUE(Start(0)) << c.what;
   }
 }
 

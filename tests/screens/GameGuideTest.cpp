@@ -31,7 +31,7 @@ Vector3 HandPos() { return GameGuide::_instance->objHand->transform()->localPosi
 
 /// Runs until `t` seconds of game time after `t0`.
 void RunUntil(PlayWorld& p, double t0, double t) {
-  while (p.world().time + 1e-6 < t0 + t) p.Frames(1);
+  while (p.world().time() + 1e-6 < t0 + t) p.Frames(1);
 }
 
 TEST(GameGuide, FirstStepHoldsTheBoardAndGivesTwoFreeTowers) {
@@ -85,7 +85,7 @@ TEST(GameGuide, StepsFollowTheTimelineAndTheFlagIsWrittenAtTheEnd) {
   p.Tap("guide");
   // The second tap's click ran during the settle frames; step 2 began then.
   ASSERT_EQ(GameGuide::_instance->step(), 2);
-  const double t0 = p.world().time - 2.0 / 60.0;
+  const double t0 = p.world().time() - 2.0 / 60.0;
   const Vector3 start = HandPos();
 
   // Step 2: the hand slides from the first free tower onto the second for 1 s, then fades by 1.5 s.

@@ -1,5 +1,5 @@
 // The menu's layout on the phones it is made for (540x960 to 1080x2400): every shown widget lies on
-// the canvas and below the advert banner strip, text is big enough to read, and the pictures of each
+// the canvas, text is big enough to read and stands out from what is behind it, and the pictures of each
 // tab come out of the real renderer with the tab bar showing which tab is open.
 
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 #include <stb/stb_image.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -48,22 +50,26 @@ std::vector<UIWidget*> Drawn(GameObject* root) {
   return out;
 }
 
-}  // namespace
-
-TEST_P(MenuLayout, EveryTabFitsBelowTheBannerWithReadableText) {
-  const Screen s = GetParam();
-  World w;
-  w.screenWidth = s.w;
-  w.screenHeight = s.h;
-  const SceneData& data = testsupport::Assets();
-  BuildShellScene(w, data);
-  BuildMenuScene(w, data);
+/// The shell and the menu alone on a screen of that size, the menu shown (null if it was not built).
+MenuUI* ShownMenu(World& w, Screen s) {
+  w.SetScreenSize(s.w, s.h);
+  BuildShellScene(w, testsupport::Assets());
+  BuildMenuScene(w, testsupport::Assets());
   MenuUI* m = MenuUI::_instance;
-  ASSERT_TRUE(m);
+  if (!m) return nullptr;
   m->gameObject->SetActive(true);
   w.Tick(1.0f / 60.0f);
+  return m;
+}
+
+}  // namespace
+
+TEST_P(MenuLayout, EveryTabFitsTheScreenWithReadableText) {
+  const Screen s = GetParam();
+  World w;
+  MenuUI* m = ShownMenu(w, s);
+  ASSERT_TRUE(m);
   const float halfW = 540.0f, halfH = 540.0f * static_cast<float>(s.h) / static_cast<float>(s.w);
-  const float banner = data["shell"].Float("bannerHeight", 0.0f, 1000.0f);
   // 30 canvas units are 15 px on a 540-wide screen.
   const int minFont = 30;
   for (int tab = 0; tab < 3; ++tab) {
@@ -85,8 +91,55 @@ TEST_P(MenuLayout, EveryTabFitsBelowTheBannerWithReadableText) {
       EXPECT_GE(r.xMin, -halfW - 1.0f) << what;
       EXPECT_LE(r.xMax, halfW + 1.0f) << what;
       EXPECT_GE(r.yMin, -halfH - 1.0f) << what;
-      EXPECT_LE(r.yMax, halfH - banner + 1.0f) << what << " reaches into the banner strip";
+      // The banner is hidden while the menu is open, so the header may take the top edge.
+      EXPECT_LE(r.yMax, halfH + 1.0f) << what;
       if (auto* l = dynamic_cast<UILabel*>(wd)) EXPECT_GE(l->fontSize, minFont) << what << " \"" << l->text() << "\"";
+    }
+  }
+}
+
+namespace {
+
+/// WCAG relative luminance of an sRGB colour.
+float Luminance(const Color& c) {
+  auto lin = [](float v) { return v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+  return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+}
+
+float Contrast(const Color& a, const Color& b) {
+  const float la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+Color Over(const Color& top, const Color& under) {
+  return Color(top.r * top.a + under.r * (1.0f - top.a), top.g * top.a + under.g * (1.0f - top.a),
+               top.b * top.a + under.b * (1.0f - top.a), 1.0f);
+}
+
+}  // namespace
+
+TEST(MenuLayout, LockedRowTextReadsAgainstItsVeiledCard) {
+  World w;
+  MenuUI* m = ShownMenu(w, {540, 960});
+  ASSERT_TRUE(m);
+  for (int k : {1, 2, 49}) {
+    GameObject* lock = m->objLock[static_cast<size_t>(k)];
+    Transform* row = lock->transform()->parent();
+    const Color card = row->gameObject->GetComponent<UISprite>()->color;
+    const UISprite* veil = lock->GetComponent<UISprite>();
+    // The veil lies over the card; text is read against the two together.
+    const Color back = Over(veil->color, card);
+    std::vector<UILabel*> labels;
+    row->gameObject->GetComponentsInChildren<UILabel>(labels);
+    ASSERT_FALSE(labels.empty());
+    for (UILabel* l : labels) {
+      if (l->transform->IsChildOf(m->btnChooseTower[static_cast<size_t>(k)]->transform()) ||
+          l->transform->IsChildOf(m->btnCoinBuyTower[static_cast<size_t>(k)]->transform()) ||
+          l->transform->IsChildOf(m->btnADSBuyTower[static_cast<size_t>(k)]->transform()))
+        continue;  // hidden on a locked row, on a button face of its own when shown
+      // Text under the veil is seen through it.
+      const Color text = l->depth > veil->depth ? l->color : Over(veil->color, l->color);
+      EXPECT_GE(Contrast(text, back), 4.5f) << "\"" << l->text() << "\" on locked row " << k + 1;
     }
   }
 }

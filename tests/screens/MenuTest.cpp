@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/BuyButtonView.h"
 #include "board/HebingRect.h"
 #include "combat/Map.h"
 #include "combat/Tower.h"
@@ -141,6 +142,108 @@ TEST(Menu, ChosenLevelDrivesTheBuyButtonAndSurvivesARestart) {
   w.Open();
   EXPECT_TRUE(w.menu().togChoose[1]->value());
   EXPECT_FALSE(w.menu().togChoose[44]->value());
+}
+
+TEST(Menu, OnlyTheChosenRowSaysChosen) {
+  MenuWorld w;
+  w.Unlock(49);
+  w.Start();
+  w.Open();
+  auto captions = [&w] {
+    std::vector<int> chosen;
+    for (size_t i = 0; i < w.menu().lblChoose.size(); ++i)
+      if (w.menu().lblChoose[i]->text() == "Chosen") chosen.push_back(static_cast<int>(i));
+      else EXPECT_EQ(w.menu().lblChoose[i]->text(), "Choose") << i;
+    return chosen;
+  };
+  EXPECT_EQ(captions(), std::vector<int>{0});
+  ASSERT_TRUE(w.Tap("menu/choose/12"));
+  EXPECT_EQ(captions(), std::vector<int>{11});
+}
+
+/// The chosen row lies wholly inside the list's window when the menu opens.
+struct ScrollCase {
+  const char* name;
+  int chosen;
+  bool listAtTop;  // the row shows from the top, so the list is not scrolled
+};
+
+class MenuOpensOnTheChosenRow : public ::testing::TestWithParam<ScrollCase> {};
+
+TEST_P(MenuOpensOnTheChosenRow, AndTheRowIsWhollyInView) {
+  const ScrollCase& c = GetParam();
+  MenuWorld w;
+  w.Unlock(49);
+  w.store.SaveInt("ChooseTowerIndex", c.chosen);
+  w.Start();
+  // The last visit left the list scrolled away from the chosen row: to its end for a row near the
+  // top, to its top for the others.
+  w.Open();
+  if (c.listAtTop) w.menu().pnlTowerList->Scroll({0.0f, 100000.0f});
+  else w.menu().pnlTowerList->ResetScroll();
+  ASSERT_TRUE(w.Tap("menu/back"));
+  w.Open();
+  const MenuUI& m = w.menu();
+  const UIRect clip = m.pnlTowerList->clipRectInUI();
+  const UIRect row = m.btnChooseTower[static_cast<size_t>(c.chosen)]->GetComponent<UIWidget>()->uiRect();
+  EXPECT_GE(row.yMin, clip.yMin) << "the chosen row is cut off below";
+  EXPECT_LE(row.yMax, clip.yMax) << "the chosen row is cut off above";
+  EXPECT_EQ(UITarget::Locate("menu/choose/" + std::to_string(c.chosen + 1)).where, UITarget::Where::Visible);
+  const UIRect first = m.btnChooseTower[0]->GetComponent<UIWidget>()->uiRect();
+  EXPECT_EQ(first.yMax <= clip.yMax, c.listAtTop) << "the first row " << (c.listAtTop ? "scrolled away" : "stays");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MenuOpensOnTheChosenRow,
+                         ::testing::Values(ScrollCase{"First", 0, true}, ScrollCase{"Second", 1, true},
+                                           ScrollCase{"Middle", 24, false}, ScrollCase{"NearTheEnd", 44, false}),
+                         [](const ::testing::TestParamInfo<ScrollCase>& i) { return std::string(i.param.name); });
+
+/// A tap on a lock says how that level is had; h is the highest unlocked level index.
+struct LockCase {
+  const char* name;
+  int h;
+  int level;  // shown level, 1-50
+  const char* says;
+};
+
+class MenuLockedRowTap : public ::testing::TestWithParam<LockCase> {};
+
+TEST_P(MenuLockedRowTap, SaysWhichTowersToMerge) {
+  const LockCase& c = GetParam();
+  MenuWorld w;
+  w.Unlock(c.h);
+  w.Coins(50);
+  w.Start();
+  w.Open();
+  EXPECT_EQ(w.menu().noticeShown(), "");
+  ASSERT_TRUE(w.Tap("menu/lock/" + std::to_string(c.level)));
+  EXPECT_EQ(w.menu().noticeShown(), c.says);
+  // Nothing is bought, chosen or paid.
+  EXPECT_EQ(PlayDatas::nChooseTowerIndex, 0);
+  EXPECT_EQ(w.StoredCoins(), 50);
+  EXPECT_EQ(TowersOnBoard(w, c.level), 0);
+  w.play().Run(3.0f);
+  EXPECT_EQ(w.menu().noticeShown(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, MenuLockedRowTap,
+                         ::testing::Values(LockCase{"NewPlayerLevel2", 0, 2, "Merge two level 1 towers to unlock"},
+                                           LockCase{"NextLockedLevel", 5, 7, "Merge two level 6 towers to unlock"},
+                                           LockCase{"FarLockedLevel", 5, 50, "Merge two level 49 towers to unlock"},
+                                           LockCase{"HighestUnlocked", 5, 6, "Merge two level 5 towers to get one"},
+                                           LockCase{"BelowHighestUnlocked", 5, 5,
+                                                    "Merge two level 4 towers to get one"}),
+                         [](const ::testing::TestParamInfo<LockCase>& i) { return std::string(i.param.name); });
+
+TEST(Menu, LockCaptionsTellLockedLevelsFromMergeOnlyOnes) {
+  MenuWorld w;
+  w.Unlock(5);
+  w.Start();
+  w.Open();
+  EXPECT_EQ(w.menu().lblLock[4]->text(), "Merge only");
+  EXPECT_EQ(w.menu().lblLock[5]->text(), "Merge only");
+  EXPECT_EQ(w.menu().lblLock[6]->text(), "Merge to unlock");
+  EXPECT_EQ(w.menu().lblLock[49]->text(), "Merge to unlock");
 }
 
 TEST(Menu, CoinPurchasesRaiseTheLevelsCoinPriceByTwo) {
@@ -381,18 +484,20 @@ TEST(Menu, OneOfferLevelTurnsAStoredPriceOfHundredIntoNinetyEight) {
   MenuWorld w;
   w.Coins(5);
   w.Start();
-  const TextMesh* buyLabel = Map::_instance->textBuyTowerMoney;
-  ASSERT_TRUE(buyLabel);
-  EXPECT_NE(buyLabel->text.find("100"), std::string::npos) << buyLabel->text;
+  BuyButtonView* buy = BuyButtonView::_instance;
+  ASSERT_TRUE(buy);
+  buy->Refresh();
+  EXPECT_EQ(buy->lblCaption->text(), "BUY $100");
   w.Open();
   ASSERT_TRUE(w.Tap("menu/tab/user"));
   ASSERT_TRUE(w.Tap("menu/offer"));
   EXPECT_FLOAT_EQ(PlayDatas::fOffer, 0.98f);
-  EXPECT_NE(buyLabel->text.find("98"), std::string::npos) << buyLabel->text;
+  buy->Refresh();
+  EXPECT_EQ(buy->lblCaption->text(), "BUY $98");
   EXPECT_EQ(MyDataManager::_instance->GetLstBuyTowerMoney(0), 98);
   ASSERT_TRUE(w.Tap("menu/back"));
   w.Open();
-  EXPECT_EQ(w.menu().lblNeedMoney[0]->text(), "98");
+  EXPECT_EQ(w.menu().lblNeedMoney[0]->text(), "$98");
 }
 
 TEST(Menu, PowerAndSpeedUpgradesReachTowersAlreadyOnTheBases) {

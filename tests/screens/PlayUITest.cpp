@@ -37,9 +37,9 @@ Layout TwoLevelOnes() {
 /// Game time until `pred` holds, at most `limit` seconds.
 template <class Pred>
 double TimeUntil(BoostWorld& w, Pred pred, double limit = 10.0) {
-  const double t0 = w.world().time;
-  while (!pred() && w.world().time - t0 < limit) w.play().Frames(1);
-  return w.world().time - t0;
+  const double t0 = w.world().time();
+  while (!pred() && w.world().time() - t0 < limit) w.play().Frames(1);
+  return w.world().time() - t0;
 }
 
 TEST(UnlockNotice, AFirstMergeShowsItsLevelForTwoAndAHalfSecondsAndRaisesTheUnlockedMax) {
@@ -47,7 +47,7 @@ TEST(UnlockNotice, AFirstMergeShowsItsLevelForTwoAndAHalfSecondsAndRaisesTheUnlo
   PlayUI* ui = PlayUI::_instance;
   ASSERT_EQ(PlayDatas::nUnlockMaxTowerIndex, 0);
   w.play().Drag("slot:0", "slot:1");
-  const double shownAt = w.world().time;
+  const double shownAt = w.world().time();
   ASSERT_EQ(ui->noticeLevel(), 2);
   EXPECT_EQ(ui->sprUnlockTowerShow->spriteName(), "2");
   EXPECT_EQ(PlayDatas::nUnlockMaxTowerIndex, 1);
@@ -56,7 +56,7 @@ TEST(UnlockNotice, AFirstMergeShowsItsLevelForTwoAndAHalfSecondsAndRaisesTheUnlo
   w.play().Run(1.0f);
   EXPECT_FLOAT_EQ(ui->objUnlockTowerParent->transform()->localScale().x, 1.0f);
   TimeUntil(w, [&] { return ui->noticeLevel() == 0; });
-  EXPECT_NEAR(w.world().time - shownAt, 2.5, 0.05);
+  EXPECT_NEAR(w.world().time() - shownAt, 2.5, 0.05);
   EXPECT_FALSE(ui->objUnlockTowerParent->activeSelf());
 
   // Level 2 again: no notice, nothing changes.
@@ -74,11 +74,11 @@ TEST(UnlockNotice, ASecondUnlockRestartsTheNoticeWithNoStaleCallbacks) {
   ui->CheckAndShowUnlockTower(2);
   w.play().Run(1.8f);  // in the stay of the first notice, its shrink already set up
   ui->CheckAndShowUnlockTower(3);
-  const double again = w.world().time;
+  const double again = w.world().time();
   EXPECT_EQ(ui->noticeLevel(), 3);
   EXPECT_EQ(ui->sprUnlockTowerShow->spriteName(), "3");
   TimeUntil(w, [&] { return ui->noticeLevel() == 0; });
-  EXPECT_NEAR(w.world().time - again, 2.5, 0.05);
+  EXPECT_NEAR(w.world().time() - again, 2.5, 0.05);
 }
 
 TEST(UnlockNotice, TheUnlockedMaxIsTheEndOfTheUnbrokenRun) {
@@ -324,7 +324,7 @@ TEST(CoinPopup, ComesDueAtEachIntervalOfPlay) {
   ASSERT_STREQ(ui->OpenPopup(), "coin");
   // Answered at once, the next offer keeps the schedule of play time.
   w.TapUI("popup/coin/one");
-  const double answeredAt = w.world().time;
+  const double answeredAt = w.world().time();
   ASSERT_EQ(ui->OpenPopup(), nullptr);
   const double next = TimeUntil(w, shown, 2.0 * every);
   EXPECT_STREQ(ui->OpenPopup(), "coin");

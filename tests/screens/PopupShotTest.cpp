@@ -56,8 +56,7 @@ class PopupShot : public ::testing::Test {
   }
 
   Image Shoot(boosttest::BoostWorld& w, const std::string& name) {
-    w.world().screenWidth = display_->screenWidth();
-    w.world().screenHeight = display_->screenHeight();
+    w.world().SetScreenSize(display_->screenWidth(), display_->screenHeight());
     w.play().Frames(2);
     display_->Render(w.world());
     const std::string path = (dir_ / (name + ".png")).string();

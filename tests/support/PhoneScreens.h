@@ -21,8 +21,7 @@ inline constexpr PhoneScreen kPhoneScreens[] = {{540, 960},   {720, 1280},  {108
 inline std::string Name(const PhoneScreen& s) { return std::to_string(s.w) + "x" + std::to_string(s.h); }
 
 inline void UseScreen(PlayWorld& pw, const PhoneScreen& s) {
-  pw.world().screenWidth = s.w;
-  pw.world().screenHeight = s.h;
+  pw.world().SetScreenSize(s.w, s.h);
   if (Camera* cam = pw.camera()) cam->transform->SetPosition(CheckScreen::CameraPositionFor(s.w, s.h));
   pw.Frames(1);
 }

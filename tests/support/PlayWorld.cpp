@@ -33,9 +33,9 @@ PlayWorld::PlayWorld(MemorySaveStore& store, uint64_t seed, bool online) : store
   SaveStores::SetCurrent(&store_);
   EventsMgr::ResetForTests();
   world_ = std::make_unique<World>();
-  world_->screenWidth = 1080;
-  world_->screenHeight = 1920;
-  world_->reachability = online ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
+  world_->SetScreenSize(1080, 1920);
+  world_->SetReachability(online ? NetworkReachability::ReachableViaLocalAreaNetwork
+                                 : NetworkReachability::NotReachable);
   world_->System<InputSystem>().SetBackend(&input_);
   BuildPlayScene(*world_, Assets());
   // The start-up sequence runs on the first frame; a second one lets physics place every collider.

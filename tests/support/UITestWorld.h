@@ -20,8 +20,7 @@ struct UIWorld {
 
   explicit UIWorld(int w = 1080, int h = 1920) {
     world = std::make_unique<World>();
-    world->screenWidth = w;
-    world->screenHeight = h;
+    world->SetScreenSize(w, h);
     world->System<InputSystem>().SetBackend(&touches);
     GameObject* r = world->CreateGameObject("UI Root");
     root = r->AddComponent<UIRoot>();

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "effects/art/ArtPalette.h"
+#include "effects/art/MeshIcon.h"
+#include "effects/art/TowerModels.h"
 
 namespace {
 
@@ -34,61 +36,15 @@ void RoundedShaded(UICanvas& c, float r, float top, float bottom, float lip) {
       Grey(1.0f, 0.35f));
 }
 
+/// The tower of a level as the play field draws it, on a transparent ground: tinted black, the icon of
+/// a locked level is its silhouette.
 void TowerIcon(UICanvas& c, int level) {
-  const Color col = ArtPalette::TowerColor(level);
-  const Color rim = ArtPalette::TowerTierColor(level);
-  const int tier = ArtPalette::TowerTier(level);
+  const int lv = std::clamp(level, 1, 50);
+  // A soft ground shadow under the foot, so the model stands rather than floats.
   const float W = static_cast<float>(c.w);
-  const UIVec2 ctr(W / 2, W / 2);
-  c.Fill([&](UIVec2 p) { return uisdf::Box(p, ctr, UIVec2(W / 2 - 1), 22); }, rim);
-  c.FillV([&](UIVec2 p) { return uisdf::Box(p, ctr, UIVec2(W / 2 - 6), 18); }, ArtPalette::Shade(col, 0.62f),
-          ArtPalette::Shade(col, 0.30f));
-  c.Fill([&](UIVec2 p) { return uisdf::Circle(p, UIVec2(W / 2, W * 0.40f), W * 0.36f); },
-         [&](UIVec2 p) { return Color(1, 1, 1, 0.18f * std::max(0.0f, 1.0f - glm::length(p - ctr) / (W * 0.45f))); });
-
-  const Color body = col, dark = ArtPalette::Shade(col, 0.55f);
-  const float cx = W / 2, cy = W * 0.44f;
-  // Base plate shared by every tier.
-  const std::vector<UIVec2> base = {{cx - 34, cy + 40}, {cx + 34, cy + 40}, {cx + 26, cy + 22}, {cx - 26, cy + 22}};
-  c.Outlined(uisdf::Poly(base), dark, kInk, 3);
-  switch (tier) {
-    case 0:
-      c.Outlined([&](UIVec2 p) { return uisdf::Segment(p, UIVec2(cx, cy), UIVec2(cx, cy - 40), 7); }, dark, kInk, 3);
-      c.Outlined([&](UIVec2 p) { return uisdf::Circle(p, UIVec2(cx, cy + 6), 24); }, body, kInk, 3);
-      break;
-    case 1:
-      c.Outlined([&](UIVec2 p) { return uisdf::Segment(p, UIVec2(cx, cy), UIVec2(cx, cy - 42), 7); }, dark, kInk, 3);
-      c.Outlined(
-          [&](UIVec2 p) {
-            float d = uisdf::Box(p, UIVec2(cx, cy + 6), UIVec2(24, 20), 3);
-            for (int i = -1; i <= 1; ++i)
-              d = std::min(d, uisdf::Box(p, UIVec2(cx + 16.0f * i, cy - 16), UIVec2(5, 6), 1));
-            return d;
-          },
-          body, kInk, 3);
-      break;
-    case 2:
-      for (int s = -1; s <= 1; s += 2)
-        c.Outlined(
-            [&](UIVec2 p) { return uisdf::Segment(p, UIVec2(cx + 9.0f * s, cy), UIVec2(cx + 9.0f * s, cy - 42), 6); },
-            dark, kInk, 3);
-      c.Outlined(uisdf::Poly(uisdf::RegularPolygon(UIVec2(cx, cy + 6), 27, 6, 0)), body, kInk, 3);
-      break;
-    case 3:
-      for (int s = -1; s <= 1; ++s)
-        c.Outlined([&](UIVec2 p) { return uisdf::Segment(p, UIVec2(cx, cy), UIVec2(cx + 18.0f * s, cy - 40), 5); },
-                   dark, kInk, 3);
-      c.Outlined(uisdf::Poly(uisdf::StarPoints(UIVec2(cx, cy + 6), 30, 18, 6)), body, kInk, 3);
-      break;
-    default: {
-      const std::vector<UIVec2> crown = {{cx - 30, cy + 22}, {cx + 30, cy + 22}, {cx + 34, cy - 16}, {cx + 16, cy - 2},
-                                         {cx, cy - 30},      {cx - 16, cy - 2},  {cx - 34, cy - 16}};
-      c.Outlined(uisdf::Poly(crown), body, kInk, 3);
-      c.Outlined(uisdf::Poly(uisdf::RegularPolygon(UIVec2(cx, cy + 6), 10, 4, 0)), Color(0.85f, 0.98f, 1, 1), kInk, 2);
-      break;
-    }
-  }
-  c.Text(std::to_string(std::clamp(level, 1, 50)), 50, W / 2, W * 0.80f, Color(1), kInk, 4);
+  c.Fill([&](UIVec2 p) { return glm::length((p - UIVec2(W * 0.5f, W * 0.84f)) / UIVec2(1.0f, 0.32f)) - W * 0.34f; },
+         Color(0.0f, 0.0f, 0.0f, 0.18f));
+  MeshIcon::Paint(c, TowerModels::BuildTower(lv).mesh);
 }
 
 void Emblem(UICanvas& c, int band) {
@@ -166,8 +122,10 @@ void Frames(std::vector<UIPicture>& s) {
     c.FillV([](UIVec2 p) { return uisdf::Box(p, UIVec2(32, 16), UIVec2(31, 15), 15); }, Grey(1.0f), Grey(0.78f));
     c.Fill([](UIVec2 p) { return uisdf::Box(p, UIVec2(32, 10), UIVec2(24, 3), 3); }, Grey(1.0f, 0.45f));
   });
-  add("circle", 64, 64, 0,
-      [](UICanvas& c) { c.Fill([](UIVec2 p) { return uisdf::Circle(p, UIVec2(32), 31); }, Grey(1)); });
+  // Discs are drawn up to about 450 canvas units across (the advert card's picture): painted at 256 px
+  // their edge stays within a pixel or two of sharp at that size; smaller discs read the mip levels.
+  add("circle", 256, 256, 0,
+      [](UICanvas& c) { c.Fill([](UIVec2 p) { return uisdf::Circle(p, UIVec2(128), 127); }, Grey(1)); });
   add("ring", 64, 64, 0,
       [](UICanvas& c) { c.Fill([](UIVec2 p) { return std::abs(uisdf::Circle(p, UIVec2(32), 27)) - 4; }, Grey(1)); });
   add("glow", 128, 128, 0, [](UICanvas& c) {

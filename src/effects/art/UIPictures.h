@@ -2,7 +2,7 @@
 // The game's pictures of the UI atlas, drawn in code: panels, buttons, bars, icons, coin and money,
 // the tower icons "1" to "50" and the enemy-level emblems "Lv1-9" ... "Lv40-50". Most are white or
 // grey so that a widget's colour tints them; the tower icons, emblems, coin and money carry their
-// own colours, the tower icons those of the tower models (ArtPalette's tower ramp).
+// own colours. Each tower icon is that level's own model, painted from its mesh (MeshIcon).
 //
 // Names: "panel", "panel_flat", "button", "button_circle", "frame", "tab", "bar_bg", "bar_fill",
 // "circle", "ring", "glow", "shadow", "check", "lock", "ads", "play", "back", "close", "sound_on",

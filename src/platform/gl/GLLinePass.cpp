@@ -88,7 +88,7 @@ void GLLinePass::Build(const GLFrame& f) {
     }
     Ribbon(f, scratch_, l->loop);
   }
-  const double now = world ? world->time : 0.0;
+  const double now = world ? world->time() : 0.0;
   for (const TrailRenderer* tr : TrailRenderer::All()) {
     if (!tr->gameObject || tr->gameObject->world() != world || !tr->isActiveAndEnabled() || tr->positionCount() < 1)
       continue;

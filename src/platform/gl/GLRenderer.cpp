@@ -754,20 +754,11 @@ void GLRenderer::DrawSky(const GLFrame& f, const Camera* cam) {
   ++stats_.drawCalls;
 }
 
-void GLRenderer::RenderFrame(World& world, int width, int height) {
-  ++frame_;
-  stats_ = {};
-  width = std::max(1, width);
-  height = std::max(1, height);
-  EnsureFramebuffer(width, height);
-  lastInWindow_ = intoWindow;
-  const GLuint frameFbo = intoWindow ? 0 : fbo_;
-
+GLFrame GLRenderer::FrameView(World& world, int width, int height, const Camera* cam) const {
   GLFrame f;
   f.world = &world;
   f.width = width;
   f.height = height;
-  const Camera* cam = Camera::MainOf(world);
   if (cam) {
     f.view = cam->worldToCameraMatrix();
     f.proj = cam->projectionMatrix();
@@ -782,7 +773,10 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
         glm::perspective(glm::radians(60.0f), static_cast<float>(width) / static_cast<float>(height), 0.3f, 1000.0f);
   }
   f.viewProj = f.proj * f.view;
+  return f;
+}
 
+bool GLRenderer::DrawCoveringUI(World& world, GLuint frameFbo, int width, int height) {
 #ifdef ML_HAVE_UI_PASS
   if (const UISystem* ui = world.GetSystem<UISystem>(); ui && !ui->roots().empty()) drewUI_ = true;
   // A screen that covers everything (the full-screen menu) hides the whole 3D scene: draw it alone.
@@ -799,9 +793,101 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    return;
+    return true;
   }
+#else
+  (void)world, (void)frameFbo, (void)width, (void)height;
 #endif
+  return false;
+}
+
+void GLRenderer::DrawShadowMap(const Matrix4x4& lightViewProj) {
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glViewport(0, 0, shadowTexSize_, shadowTexSize_);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  // Only the faces turned to the sun: of a closed model they are the nearest to it, so the map
+  // holds the same depths as with both sides, for half the triangles. The light's view has no z
+  // flip, so its fronts wind the other way round than the camera's.
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  depthProgram_.Use();
+  glUniformMatrix4fv(depthViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+  for (const MeshGL* g : used_) {
+    DrawInstances(*g, g->first, g->casterCount);
+    stats_.shadowCasters += g->casterCount;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+GLRenderer::MeshFrame GLRenderer::SunFrame(const GLFrame& f, const Light* sun, const Matrix4x4& lightViewProj,
+                                           bool shadows, float normalOffset) const {
+  MeshFrame mf;
+  mf.viewProj = f.viewProj;
+  mf.lightViewProj = lightViewProj;
+  mf.lightDir = sun ? glm::normalize(sun->transform->forward()) : glm::normalize(Vector3(0.3f, -1.0f, 0.5f));
+  mf.lightColor = sun ? Rgb(sun->color) * sun->intensity * 0.75f : Vector3(0.0f);
+  mf.shadows = shadows;
+  mf.shadowStrength = sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0.0f;
+  mf.soft = sun && sun->shadows == LightShadows::Soft;
+  mf.normalOffset = normalOffset;
+  mf.width = f.width;
+  mf.height = f.height;
+  return mf;
+}
+
+void GLRenderer::DrawOpaqueMeshes(const MeshFrame& mf) {
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  // Meshes wind clockwise seen from outside; the z flip keeps what the eye sees, so fronts are CW.
+  glFrontFace(GL_CW);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  UseMeshProgram(0, mf);
+  glDisable(GL_BLEND);
+  for (const MeshGL* g : used_) DrawInstances(*g, g->opaqueFirst, g->opaqueCount);
+  // Painted grounds after the models standing on them: the depth test skips what those cover.
+  bool stripedProgram = false;
+  for (const MeshGL* g : used_) {
+    if (g->striped.empty()) continue;
+    if (!stripedProgram) UseMeshProgram(2, mf), stripedProgram = true;
+    const Mesh& mesh = *g->mesh;
+    glUniform3f(stripeFrame_, (mesh.boundsMin.x + mesh.boundsMax.x) * 0.5f,
+                (mesh.boundsMax.x - mesh.boundsMin.x) * 0.5f, mesh.boundsMax.z);
+    DrawInstances(*g, g->stripedFirst, static_cast<int>(g->striped.size()));
+  }
+}
+
+void GLRenderer::DrawBlendedMeshes(const MeshFrame& mf) {
+  UseMeshProgram(1, mf);
+  // After everything opaque; they test depth but do not write it.
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  for (const MeshGL* g : used_) DrawInstances(*g, g->blendedFirst, static_cast<int>(g->blended.size()));
+  glDisable(GL_CULL_FACE);
+}
+
+void GLRenderer::RenderFrame(World& world, int width, int height) {
+  ++frame_;
+  stats_ = {};
+  width = std::max(1, width);
+  height = std::max(1, height);
+  EnsureFramebuffer(width, height);
+  lastInWindow_ = intoWindow;
+  const GLuint frameFbo = intoWindow ? 0 : fbo_;
+  const Camera* cam = Camera::MainOf(world);
+  const GLFrame f = FrameView(world, width, height, cam);
+  if (DrawCoveringUI(world, frameFbo, width, height)) return;
 
   Mark(-1);
   Gather(world, f.viewProj);
@@ -815,29 +901,7 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
   Mark(0);
 
   stats_.shadows = shadows;
-  if (shadows) {
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, shadowTexSize_, shadowTexSize_);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    // Only the faces turned to the sun: of a closed model they are the nearest to it, so the map
-    // holds the same depths as with both sides, for half the triangles. The light's view has no z
-    // flip, so its fronts wind the other way round than the camera's.
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CCW);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 2.0f);
-    depthProgram_.Use();
-    glUniformMatrix4fv(depthViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj));
-    for (const MeshGL* g : used_) {
-      DrawInstances(*g, g->first, g->casterCount);
-      stats_.shadowCasters += g->casterCount;
-    }
-    glDisable(GL_POLYGON_OFFSET_FILL);
-  }
+  if (shadows) DrawShadowMap(lightViewProj);
 
   Mark(1);
   if (beforeScene) beforeScene();
@@ -857,54 +921,14 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
   PrepareUIPass(world, width, height);
 #endif
 
-  // Opaque meshes.
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDepthMask(GL_TRUE);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  // Meshes wind clockwise seen from outside; the z flip keeps what the eye sees, so fronts are CW.
-  glFrontFace(GL_CW);
-  MeshFrame mf;
-  mf.viewProj = f.viewProj;
-  mf.lightViewProj = lightViewProj;
-  mf.lightDir = sun ? glm::normalize(sun->transform->forward()) : glm::normalize(Vector3(0.3f, -1.0f, 0.5f));
-  mf.lightColor = sun ? Rgb(sun->color) * sun->intensity * 0.75f : Vector3(0.0f);
-  mf.shadows = shadows;
-  mf.shadowStrength = sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0.0f;
-  mf.soft = sun && sun->shadows == LightShadows::Soft;
-  mf.normalOffset = normalOffset;
-  mf.width = width;
-  mf.height = height;
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, shadowTex_);
-  UseMeshProgram(0, mf);
-  glDisable(GL_BLEND);
-  for (const MeshGL* g : used_) DrawInstances(*g, g->opaqueFirst, g->opaqueCount);
-  // Painted grounds after the models standing on them: the depth test skips what those cover.
-  bool stripedProgram = false;
-  for (const MeshGL* g : used_) {
-    if (g->striped.empty()) continue;
-    if (!stripedProgram) UseMeshProgram(2, mf), stripedProgram = true;
-    const Mesh& mesh = *g->mesh;
-    glUniform3f(stripeFrame_, (mesh.boundsMin.x + mesh.boundsMax.x) * 0.5f,
-                (mesh.boundsMax.x - mesh.boundsMin.x) * 0.5f, mesh.boundsMax.z);
-    DrawInstances(*g, g->stripedFirst, static_cast<int>(g->striped.size()));
-  }
+  const MeshFrame mf = SunFrame(f, sun, lightViewProj, shadows, normalOffset);
+  DrawOpaqueMeshes(mf);
   // The sky after the opaque scene: the depth test skips every pixel already covered, which on a
   // software rasteriser is most of the screen.
   Mark(2);
   DrawSky(f, cam);
   Mark(3);
-  UseMeshProgram(1, mf);
-
-  // Blended meshes, after everything opaque; they test depth but do not write it.
-  glEnable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glDepthMask(GL_FALSE);
-  for (const MeshGL* g : used_) DrawInstances(*g, g->blendedFirst, static_cast<int>(g->blended.size()));
-  glDisable(GL_CULL_FACE);
+  DrawBlendedMeshes(mf);
   // A software rasteriser starts shading the meshes, the bulk of the frame's pixels, while the
   // streamed passes below are still being issued.
   glFlush();

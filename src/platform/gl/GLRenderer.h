@@ -117,6 +117,12 @@ class GLRenderer {
   float FitShadow(const Light& sun, const GLFrame& f, Matrix4x4& lightViewProj);
   void DrawInstances(const MeshGL& m, int first, int count);
   void DrawSky(const GLFrame& f, const Camera* cam);
+  /// The camera's view and projection (a default one without a camera) for a frame of that size.
+  GLFrame FrameView(World& world, int width, int height, const Camera* cam) const;
+  /// A UI that covers the whole screen is drawn alone, into `frameFbo`; false when there is none.
+  bool DrawCoveringUI(World& world, GLuint frameFbo, int width, int height);
+  /// Depths of the casters' sun-facing sides, seen from the sun.
+  void DrawShadowMap(const Matrix4x4& lightViewProj);
   /// With ML_RENDER_PROFILE=1: finishes the GL work up to now and books it to `stage` (-1 starts the
   /// frame); every 300 frames the averages go to the log. ML_RENDER_PROFILE=2 books only the time
   /// spent issuing each stage on this thread (a software rasteriser transforms and bins there).
@@ -134,6 +140,13 @@ class GLRenderer {
   /// Binds mesh program 0 (opaque), 1 (clipped, for the blended pass) or 2 (striped) and sets its
   /// uniforms.
   void UseMeshProgram(int variant, const MeshFrame& m);
+  /// The sun's light and shadow settings for the mesh programs (a default light without a sun).
+  MeshFrame SunFrame(const GLFrame& f, const Light* sun, const Matrix4x4& lightViewProj, bool shadows,
+                     float normalOffset) const;
+  /// Opaque meshes, then the painted grounds, into the bound framebuffer.
+  void DrawOpaqueMeshes(const MeshFrame& mf);
+  /// Blended meshes, in the clipped program.
+  void DrawBlendedMeshes(const MeshFrame& mf);
 
   GLProgram meshProgram_, meshClipProgram_, meshStripedProgram_, depthProgram_, skyProgram_;
   struct MeshUniforms {

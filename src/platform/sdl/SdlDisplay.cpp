@@ -176,10 +176,7 @@ void SdlDisplay::UpdateViewport() {
   viewport_ = v;
 }
 
-void SdlDisplay::ApplyScreenSize(World& world) const {
-  world.screenWidth = viewport_.box.w;
-  world.screenHeight = viewport_.box.h;
-}
+void SdlDisplay::ApplyScreenSize(World& world) const { world.SetScreenSize(viewport_.box.w, viewport_.box.h); }
 
 bool SdlDisplay::PumpEvents(World& world) {
   InputSystem& in = world.System<InputSystem>();

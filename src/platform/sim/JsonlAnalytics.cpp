@@ -1,5 +1,7 @@
 #include "platform/sim/JsonlAnalytics.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cerrno>
@@ -8,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/BoundedFile.h"
 #include "engine/engine.h"
 
 namespace {
@@ -37,19 +40,30 @@ std::string JsonlAnalytics::Line(std::string_view event, const std::vector<Analy
 
 void JsonlAnalytics::Send(std::string_view event, const std::vector<AnalyticsParam>& params) {
   const std::string line = Line(event, params, UtcNow()) + "\n";
-  std::FILE* f = std::fopen(path_.c_str(), "ab");
-  bool ok = f != nullptr;
-  int err = f ? 0 : errno;
-  if (f) {
-    ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
-    if (!ok) err = errno;
-    if (std::fclose(f) != 0 && ok) {
+  // Only ever appended to a regular file: a FIFO in its place would block the game, a device
+  // would swallow the events.
+  int err = 0;
+  const int fd = OpenRegularForAppend(path_, err);
+  bool ok = fd >= 0;
+  if (ok) {
+    size_t done = 0;
+    while (done < line.size()) {
+      const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok = false;
+        err = n < 0 ? errno : EIO;
+        break;
+      }
+      done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0 && ok) {
       ok = false;
       err = errno;
     }
   }
   if (ok || failureLogged_) return;
   failureLogged_ = true;
-  Debug::LogWarning("analytics: cannot write " + path_ + " (" + std::strerror(err) +
-                    "); events that cannot be written are dropped");
+  const std::string why = fd < 0 && err == EINVAL ? std::string("it is not a regular file") : std::strerror(err);
+  Debug::LogWarning("analytics: cannot write " + path_ + " (" + why + "); events that cannot be written are dropped");
 }

@@ -5,21 +5,26 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
+#include "engine/BoundedFile.h"
 #include "engine/engine.h"
 
 namespace {
 
 constexpr int kMaxStarts = std::numeric_limits<int>::max() - 1;
+/// The state is three small fields; anything longer is not the state.
+constexpr size_t kMaxStateBytes = 4096;
 
 }  // namespace
 
 SimRatingService::SimRatingService(std::string path, Clock clock) : path_(std::move(path)), clock_(std::move(clock)) {
-  std::error_code ec;
-  if (std::filesystem::exists(path_, ec) && !Load()) {
+  // Anything at the path counts: a folder, a FIFO or a device in its place is damaged state too.
+  struct stat st {};
+  if (::lstat(path_.c_str(), &st) == 0 && !Load()) {
     damaged_ = true;
     starts_ = 0;
     lastRequest_.reset();
@@ -35,12 +40,12 @@ int64_t SimRatingService::Now() const {
 }
 
 bool SimRatingService::Load() {
-  std::ifstream in(path_, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  const nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
-  const char* problem = nullptr;
-  if (j.is_discarded() || !j.is_object()) problem = "not a JSON object";
+  std::string text;
+  const FileRead read = ReadRegularFile(path_, kMaxStateBytes, text);
+  const nlohmann::json j = read == FileRead::Ok ? nlohmann::json::parse(text, nullptr, false) : nlohmann::json();
+  std::string problem;
+  if (read != FileRead::Ok) problem = DescribeFileRead(read, kMaxStateBytes);
+  else if (j.is_discarded() || !j.is_object()) problem = "not a JSON object";
   else if (!j.contains("starts") || !j["starts"].is_number_integer() || j["starts"].get<int64_t>() < 0 ||
            j["starts"].get<int64_t>() > kMaxStarts)
     problem = "\"starts\" is not a count";
@@ -48,7 +53,7 @@ bool SimRatingService::Load() {
                                                                           j["lastRequest"].get<int64_t>() >= 0)))
     problem = "\"lastRequest\" is neither null nor a time";
   else if (!j.contains("rated") || !j["rated"].is_boolean()) problem = "\"rated\" is not true or false";
-  if (problem) {
+  if (!problem.empty()) {
     Debug::LogWarning("rating: the state file " + path_ + " is damaged (" + problem +
                       "); no rating request this start, and starts are counted afresh");
     return false;
@@ -67,11 +72,13 @@ void SimRatingService::Save() {
   // Written beside the state and renamed over it, so a crash leaves the old state or the new one.
   const std::string tmp = path_ + ".tmp";
   bool ok = false;
+  std::error_code ec;
+  // A leftover at the temporary name (even a FIFO) is removed, never opened.
+  std::filesystem::remove(tmp, ec);
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     ok = out && (out << j.dump() << "\n") && out.flush();
   }
-  std::error_code ec;
   if (ok) std::filesystem::rename(tmp, path_, ec);
   if (ok && !ec) return;
   std::filesystem::remove(tmp, ec);

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <algorithm>
 #include <filesystem>
@@ -388,16 +390,25 @@ std::unique_ptr<SqliteSaveStore> SqliteSaveStore::OpenExisting(const std::string
 
 bool SqliteSaveStore::Delete(const std::string& saveDir, std::string* error) {
   const std::string path = FilePath(saveDir);
-  bool ok = true;
+  // Files are removed from a folder, so a folder that cannot be written (a read-only mount, no write
+  // permission) keeps the whole store: said as such, before anything is tried.
+  if (::access(saveDir.c_str(), W_OK) != 0) {
+    const int err = errno;
+    if (error)
+      *error =
+          "the save store " + path + " is read-only (" + std::strerror(err) + " in " + saveDir + "); nothing deleted";
+    return false;
+  }
+  // The store first: while it stays, its journal must stay beside it, or the last writes are lost.
   for (const char* suffix : {"", "-wal", "-shm"}) {
     std::error_code ec;
     fs::remove(path + suffix, ec);
     if (ec) {
-      ok = false;
       if (error) *error = "cannot delete " + path + suffix + ": " + ec.message();
+      return false;
     }
   }
-  return ok;
+  return true;
 }
 
 SqliteSaveStore::SqliteSaveStore(sqlite3* db, std::string path, bool hasTable, bool readOnly)

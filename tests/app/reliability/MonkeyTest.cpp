@@ -96,7 +96,7 @@ class Monkey {
   int Pick(int n) { return static_cast<int>(rng_() % static_cast<uint64_t>(n)); }
   Vector2 RandomPoint() {
     const World& w = session_->world();
-    return Vector2(static_cast<float>(Pick(w.screenWidth)), static_cast<float>(Pick(w.screenHeight)));
+    return Vector2(static_cast<float>(Pick(w.screenWidth())), static_cast<float>(Pick(w.screenHeight())));
   }
   bool Resolve(const std::string& target, Vector2& p) {
     return BoardTargets::ScreenPoint(session_->world(), session_->camera(), target, p, nullptr);
@@ -145,11 +145,11 @@ TEST(Reliability, MonkeyKeepsThePlayStateSound) {
       if (e % 10 == 9) {
         const std::string bad = reliability::CheckPlayState();
         ++checks;
-        ASSERT_EQ(bad, "") << plan.Describe(e) << " at game time " << monkey.session().world().time;
+        ASSERT_EQ(bad, "") << plan.Describe(e) << " at game time " << monkey.session().world().time();
       }
     }
     std::cout << "[ monkey   ] " << plan.count << " events, " << checks << " checked dumps, " << monkey.restarts
-              << " quits and restarts, " << static_cast<int64_t>(monkey.session().world().time)
+              << " quits and restarts, " << static_cast<int64_t>(monkey.session().world().time())
               << " s of game time in the last run" << std::endl;
   }
   Debug::SetEchoToStderr(true);
