@@ -42,6 +42,8 @@ struct Flags {
   uint64_t seed = 1;
   std::string network = "auto";
   std::string ads = "sim";
+  /// Seconds to play as if away since the last departure; negative: the clock decides.
+  double away = -1;
   std::string size = "540x960";
   bool headless = false;
   double seconds = -1;
@@ -162,6 +164,7 @@ GameSession::Options SessionOptions(const Flags& f, const std::string& assets, i
   o.seed = f.seed;
   o.network = f.network;
   o.ads = f.ads;
+  if (f.away >= 0) o.awaySeconds = f.away;
   o.screenWidth = w;
   o.screenHeight = h;
   o.tablesFile = f.tables;
@@ -290,6 +293,9 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"auto", "online", "offline"}));
     a->add_option("--ads", f.ads, "sim | always | never")->check(CLI::IsMember({"sim", "always", "never"}));
     a->add_option("--tables", f.tables, "Balance tables file (default: balance.json of the assets)");
+    a->add_option("--away", f.away,
+                  "With earnings while away switched on: start as if SECONDS had passed since the last quit")
+        ->check(CLI::Range(0.0, 31.0 * 86400.0));
   };
   common(&app);
   app.add_option("--record", f.record, "Record this play into a replay file (see `replay`)");

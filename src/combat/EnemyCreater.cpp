@@ -1,8 +1,7 @@
 #include "combat/EnemyCreater.h"
 
 #include "ads/ADSManager.h"
-#include "board/HebingParent.h"
-#include "combat/CombatMath.h"
+#include "core/CappedMath.h"
 #include "combat/CombatStats.h"
 #include "combat/Enemy.h"
 #include "core/BalanceTables.h"
@@ -48,7 +47,7 @@ void EnemyCreater::GameStartCreateEnemy() { Invoke("CreateEnemy", 0.5f); }
 void EnemyCreater::DrawHealth() {
   const BalanceTables& t = BalanceTables::Current();
   lEHTemp =
-      combat::TruncToLong(Random::Range(t.enemyHealthDrawMin, t.enemyHealthDrawMax) * static_cast<float>(lEnemyHealt));
+      capped::TruncToLong(Random::Range(t.enemyHealthDrawMin, t.enemyHealthDrawMax) * static_cast<float>(lEnemyHealt));
 }
 
 void EnemyCreater::Spawn(int lane, const std::string& poolName, int64_t health, const Vector3& at) {
@@ -74,25 +73,24 @@ void EnemyCreater::CreateEnemy() {
       DrawHealth();
       PlayDatas::lCoinKillEnemyCount = 0;
       if (play) play->ResetCoinNeedKillEnemy();
-      Spawn(i, PoolNames::CoinEnemy, combat::MulCapped(lEHTemp, t.coinEnemyMultiplier), at);
+      Spawn(i, PoolNames::CoinEnemy, capped::MulCapped(lEHTemp, t.coinEnemyMultiplier), at);
       continue;
     }
     if (PlayDatas::lMoneyX5KillEnemyCount >= PlayDatas::lMoneyX5NeedKillEnemy) {
       DrawHealth();
       PlayDatas::lMoneyX5KillEnemyCount = 0;
       if (play) play->ResetMoneyX5NeedKillEnemy();
-      Spawn(i, PoolNames::FiveMoneyEnemy, combat::MulCapped(lEHTemp, t.fiveMoneyEnemyMultiplier), at);
+      Spawn(i, PoolNames::FiveMoneyEnemy, capped::MulCapped(lEHTemp, t.fiveMoneyEnemyMultiplier), at);
       continue;
     }
     const float now = Time::time();
-    if (now - fTowerBoxTime > fTowerBoxCreateNeedTime && HebingParent::_instance &&
-        HebingParent::_instance->HaveHebingPlace()) {
+    if (now - fTowerBoxTime > fTowerBoxCreateNeedTime && boardHasFreePlace()) {
       fTowerBoxCreateNeedTime = static_cast<float>(Random::Range(t.towerBoxSecondsMin, t.towerBoxSecondsMax));
       fTowerBoxTime = now;
       DrawHealth();
       if (ADSManager::_instance && ADSManager::_instance->GetVideoReady())
-        Spawn(i, PoolNames::EnemyTowerBox4, combat::MulCapped(lEHTemp, t.towerBox4Multiplier), at);
-      else Spawn(i, PoolNames::EnemyTowerBox2, combat::MulCapped(lEHTemp, t.towerBox2Multiplier), at);
+        Spawn(i, PoolNames::EnemyTowerBox4, capped::MulCapped(lEHTemp, t.towerBox4Multiplier), at);
+      else Spawn(i, PoolNames::EnemyTowerBox2, capped::MulCapped(lEHTemp, t.towerBox2Multiplier), at);
       continue;
     }
     if (PlayDatas::nUnlockMaxTowerIndex >= nCreateGrowEnemyLevel && Random::Range(0, 100) < nCreateGrowEnemyChance &&
@@ -100,7 +98,7 @@ void EnemyCreater::CreateEnemy() {
       const int r3 = Random::Range(0, 100);
       DrawHealth();
       Spawn(i, r3 >= 50 ? PoolNames::GrowUpEnemy : PoolNames::GrowDownEnemy,
-            combat::MulCapped(lEHTemp, t.growEnemyMultiplier), at);
+            capped::MulCapped(lEHTemp, t.growEnemyMultiplier), at);
       continue;
     }
     DrawHealth();
@@ -119,9 +117,9 @@ void EnemyCreater::CreateEnemy() {
     if (!(play && play->CheckBigEnemyRoundHaveGrowEnemy(at))) {
       bCanCreateBigEnemy = false;
       nBigEnemyCreateCount = 0;
-      lEHTemp = combat::TruncToLong(Random::Range(t.bigEnemyHealthDrawMin, t.bigEnemyHealthDrawMax) *
+      lEHTemp = capped::TruncToLong(Random::Range(t.bigEnemyHealthDrawMin, t.bigEnemyHealthDrawMax) *
                                     static_cast<float>(lEnemyHealt));
-      Spawn(nBigTempPosIndex, PoolNames::BigEnemy, combat::MulCapped(lEHTemp, t.bigEnemyMultiplier), at);
+      Spawn(nBigTempPosIndex, PoolNames::BigEnemy, capped::MulCapped(lEHTemp, t.bigEnemyMultiplier), at);
     }
   }
 
@@ -143,7 +141,7 @@ void EnemyCreater::LevelUpEnemy() {
   int64_t health;
   if (lLevelUp == 0) health = t.enemyHealthLevel0;
   else if (lLevelUp == 1) health = t.enemyHealthLevel1;
-  else health = combat::TruncToLong(static_cast<float>(lEnemyHealt) * t.enemyHealthGrowth);
+  else health = capped::TruncToLong(static_cast<float>(lEnemyHealt) * t.enemyHealthGrowth);
   lEnemyHealt = health;
   data->SetEnemyHeatl(lEnemyHealt);
   data->SetEnemyLevel(lLevelUp);
@@ -156,7 +154,7 @@ void EnemyCreater::LevelDownEnemy() {
   const int64_t level = data->GetEnemyLevel();
   lLevelUp = level < 0 ? 0 : level;
   const BalanceTables& t = BalanceTables::Current();
-  const int64_t quotient = combat::TruncToLong(static_cast<float>(lEnemyHealt) / t.enemyHealthGrowth);
+  const int64_t quotient = capped::TruncToLong(static_cast<float>(lEnemyHealt) / t.enemyHealthGrowth);
   lEnemyHealt = quotient;
   if (lLevelUp == 1) lEnemyHealt = t.enemyHealthDownToLevel1;
   else if (lLevelUp == 0 || quotient <= 0) lEnemyHealt = 1;

@@ -5,8 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "combat/CombatMath.h"
-#include "combat/Map.h"
+#include "core/CappedMath.h"
 #include "core/PlayDatas.h"
 #include "engine/savestore.h"
 
@@ -33,8 +32,11 @@ constexpr const char* kKeyNames[] = {
     "Shadow",
     "BuyTowerCoin",
     "Guide",
+    "Away",
+    "AwayTime",
+    "AwayRate",
 };
-static_assert(std::size(kKeyNames) == static_cast<size_t>(DataKey::Guide) + 1);
+static_assert(std::size(kKeyNames) == static_cast<size_t>(MyDataManager::kLastKey) + 1);
 
 const char* K(DataKey key) { return kKeyNames[static_cast<size_t>(key)]; }
 
@@ -45,6 +47,8 @@ constexpr int64_t kDefaultLevelUpCoin = 2;
 constexpr int64_t kMaxEnemyLevel = 30;
 /// The level-up price starts at 2 and moves by 2 with every level, so it never leaves 2 .. 2 + 2 x 30.
 constexpr int64_t kMaxLevelUpCoin = kDefaultLevelUpCoin + 2 * kMaxEnemyLevel;
+/// The last moment of 9999 in seconds since 1970 (UTC): no sound clock reads later.
+constexpr int64_t kMaxAwayTime = 253402300799;
 
 int64_t SaturatingAdd(int64_t a, int64_t b) {
   int64_t r;
@@ -93,11 +97,17 @@ using RepairFn = std::string (*)(SaveValue& value, const RuleContext& context);
 
 enum class Repaired { InMemory, WrittenBack };
 
+/// Whether a first start writes the key's default. The keys of an option beyond the game's own rules
+/// are written only once the option is used, so that a store of a game that never used it holds the
+/// game's keys alone; absent, they read as their default.
+enum class Written { AtFirstStart, WhenUsed };
+
 struct KeyRule {
   DataKey key;
   SaveValue (*fallback)();
   RepairFn repair;
   Repaired reach = Repaired::InMemory;
+  Written written = Written::AtFirstStart;
 };
 
 std::string Num(int64_t v) { return std::to_string(v); }
@@ -116,9 +126,9 @@ std::string Clamp(SaveValue& value, int64_t lo, int64_t hi) {
 /// at level 1, then x 2.55 per level in single precision). `start1` is the health at level 1.
 int64_t HealthChain(int64_t level, int64_t start1) {
   if (level <= 0) return kDefaultEnemyHealt;
-  const float growth = BalanceTables::Current().enemyHealthGrowth;
   int64_t h = start1;
-  for (int64_t l = 2; l <= level; ++l) h = combat::TruncToLong(static_cast<float>(h) * growth);
+  const float growth = BalanceTables::Current().enemyHealthGrowth;
+  for (int64_t l = 2; l <= level; ++l) h = capped::TruncToLong(static_cast<float>(h) * growth);
   return h;
 }
 
@@ -131,7 +141,7 @@ std::string RepairHealth(SaveValue& value, const RuleContext& c) {
   const BalanceTables& t = BalanceTables::Current();
   const int64_t lo =
       c.enemyLevel <= 0 ? 1 : std::max<int64_t>(1, HealthChain(c.enemyLevel, t.enemyHealthDownToLevel1) / 8);
-  const int64_t hi = combat::MulCapped(HealthChain(std::max<int64_t>(c.enemyLevel, 1), t.enemyHealthLevel1), 4);
+  const int64_t hi = capped::MulCapped(HealthChain(std::max<int64_t>(c.enemyLevel, 1), t.enemyHealthLevel1), 4);
   if (v >= lo && v <= hi) return {};
   const int64_t was = v;
   v = HealthChain(c.enemyLevel, t.enemyHealthLevel1);
@@ -271,9 +281,16 @@ constexpr KeyRule kRules[] = {
      [](SaveValue& v, const RuleContext&) { return Clamp<int32_t>(v, 0, MyDataManager::kMaxUpgradeLevel); }},
     {DataKey::Volume, Scalar<bool, true>, NoRange},
     {DataKey::Shadow, Scalar<bool, true>, NoRange},
+    {DataKey::Away, Scalar<bool, false>, NoRange, Repaired::InMemory, Written::WhenUsed},
+    {DataKey::AwayTime, Scalar<int64_t, 0>,
+     [](SaveValue& v, const RuleContext&) { return Clamp<int64_t>(v, 0, kMaxAwayTime); }, Repaired::InMemory,
+     Written::WhenUsed},
+    {DataKey::AwayRate, Scalar<int64_t, 0>,
+     [](SaveValue& v, const RuleContext&) { return Clamp<int64_t>(v, 0, PlayDatas::lMaxLongValue); },
+     Repaired::InMemory, Written::WhenUsed},
 };
 
-constexpr size_t kKeyCount = static_cast<size_t>(DataKey::Guide) + 1;
+constexpr size_t kKeyCount = static_cast<size_t>(MyDataManager::kLastKey) + 1;
 static_assert(std::size(kKeyNames) == kKeyCount, "every key needs its name");
 static_assert(std::size(kRules) == kKeyCount, "every key needs its rule: type, default and valid range");
 consteval bool EveryKeyHasOneRule() {
@@ -345,7 +362,10 @@ void MyDataManager::InitAll() {
   {
     for (const KeyRule& rule : kRules) {
       const SaveType type = rule.fallback().type();
-      if (!s.HasKey(K(rule.key), type)) s.Write(K(rule.key), rule.fallback());
+      // A value of another type is replaced by the default (with a log line); a missing one too, unless
+      // the key waits for its option to be used.
+      if (!s.HasKey(K(rule.key), type) && (rule.written == Written::AtFirstStart || s.HasKey(K(rule.key))))
+        s.Write(K(rule.key), rule.fallback());
       bool widened = false;
       std::optional<SaveValue> v = ReadTyped(s, rule, &widened);
       if (v && widened)
@@ -389,6 +409,9 @@ void MyDataManager::InitAll() {
   take(DataKey::OfferUpgradeLevel, nOfferUpgradeLevel);
   take(DataKey::Volume, bVolume);
   take(DataKey::Shadow, bShadow);
+  take(DataKey::Away, bAway);
+  take(DataKey::AwayTime, lAwayTime);
+  take(DataKey::AwayRate, lAwayRate);
   bLoaded_ = true;
 }
 
@@ -496,7 +519,7 @@ void MyDataManager::UpgradeBuyTowerMoney(int32_t nIndex) {
   if (!InRange(nIndex, lstLBuyTowerMoney)) return LogBadIndex("UpgradeBuyTowerMoney", nIndex, lstLBuyTowerMoney.size());
   int64_t& p = lstLBuyTowerMoney[static_cast<size_t>(nIndex)];
   p = std::min(SaturatingAdd(p, p / 10), PlayDatas::lMaxLongValue);
-  if (Map::_instance) Map::_instance->ShowBuyTowerMoney();
+  showBuyTowerMoney();
 }
 
 void MyDataManager::SetLstBuyTowerCoin(int32_t nIndex, int32_t nCoin) {
@@ -526,6 +549,20 @@ void MyDataManager::SetTowerLockState(int32_t nIndex, bool bState) {
 void MyDataManager::SetVolume(bool bOnOrOff) { bVolume = bOnOrOff; }
 
 void MyDataManager::SetShadow(bool bOnOrOff) { bShadow = bOnOrOff; }
+
+bool MyDataManager::GetAway() const { return LoadSound<bool>(DataKey::Away); }
+
+void MyDataManager::SetAway(bool bOn) { Store().SaveBool(K(DataKey::Away), bOn); }
+
+int64_t MyDataManager::GetAwayTime() const { return LoadSound<int64_t>(DataKey::AwayTime); }
+
+int64_t MyDataManager::GetAwayRate() const { return LoadSound<int64_t>(DataKey::AwayRate); }
+
+void MyDataManager::SetAwayDeparture(int64_t lUtcSeconds, int64_t lMoneyPerMinute) {
+  SaveBatch batch(Store());
+  Store().SaveLong(K(DataKey::AwayTime), std::clamp<int64_t>(lUtcSeconds, 0, kMaxAwayTime));
+  Store().SaveLong(K(DataKey::AwayRate), std::clamp<int64_t>(lMoneyPerMinute, 0, PlayDatas::lMaxLongValue));
+}
 
 // --- save-all -----------------------------------------------------------------------------------
 

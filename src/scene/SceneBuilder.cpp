@@ -14,10 +14,12 @@
 #include "engine/tween.h"
 #include "save/MyDataManager.h"
 #include "scene/AdsScene.h"
+#include "scene/AwayScene.h"
 #include "scene/AudioScene.h"
 #include "scene/BoardScene.h"
 #include "scene/BoostScene.h"
 #include "scene/CombatScene.h"
+#include "scene/GameWiring.h"
 #include "scene/GuideScene.h"
 #include "scene/MenuScene.h"
 #include "scene/PopupScene.h"
@@ -66,6 +68,7 @@ void ReserveForPlay(World& world, const SceneData& data) {
 }  // namespace
 
 void BuildPlayScene(World& world, const SceneData& data) {
+  WireGameCalls();
   UIPictures::Install();
   Pools::Create(PoolNames::POOL);
   BuildCamera(world, data);
@@ -80,6 +83,7 @@ void BuildPlayScene(World& world, const SceneData& data) {
   BuildBoardScene(world, data);
   BuildGuideScene(world, data);
   BuildSaveNotice(world, data);
+  BuildAwayScene(world, data);
   BuildHudScene(world, data);
   BuildAdsScene(world, data);
   ReserveForPlay(world, data);
