@@ -38,8 +38,14 @@ bool TapBoard(GameSession& s, const char* target) {
 }
 
 /// The button to press in the open popup.
-std::string Answer(const std::string& kind) {
+std::string Answer(const std::string& kind, bool adverts) {
   const std::string base = "popup/" + kind + "/";
+  if (!adverts) {
+    if (kind == "box") return base + "free";
+    if (kind == "chance") return base + "back";
+    if (kind == "coin") return base + "one";
+    return base + "close";
+  }
   if (kind == "box") return base + (Touchable(base + "ads") ? "ads" : "free");
   if (kind == "chance") return base + (AdvertReady() ? "ads" : "back");
   if (kind == "coin") return base + (Touchable(base + "two") ? "two" : "one");
@@ -48,9 +54,9 @@ std::string Answer(const std::string& kind) {
 
 }  // namespace
 
-bool Act(GameSession& session) {
+bool Act(GameSession& session, bool adverts) {
   if (const PlayUI* ui = PlayUI::_instance)
-    if (const char* kind = ui->OpenPopup()) return TapUI(session, Answer(kind));
+    if (const char* kind = ui->OpenPopup()) return TapUI(session, Answer(kind, adverts));
   if (PlayDatas::bIsOpenUI || PlayDatas::bIsOpenCantBuyTowerUI || PlayDatas::bIsShowRandomDel) return false;
   if (DoublePowerPrg::_instance && DoublePowerPrg::_instance->state() == DoublePowerPrg::State::Ready)
     return TapBoard(session, "bar:power");
