@@ -1,11 +1,7 @@
 #include "ads/ADSManager.h"
 
 #include "ads/AdStats.h"
-#include "board/HebingParent.h"
 #include "core/UIManager.h"
-#include "save/MyDataManager.h"
-#include "screens/MenuUI.h"
-#include "screens/PlayUI.h"
 
 namespace {
 
@@ -115,43 +111,18 @@ void ADSManager::RewardedAdCompletedHandler(AdNetwork, const std::string&) {
   const rewardType type = rewardtype;
   ++AdStats::completed;
   if (const auto i = static_cast<size_t>(type); i < AdStats::rewards.size()) ++AdStats::rewards[i];
-  HebingParent* board = HebingParent::_instance;
-  switch (type) {
-    case rewardType::BuyTower:
-      Granting("CreateHebingTower");
-      if (board && MenuUI::_instance) {
-        board->CreateHebingTower(MenuUI::_instance->nADSBuyTowerIndex);
-        if (MyDataManager* data = MyDataManager::_instance) data->SavePurchase(0);
-      }
-      break;
-    case rewardType::DoubleCoin:
-      Granting("GetX2Coin");
-      if (PlayUI::_instance) PlayUI::_instance->GetX2Coin();
-      break;
-    case rewardType::GetRandomBox:
-      Granting("GetRandomBox4");
-      if (PlayUI::_instance) PlayUI::_instance->GetRandomBox4();
-      break;
-    case rewardType::DowngradeEnemy:
-      Granting("DowngradeLevel");
-      if (MenuUI::_instance) MenuUI::_instance->DowngradeLevel();
-      break;
-    case rewardType::ChanceLevelUpTower:
-      Granting("ChanceLevelupTowerADSOK");
-      if (board) board->ChanceLevelupTowerADSOK();
-      break;
-    case rewardType::DoublePower:
-    case rewardType::DoubleSpeed:
-    case rewardType::MoneyFiveX5Time: break;
+  if (const auto i = static_cast<size_t>(type); i < completedGrants.size() && completedGrants[i].grant) {
+    Granting(completedGrants[i].operation);
+    completedGrants[i].grant();
   }
   Debug::Log("Rewarded ad has completed. The user should be rewarded now.");
 }
 
 void ADSManager::RewardedAdSkippedHandler(AdNetwork, const std::string&) {
   ++AdStats::skipped;
-  if (rewardtype == rewardType::ChanceLevelUpTower) {
-    Granting("ChanceLevelUpTowerADSFailed");
-    if (HebingParent::_instance) HebingParent::_instance->ChanceLevelUpTowerADSFailed();
+  if (const auto i = static_cast<size_t>(rewardtype); i < skippedGrants.size() && skippedGrants[i].grant) {
+    Granting(skippedGrants[i].operation);
+    skippedGrants[i].grant();
   }
   Debug::Log("Rewarded ad was skipped. The user should NOT be rewarded.");
 }

@@ -10,10 +10,12 @@
 // does nothing at all. The play scene is the last scene the game loads, so the manager set up there
 // lives until the program ends; the service itself (platform/ads.h) is process-wide.
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "core/Hook.h"
 #include "engine/ads.h"
 #include "engine/engine.h"
 
@@ -39,6 +41,15 @@ class ADSManager final : public Component {
   static constexpr float kFirstBannerDelay = 10.0f;
 
   static inline ADSManager* _instance = nullptr;
+  /// A reward's granting operation: its name, told to `grantWatcher`, and the call into the screen or
+  /// board that grants it. Wired by the scene builders; a reward without one grants nothing here.
+  struct Grant {
+    std::string_view operation;
+    Hook<> grant;
+  };
+  /// What a watched video grants, and what a skipped one still does, by reward type.
+  static inline std::array<Grant, kRewardTypeCount> completedGrants;
+  static inline std::array<Grant, kRewardTypeCount> skippedGrants;
   /// Set by the offer just before it asks for a video; never cleared.
   rewardType rewardtype = rewardType::BuyTower;
 

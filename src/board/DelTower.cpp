@@ -1,6 +1,5 @@
 #include "board/DelTower.h"
 
-#include "boosts/DoubleSpeedPrg.h"
 #include "engine/particles.h"
 #include "engine/tween.h"
 
@@ -22,5 +21,5 @@ void DelTower::PlayDelTowerEFXAndAddPrgValue(int32_t nLevel) {
     psDelTowerEFX->Clear(true);
     psDelTowerEFX->Play(true);
   }
-  if (DoubleSpeedPrg::_instance) DoubleSpeedPrg::_instance->AddPrg(nLevel);
+  addSpeedPrg(nLevel);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/Hook.h"
 #include "engine/engine.h"
 
 class ParticleSystem;
@@ -12,6 +13,8 @@ class ParticleSystem;
 class DelTower final : public Component {
  public:
   static inline DelTower* _instance = nullptr;
+  /// A discarded tower of the given level adds to the double-speed bar.
+  static inline Hook<int32_t> addSpeedPrg;
   Transform* tranRLeft = nullptr;
   Transform* tranRRight = nullptr;
   /// Seconds for one full turn of each rotor.

@@ -13,7 +13,6 @@
 #include "engine/random.h"
 #include "engine/tween.h"
 #include "save/MyDataManager.h"
-#include "screens/PlayUI.h"
 
 namespace {
 constexpr float kAppearScale = 0.8f;
@@ -84,7 +83,7 @@ void HebingParent::CreateHebingTower() {
     if (Random::Range(0, 100) < nChanceLevelUpTower) {
       nChanceLevelHebingIndex = slot;
       nHeldSlot_ = slot;
-      if (PlayUI::_instance) PlayUI::_instance->SetChanceLevelUI(level);
+      setChanceLevelUI(level);
       return;
     }
   }

@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "core/Hook.h"
 #include "board/HebingRect.h"
 #include "engine/engine.h"
 
 class HebingParent final : public Component {
  public:
   static inline HebingParent* _instance = nullptr;
+  /// The chance level-up offer for a purchase of the given tower level index.
+  static inline Hook<int32_t> setChanceLevelUI;
 
   /// The ten merge slots in board order; slot i is named "i".
   std::vector<GameObject*> tranHebingRect;

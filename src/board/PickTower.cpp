@@ -6,8 +6,6 @@
 #include "board/HebingParent.h"
 #include "board/HebingRect.h"
 #include "board/MergeBusyCue.h"
-#include "boosts/DoublePowerPrg.h"
-#include "boosts/DoubleSpeedPrg.h"
 #include "combat/MoneyMove.h"
 #include "combat/Tower.h"
 #include "core/CheckNetwork.h"
@@ -23,8 +21,6 @@
 #include "engine/render.h"
 #include "engine/ui.h"
 #include "save/MyDataManager.h"
-#include "screens/MenuUI.h"
-#include "screens/PlayUI.h"
 
 namespace {
 constexpr int32_t kTopLevel = 50;
@@ -89,9 +85,7 @@ void PickTower::Update() {
   // The back key closes the menu as its back button does; only from the play field does it ask
   // whether to quit.
   if (Input::GetKeyDown(KeyCode::Escape)) {
-    MenuUI* menu = MenuUI::_instance;
-    if (menu && menu->gameObject->activeSelf()) menu->OnBack(nullptr);
-    else if (UIManager::_instance) UIManager::_instance->ShowExitGameUI();
+    if (!closeOpenMenu() && UIManager::_instance) UIManager::_instance->ShowExitGameUI();
   }
   if (PlayDatas::bIsOpenUI || PlayDatas::bIsOpenCantBuyTowerUI || PlayDatas::bIsShowRandomDel) return;
   // A touch that began on a dialog or button belongs to the UI, not to the board behind it.
@@ -120,19 +114,19 @@ void PickTower::HandlePress() {
     if (HebingParent::_instance) HebingParent::_instance->CreateHebingTower();
     PlaySound(&MyAudioManager::audioMoneyBuyTower);
   } else if (hit->CompareTag("ShowMenuUI")) {
-    if (MenuUI::_instance) MenuUI::_instance->SetMenuUIAll();
+    setMenuUIAll();
     if (UIManager::_instance) UIManager::_instance->ShowMenuUI();
     PlaySound(&MyAudioManager::audioUIClick);
   } else if (hit->CompareTag("DoublePower") && !PlayDatas::bIsDoublePower) {
     PlayDatas::bIsDoublePower = true;
-    if (DoublePowerPrg::_instance) DoublePowerPrg::_instance->StartDoublePowerPrg();
+    startDoublePowerPrg();
     PlaySound(&MyAudioManager::audioPrgBtn);
   } else if (hit->CompareTag("DoubleSpeedPrg") && !PlayDatas::bIsDoubleSpeed) {
     PlayDatas::bIsDoubleSpeed = true;
-    if (DoubleSpeedPrg::_instance) DoubleSpeedPrg::_instance->CloseDoubleSpeedPrg();
+    closeDoubleSpeedPrg();
     PlaySound(&MyAudioManager::audioPrgBtn);
   } else if (hit->CompareTag("RandomBoxPrg")) {
-    if (PlayUI::_instance) PlayUI::_instance->SetRandomBox();
+    setRandomBox();
   } else if (IsPlace(hit)) {
     HebingRect* place = PlaceOf(hit);
     if (!place || !place->tranInTower) return;
@@ -142,10 +136,8 @@ void PickTower::HandlePress() {
       const bool small = on->CompareTag("TowerBox2");
       if (pool && pool->IsSpawned(on)) pool->Despawn(on);
       place->tranInTower = nullptr;
-      if (PlayUI::_instance) {
-        if (small) PlayUI::_instance->Create1RndTower();
-        else PlayUI::_instance->SetRandomBox();
-      }
+      if (small) create1RndTower();
+      else setRandomBox();
       return;
     }
     tranRebackPosParent = hit;
@@ -322,7 +314,7 @@ void PickTower::Merge(HebingRect* d, HebingRect* o) {
   const bool firstOfLevel = MyDataManager::_instance && n >= 0 &&
                             static_cast<size_t>(n) < MyDataManager::_instance->lstBTowerLockState.size() &&
                             !MyDataManager::_instance->lstBTowerLockState[static_cast<size_t>(n)];
-  if (PlayUI::_instance) PlayUI::_instance->CheckAndShowUnlockTower(n + 1);
+  checkAndShowUnlockTower(n + 1);
   if (MyDataManager::_instance) MyDataManager::_instance->SetTowerLockState(n, true);
 
   tranT = pool ? pool->Spawn(PoolNames::Tower[static_cast<size_t>(n)]) : nullptr;

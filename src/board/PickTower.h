@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/Hook.h"
 #include "engine/engine.h"
 #include "engine/physics.h"
 
@@ -19,6 +20,18 @@ class PickTower final : public Component {
   enum class TapType : int32_t { Null = 0, PickUPChooseTower = 1, ShootDirection = 2 };
 
   static inline PickTower* _instance = nullptr;
+  /// The back key closes an open menu as its back button does; answers whether a menu was open.
+  static inline Query<bool> closeOpenMenu{false};
+  /// The menu fills its lists before it opens.
+  static inline Hook<> setMenuUIAll;
+  /// The bars' buttons start their boosts.
+  static inline Hook<> startDoublePowerPrg;
+  static inline Hook<> closeDoubleSpeedPrg;
+  /// The box popup (from the box button or a four-tower box) and the one-tower box's gift.
+  static inline Hook<> setRandomBox;
+  static inline Hook<> create1RndTower;
+  /// A merge into the given level (1-50) may show the unlock notice.
+  static inline Hook<int32_t> checkAndShowUnlockTower;
   /// The aim marker, shown while the player aims by hand.
   GameObject* objShowTarget = nullptr;
   /// Carrier of the drop-position marker.

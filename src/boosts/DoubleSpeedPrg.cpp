@@ -4,7 +4,7 @@
 #include "board/DizuoParent.h"
 #include "boosts/BoostLooks.h"
 #include "boosts/BoostStats.h"
-#include "combat/CombatMath.h"
+#include "core/CappedMath.h"
 #include "core/PlayDatas.h"
 #include "engine/particles.h"
 #include "engine/physics.h"
@@ -91,7 +91,7 @@ void DoubleSpeedPrg::StartDoubleSpeedPrg() {
 }
 
 int64_t DoubleSpeedPrg::DiscardShare(int32_t nTowerLevel, int64_t lMax) {
-  return combat::TruncToLong(static_cast<float>(nTowerLevel) * 0.02f * static_cast<float>(lMax));
+  return capped::TruncToLong(static_cast<float>(nTowerLevel) * 0.02f * static_cast<float>(lMax));
 }
 
 void DoubleSpeedPrg::AddPrg(int32_t nTowerLevel) {

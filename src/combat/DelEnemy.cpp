@@ -1,7 +1,6 @@
 #include "combat/DelEnemy.h"
 
 #include "audio/MyAudioManager.h"
-#include "boosts/RandomDel.h"
 #include "combat/CombatStats.h"
 #include "combat/Enemy.h"
 #include "core/EventsMgr.h"
@@ -37,7 +36,7 @@ void DelEnemy::OnTriggerEnter(Collider* other) {
     }
   }
   ++CombatStats::enemiesReachedEnd;
-  if (RandomDel::_instance) RandomDel::_instance->RandomChooseRandomDel();
+  startHazard();
   EventsMgr::GetInstance()->TriigerEvent(eEventsKey::StopTower, nullptr);
   if (play) play->ResetEnemyMoveSpeedTime();
 }

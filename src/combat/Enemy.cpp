@@ -1,10 +1,8 @@
 #include "combat/Enemy.h"
 
 #include "audio/MyAudioManager.h"
-#include "board/HebingParent.h"
-#include "boosts/DoubleSpeedPrg.h"
 #include "combat/Bullet.h"
-#include "combat/CombatMath.h"
+#include "core/CappedMath.h"
 #include "combat/CombatStats.h"
 #include "combat/GrowEnemy.h"
 #include "combat/Map.h"
@@ -138,7 +136,7 @@ void Enemy::OnTriggerEnter(Collider* other) {
 
 void Enemy::KillBookkeeping() {
   if (PlayDatas::_instance) PlayDatas::_instance->AddDestoryEnemyNum();
-  if (DoubleSpeedPrg::_instance) DoubleSpeedPrg::_instance->SetDoubleSpeedPrg();
+  countKillOnSpeedBar();
   PlayDestoryEFX();
   if (Pool* pool = GamePool()) pool->Despawn(gameObject);
 }
@@ -179,14 +177,14 @@ void Enemy::DelThisEnemy() {
       if (IsPooled()) {
         Stop();
         KillBookkeeping();
-        if (HebingParent::_instance) HebingParent::_instance->CreateTowerBox2();
+        createTowerBox2();
       }
       break;
     case EnemyType::TowerBox4:
       if (IsPooled()) {
         Stop();
         KillBookkeeping();
-        if (HebingParent::_instance) HebingParent::_instance->CreateTowerBox4();
+        createTowerBox4();
       }
       break;
   }
@@ -252,7 +250,7 @@ void Enemy::CreateMoneyMoveObj() {
   if (!drop) return;
   drop->transform()->SetPosition(e);
   if (MoneyMove* mm = drop->GetComponent<MoneyMove>()) {
-    const int64_t amount = PlayDatas::bIsFiveMoney ? combat::MulCapped(lSaveMoney, 5) : lSaveMoney;
+    const int64_t amount = PlayDatas::bIsFiveMoney ? capped::MulCapped(lSaveMoney, 5) : lSaveMoney;
     mm->SetMoneyMove(amount, vecMoneyPath);
     mm->bFromEnemy = true;
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/Hook.h"
 #include "engine/engine.h"
 #include "engine/tween.h"
 
@@ -17,6 +18,11 @@ class TextMesh;
 
 class Enemy final : public Component {
  public:
+  /// A kill counts towards the double-speed bar.
+  static inline Hook<> countKillOnSpeedBar;
+  /// A tower-box enemy's kill puts its box on the merge board.
+  static inline Hook<> createTowerBox2;
+  static inline Hook<> createTowerBox4;
   enum class EnemyType {
     Enemy = 0,
     CoinEnemy = 1,

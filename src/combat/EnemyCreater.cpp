@@ -1,8 +1,7 @@
 #include "combat/EnemyCreater.h"
 
 #include "ads/ADSManager.h"
-#include "board/HebingParent.h"
-#include "combat/CombatMath.h"
+#include "core/CappedMath.h"
 #include "combat/CombatStats.h"
 #include "combat/Enemy.h"
 #include "core/PlayDatas.h"
@@ -44,7 +43,7 @@ void EnemyCreater::ResetCreateSPEnemyChance() {
 void EnemyCreater::GameStartCreateEnemy() { Invoke("CreateEnemy", 0.5f); }
 
 void EnemyCreater::DrawHealth() {
-  lEHTemp = combat::TruncToLong(Random::Range(1.0f, 3.0f) * static_cast<float>(lEnemyHealt));
+  lEHTemp = capped::TruncToLong(Random::Range(1.0f, 3.0f) * static_cast<float>(lEnemyHealt));
 }
 
 void EnemyCreater::Spawn(int lane, const std::string& poolName, int64_t health, const Vector3& at) {
@@ -69,32 +68,31 @@ void EnemyCreater::CreateEnemy() {
       DrawHealth();
       PlayDatas::lCoinKillEnemyCount = 0;
       if (play) play->ResetCoinNeedKillEnemy();
-      Spawn(i, PoolNames::CoinEnemy, combat::MulCapped(lEHTemp, 6), at);
+      Spawn(i, PoolNames::CoinEnemy, capped::MulCapped(lEHTemp, 6), at);
       continue;
     }
     if (PlayDatas::lMoneyX5KillEnemyCount >= PlayDatas::lMoneyX5NeedKillEnemy) {
       DrawHealth();
       PlayDatas::lMoneyX5KillEnemyCount = 0;
       if (play) play->ResetMoneyX5NeedKillEnemy();
-      Spawn(i, PoolNames::FiveMoneyEnemy, combat::MulCapped(lEHTemp, 5), at);
+      Spawn(i, PoolNames::FiveMoneyEnemy, capped::MulCapped(lEHTemp, 5), at);
       continue;
     }
     const float now = Time::time();
-    if (now - fTowerBoxTime > fTowerBoxCreateNeedTime && HebingParent::_instance &&
-        HebingParent::_instance->HaveHebingPlace()) {
+    if (now - fTowerBoxTime > fTowerBoxCreateNeedTime && boardHasFreePlace()) {
       fTowerBoxCreateNeedTime = static_cast<float>(Random::Range(35, 120));
       fTowerBoxTime = now;
       DrawHealth();
       if (ADSManager::_instance && ADSManager::_instance->GetVideoReady())
-        Spawn(i, PoolNames::EnemyTowerBox4, combat::MulCapped(lEHTemp, 6), at);
-      else Spawn(i, PoolNames::EnemyTowerBox2, combat::MulCapped(lEHTemp, 3), at);
+        Spawn(i, PoolNames::EnemyTowerBox4, capped::MulCapped(lEHTemp, 6), at);
+      else Spawn(i, PoolNames::EnemyTowerBox2, capped::MulCapped(lEHTemp, 3), at);
       continue;
     }
     if (PlayDatas::nUnlockMaxTowerIndex >= nCreateGrowEnemyLevel && Random::Range(0, 100) < nCreateGrowEnemyChance &&
         play && !play->CheckGrowEnemyRoundHaveBigEnemy(at)) {
       const int r3 = Random::Range(0, 100);
       DrawHealth();
-      Spawn(i, r3 >= 50 ? PoolNames::GrowUpEnemy : PoolNames::GrowDownEnemy, combat::MulCapped(lEHTemp, 4), at);
+      Spawn(i, r3 >= 50 ? PoolNames::GrowUpEnemy : PoolNames::GrowDownEnemy, capped::MulCapped(lEHTemp, 4), at);
       continue;
     }
     DrawHealth();
@@ -113,8 +111,8 @@ void EnemyCreater::CreateEnemy() {
     if (!(play && play->CheckBigEnemyRoundHaveGrowEnemy(at))) {
       bCanCreateBigEnemy = false;
       nBigEnemyCreateCount = 0;
-      lEHTemp = combat::TruncToLong(Random::Range(3.0f, 5.0f) * static_cast<float>(lEnemyHealt));
-      Spawn(nBigTempPosIndex, PoolNames::BigEnemy, combat::MulCapped(lEHTemp, 5), at);
+      lEHTemp = capped::TruncToLong(Random::Range(3.0f, 5.0f) * static_cast<float>(lEnemyHealt));
+      Spawn(nBigTempPosIndex, PoolNames::BigEnemy, capped::MulCapped(lEHTemp, 5), at);
     }
   }
 
@@ -135,7 +133,7 @@ void EnemyCreater::LevelUpEnemy() {
   int64_t health;
   if (lLevelUp == 0) health = 2;
   else if (lLevelUp == 1) health = 20;
-  else health = combat::TruncToLong(static_cast<float>(lEnemyHealt) * 2.55f);
+  else health = capped::TruncToLong(static_cast<float>(lEnemyHealt) * 2.55f);
   lEnemyHealt = health;
   data->SetEnemyHeatl(lEnemyHealt);
   data->SetEnemyLevel(lLevelUp);
@@ -147,7 +145,7 @@ void EnemyCreater::LevelDownEnemy() {
   if (!data) return;
   const int64_t level = data->GetEnemyLevel();
   lLevelUp = level < 0 ? 0 : level;
-  const int64_t quotient = combat::TruncToLong(static_cast<float>(lEnemyHealt) / 2.55f);
+  const int64_t quotient = capped::TruncToLong(static_cast<float>(lEnemyHealt) / 2.55f);
   lEnemyHealt = quotient;
   if (lLevelUp == 1) lEnemyHealt = 8;
   else if (lLevelUp == 0 || quotient <= 0) lEnemyHealt = 1;

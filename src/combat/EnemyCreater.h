@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Hook.h"
 #include "engine/engine.h"
 
 class EnemyCreater final : public Component {
@@ -15,6 +16,8 @@ class EnemyCreater final : public Component {
   static constexpr int kLaneChancePercent = 60;
 
   static inline EnemyCreater* _instance = nullptr;
+  /// Whether the merge board has a free slot for a tower box.
+  static inline Query<bool> boardHasFreePlace{false};
 
   /// Spawn positions, index = lane 0..7.
   std::vector<Transform*> tranCreatePos;

@@ -2,16 +2,13 @@
 
 #include <string>
 
-#include "board/BuyRefusedCue.h"
-
-#include "combat/CombatMath.h"
+#include "core/CappedMath.h"
 #include "combat/CombatStats.h"
 #include "core/PlayDatas.h"
 #include "engine/particles.h"
 #include "engine/text3d.h"
 #include "engine/tween.h"
 #include "save/MyDataManager.h"
-#include "screens/PlayUI.h"
 
 namespace {
 void SetLabel(TextMesh* label, const char* prefix, int64_t value) {
@@ -44,9 +41,7 @@ void Map::ShowBuyTowerMoney() {
   SetLabel(textBuyTowerMoney, "$", MyDataManager::_instance->GetLstBuyTowerMoney(PlayDatas::nChooseTowerIndex));
 }
 
-void Map::PlayNoMoneyAudioEFX() {
-  if (BuyRefusedCue::_instance) BuyRefusedCue::_instance->Play();
-}
+void Map::PlayNoMoneyAudioEFX() { playNoMoneyCue(); }
 
 void Map::PlayFiveMoneyEFX() {
   PlayDatas::bIsFiveMoney = true;
@@ -56,10 +51,10 @@ void Map::PlayFiveMoneyEFX() {
     psFiveMoney->Clear();
     psFiveMoney->Play();
   }
-  if (PlayUI::_instance) PlayUI::_instance->PlayMoneyX5EFX();
+  playFiveMoneyScreenEFX();
   CancelInvoke("StopFiveMoney");
   Invoke("StopFiveMoney", fFiveMoneyTime);
-  if (PlayUI::_instance) PlayUI::_instance->ShowMoneyFiveX5UI();
+  showFiveMoneyOffer();
 }
 
 void Map::ResetMoneyX5Time() {
@@ -73,7 +68,7 @@ void Map::StopFiveMoney() {
     psFiveMoney->Stop();
     psFiveMoney->Clear();
   }
-  if (PlayUI::_instance) PlayUI::_instance->StopMoneyX5EFX();
+  stopFiveMoneyScreenEFX();
 }
 
 Vector3 Map::GetRandomDelMoneyPos() const {
@@ -82,7 +77,7 @@ Vector3 Map::GetRandomDelMoneyPos() const {
 
 void Map::RndChooseDelMoney() {
   if (tranRandomDelChoose) tranRandomDelChoose->gameObject->SetActive(true);
-  const int64_t loss = combat::TruncToLong(static_cast<float>(PlayDatas::lAllMoney) * 0.2f);
+  const int64_t loss = capped::TruncToLong(static_cast<float>(PlayDatas::lAllMoney) * 0.2f);
   PlayDatas::lAllMoney -= loss;
   if (PlayDatas::lAllMoney < 0) PlayDatas::lAllMoney = 0;
   if (tranRandomDelChoose) tranRandomDelChoose->SetLocalPosition(vecDelRandomStartPos);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/Hook.h"
 #include "engine/engine.h"
 
 class ParticleSystem;
@@ -13,6 +14,12 @@ class TextMesh;
 class Map final : public Component {
  public:
   static inline Map* _instance = nullptr;
+  /// The refusal cue of a purchase without enough money.
+  static inline Hook<> playNoMoneyCue;
+  /// The five-fold boost's screen effect as it starts and ends, and its offer of more time.
+  static inline Hook<> playFiveMoneyScreenEFX;
+  static inline Hook<> showFiveMoneyOffer;
+  static inline Hook<> stopFiveMoneyScreenEFX;
 
   /// Plays on the play field while five-fold money runs.
   ParticleSystem* psFiveMoney = nullptr;

@@ -5,7 +5,6 @@
 
 #include "core/PlayDatas.h"
 #include "engine/text3d.h"
-#include "screens/TopBar.h"
 
 namespace {
 constexpr float kPi = 3.14159265358979323846f;
@@ -49,7 +48,7 @@ void MoneyPickupCue::Show(int64_t lMoney) {
   t->SetText(scratch_);
   t->gameObject->SetActive(true);
   pulseAge_ = 0.0f;
-  if (TopBar::_instance) TopBar::_instance->PulseMoney();
+  pulseMoneyLabel();
 }
 
 void MoneyPickupCue::Update() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Hook.h"
 #include "engine/engine.h"
 
 class TextMesh;
@@ -17,6 +18,8 @@ class TextMesh;
 class MoneyPickupCue final : public Component {
  public:
   static inline MoneyPickupCue* _instance = nullptr;
+  /// The top bar's money figure pulses with every pick-up.
+  static inline Hook<> pulseMoneyLabel;
 
   /// The rising figures (children of this object, which sits at the collector).
   std::vector<TextMesh*> lstFigures;

@@ -3,8 +3,6 @@
 #include <cmath>
 
 #include "audio/MyAudioManager.h"
-#include "board/BoardTargets.h"
-#include "board/HebingRect.h"
 #include "combat/Bullet.h"
 #include "combat/Enemy.h"
 #include "core/EventsMgr.h"
@@ -99,9 +97,9 @@ void Tower::ReserveBullets() {
   const int k = LevelIndex();
   int shooting = 1;  // this one, whether or not its base has taken it yet
   for (int i = 0; i < 5; ++i) {
-    const HebingRect* base = BoardTargets::Base(i);
-    if (!base || !base->tranInTower || base->tranInTower == gameObject) continue;
-    if (const Tower* t = base->tranInTower->GetComponent<Tower>(); t && t->LevelIndex() == k) ++shooting;
+    GameObject* other = towerOnBase(i);
+    if (!other || other == gameObject) continue;
+    if (const Tower* t = other->GetComponent<Tower>(); t && t->LevelIndex() == k) ++shooting;
   }
   // Bullets in flight go with the rate of fire: a slower level needs fewer than the fastest one.
   const float share = PlayDatas::fTowerSpeed[PlayDatas::kTowerLevels - 1] / PlayDatas::fTowerSpeed[k];

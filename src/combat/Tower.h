@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/Hook.h"
 #include "engine/engine.h"
 #include "engine/tween.h"
 
@@ -12,6 +13,8 @@ class Enemy;
 
 class Tower final : public Component {
  public:
+  /// The tower standing on firing base 0..4, or null.
+  static inline Query<GameObject*, int> towerOnBase{nullptr};
   /// Bullets one shooting tower of the fastest level can have in flight at once at double speed (the
   /// scene data sets it): a tower taking a base makes sure its level's bullet pool holds its share of
   /// that for every base of its level, so that firing never builds a bullet.

@@ -6,13 +6,9 @@
 #include <cstring>
 #include <limits>
 
-#include "combat/Map.h"
-#include "effects/BGLight.h"
 #include "engine/audio.h"
 #include "engine/physics.h"
 #include "engine/random.h"
-#include "save/MyDataManager.h"
-#include "screens/MenuUI.h"
 
 const int64_t PlayDatas::lTowerNeedMoney[51] = {100LL,
                                                 2976LL,
@@ -120,17 +116,17 @@ void PlayDatas::InitAll() {
   bIsOpenCantBuyTowerUI = false;
   bIsShowRandomDel = false;
 
-  MyDataManager* data = MyDataManager::_instance;
-  if (!data) {
+  Saved saved;
+  if (!readSaved(saved)) {
     Debug::LogError("PlayDatas::InitAll: the save store is not in the scene");
     return;
   }
-  nChooseTowerIndex = data->GetChooseTowerIndex();
-  lAllMoney = data->GetSaveMoney();
-  lDestoryEnemyNum = data->GetCoinPrg();
+  nChooseTowerIndex = saved.chooseTowerIndex;
+  lAllMoney = saved.money;
+  lDestoryEnemyNum = saved.coinPrg;
 
   nUnlockMaxTowerIndex = 49;
-  const auto& locks = data->lstBTowerLockState;
+  const auto& locks = saved.towerUnlocked;
   for (size_t i = 0; i < locks.size(); ++i) {
     if (!locks[i]) {
       nUnlockMaxTowerIndex = static_cast<int32_t>(i) - 1;
@@ -138,22 +134,16 @@ void PlayDatas::InitAll() {
     }
   }
 
-  lEnemyLevel = data->GetEnemyLevel();
-  nPowerUpLevel = data->nPowerUpgradeLevel;
-  nSpeedUpLevel = data->nSpeedUpgradeLevel;
-  nOfferUpLevel = data->nOfferUpgradeLevel;
+  lEnemyLevel = saved.enemyLevel;
+  nPowerUpLevel = saved.powerUpLevel;
+  nSpeedUpLevel = saved.speedUpLevel;
+  nOfferUpLevel = saved.offerUpLevel;
   fOffer = nOfferUpLevel < 1 ? 1.0f : static_cast<float>(nOfferUpLevel) * -0.02f + 1.0f;
 
-  bIsVolume = data->bVolume;
+  bIsVolume = saved.volume;
   AudioListener::volume = bIsVolume ? 1.0f : 0.0f;
-  if (MenuUI::_instance) MenuUI::_instance->ShowVolumeSetting();
-
-  bIsShadow = data->bShadow;
-  if (BGLight::_instance) {
-    if (bIsShadow) BGLight::_instance->OpenShadow();
-    else BGLight::_instance->CloseShadow();
-  }
-  if (MenuUI::_instance) MenuUI::_instance->ShowShadowSetting();
+  bIsShadow = saved.shadow;
+  showSettings();
 
   fEnemyMoveSpeedTime = 1.0f;
 }
@@ -262,8 +252,7 @@ void PlayDatas::AddAllMoney(int64_t lInMoney) {
   if (lInMoney > 0 && lAllMoney > INT64_MAX - lInMoney) lAllMoney = lMaxLongValue;
   else lAllMoney += lInMoney;
   if (lAllMoney >= lMaxLongValue) lAllMoney = lMaxLongValue;
-  if (Map::_instance) Map::_instance->ShowMoney();
-  if (MenuUI::_instance) MenuUI::_instance->ShowMoney();
+  showMoney();
 }
 
 bool PlayDatas::CheckGrowEnemyRoundHaveBigEnemy(const Vector3& vecPos) const {

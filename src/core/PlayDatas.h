@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Hook.h"
 #include "engine/engine.h"
 
 class PlayDatas final : public Component {
@@ -54,6 +55,26 @@ class PlayDatas final : public Component {
   static const float fTowerSpeed[50];
   static const int32_t nBuyTowerNeedCoin[50];
   static const float fTowerPowerUIUse[51];
+
+  /// What a start of play takes from the save store.
+  struct Saved {
+    int32_t chooseTowerIndex = 0;
+    int64_t money = 0;
+    int64_t coinPrg = 0;
+    std::vector<bool> towerUnlocked;  ///< by tower level index
+    int64_t enemyLevel = 0;
+    int32_t powerUpLevel = 0;
+    int32_t speedUpLevel = 0;
+    int32_t offerUpLevel = 0;
+    bool volume = true;
+    bool shadow = true;
+  };
+  /// Fills `Saved` from the save store; answers false when the scene has no save store.
+  static inline Query<bool, Saved&> readSaved{false};
+  /// Refresh every money label after the money changed.
+  static inline Hook<> showMoney;
+  /// Shows the loaded sound and shadow settings: the menu's switches and the scene light.
+  static inline Hook<> showSettings;
 
   void Awake() override;
   void OnDestroy() override;

@@ -1,6 +1,5 @@
 #include "core/UIManager.h"
 
-#include "ads/ADSManager.h"
 #include "core/CheckNetwork.h"
 #include "core/ModalScreen.h"
 
@@ -14,13 +13,13 @@ void UIManager::OnDestroy() {
 }
 
 void UIManager::ShowMenuUI() {
-  if (ADSManager::_instance) ADSManager::_instance->HidBanner();
+  hideBanner();
   ModalScreen::BlockBoard();
   if (uiMenu) uiMenu->SetActive(true);
 }
 
 void UIManager::CloseAllUI() {
-  if (ADSManager::_instance) ADSManager::_instance->ShowBanner();
+  showBanner();
   if (uiMenu) uiMenu->SetActive(false);
   ModalScreen::ReleaseBoard(uiMenu);
 }

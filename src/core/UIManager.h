@@ -2,11 +2,15 @@
 // The switch between the board, the menu and the two dialogs that can end the program (exit, and no
 // network). The dialogs do not block the board's touches through the play state; they lie over it.
 
+#include "core/Hook.h"
 #include "engine/engine.h"
 
 class UIManager final : public Component {
  public:
   static inline UIManager* _instance = nullptr;
+  /// The advert banner, hidden while the menu is open and shown again when it closes.
+  static inline Hook<> hideBanner;
+  static inline Hook<> showBanner;
 
   /// The menu screen.
   GameObject* uiMenu = nullptr;

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/headless/HeadlessAudio.h"
-
 // --- AudioClip ---------------------------------------------------------------------------------------
 
 AudioClip::AudioClip(std::string n, int freq, int ch, std::vector<int16_t> s)
@@ -81,7 +79,7 @@ uint32_t gBackendEpoch = 1;
 AudioBackend& Audio::backend() {
   auto& b = BackendSlot();
   if (!b) {
-    b = std::make_unique<HeadlessAudio>();
+    b = Audio::MakeHeadlessBackend();
     b->SetMasterVolume(AudioListener::volume);
   }
   return *b;
@@ -92,7 +90,7 @@ void Audio::SetBackend(std::unique_ptr<AudioBackend> b) {
   if (slot)
     for (const std::string& n : ClipLibrary::Names())
       if (AudioClip* c = ClipLibrary::Get(n)) slot->ReleaseClip(*c);
-  slot = b ? std::move(b) : std::make_unique<HeadlessAudio>();
+  slot = b ? std::move(b) : Audio::MakeHeadlessBackend();
   slot->SetMasterVolume(AudioListener::volume);
   ++gBackendEpoch;
 }

@@ -98,6 +98,9 @@ struct Audio {
   static AudioBackend& backend();
   /// Installs a backend (null: a fresh headless one). Sources playing on the old one are stopped.
   static void SetBackend(std::unique_ptr<AudioBackend> b);
+  /// A fresh headless backend: no device, voices timed by the clock. Defined beside that backend
+  /// (platform/headless), which the engine library links, so the runtime names no backend.
+  static std::unique_ptr<AudioBackend> MakeHeadlessBackend();
 };
 
 /// The global listener volume. `AudioListener::volume = 0.0f` mutes everything, now and later.

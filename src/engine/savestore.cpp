@@ -9,7 +9,6 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "platform/headless/MemorySaveStore.h"
 
 namespace {
 
@@ -128,8 +127,7 @@ std::vector<int64_t> SaveStore::LoadLongList(std::string_view key, std::vector<i
 
 SaveStore& SaveStores::Current() {
   if (gCurrent) return *gCurrent;
-  static MemorySaveStore fallback;
-  return fallback;
+  return InMemory();
 }
 
 void SaveStores::SetCurrent(SaveStore* store) { gCurrent = store; }

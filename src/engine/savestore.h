@@ -122,6 +122,9 @@ class SaveBatch {
 struct SaveStores {
   static SaveStore& Current();
   static void SetCurrent(SaveStore* store);
+  /// That process-wide in-memory store. Defined beside the in-memory backend (platform/headless),
+  /// which the engine library links, so the runtime names no backend.
+  static SaveStore& InMemory();
 };
 
 /// `$XDG_DATA_HOME/mergelanes` when XDG_DATA_HOME is an absolute path, else `~/.local/share/mergelanes`.

@@ -5,8 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "combat/CombatMath.h"
-#include "combat/Map.h"
+#include "core/CappedMath.h"
 #include "core/PlayDatas.h"
 #include "engine/savestore.h"
 
@@ -117,7 +116,7 @@ std::string Clamp(SaveValue& value, int64_t lo, int64_t hi) {
 int64_t HealthChain(int64_t level, int64_t start1) {
   if (level <= 0) return kDefaultEnemyHealt;
   int64_t h = start1;
-  for (int64_t l = 2; l <= level; ++l) h = combat::TruncToLong(static_cast<float>(h) * 2.55f);
+  for (int64_t l = 2; l <= level; ++l) h = capped::TruncToLong(static_cast<float>(h) * 2.55f);
   return h;
 }
 
@@ -128,7 +127,7 @@ int64_t HealthChain(int64_t level, int64_t start1) {
 std::string RepairHealth(SaveValue& value, const RuleContext& c) {
   int64_t& v = std::get<int64_t>(value.value);
   const int64_t lo = c.enemyLevel <= 0 ? 1 : std::max<int64_t>(1, HealthChain(c.enemyLevel, 8) / 8);
-  const int64_t hi = combat::MulCapped(HealthChain(std::max<int64_t>(c.enemyLevel, 1), 20), 4);
+  const int64_t hi = capped::MulCapped(HealthChain(std::max<int64_t>(c.enemyLevel, 1), 20), 4);
   if (v >= lo && v <= hi) return {};
   const int64_t was = v;
   v = HealthChain(c.enemyLevel, 20);
@@ -492,7 +491,7 @@ void MyDataManager::UpgradeBuyTowerMoney(int32_t nIndex) {
   if (!InRange(nIndex, lstLBuyTowerMoney)) return LogBadIndex("UpgradeBuyTowerMoney", nIndex, lstLBuyTowerMoney.size());
   int64_t& p = lstLBuyTowerMoney[static_cast<size_t>(nIndex)];
   p = std::min(SaturatingAdd(p, p / 10), PlayDatas::lMaxLongValue);
-  if (Map::_instance) Map::_instance->ShowBuyTowerMoney();
+  showBuyTowerMoney();
 }
 
 void MyDataManager::SetLstBuyTowerCoin(int32_t nIndex, int32_t nCoin) {

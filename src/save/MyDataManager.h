@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/Hook.h"
 #include "engine/engine.h"
 
 #include "engine/savestore.h"
@@ -63,6 +64,8 @@ class MyDataManager final : public Component {
   static constexpr int64_t kDefaultPrgTarget = 150;
 
   static inline MyDataManager* _instance = nullptr;
+  /// Shows the raised price of the chosen level on the play field after `UpgradeBuyTowerMoney`.
+  static inline Hook<> showBuyTowerMoney;
 
   /// Tower level index on each firing base / merge slot, -1 for empty.
   std::vector<int32_t> lstNDizuoTowerIndex;

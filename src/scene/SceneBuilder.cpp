@@ -18,6 +18,7 @@
 #include "scene/BoardScene.h"
 #include "scene/BoostScene.h"
 #include "scene/CombatScene.h"
+#include "scene/GameWiring.h"
 #include "scene/GuideScene.h"
 #include "scene/MenuScene.h"
 #include "scene/PopupScene.h"
@@ -66,6 +67,7 @@ void ReserveForPlay(World& world, const SceneData& data) {
 }  // namespace
 
 void BuildPlayScene(World& world, const SceneData& data) {
+  WireGameCalls();
   UIPictures::Install();
   Pools::Create(PoolNames::POOL);
   BuildCamera(world, data);

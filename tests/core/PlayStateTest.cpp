@@ -12,6 +12,7 @@
 #include "engine/random.h"
 #include "engine/savestore.h"
 #include "save/MyDataManager.h"
+#include "scene/GameWiring.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ class PlayStateTest : public ::testing::Test {
     Random::InitState(3);
     SaveStores::SetCurrent(&store);
     EventsMgr::ResetForTests();
+    WireGameCalls();  // the play state reads the save store through the scene's wiring
     world = std::make_unique<World>();
     GameObject* g = world->CreateGameObject("managers");
     data = g->AddComponent<MyDataManager>();
@@ -201,6 +203,7 @@ TEST(StartUp, FirstStartRunsTheSequenceOnTheFirstFrame) {
   MemorySaveStore store;
   SaveStores::SetCurrent(&store);
   EventsMgr::ResetForTests();
+  WireGameCalls();
   {
     World w;
     Pools::Create("objs");

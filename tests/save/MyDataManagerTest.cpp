@@ -18,6 +18,7 @@
 #include "save/MyDataManager.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "scene/GameWiring.h"
 
 namespace fs = std::filesystem;
 
@@ -42,6 +43,7 @@ class MyDataManagerTest : public ::testing::Test {
   MyDataManager* Start() {
     world.reset();
     world = std::make_unique<World>();
+    WireGameCalls();  // the price label of the play field is reached through the scene's wiring
     GameObject* go = world->CreateGameObject("data");
     MyDataManager* dm = go->AddComponent<MyDataManager>();
     EXPECT_EQ(MyDataManager::_instance, dm);

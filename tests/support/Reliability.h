@@ -4,7 +4,7 @@
 //
 //   ML_RELIABILITY=large        every part at its large count
 //   ML_<PART>=N                 one part at N cases (ML_KILLS, ML_DAMAGED_SAVES, ML_SCENE_MUTATIONS,
-//                               ML_MONKEY_EVENTS)
+//                               ML_SCENE_BYTES, ML_MONKEY_EVENTS)
 //   ML_RELIABILITY_SEED=S       the seed of every part (default 1); a failure names the seed and case
 //
 // The sanitizer build runs each part at a fifth of its small count. A failure message always carries

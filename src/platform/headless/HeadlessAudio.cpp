@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+
+std::unique_ptr<AudioBackend> Audio::MakeHeadlessBackend() { return std::make_unique<HeadlessAudio>(); }
 
 namespace {
 // Voice ids: slot in the low 16 bits, the slot's generation above, so that an id outlives its voice

@@ -2,6 +2,11 @@
 
 #include "engine/engine.h"
 
+SaveStore& SaveStores::InMemory() {
+  static MemorySaveStore store;
+  return store;
+}
+
 void MemorySaveStore::BeginBatch() { ++batchDepth_; }
 
 void MemorySaveStore::CommitBatch() {

@@ -8,7 +8,7 @@
 
 #include "core/PlayDatas.h"
 
-namespace combat {
+namespace capped {
 
 /// A single-precision product truncated towards zero, held within 0 .. lMaxLongValue.
 inline int64_t TruncToLong(float v) {
@@ -25,4 +25,4 @@ inline int64_t MulCapped(int64_t a, int64_t k) {
   return a * k;
 }
 
-}  // namespace combat
+}  // namespace capped
