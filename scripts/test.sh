@@ -30,3 +30,8 @@ timed cmake --preset ci-asan >/dev/null
 timed cmake --build --preset ci-asan -j "$jobs"
 stage "tests: asan + ubsan"
 timed run_tests ci-asan
+
+# The libFuzzer harnesses of tests/fuzz, a bounded time each (ML_FUZZ_SECONDS, default 60): any crash,
+# leak, timeout or sanitizer report fails the run and prints the input. scripts/fuzz.sh runs one longer.
+stage "fuzz: save_bytes, save_rows, scene, script"
+timed scripts/fuzz.sh all "${ML_FUZZ_SECONDS:-60}"

@@ -19,6 +19,7 @@
 #include "platform/sqlite/SqliteSaveStore.h"
 #include "scene/HudScene.h"
 #include "scene/SceneBuilder.h"
+#include "screens/AwayEarnings.h"
 
 GameSession::GameSession(Options options) : options_(std::move(options)) {
   data_ = SceneData::Load(options_.assetsDir);
@@ -75,6 +76,7 @@ void GameSession::BuildWorld(bool play) {
     StartupClock::Mark("ready for the play scene");
   }
   if (play) {
+    AwayEarnings::awaySecondsOverride = options_.awaySeconds;
     BuildPlayScene(*world_, data_);
     StartupClock::Mark("play scene built");
     // The scene data has been checked by now; the simulated networks take their timings from it.

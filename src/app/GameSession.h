@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/engine.h"
@@ -28,6 +29,9 @@ class GameSession {
     /// The simulated ad networks: "sim" (timed fill), "always" (an advert whenever none is shown) or
     /// "never".
     std::string ads = "sim";
+    /// Seconds the start counts as away since the last departure (earnings while away); unset: the
+    /// clock and the stored departure decide.
+    std::optional<double> awaySeconds;
     int screenWidth = 1080;
     int screenHeight = 1920;
     /// With a window the loading scene comes first; headless modes start in the play scene.

@@ -40,6 +40,8 @@ struct Flags {
   uint64_t seed = 1;
   std::string network = "auto";
   std::string ads = "sim";
+  /// Seconds to play as if away since the last departure; negative: the clock decides.
+  double away = -1;
   std::string size = "540x960";
   bool headless = false;
   double seconds = -1;
@@ -107,6 +109,7 @@ GameSession::Options SessionOptions(const Flags& f, const std::string& assets, i
   o.seed = f.seed;
   o.network = f.network;
   o.ads = f.ads;
+  if (f.away >= 0) o.awaySeconds = f.away;
   o.screenWidth = w;
   o.screenHeight = h;
   return o;
@@ -193,6 +196,9 @@ int main(int argc, char** argv) {
     a->add_option("--network", f.network, "auto | online | offline")
         ->check(CLI::IsMember({"auto", "online", "offline"}));
     a->add_option("--ads", f.ads, "sim | always | never")->check(CLI::IsMember({"sim", "always", "never"}));
+    a->add_option("--away", f.away,
+                  "With earnings while away switched on: start as if SECONDS had passed since the last quit")
+        ->check(CLI::Range(0.0, 31.0 * 86400.0));
   };
   common(&app);
   // Headless runs see a screen of this size too, so the camera fit and touch positions match a window's.

@@ -32,8 +32,11 @@ constexpr const char* kKeyNames[] = {
     "Shadow",
     "BuyTowerCoin",
     "Guide",
+    "Away",
+    "AwayTime",
+    "AwayRate",
 };
-static_assert(std::size(kKeyNames) == static_cast<size_t>(DataKey::Guide) + 1);
+static_assert(std::size(kKeyNames) == static_cast<size_t>(MyDataManager::kLastKey) + 1);
 
 const char* K(DataKey key) { return kKeyNames[static_cast<size_t>(key)]; }
 
@@ -44,6 +47,8 @@ constexpr int64_t kDefaultLevelUpCoin = 2;
 constexpr int64_t kMaxEnemyLevel = 30;
 /// The level-up price starts at 2 and moves by 2 with every level, so it never leaves 2 .. 2 + 2 x 30.
 constexpr int64_t kMaxLevelUpCoin = kDefaultLevelUpCoin + 2 * kMaxEnemyLevel;
+/// The last moment of 9999 in seconds since 1970 (UTC): no sound clock reads later.
+constexpr int64_t kMaxAwayTime = 253402300799;
 
 int64_t SaturatingAdd(int64_t a, int64_t b) {
   int64_t r;
@@ -92,11 +97,17 @@ using RepairFn = std::string (*)(SaveValue& value, const RuleContext& context);
 
 enum class Repaired { InMemory, WrittenBack };
 
+/// Whether a first start writes the key's default. The keys of an option beyond the game's own rules
+/// are written only once the option is used, so that a store of a game that never used it holds the
+/// game's keys alone; absent, they read as their default.
+enum class Written { AtFirstStart, WhenUsed };
+
 struct KeyRule {
   DataKey key;
   SaveValue (*fallback)();
   RepairFn repair;
   Repaired reach = Repaired::InMemory;
+  Written written = Written::AtFirstStart;
 };
 
 std::string Num(int64_t v) { return std::to_string(v); }
@@ -266,9 +277,16 @@ constexpr KeyRule kRules[] = {
      [](SaveValue& v, const RuleContext&) { return Clamp<int32_t>(v, 0, MyDataManager::kMaxUpgradeLevel); }},
     {DataKey::Volume, Scalar<bool, true>, NoRange},
     {DataKey::Shadow, Scalar<bool, true>, NoRange},
+    {DataKey::Away, Scalar<bool, false>, NoRange, Repaired::InMemory, Written::WhenUsed},
+    {DataKey::AwayTime, Scalar<int64_t, 0>,
+     [](SaveValue& v, const RuleContext&) { return Clamp<int64_t>(v, 0, kMaxAwayTime); }, Repaired::InMemory,
+     Written::WhenUsed},
+    {DataKey::AwayRate, Scalar<int64_t, 0>,
+     [](SaveValue& v, const RuleContext&) { return Clamp<int64_t>(v, 0, PlayDatas::lMaxLongValue); },
+     Repaired::InMemory, Written::WhenUsed},
 };
 
-constexpr size_t kKeyCount = static_cast<size_t>(DataKey::Guide) + 1;
+constexpr size_t kKeyCount = static_cast<size_t>(MyDataManager::kLastKey) + 1;
 static_assert(std::size(kKeyNames) == kKeyCount, "every key needs its name");
 static_assert(std::size(kRules) == kKeyCount, "every key needs its rule: type, default and valid range");
 consteval bool EveryKeyHasOneRule() {
@@ -340,7 +358,10 @@ void MyDataManager::InitAll() {
   {
     for (const KeyRule& rule : kRules) {
       const SaveType type = rule.fallback().type();
-      if (!s.HasKey(K(rule.key), type)) s.Write(K(rule.key), rule.fallback());
+      // A value of another type is replaced by the default (with a log line); a missing one too, unless
+      // the key waits for its option to be used.
+      if (!s.HasKey(K(rule.key), type) && (rule.written == Written::AtFirstStart || s.HasKey(K(rule.key))))
+        s.Write(K(rule.key), rule.fallback());
       bool widened = false;
       std::optional<SaveValue> v = ReadTyped(s, rule, &widened);
       if (v && widened)
@@ -384,6 +405,9 @@ void MyDataManager::InitAll() {
   take(DataKey::OfferUpgradeLevel, nOfferUpgradeLevel);
   take(DataKey::Volume, bVolume);
   take(DataKey::Shadow, bShadow);
+  take(DataKey::Away, bAway);
+  take(DataKey::AwayTime, lAwayTime);
+  take(DataKey::AwayRate, lAwayRate);
   bLoaded_ = true;
 }
 
@@ -521,6 +545,20 @@ void MyDataManager::SetTowerLockState(int32_t nIndex, bool bState) {
 void MyDataManager::SetVolume(bool bOnOrOff) { bVolume = bOnOrOff; }
 
 void MyDataManager::SetShadow(bool bOnOrOff) { bShadow = bOnOrOff; }
+
+bool MyDataManager::GetAway() const { return LoadSound<bool>(DataKey::Away); }
+
+void MyDataManager::SetAway(bool bOn) { Store().SaveBool(K(DataKey::Away), bOn); }
+
+int64_t MyDataManager::GetAwayTime() const { return LoadSound<int64_t>(DataKey::AwayTime); }
+
+int64_t MyDataManager::GetAwayRate() const { return LoadSound<int64_t>(DataKey::AwayRate); }
+
+void MyDataManager::SetAwayDeparture(int64_t lUtcSeconds, int64_t lMoneyPerMinute) {
+  SaveBatch batch(Store());
+  Store().SaveLong(K(DataKey::AwayTime), std::clamp<int64_t>(lUtcSeconds, 0, kMaxAwayTime));
+  Store().SaveLong(K(DataKey::AwayRate), std::clamp<int64_t>(lMoneyPerMinute, 0, PlayDatas::lMaxLongValue));
+}
 
 // --- save-all -----------------------------------------------------------------------------------
 

@@ -15,7 +15,8 @@
 // price and lock lists at least 50 levels (a longer list is kept as it is), level 1 is always unlocked, money lies in 0 .. lMaxLongValue,
 // coins are at least 0, the enemy level lies in 0 .. 30 and its health near what that level gives,
 // the level-up price in 2 .. 62, the chosen tower in 0 .. 49 (else level 1), the bar fill in 0 .. its
-// target and the upgrade levels in 0 .. 25. A 32-bit integer stored under a 64-bit key is read as the
+// target, the upgrade levels in 0 .. 25, the departure time in 0 .. the end of year 9999 and the
+// pace of play in 0 .. lMaxLongValue. A 32-bit integer stored under a 64-bit key is read as the
 // wider type. Repairs of the memory keys reach the store with the next save-all; those of coins, enemy
 // level and health and the level-up price are written back at once; the getters of the chosen tower,
 // the upgrade levels, money and bar fill apply the same ranges to what they read. Indexes out of range passed to the list
@@ -51,7 +52,11 @@ class MyDataManager final : public Component {
     Shadow,
     BuyTowerCoin,
     Guide,
+    Away,
+    AwayTime,
+    AwayRate,
   };
+  static constexpr DataKey kLastKey = DataKey::AwayRate;
   static const char* KeyName(DataKey key);
   /// The type a key is stored as.
   static SaveType KeyType(DataKey key);
@@ -90,6 +95,11 @@ class MyDataManager final : public Component {
   bool bIsGuide = false;
   bool bVolume = true;
   bool bShadow = true;
+  /// Earnings while away (an option, off by default): the switch, the UTC second of the last
+  /// departure (0: none to pay for) and the money per minute of the play before it.
+  bool bAway = false;
+  int64_t lAwayTime = 0;
+  int64_t lAwayRate = 0;
   /// The double-speed bar's target (destroyed enemies to fill it), the top of the stored bar fill; the
   /// scene sets it to the bar's own target.
   int64_t lCoinPrgMax = kDefaultPrgTarget;
@@ -140,6 +150,13 @@ class MyDataManager final : public Component {
   void AddOfferUpgradeLevel(int32_t nNum);
   void SetVolume(bool bOnOrOff);
   void SetShadow(bool bOnOrOff);
+  /// The earnings-while-away switch, written at once.
+  bool GetAway() const;
+  void SetAway(bool bOn);
+  int64_t GetAwayTime() const;
+  int64_t GetAwayRate() const;
+  /// Records a departure and the pace of the play before it, written at once and together.
+  void SetAwayDeparture(int64_t lUtcSeconds, int64_t lMoneyPerMinute);
   /// Ends a purchase paid with coins (`coinsPaid`, taken here) or with an advert (0), once its tower
   /// is on the board and its price raised in memory: the coins and the whole save-all set (the
   /// tower's slot, the base layout and the prices, which must agree with it) go to the store in one

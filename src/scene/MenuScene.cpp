@@ -362,21 +362,60 @@ void BuildTracks(Ctx& c, Transform* table, const SceneNode& n) {
   }
 }
 
+/// The "How to play" card of the settings tab, `height` tall: a title and as many of the tips as fit,
+/// each with its picture, spread over the card. False (and nothing built) when fewer than three fit.
+bool BuildTips(Ctx& c, Transform* table, const SceneNode& n, float top, float height) {
+  const SceneNode tips = n["tips"];
+  const SceneNode icons = n["tipIcons"];
+  const SceneNode colors = n["tipColors"];
+  if (tips.size() != icons.size() || tips.size() != colors.size())
+    icons.Fail("tips, tipIcons and tipColors want one entry for each tip");
+  const float head = n.Float("tipsHead", 60.0f, 600.0f);
+  const float minPitch = n.Float("tipPitch", 60.0f, 400.0f);
+  const size_t shown = std::min(tips.size(), static_cast<size_t>(std::max(0.0f, (height - head) / minPitch)));
+  if (shown < 3) return false;
+  const float pitch = std::min((height - head) / static_cast<float>(shown), n.Float("maxTipPitch", minPitch, 600.0f));
+  const float width = n.UISize("rowSize").x;
+  Transform* card = Card(c, table, "Tips", top, {width, height}, n.Col("cardColor"));
+  const int d = c.depth + 3;
+  const float cardTop = height * 0.5f;
+  Label(c.w, card, "Title", n["label"], n.Str("tipsTitle"), {0, cardTop - head * 0.5f}, d);
+  const float is = n.Float("tipIconSize", 20.0f, 300.0f);
+  const float left = -width * 0.5f + 40.0f;
+  for (size_t i = 0; i < shown; ++i) {
+    const float y = cardTop - head - pitch * (static_cast<float>(i) + 0.5f);
+    Sprite(c.w, card, "TipIcon", icons[i].Str(), {left + is * 0.5f, y}, {is, is}, colors[i].Col(), d,
+           UISpriteType::Simple);
+    Label(c.w, card, "Tip", n["tip"], tips[i].Str(), {left + is + 30.0f, y}, d, UIPivot::Left);
+  }
+  return true;
+}
+
 void BuildSettingsTable(Ctx& c, Transform* content, const SceneNode& n) {
   GameObject* table = Make(c.w, "SettingTable", content);
   c.ui->uiSettingTable = table;
-  const Vector2 rs = n.UISize("rowSize"), ss = n.UISize("switchSize");
+  const Vector2 ss = n.UISize("switchSize");
+  Vector2 rs = n.UISize("rowSize");
   const float is = n.Float("iconSize", 20.0f, 300.0f);
+  const float gap = n.Float("rowGap", 0.0f, 200.0f);
   const int d = c.depth + 3;
-  const char* targets[2] = {"menu/volume", "menu/shadow"};
-  const char* onPics[2] = {"sound_on", "shadow_on"};
-  const char* offPics[2] = {"sound_off", "shadow_off"};
-  GameObject** buttons[2] = {&c.ui->btnVolume, &c.ui->btnShadow};
-  GameObject** ons[2] = {&c.ui->objVOn, &c.ui->objSOn};
-  GameObject** offs[2] = {&c.ui->objVOff, &c.ui->objSOff};
-  for (size_t i = 0; i < 2; ++i) {
-    Transform* row = Card(c, table->transform(), n["rows"][i].Str(), -(rs.y + 24.0f) * static_cast<float>(i), rs,
-                          n.Col("cardColor"));
+  constexpr size_t kRows = 3;
+  const char* targets[kRows] = {"menu/volume", "menu/shadow", "menu/away"};
+  const char* onPics[kRows] = {"sound_on", "shadow_on", "clock"};
+  const char* offPics[kRows] = {"sound_off", "shadow_off", "clock"};
+  GameObject** buttons[kRows] = {&c.ui->btnVolume, &c.ui->btnShadow, &c.ui->btnAway};
+  GameObject** ons[kRows] = {&c.ui->objVOn, &c.ui->objSOn, &c.ui->objAOn};
+  GameObject** offs[kRows] = {&c.ui->objVOff, &c.ui->objSOff, &c.ui->objAOff};
+  if (n["rows"].size() != kRows || n["notes"].size() != kRows)
+    throw SceneDataError(n.file(), n.path(), "rows and notes want three entries each");
+  // Tall screens give the switches taller rows (up to maxRowHeight) and the rest to the tips card.
+  const float tipsHeight = n.Float("tipsHeight", 200.0f, 2000.0f);
+  const float rowsRoom = c.contentHeight - tipsHeight - gap;
+  rs.y = std::clamp((rowsRoom - gap * static_cast<float>(kRows - 1)) / static_cast<float>(kRows), rs.y,
+                    n.Float("maxRowHeight", rs.y, 600.0f));
+  for (size_t i = 0; i < kRows; ++i) {
+    Transform* row =
+        Card(c, table->transform(), n["rows"][i].Str(), -(rs.y + gap) * static_cast<float>(i), rs, n.Col("cardColor"));
     const float left = -rs.x * 0.5f + 30.0f;
     Label(c.w, row, "Label", n["label"], n["rows"][i].Str(), {left + is + 30.0f, 24}, d, UIPivot::Left);
     Label(c.w, row, "Note", n["note"], n["notes"][i].Str(), {left + is + 30.0f, -36}, d, UIPivot::Left);
@@ -388,13 +427,15 @@ void BuildSettingsTable(Ctx& c, Transform* content, const SceneNode& n) {
       AddSprite(state, on ? "toggle_on" : "toggle_off", ss, Color(1.0f), d + 1, UISpriteType::Simple);
       // The row's picture follows the switch.
       Sprite(c.w, state->transform(), "Icon", on ? onPics[i] : offPics[i],
-             {left - b->transform()->localPosition().x + is * 0.5f, 0}, {is, is}, n.Col("iconColor"), d,
-             UISpriteType::Simple);
+             {left - b->transform()->localPosition().x + is * 0.5f, 0}, {is, is},
+             on ? n.Col("iconColor") : n.Col("iconOffColor"), d, UISpriteType::Simple);
       *(on ? ons[i] : offs[i]) = state;
     }
     *buttons[i] = b;
     UITarget::Attach(b, targets[i]);
   }
+  const float rowsEnd = (rs.y + gap) * static_cast<float>(kRows);
+  BuildTips(c, table->transform(), n, -rowsEnd, c.contentHeight - rowsEnd);
 }
 
 void BuildBoardFull(Ctx& c, Transform* content, const SceneNode& n) {

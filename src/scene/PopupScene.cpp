@@ -234,9 +234,17 @@ void BuildPopupScene(World& world, const SceneData& data) {
     ui->sprADSBtnBG = a.bg;
     ui->sprADSIcon = a.icon;
     ui->lblCoinx2 = a.caption;
-    // The caption "x2" stands at the right end of the button, after the doubled amount.
+    // Two lines: what the advert is for ("Watch: x2 coins") over the doubled amount with its coin, the
+    // advert picture beside the amount.
+    const float lineY = n["button"].UISize("size").y * 0.22f;
     ui->lblFont =
-        AddLabel(Make(world, "Caption", a.button->transform(), {half - 62.0f, 4.0f}), o["amount"], o.Str("ads"), 8);
+        AddLabel(Make(world, "Caption", a.button->transform(), {0.0f, lineY}), o["adsCaption"], o.Str("ads"), 8);
+    const float small = icon * 0.72f;
+    a.icon->transform->SetLocalPosition({-small * 1.1f, -lineY, 0.0f});
+    a.icon->SetDimensions(small, small);
+    a.caption->transform->SetLocalPosition({small * 0.35f, -lineY + 2.0f, 0.0f});
+    AddSprite(Make(world, "Coin", a.button->transform(), {small * 1.45f, -lineY}), "coin", {small, small}, Color(1.0f),
+              7, UISpriteType::Simple);
     ui->fCoinPopupEvery = o.Float("every", 0.0f, 100000.0f);
     UITarget::Attach(ui->btnCoin1, "popup/coin/one");
     UITarget::Attach(ui->btnCoinX2, "popup/coin/two");

@@ -14,6 +14,7 @@
 #include "engine/tween.h"
 #include "save/MyDataManager.h"
 #include "scene/AdsScene.h"
+#include "scene/AwayScene.h"
 #include "scene/AudioScene.h"
 #include "scene/BoardScene.h"
 #include "scene/BoostScene.h"
@@ -82,6 +83,7 @@ void BuildPlayScene(World& world, const SceneData& data) {
   BuildBoardScene(world, data);
   BuildGuideScene(world, data);
   BuildSaveNotice(world, data);
+  BuildAwayScene(world, data);
   BuildHudScene(world, data);
   BuildAdsScene(world, data);
   ReserveForPlay(world, data);

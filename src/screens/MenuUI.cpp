@@ -112,6 +112,7 @@ void MenuUI::Awake() {
   on(btnOfferUp, [this](GameObject* o) { OnOfferUpgrade(o); });
   on(btnVolume, [this](GameObject* o) { OnVolume(o); });
   on(btnShadow, [this](GameObject* o) { OnShadow(o); });
+  on(btnAway, [this](GameObject* o) { OnAway(o); });
   RegisterCall("CloseUpgradedAllObjs", [this] { CloseUpgradedAllObjs(); });
   gameObject->SetActive(false);
 }
@@ -141,6 +142,7 @@ void MenuUI::SetMenuUIAll() {
   LoadUpgradeUIData();
   LoadAdsButtonState();
   LoadUpgradeData();
+  ShowAwaySetting();
   if (objBoardFull) objBoardFull->SetActive(false);
   // The list's extent is only known while it is shown: a menu about to open scrolls as it opens.
   if (gameObject->activeInHierarchy()) ScrollToChosen();
@@ -670,4 +672,19 @@ void MenuUI::ShowVolumeSetting() {
 void MenuUI::ShowShadowSetting() {
   Show(objSOn, PlayDatas::bIsShadow);
   Show(objSOff, !PlayDatas::bIsShadow);
+}
+
+void MenuUI::OnAway(GameObject*) {
+  MyDataManager* data = MyDataManager::_instance;
+  if (!data) return;
+  data->SetAway(!data->GetAway());
+  ShowAwaySetting();
+  Click();
+}
+
+void MenuUI::ShowAwaySetting() {
+  const MyDataManager* data = MyDataManager::_instance;
+  const bool on = data && data->GetAway();
+  Show(objAOn, on);
+  Show(objAOff, !on);
 }

@@ -2,7 +2,8 @@
 // The main menu: one full-screen screen over the play field with three tabs. The tower tab lists the
 // 50 tower levels (choose the level the buy button buys, buy one for coins or for a rewarded advert);
 // the user tab raises the enemy level for coins, lowers it for an advert and sells the power, speed
-// and offer upgrades; the settings tab holds the sound and shadow switches.
+// and offer upgrades; the settings tab holds the sound and shadow switches, the earnings-while-away
+// option and, where the screen has room, a short how-to-play card.
 //
 // The scene builds every widget and hands them over in the fields below (per-level arrays hold 50
 // entries, entry k for level index k, shown as level k + 1; the choose, coin-buy and advert-buy
@@ -149,6 +150,11 @@ class MenuUI final : public Component {
   GameObject* objVOff = nullptr;
   GameObject* objSOn = nullptr;
   GameObject* objSOff = nullptr;
+  /// The earnings-while-away switch (an option beyond the game's rules, off by default), stored at
+  /// once, and its on and off pictures.
+  GameObject* btnAway = nullptr;
+  GameObject* objAOn = nullptr;
+  GameObject* objAOff = nullptr;
 
   /// The menu's notice: shown, then faded by its alpha animation. It says that the board is full
   /// (`textBoardFull`) or how a locked row is had.
@@ -171,6 +177,8 @@ class MenuUI final : public Component {
   void ShowVolumeSetting();
   /// Shows the shadow switch as PlayDatas::bIsShadow says.
   void ShowShadowSetting();
+  /// Shows the earnings-while-away switch as the store says.
+  void ShowAwaySetting();
   /// The reward of the level-down advert: lowers the enemy level by one.
   void DowngradeLevel();
 
@@ -189,6 +197,7 @@ class MenuUI final : public Component {
   void OnOfferUpgrade(GameObject* obj);
   void OnVolume(GameObject* obj);
   void OnShadow(GameObject* obj);
+  void OnAway(GameObject* obj);
   /// A tap on the lock of level index k: the notice says how that level is had.
   void OnLockedRow(int k);
 

@@ -267,8 +267,10 @@ size_t MutateSceneJson(uint8_t* data, size_t size, size_t maxSize, unsigned seed
       // A long list of the target itself (or of a number), as a list that grew without bound.
       nlohmann::json item = target.is_array() && !target.empty() ? target[0] : nlohmann::json(1);
       target = nlohmann::json::array();
-      const int n = std::uniform_int_distribution<int>(100, 20000)(rng);
-      for (int i = 0; i < n; ++i) target.push_back(item);
+      // No longer than the input may grow: the copies are made in memory before the size check.
+      const size_t fit = maxSize / (item.dump().size() + 1);
+      const size_t n = std::min<size_t>(std::uniform_int_distribution<size_t>(100, 20000)(rng), fit);
+      for (size_t i = 0; i < n; ++i) target.push_back(item);
       break;
     }
     default:

@@ -80,6 +80,11 @@ TEST_F(SaveRangeTest, OutOfRangeValuesAreRepairedWithOneLogLine) {
       // Health follows the level: 20 at level 1, then x 2.55 per level (51, 130 ...).
       {"EnemyHealt", SaveValue(int64_t{0}), [](MyDataManager& d) { return d.GetEnemyHealt(); }, 1, true},
       {"EnemyHealt", SaveValue(int64_t{-5}), [](MyDataManager& d) { return d.lEnemyHealt; }, 1, true},
+      // Earnings while away: a departure before 1970 is none; one after 9999 is the end of 9999.
+      {"AwayTime", SaveValue(int64_t{-1}), [](MyDataManager& d) { return d.GetAwayTime(); }, 0, false},
+      {"AwayTime", SaveValue(kMax), [](MyDataManager& d) { return d.lAwayTime; }, 253402300799, false},
+      {"AwayRate", SaveValue(int64_t{-5}), [](MyDataManager& d) { return d.GetAwayRate(); }, 0, false},
+      {"AwayRate", SaveValue(kMax), [](MyDataManager& d) { return d.lAwayRate; }, kCap, false},
   };
   for (const Case& c : cases) {
     store.Clear();

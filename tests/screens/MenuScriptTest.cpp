@@ -215,3 +215,37 @@ TEST_F(MenuScript, AFullBoardRefusesTheAdvertPurchaseBeforeAnyAdvert) {
   EXPECT_TRUE(dumps[0]["ads"]["showing"].is_null()) << dumps[0]["ads"];
   EXPECT_EQ(dumps[0]["menuOpen"], true);
 }
+
+TEST_F(MenuScript, LockedRowsSayHowTheyAreHad) {
+  Unlock(5);
+  ASSERT_EQ(Run("tap menu\ndump\ntap ui:menu/lock/9\ndump\n"), 0) << err;
+  ASSERT_EQ(dumps.size(), 2u);
+  EXPECT_TRUE(dumps[0]["menuNotice"].is_null());
+  EXPECT_EQ(dumps[1]["menuNotice"], "Merge two level 8 towers to unlock");
+  EXPECT_EQ(dumps[1]["chosen"], dumps[0]["chosen"]);
+}
+
+TEST_F(MenuScript, EarningsWhileAwayAreSwitchedInTheMenuAndPaidForAGivenAbsence) {
+  // Off by default: a given absence pays nothing.
+  ASSERT_EQ(Run("dump\nquit\n", " --away 3600"), 0) << err;
+  ASSERT_EQ(dumps.size(), 1u);
+  EXPECT_EQ(dumps[0]["away"], false);
+  EXPECT_TRUE(dumps[0]["awayReward"].is_null());
+  const int64_t money = dumps[0]["money"];
+  // Switched on, with a pace of 1000 a minute stored by an earlier play.
+  ASSERT_EQ(Run("tap menu\ntap ui:menu/tab/settings\ntap ui:menu/away\ndump\nquit\n"), 0) << err;
+  ASSERT_EQ(dumps.size(), 1u);
+  EXPECT_EQ(dumps[0]["away"], true);
+  testsupport::WriteSaveFolder(dir / "save", [](SaveStore& s) { s.SaveLong("AwayRate", 1000); });
+  ASSERT_EQ(Run("dump\nquit\n", " --away 3600"), 0) << err;
+  ASSERT_EQ(dumps.size(), 1u);
+  EXPECT_EQ(dumps[0]["awayReward"], 12000);
+  EXPECT_EQ(dumps[0]["money"], money + 12000);
+  // Under five minutes: nothing.
+  ASSERT_EQ(Run("dump\n", " --away 299"), 0) << err;
+  ASSERT_EQ(dumps.size(), 1u);
+  EXPECT_TRUE(dumps[0]["awayReward"].is_null());
+  // A bad absence is a bad flag.
+  EXPECT_EQ(Run("dump\n", " --away -1"), 2);
+  EXPECT_EQ(Run("dump\n", " --away soon"), 2);
+}

@@ -303,6 +303,16 @@ void PlaySymbols(std::vector<UIPicture>& s) {
       c.Fill([p0](UIVec2 p) { return uisdf::Circle(p, p0, 12); }, Grey(1, alpha));
     }
   });
+  // A clock face: time passing while the game is closed.
+  add("clock", 128, 128, 0, [](UICanvas& c) {
+    c.Fill([](UIVec2 p) { return std::abs(uisdf::Circle(p, UIVec2(64), 50)) - 7; }, Grey(1));
+    c.Fill(
+        [](UIVec2 p) {
+          return std::min(uisdf::Segment(p, UIVec2(64), UIVec2(64, 30), 6),
+                          uisdf::Segment(p, UIVec2(64), UIVec2(88, 76), 6));
+        },
+        Grey(1));
+  });
 }
 
 /// The coin and the money note.

@@ -7,7 +7,7 @@
 // Names: "panel", "panel_flat", "button", "button_circle", "frame", "tab", "bar_bg", "bar_fill",
 // "circle", "ring", "glow", "shadow", "check", "lock", "ads", "play", "back", "close", "sound_on",
 // "sound_off", "shadow_on", "shadow_off", "settings", "user", "tower", "power", "speed", "offer",
-// "box", "star", "arrow_up", "arrow_down", "hand", "spinner", "coin", "money", "toggle_on",
+// "box", "star", "arrow_up", "arrow_down", "hand", "spinner", "clock", "coin", "money", "toggle_on",
 // "toggle_off", "1" ... "50", "Lv1-9", "Lv10-19", "Lv20-29", "Lv30-39", "Lv40-50"; the atlas adds
 // "white".
 

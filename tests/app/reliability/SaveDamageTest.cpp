@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using DataKey = MyDataManager::DataKey;
-constexpr int kKeys = static_cast<int>(DataKey::Guide) + 1;
+constexpr int kKeys = static_cast<int>(MyDataManager::kLastKey) + 1;
 
 /// The value the game holds for a key after its start, in the key's stored form.
 SaveValue Held(const MyDataManager& d, DataKey key) {
@@ -48,6 +48,9 @@ SaveValue Held(const MyDataManager& d, DataKey key) {
     case DataKey::Shadow: return SaveValue(d.bShadow);
     case DataKey::BuyTowerCoin: return SaveValue(d.lstNBuyTowerCoin);
     case DataKey::Guide: return SaveValue(d.bIsGuide);
+    case DataKey::Away: return SaveValue(d.GetAway());
+    case DataKey::AwayTime: return SaveValue(d.GetAwayTime());
+    case DataKey::AwayRate: return SaveValue(d.GetAwayRate());
   }
   return {};
 }
