@@ -17,10 +17,11 @@ inline const SceneData& Assets() {
   return data;
 }
 
-/// The play scene under `shape`, headless, with the log kept off the terminal.
+/// The play scene under `shape`, with no window, with the log kept off the terminal. `visual` keeps
+/// the particle motion a window simulates; without it, particles only age, as in headless runs.
 class HeadlessLoad : public CombatLoad {
  public:
-  explicit HeadlessLoad(const Shape& shape) : CombatLoad(Quiet(), shape) {}
+  explicit HeadlessLoad(const Shape& shape, bool visual = false) : CombatLoad(Quiet(), shape, visual) {}
   ~HeadlessLoad() { Debug::SetEchoToStderr(true); }
 
  private:

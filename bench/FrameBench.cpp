@@ -1,7 +1,8 @@
-// Simulation cost of one 60 Hz frame of the play scene, headless, under the design's loads
-// (app/CombatLoad): mid-game, peak, and the one-shot extreme of the peak where every enemy dies to
-// one shot. Reported per frame: the median and the 90th percentile of wall time, and the load that
-// was actually carried.
+// Simulation cost of one 60 Hz frame of the play scene under the design's loads (app/CombatLoad):
+// mid-game, peak, and the one-shot extreme of the peak where every enemy dies to one shot. Each load
+// runs twice: with the particle motion a window simulates (the figure the targets name), and as
+// headless runs simulate it, particles only ageing. Reported per frame: the median and the 90th
+// percentile of wall time, and the load that was actually carried.
 // And the headless fast-forward of the bot's first hour, as `mergelanes sim --seconds 3600` runs it:
 // from a fresh save, session start-up included.
 
@@ -18,8 +19,8 @@
 
 namespace {
 
-void RunLoad(benchmark::State& state, const CombatLoad::Shape& shape) {
-  benchload::HeadlessLoad game(shape);
+void RunLoad(benchmark::State& state, const CombatLoad::Shape& shape, bool visual) {
+  benchload::HeadlessLoad game(shape, visual);
   for (int i = 0; i < 1200; ++i) game.Frame();  // pools grown, bullets and drops in flight
   std::vector<double> samples;
   samples.reserve(static_cast<size_t>(state.max_iterations));
@@ -42,14 +43,23 @@ void RunLoad(benchmark::State& state, const CombatLoad::Shape& shape) {
   state.counters["money_drops"] = drops / n;
 }
 
-void BM_FramePeak(benchmark::State& state) { RunLoad(state, CombatLoad::Peak()); }
+void BM_FramePeak(benchmark::State& state) { RunLoad(state, CombatLoad::Peak(), true); }
 BENCHMARK(BM_FramePeak)->Unit(benchmark::kMillisecond)->Iterations(1800);
 
-void BM_FrameMid(benchmark::State& state) { RunLoad(state, CombatLoad::Mid()); }
+void BM_FrameMid(benchmark::State& state) { RunLoad(state, CombatLoad::Mid(), true); }
 BENCHMARK(BM_FrameMid)->Unit(benchmark::kMillisecond)->Iterations(1800);
 
-void BM_FrameOneShot(benchmark::State& state) { RunLoad(state, CombatLoad::OneShot()); }
+void BM_FrameOneShot(benchmark::State& state) { RunLoad(state, CombatLoad::OneShot(), true); }
 BENCHMARK(BM_FrameOneShot)->Unit(benchmark::kMillisecond)->Iterations(1800);
+
+void BM_FramePeakHeadless(benchmark::State& state) { RunLoad(state, CombatLoad::Peak(), false); }
+BENCHMARK(BM_FramePeakHeadless)->Unit(benchmark::kMillisecond)->Iterations(1800);
+
+void BM_FrameMidHeadless(benchmark::State& state) { RunLoad(state, CombatLoad::Mid(), false); }
+BENCHMARK(BM_FrameMidHeadless)->Unit(benchmark::kMillisecond)->Iterations(1800);
+
+void BM_FrameOneShotHeadless(benchmark::State& state) { RunLoad(state, CombatLoad::OneShot(), false); }
+BENCHMARK(BM_FrameOneShotHeadless)->Unit(benchmark::kMillisecond)->Iterations(1800);
 
 void BM_HeadlessFastForward(benchmark::State& state) {
   const auto dir = std::filesystem::temp_directory_path() / "ml-bench-fastforward";

@@ -1,19 +1,24 @@
 // Start of play. BM_WindowStartToFirstPlayFrame is the start-up the player sees: the real executable
 // started as a new process, timed by its own "first play frame after T ms" line (from the kernel's
-// start time of the process to the first presented play frame, the loading scene's 0.2 s included),
-// with a warm shader cache and with none. It needs a display (xvfb-run). BM_PlaySceneToFirstFrame
+// start time of the process to the first presented play frame), with a warm shader cache and with
+// none. Its counters are the median, minimum and maximum beyond the loading scene's fixed delay,
+// the figures the start-up targets name; the reported time is the whole start, delay included. It needs a display (xvfb-run). BM_PlaySceneToFirstFrame
 // is only the in-process part: building the whole play scene from the scene data and running its
 // first frame, which runs the start-up sequence (save store defaults, play state, saved layout,
 // first wave scheduled).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "CombatLoad.h"
 #include "app/GameSession.h"
+#include "core/LoadingScene.h"
 #include "engine/savestore.h"
 
 namespace {
@@ -43,6 +48,7 @@ void BM_WindowStartToFirstPlayFrame(benchmark::State& state) {
   const std::string env =
       warm ? "MESA_SHADER_CACHE_DIR='" + (dir / "cache").string() + "'" : "MESA_SHADER_CACHE_DISABLE=true";
   if (warm && OneStart(env, dir / "save") < 0.0) state.SkipWithError("the executable did not start");
+  std::vector<double> beyondDelay;
   for (auto _ : state) {
     const double ms = OneStart(env, dir / "save");
     if (ms < 0.0) {
@@ -50,6 +56,12 @@ void BM_WindowStartToFirstPlayFrame(benchmark::State& state) {
       break;
     }
     state.SetIterationTime(ms / 1000.0);
+    beyondDelay.push_back(ms - LoadingScene::kLoadDelay * 1000.0);
+  }
+  if (!beyondDelay.empty()) {
+    state.counters["min_beyond_delay_ms"] = *std::min_element(beyondDelay.begin(), beyondDelay.end());
+    state.counters["max_beyond_delay_ms"] = *std::max_element(beyondDelay.begin(), beyondDelay.end());
+    state.counters["median_beyond_delay_ms"] = benchload::Median(beyondDelay);
   }
   std::filesystem::remove_all(dir);
 }

@@ -1,5 +1,7 @@
 #include "app/Bot.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iostream>
 
@@ -190,6 +192,18 @@ bool Bot::TryDiscard(const Board& b) {
 }
 
 void Bot::Think() {
+  const bool wasIdle = session_.scripted().idle();
+  Decide();
+  if (wasIdle && !session_.scripted().idle()) {
+    const double now = session_.world().time();
+    idleMax_ = std::max(idleMax_, now - lastAction_);
+    lastAction_ = now;
+  }
+}
+
+double Bot::IdleMax(double now) const { return std::max(idleMax_, now - lastAction_); }
+
+void Bot::Decide() {
   GameRunManager* g = GameRunManager::_instance;
   if (!g || !g->started() || session_.world().frameCount() < 2) return;
   if (!session_.scripted().idle()) return;
@@ -198,7 +212,7 @@ void Bot::Think() {
     return;
   }
   // A visit to the menu owns the touches while it runs.
-  if (pending_ == Action::None && menu_.Think()) return;
+  if (pending_ == Action::None && menu_.Think(ads_.visiting())) return;
   // Between decisions with nothing to score there is nothing to look at: the board is read only when
   // an action's outcome is due or the next decision is.
   if (pending_ == Action::None && session_.world().time() < nextThink_) return;
@@ -246,6 +260,7 @@ nlohmann::ordered_json Bot::Report(float seconds) {
   j["swaps"] = counts_.swaps;
   j["discards"] = counts_.discards;
   j["highest_level"] = counts_.highest_level;
+  j["bot_idle_max"] = std::round(IdleMax(session_.world().time()) * 100.0) / 100.0;
   const Board b = Snapshot();
   j["slots"] = std::vector<int>(b.begin(), b.begin() + 10);
   j["bases"] = std::vector<int>(b.begin() + 10, b.end());

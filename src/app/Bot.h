@@ -39,6 +39,8 @@ class Bot {
   explicit Bot(GameSession& session);
   /// Call once before every frame: checks the last action's outcome and starts the next one.
   void Think();
+  /// The longest stretch of game seconds, up to `now`, in which the bot queued no touch or key.
+  double IdleMax(double now) const;
   const Counts& counts() const { return counts_; }
   /// seconds, frames, money, the counts, slots, bases, then every registered contributor's fields.
   nlohmann::ordered_json Report(float seconds);
@@ -66,6 +68,7 @@ class Bot {
   bool TryBuy(const Board& b);
   bool TryDiscard(const Board& b);
   bool TryOpenBox(const Board& b);
+  void Decide();
 
   GameSession& session_;
   BotAds ads_;
@@ -86,6 +89,9 @@ class Bot {
   bool tried_ = false;
   int settle_ = 0;
   double nextThink_ = 0.0;
+  /// Game time of the last touch or key the bot queued, and the longest gap between two so far.
+  double lastAction_ = 0.0;
+  double idleMax_ = 0.0;
   BotMenu menu_;
 };
 

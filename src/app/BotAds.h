@@ -19,6 +19,8 @@ class BotAds {
   /// Call when the bot may act. True when it touched something or is waiting for an advert, so the
   /// board should wait too.
   bool Think();
+  /// A level-down visit to the menu is under way (the menu is this part's until it ends).
+  bool visiting() const { return visit_ != 0; }
 
   /// Seconds from one level-down to the next at the least, and the breakthroughs (enemies that
   /// reached the end) within the last kWindow seconds that call for one.

@@ -11,6 +11,7 @@
 #include "engine/ui.h"
 #include "save/MyDataManager.h"
 #include "screens/MenuUI.h"
+#include "screens/PlayUI.h"
 
 namespace {
 /// Game seconds between two visits to the menu.
@@ -20,8 +21,13 @@ constexpr double kSampleSeconds = 60.0;
 /// A visit ends after this many touches whatever is left to buy.
 constexpr int kMaxTouches = 24;
 constexpr int kMaxScrolls = 40;
+/// Taps on the menu's back button that did not close it before the back key is used instead.
+constexpr int kMaxCloseTaps = 3;
 /// The towers clear the waves easily while the front enemy stays this far (as a share of the lane).
 constexpr float kEasyFront = 0.6f;
+/// Game seconds in which no visit found the money covering the highest choosable level's price, after
+/// which visits choose the highest level the money covers, until it covers the highest again.
+constexpr double kStallSeconds = 600.0;
 
 int32_t TrackPrice(int32_t n) { return 5 * n + 5; }
 }  // namespace
@@ -70,11 +76,29 @@ bool BotMenu::NextTouch() {
   const UISystem* ui = UISystem::Current();
   if (ui && ui->coastingPanel()) return true;  // wait for the list to stop
 
-  // The buy button buys the highest level the list lets it choose.
+  // The buy button buys the highest level the list lets it choose. After a long stretch in which the
+  // money never covered that price it buys the highest level the money covers (else level 1): an emptied
+  // board's income may never reach the price while the hazard takes money, and play would stop for good.
+  const auto choosable = [&](int k) { return menu->rowsShown()[static_cast<size_t>(k)] == MenuUI::Row::Choose; };
   int best = 0;
-  for (int k = 0; k < MenuUI::kLevels; ++k)
-    if (menu->rowsShown()[static_cast<size_t>(k)] == MenuUI::Row::Choose) best = k;
-  if (best != PlayDatas::nChooseTowerIndex) return TapUI("menu/choose/" + std::to_string(best + 1));
+  for (int k = 1; k < MenuUI::kLevels; ++k)
+    if (choosable(k)) best = k;
+  const double now = session_.world().time();
+  if (data->GetLstBuyTowerMoney(best) <= PlayDatas::lAllMoney) highestCoveredAt_ = now;
+  if (now - highestCoveredAt_ > kStallSeconds) {
+    best = 0;
+    for (int k = 1; k < MenuUI::kLevels; ++k)
+      if (choosable(k) && data->GetLstBuyTowerMoney(k) <= PlayDatas::lAllMoney) best = k;
+  }
+  if (best != PlayDatas::nChooseTowerIndex) {
+    const std::string choose = "menu/choose/" + std::to_string(best + 1);
+    // The menu opens on the tab it was left on: the tower list may have to be brought up first.
+    if (!towerTab_ && UITarget::Locate(choose).where == UITarget::Where::Hidden) {
+      towerTab_ = true;
+      return TapUI("menu/tab/tower");
+    }
+    return TapUI(choose);
+  }
   scrolls_ = 0;
 
   if (!userTab_) {
@@ -106,13 +130,15 @@ bool BotMenu::NextTouch() {
   return false;
 }
 
-bool BotMenu::Think() {
+bool BotMenu::Think(bool menuInUse) {
   World& w = session_.world();
   Sample();
   MenuUI* menu = MenuUI::_instance;
   if (!menu) return false;
   switch (step_) {
     case Step::Idle: {
+      // The menu is open although no visit is under way: a tap meant to close it went elsewhere.
+      if (menu->gameObject->activeSelf()) return menuInUse ? false : Close();
       if (w.time() < nextVisit_ || PlayDatas::bIsOpenUI || PlayDatas::bIsOpenCantBuyTowerUI ||
           PlayDatas::bIsShowRandomDel)
         return false;
@@ -130,7 +156,7 @@ bool BotMenu::Think() {
       }
       step_ = Step::InMenu;
       touches_ = scrolls_ = 0;
-      levelUpTried_ = userTab_ = false;
+      levelUpTried_ = userTab_ = towerTab_ = false;
       return true;
     case Step::InMenu:
       Account();
@@ -140,11 +166,29 @@ bool BotMenu::Think() {
       }
       if (NextTouch()) return true;
       reachedEndSeen_ = CombatStats::enemiesReachedEnd;
-      if (!TapUI("menu/back")) menu->OnBack(nullptr);
-      step_ = Step::Idle;
-      return true;
+      closeTaps_ = 0;
+      return Close();
+    case Step::Closing:
+      // The back tap is checked: a popup that opened just as it was queued takes it instead.
+      if (!menu->gameObject->activeSelf()) {
+        step_ = Step::Idle;
+        return false;
+      }
+      return Close();
   }
   return false;
+}
+
+bool BotMenu::Close() {
+  step_ = Step::Closing;
+  if (PlayUI::_instance && PlayUI::_instance->OpenPopup()) return false;
+  if (closeTaps_ < kMaxCloseTaps && TapUI("menu/back")) {
+    ++closeTaps_;
+    return true;
+  }
+  session_.scripted().Back();
+  closeTaps_ = 0;
+  return true;
 }
 
 void BotMenu::Report(nlohmann::ordered_json& j) const {

@@ -1,6 +1,7 @@
 #pragma once
 // The bot's visits to the main menu, through touches only: every so often it opens the menu, picks
-// the highest level the buy button can be set to, raises the enemy level when its towers clear the
+// the highest level the buy button can be set to (the highest the money covers when it has covered
+// none for a long time), raises the enemy level when its towers clear the
 // waves without letting enemies through, spends the remaining coins on the power, speed and offer
 // upgrades (the cheapest first), and closes the menu again.
 
@@ -17,18 +18,22 @@ class GameSession;
 class BotMenu {
  public:
   explicit BotMenu(GameSession& session) : session_(session) {}
-  /// Call when the input is idle and no board action waits for its outcome. True while a visit is
-  /// under way: the caller then makes no move of its own.
-  bool Think();
+  /// Call when the input is idle and no board action waits for its outcome; `menuInUse` when another
+  /// part of the bot has the menu open for its own errand. True while a visit is under way: the caller
+  /// then makes no move of its own.
+  bool Think(bool menuInUse);
   /// coins_spent, upgrades, enemy_level_max and the enemy_level curve.
   void Report(nlohmann::ordered_json& j) const;
 
  private:
-  enum class Step { Idle, Opening, InMenu };
+  enum class Step { Idle, Opening, InMenu, Closing };
   /// Taps a ui: widget (scrolling its panel first when clipped); false when it cannot be reached.
   bool TapUI(const std::string& name);
   /// The next touch of the visit, or false when it is over.
   bool NextTouch();
+  /// Ends a visit, or retries until the menu is closed: its back button, then the back key. A popup
+  /// that opens over the menu (five-fold money can) is left to the caller to answer first; false then.
+  bool Close();
   void Account();
   void Sample();
 
@@ -39,6 +44,9 @@ class BotMenu {
   int scrolls_ = 0;
   bool levelUpTried_ = false;
   bool userTab_ = false;
+  bool towerTab_ = false;
+  /// Back-button taps since the visit began to end.
+  int closeTaps_ = 0;
   int64_t reachedEndSeen_ = 0;
   int64_t coinsBefore_ = -1;
   bool upgradeTap_ = false;
@@ -48,4 +56,6 @@ class BotMenu {
   int64_t enemyLevelMax_ = 0;
   std::vector<int64_t> enemyLevelCurve_;
   double nextSample_ = 0.0;
+  /// Last visit at which the money covered the price of the highest level the list lets it choose.
+  double highestCoveredAt_ = 0.0;
 };

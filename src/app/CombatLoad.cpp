@@ -19,7 +19,8 @@
 
 CombatLoad::Shape CombatLoad::Mid() {
   Shape s;
-  s.bases = {44, -1, 44, -1, 44};
+  // Three busy bases of mixed late levels: about 45 enemies and 60 bullets in flight.
+  s.bases = {45, -1, 40, -1, 44};
   s.doubleSpeed = true;
   s.perLane = 5;
   s.weakPercent = 10;

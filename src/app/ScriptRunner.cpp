@@ -186,7 +186,7 @@ bool ScriptRunner::ResolveUI(const std::string& name, Vector2& out) {
       wait_ = Wait::Scroll;
       return false;
     case UITarget::Where::Covered:
-      return Fail("ui:" + name + " is covered by " + (p.cover ? p.cover->name : std::string("another widget")));
+      return Fail("ui:" + name + " is covered by " + (p.cover ? p.CoverName() : std::string("another widget")));
   }
   return Fail("ui:" + name + " cannot be reached");
 }

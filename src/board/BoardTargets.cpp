@@ -158,6 +158,8 @@ bool BoardTargets::ScreenPoint(World& world, const Camera* camera, std::string_v
                                std::string* error) {
   if (target == "guide") {
     const UITarget::Place p = UITarget::Locate("guide");
+    if (p.where == UITarget::Where::Covered)
+      return Fail(error, "the tutorial's buy button is covered by " + p.CoverName());
     if (p.where != UITarget::Where::Visible)
       return Fail(error, "the tutorial's buy button is not shown (the tutorial is done or past its first step)");
     out = p.screen;

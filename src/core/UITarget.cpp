@@ -55,6 +55,13 @@ std::vector<std::string> UITarget::Names() {
   return out;
 }
 
+std::string UITarget::Place::CoverName() const {
+  if (!cover) return {};
+  const Transform* holder = ScreenOf(cover->transform());
+  if (!holder || holder->gameObject == cover) return cover->name;
+  return holder->gameObject->name + "/" + cover->name;
+}
+
 UITarget::Place UITarget::Locate(const std::string& name) {
   Place p;
   UITarget* t = Find(name);

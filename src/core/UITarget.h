@@ -28,6 +28,9 @@ class UITarget final : public Component {
     Vector2 ui{0.0f};
     UIPanel* panel = nullptr;
     GameObject* cover = nullptr;
+    /// What covers the target, for messages: the screen that holds the cover and the cover itself
+    /// ("NotNetworkInGame/Dim"); empty unless Covered.
+    std::string CoverName() const;
   };
 
   /// The live target of that name, or null.

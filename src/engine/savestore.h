@@ -89,6 +89,13 @@ class SaveStore {
 
   /// True when saves cannot reach the device: they last only as long as the process.
   virtual bool ReadOnly() const { return false; }
+  /// True while saves of this run wait in memory because writing them failed although the store is
+  /// writable (a disk that filled during play). Reads see them; every batch tries to write them again,
+  /// and the first that succeeds ends the state.
+  virtual bool Failing() const { return false; }
+  /// Saves that failed to reach the device up to now: each failed save outside a batch and each failed
+  /// batch counts once.
+  int64_t failures() const { return failures_; }
 
   /// Every readable key with its value, sorted by key (byte order).
   virtual std::vector<SaveEntry> Entries() const = 0;
@@ -99,6 +106,7 @@ class SaveStore {
 
  protected:
   int batchDepth_ = 0;
+  int64_t failures_ = 0;
 
  private:
   template <class T>

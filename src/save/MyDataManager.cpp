@@ -87,9 +87,13 @@ void LogBadIndex(const char* op, int32_t index, size_t size) {
 // operations build on what the store holds; the others (chosen tower, upgrade levels, and money and bar
 // fill when read through their getters) through getters that apply the same rule to what they read.
 
-/// What some ranges depend on: the enemy level (for the health) and the double-speed bar's target.
+/// What some ranges depend on: the enemy level (for the health), the level-up price (for a level out of
+/// range), the highest unlocked tower level (for the chosen one) and the double-speed bar's target.
 struct RuleContext {
   int64_t enemyLevel = 0;
+  /// The stored level-up price as loaded, before its own repair; 0 when absent or of another type.
+  int64_t levelUpCoin = 0;
+  int32_t highestUnlocked = MyDataManager::kTowerLevels - 1;
   int64_t prgTarget = MyDataManager::kDefaultPrgTarget;
 };
 
@@ -146,8 +150,33 @@ std::string RepairHealth(SaveValue& value, const RuleContext& c) {
          "; recomputed from the level: " + Num(v);
 }
 
-/// Pads a list to at least `count` entries with `pad(k)` and repairs each entry with `fix`, which returns
-/// true when it changed the entry. A longer list is kept: only its first `count` entries are read.
+/// Index of the highest unlocked tower level (0 when none is: level 1 is always open).
+int32_t HighestUnlocked(const std::vector<bool>& locks) {
+  int32_t h = 0;
+  for (size_t k = 0; k < locks.size() && k < static_cast<size_t>(MyDataManager::kTowerLevels); ++k)
+    if (locks[k]) h = static_cast<int32_t>(k);
+  return h;
+}
+
+/// The enemy level, 0 .. 30. Every level change moves the level-up price by 2 with it, so a level out of
+/// range is taken from a sound price (2 + 2 x level) before it is merely clamped: clamping a damaged 31 to
+/// 30 would face a level-5 board with level-30 enemies.
+std::string RepairEnemyLevel(SaveValue& value, const RuleContext& c) {
+  int64_t& v = std::get<int64_t>(value.value);
+  if (v >= 0 && v <= kMaxEnemyLevel) return {};
+  const int64_t price = c.levelUpCoin;
+  if (price >= kDefaultLevelUpCoin && price <= kMaxLevelUpCoin && (price - kDefaultLevelUpCoin) % 2 == 0) {
+    const int64_t was = v;
+    v = (price - kDefaultLevelUpCoin) / 2;
+    return "is " + Num(was) + ", outside 0.." + Num(kMaxEnemyLevel) + "; using " + Num(v) +
+           ", the level of the stored level-up price " + Num(price);
+  }
+  return Clamp<int64_t>(value, 0, kMaxEnemyLevel);
+}
+
+/// Brings a list to exactly `count` entries, padding with `pad(k)`, and repairs each entry with `fix`, which
+/// returns true when it changed the entry. Play never writes a longer list: the entries past `count` are
+/// dropped (nothing reads them, and a store grown without bound would only be carried on).
 template <class T, class Pad, class Fix>
 std::string RepairList(SaveValue& value, size_t count, const char* what, Pad pad, Fix fix) {
   auto& list = std::get<std::vector<T>>(value.value);
@@ -156,6 +185,11 @@ std::string RepairList(SaveValue& value, size_t count, const char* what, Pad pad
     out = "has " + Num(static_cast<int64_t>(list.size())) + " entries where " + Num(static_cast<int64_t>(count)) +
           " are needed; the missing " + what;
     for (size_t k = list.size(); k < count; ++k) list.push_back(pad(k));
+  } else if (list.size() > count) {
+    out = "has " + Num(static_cast<int64_t>(list.size())) + " entries where " + Num(static_cast<int64_t>(count)) +
+          " are kept; the rest are dropped";
+    list.resize(count);
+    list.shrink_to_fit();
   }
   int bad = 0;
   for (size_t k = 0; k < count; ++k) {
@@ -238,20 +272,25 @@ constexpr KeyRule kRules[] = {
        return RepairList<int32_t>(
            v, kLevels, "prices start at their first price", [](size_t k) { return PlayDatas::nBuyTowerNeedCoin[k]; },
            [](size_t k, int32_t& c) {
-             if (c >= 1) return false;
-             c = PlayDatas::nBuyTowerNeedCoin[k];
+             // A coin price starts at the level's first price and rises by 2 with each purchase.
+             const int32_t first = PlayDatas::nBuyTowerNeedCoin[k];
+             if (c >= first && (c - first) % 2 == 0) return false;
+             c = first;
              return true;
            });
      }},
-    {DataKey::EnemyLevel, Scalar<int64_t, 0>,
-     [](SaveValue& v, const RuleContext&) { return Clamp<int64_t>(v, 0, kMaxEnemyLevel); }, Repaired::WrittenBack},
+    {DataKey::EnemyLevel, Scalar<int64_t, 0>, RepairEnemyLevel, Repaired::WrittenBack},
     {DataKey::ChooseTowerIndex, Scalar<int32_t, 0>,
-     [](SaveValue& v, const RuleContext&) -> std::string {
+     [](SaveValue& v, const RuleContext& c) -> std::string {
        int32_t& n = std::get<int32_t>(v.value);
-       if (n >= 0 && n < MyDataManager::kTowerLevels) return {};
+       if (n >= 0 && n < MyDataManager::kTowerLevels && n <= c.highestUnlocked) return {};
        const int32_t was = n;
-       n = 0;  // level 1, the one level that is always unlocked
-       return "is " + Num(was) + ", outside 0.." + Num(MyDataManager::kTowerLevels - 1) + "; using 0";
+       if (n < 0 || n >= MyDataManager::kTowerLevels) {
+         n = 0;  // level 1, the one level that is always unlocked
+         return "is " + Num(was) + ", outside 0.." + Num(MyDataManager::kTowerLevels - 1) + "; using 0";
+       }
+       n = c.highestUnlocked;  // only an unlocked level can be chosen
+       return "is " + Num(was) + ", above the highest unlocked level index " + Num(n) + "; using " + Num(n);
      }},
     {DataKey::CoinPrg, Scalar<int64_t, 0>,
      // Kills stop counting once the bar is full, but a tower thrown into the bin adds its share first:
@@ -345,6 +384,7 @@ T MyDataManager::LoadSound(DataKey key) const {
   SaveValue v = ReadTyped(Store(), rule).value_or(rule.fallback());
   RuleContext context;
   context.prgTarget = lCoinPrgMax;
+  if (bLoaded_) context.highestUnlocked = HighestUnlocked(lstBTowerLockState);
   rule.repair(v, context);
   return std::get<T>(std::move(v.value));
 }
@@ -355,12 +395,15 @@ void MyDataManager::InitAll() {
   // The defaults of a first start and the repairs go in as one transaction: a crash half-way leaves no
   // half-new store.
   SaveBatch batch(s);
+  bool stored[kKeyCount] = {};
   {
     for (const KeyRule& rule : kRules) {
       const SaveType type = rule.fallback().type();
+      stored[static_cast<size_t>(rule.key)] = s.HasKey(K(rule.key), type);
       // A value of another type is replaced by the default (with a log line); a missing one too, unless
       // the key waits for its option to be used.
-      if (!s.HasKey(K(rule.key), type) && (rule.written == Written::AtFirstStart || s.HasKey(K(rule.key))))
+      if (!stored[static_cast<size_t>(rule.key)] &&
+          (rule.written == Written::AtFirstStart || s.HasKey(K(rule.key))))
         s.Write(K(rule.key), rule.fallback());
       bool widened = false;
       std::optional<SaveValue> v = ReadTyped(s, rule, &widened);
@@ -370,9 +413,14 @@ void MyDataManager::InitAll() {
       loaded[static_cast<size_t>(rule.key)] = v ? std::move(*v) : rule.fallback();
     }
   }
-  // Ranges are checked once everything is loaded: the health's range depends on the enemy level.
+  // Ranges are checked once everything is loaded: the enemy level comes first (a level out of range is
+  // read from the level-up price), then the health's range follows from it; the unlocks come before the
+  // chosen level, which must be one of them.
   RuleContext context;
   context.prgTarget = lCoinPrgMax;
+  if (const auto* price = std::get_if<int64_t>(&loaded[static_cast<size_t>(DataKey::LevelUpCoin)].value);
+      price && stored[static_cast<size_t>(DataKey::LevelUpCoin)])
+    context.levelUpCoin = *price;
   auto repair = [&](const KeyRule& rule) {
     SaveValue& v = loaded[static_cast<size_t>(rule.key)];
     const std::string what = rule.repair(v, context);
@@ -382,8 +430,11 @@ void MyDataManager::InitAll() {
   };
   repair(RuleOf(DataKey::EnemyLevel));
   context.enemyLevel = std::get<int64_t>(loaded[static_cast<size_t>(DataKey::EnemyLevel)].value);
+  repair(RuleOf(DataKey::TowerLockState));
+  context.highestUnlocked =
+      HighestUnlocked(std::get<std::vector<bool>>(loaded[static_cast<size_t>(DataKey::TowerLockState)].value));
   for (const KeyRule& rule : kRules)
-    if (rule.key != DataKey::EnemyLevel) repair(rule);
+    if (rule.key != DataKey::EnemyLevel && rule.key != DataKey::TowerLockState) repair(rule);
   auto take = [&loaded](DataKey key, auto& field) {
     field = std::get<std::decay_t<decltype(field)>>(std::move(loaded[static_cast<size_t>(key)].value));
   };

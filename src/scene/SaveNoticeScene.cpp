@@ -1,5 +1,6 @@
 #include "scene/SaveNoticeScene.h"
 
+#include "core/SaveNotice.h"
 #include "core/UITarget.h"
 #include "engine/savestore.h"
 #include "engine/ui.h"
@@ -19,7 +20,6 @@ SaveNoticeLook ReadSaveNotice(const SceneData& data) {
 
 void BuildSaveNotice(World& world, const SceneData& data) {
   const SaveNoticeLook look = ReadSaveNotice(data);
-  if (!SaveStores::Current().ReadOnly()) return;
   UIRoot* root = FindShellUIRoot(world);
   if (!root) return;
 
@@ -29,5 +29,7 @@ void BuildSaveNotice(World& world, const SceneData& data) {
   uibuild::AddSprite(strip, "panel", look.size, look.background, 0);
   uibuild::AddLabel(uibuild::Make(world, "Text", strip->transform()), look.label, look.text, 1);
   UITarget::Attach(strip, "notice/save");
-  notice->SetActive(true);
+  // Up from the start on a read-only store; on a writable one it shows when saves begin to fail.
+  notice->SetActive(SaveStores::Current().ReadOnly());
+  world.CreateGameObject("SaveNoticeWatch")->AddComponent<SaveNotice>()->objNotice = notice;
 }

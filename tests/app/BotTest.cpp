@@ -9,10 +9,13 @@
 
 #include "app/Bot.h"
 #include "app/GameSession.h"
+#include "board/BoardTargets.h"
 #include "core/GameRunManager.h"
 #include "core/PlayDatas.h"
 #include "engine/savestore.h"
 #include "save/MyDataManager.h"
+#include "screens/MenuUI.h"
+#include "screens/PlayUI.h"
 #include "scene/SceneData.h"
 #include "support/TempDir.h"
 
@@ -56,6 +59,89 @@ TEST(BotTest, ATowerItCouldNotAffordIsBoughtOnTheFrameTheMoneyIsThere) {
     bot.Think();
   }
   EXPECT_EQ(bot.counts().towers_bought, 1) << "the board is full after one";
+  Debug::SetEchoToStderr(true);
+}
+
+// A tap the bot queued can be taken by something that appears before it lands: a popup over the
+// menu takes the tap on the menu's back button. The bot sees that the menu is still open, answers the
+// popup, and closes the menu again instead of waiting on it for good.
+TEST(BotTest, AMenuLeftOpenUnderAPopupIsClosedAgainAndPlayGoesOn) {
+  testsupport::TempDir dir("ml-bot");
+  Debug::SetEchoToStderr(false);
+  GameSession::Options o;
+  o.assetsDir = FindAssetsDir("/proc/self/exe");
+  o.saveDir = dir.path().string();
+  o.network = "online";
+  o.ads = "never";
+  GameSession session(o);
+  SaveStores::Current().SaveBool("Guide", true);
+  session.Start();
+  Bot bot(session);
+  const auto run = [&](double seconds) {
+    const double end = session.world().time() + seconds;
+    while (session.world().time() < end) {
+      bot.Think();
+      session.Frame(1.0f / 60.0f);
+    }
+  };
+  run(10.0);  // before the bot's first visit to the menu
+  ASSERT_NE(MenuUI::_instance, nullptr);
+  ASSERT_NE(PlayUI::_instance, nullptr);
+  GameObject* menu = MenuUI::_instance->gameObject;
+  ASSERT_FALSE(menu->activeSelf());
+  // The menu opens with no visit of the bot's under way, and a popup lands over it.
+  Vector2 p;
+  ASSERT_TRUE(BoardTargets::ScreenPoint(session.world(), session.camera(), "menu", p));
+  session.scripted().Tap(p);
+  for (int i = 0; i < 10; ++i) session.Frame(1.0f / 60.0f);
+  ASSERT_TRUE(menu->activeSelf());
+  PlayUI::_instance->SetRandomBox();
+  ASSERT_STREQ(PlayUI::_instance->OpenPopup(), "box");
+  run(5.0);
+  EXPECT_EQ(PlayUI::_instance->OpenPopup(), nullptr) << "the popup is answered";
+  EXPECT_FALSE(menu->activeSelf()) << "the menu is closed again";
+  const double before = bot.IdleMax(session.world().time());
+  run(120.0);
+  EXPECT_LT(bot.IdleMax(session.world().time()), 60.0)
+      << "the bot keeps playing (longest gap before: " << before << " s)";
+  Debug::SetEchoToStderr(true);
+}
+
+// The bot sets the buy button to the highest level it may choose and saves up for it. When the money
+// cannot reach that price for a long time (an emptied board earns nothing), it buys what it can pay for.
+TEST(BotTest, AfterTenMinutesUnableToPayItChoosesALevelTheMoneyCovers) {
+  testsupport::TempDir dir("ml-bot");
+  Debug::SetEchoToStderr(false);
+  GameSession::Options o;
+  o.assetsDir = FindAssetsDir("/proc/self/exe");
+  o.saveDir = dir.path().string();
+  o.network = "online";
+  o.ads = "never";
+  GameSession session(o);
+  SaveStore& store = SaveStores::Current();
+  store.SaveBool("Guide", true);
+  std::vector<bool> unlocked(50, false);
+  for (int k = 0; k <= 10; ++k) unlocked[static_cast<size_t>(k)] = true;
+  store.SaveBoolList("TowerLockState", unlocked);
+  std::vector<int64_t> prices(50, int64_t{1} << 50);  // nothing the board will ever earn
+  prices[0] = 100;
+  store.SaveLongList("BuyTowerMoney", prices);
+  store.SaveLong("Money", 1000);
+  session.Start();
+  Bot bot(session);
+  const auto run = [&](double seconds) {
+    const double end = session.world().time() + seconds;
+    while (session.world().time() < end) {
+      bot.Think();
+      session.Frame(1.0f / 60.0f);
+    }
+  };
+  run(120.0);
+  EXPECT_EQ(PlayDatas::nChooseTowerIndex, 5) << "the highest level the list lets it choose";
+  const int64_t bought = bot.counts().towers_bought;  // level-1 towers before the first visit
+  run(600.0);
+  EXPECT_EQ(PlayDatas::nChooseTowerIndex, 0) << "the one level the money covers";
+  EXPECT_GT(bot.counts().towers_bought, bought);
   Debug::SetEchoToStderr(true);
 }
 

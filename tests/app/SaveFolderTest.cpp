@@ -180,6 +180,32 @@ TEST_F(SaveFolderTest, ReadOnlyStoreKeepsLaterSavesInMemory) {
   EXPECT_EQ(reader->LoadLong("Money"), 1234) << "nothing reached the file";
 }
 
+// The disk fills during play (48 KB left on a 128 KB mount): the run goes on with its progress in
+// memory, says so on stderr and on screen, and the report counts the saves that failed.
+TEST_F(SaveFolderTest, ADiskThatFillsDuringPlayIsShownAndCounted) {
+  if (::geteuid() != 0) GTEST_SKIP() << "filling a disk needs a small mount";
+  fs::create_directories(save);
+  if (::mount("tmpfs", save.c_str(), "tmpfs", 0, "size=128k") != 0) GTEST_SKIP() << "cannot mount here";
+  mounted = true;
+  MakeStore(777);
+  {
+    const fs::space_info room = fs::space(save);
+    ASSERT_GT(room.available, 48u * 1024u);
+    std::ofstream fill(save / "fill", std::ios::binary);
+    const std::string block(1024, 'x');
+    for (uintmax_t left = room.available - 48u * 1024u; left >= block.size(); left -= block.size())
+      fill.write(block.data(), static_cast<std::streamsize>(block.size()));
+  }
+  const fs::path report = root / "report.json";
+  const Outcome run = Exec("sim --seconds 1200 --seed 1 --network online --report '" + report.string() + "' " + Dir());
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.err.find("saves are failing"), std::string::npos) << run.err;
+  const std::string text = ReadFile(report);
+  const size_t at = text.find("\"save_failures\": ");
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_GT(std::stoll(text.substr(at + 17)), 0) << text.substr(at, 40);
+}
+
 TEST_F(SaveFolderTest, FullDiskAtStartLoadsTheProgressReadOnly) {
   if (::geteuid() != 0) GTEST_SKIP() << "filling a disk needs a small mount";
   fs::create_directories(save);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -587,4 +588,70 @@ TEST(SqliteSaveStore, BatchesSyncToTheDeviceAndSingleSavesDoNot) {
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->LoadLong("Coin", 0), 3);
   EXPECT_EQ(again->LoadLong("Money", 0), 9);
+}
+
+namespace {
+
+/// Caps the size of any file this process writes (as a full disk would refuse to grow one) and makes
+/// an overlong write fail with an error instead of a signal; lifted again on destruction.
+class FileSizeCap {
+ public:
+  explicit FileSizeCap(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit cap = saved_;
+    cap.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &cap);
+  }
+  ~FileSizeCap() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, oldHandler_);
+  }
+  FileSizeCap(const FileSizeCap&) = delete;
+  FileSizeCap& operator=(const FileSizeCap&) = delete;
+
+ private:
+  rlimit saved_{};
+  sighandler_t oldHandler_ = SIG_DFL;
+};
+
+}  // namespace
+
+// A disk that fills during play: the saves that fail stay readable for the run, the store says it is
+// failing, and the next batch that can write stores them all.
+TEST(SqliteSaveStore, SavesThatFailOnAFullDiskAreKeptAndWrittenByTheNextBatch) {
+  testsupport::TempDir dir{"savestore"};
+  testsupport::LogCapture log;
+  const std::vector<int32_t> big(20000, 7);  // far more than the cap lets the journal grow by
+  {
+    auto store = SqliteSaveStore::Open(dir.str());
+    ASSERT_TRUE(store);
+    store->SaveLong("Coin", 10);
+    {
+      FileSizeCap cap(64 * 1024);
+      store->SaveIntList("HebingTowerIndex", big);
+      store->SaveLong("Coin", 11);
+      EXPECT_GE(store->failures(), 1);
+      EXPECT_TRUE(store->Failing());
+      EXPECT_FALSE(store->ReadOnly());
+      EXPECT_EQ(store->LoadIntList("HebingTowerIndex"), big) << "a failed save is still what the run reads";
+      {
+        SaveBatch batch(*store);
+        store->SaveBool("Volume", false);
+      }
+      EXPECT_TRUE(store->Failing()) << "a batch on the full disk fails as well";
+      EXPECT_FALSE(store->LoadBool("Volume", true));
+    }
+    const int64_t failed = store->failures();
+    {
+      SaveBatch batch(*store);  // the disk has room again
+    }
+    EXPECT_FALSE(store->Failing());
+    EXPECT_EQ(store->failures(), failed) << "a batch that commits adds no failure";
+  }
+  auto again = SqliteSaveStore::Open(dir.str());
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->LoadIntList("HebingTowerIndex"), big);
+  EXPECT_EQ(again->LoadLong("Coin"), 11);
+  EXPECT_FALSE(again->LoadBool("Volume", true));
 }

@@ -144,7 +144,8 @@ TEST_F(MyDataManagerTest, LaterStartLoadsWhatIsStoredAndWritesNothing) {
   EXPECT_EQ(dm->GetSaveMoney(), 1234);
   EXPECT_EQ(dm->nOfferUpgradeLevel, 3);
   EXPECT_TRUE(dm->bIsGuide);
-  EXPECT_EQ(dm->lstNHebingTowerIndex.size(), 12u) << "a longer stored list is loaded unchanged";
+  EXPECT_EQ(dm->lstNHebingTowerIndex, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}))
+      << "a longer stored list keeps the entries that are read; the save-all writes it back at its length";
 }
 
 // The whole path on a real file: play, quit, start again.
@@ -245,6 +246,7 @@ TEST_F(MyDataManagerTest, SetMoneyPriceIsCappedAndCoinPriceRisesByTwo) {
 
 TEST_F(MyDataManagerTest, AtOnceOperationsAreStoredBeforeTheyReturn) {
   MyDataManager* dm = Start();
+  dm->SetTowerLockState(12, true);  // only an unlocked level can be chosen
   struct Case {
     const char* name;
     std::function<void()> op;

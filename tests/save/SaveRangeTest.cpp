@@ -132,13 +132,13 @@ TEST_F(SaveRangeTest, EnemyHealthIsRecomputedFromTheEnemyLevel) {
 
 TEST_F(SaveRangeTest, ListsArePaddedAndTheirEntriesRepairedInOneLineEach) {
   store.SaveIntList("DizuoTowerIndex", {49, 50, -2});
-  store.SaveIntList("HebingTowerIndex", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});  // a longer list is kept
+  store.SaveIntList("HebingTowerIndex", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});  // longer than the board
   store.SaveLongList("BuyTowerMoney", {0, kMax, 5});
   store.SaveIntList("BuyTowerCoin", {0, -9});
   store.SaveBoolList("TowerLockState", {false, true});
   MyDataManager* dm = Start();
   EXPECT_EQ(dm->lstNDizuoTowerIndex, (std::vector<int32_t>{49, -1, -1, -1, -1}));
-  EXPECT_EQ(dm->lstNHebingTowerIndex.size(), 12u);
+  EXPECT_EQ(dm->lstNHebingTowerIndex, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
   ASSERT_EQ(dm->lstLBuyTowerMoney.size(), 50u);
   EXPECT_EQ(dm->lstLBuyTowerMoney[0], 100) << "a free tower is no sound price";
   EXPECT_EQ(dm->lstLBuyTowerMoney[1], kCap);
@@ -150,9 +150,103 @@ TEST_F(SaveRangeTest, ListsArePaddedAndTheirEntriesRepairedInOneLineEach) {
   EXPECT_TRUE(dm->lstBTowerLockState[0]) << "level 1 is always unlocked";
   EXPECT_TRUE(dm->lstBTowerLockState[1]);
   EXPECT_FALSE(dm->lstBTowerLockState[2]);
-  for (const char* key : {"DizuoTowerIndex", "BuyTowerMoney", "BuyTowerCoin", "TowerLockState"})
+  for (const char* key : {"DizuoTowerIndex", "HebingTowerIndex", "BuyTowerMoney", "BuyTowerCoin", "TowerLockState"})
     EXPECT_EQ(LinesNaming(key), 1) << key;
-  EXPECT_EQ(LinesNaming("HebingTowerIndex"), 0) << "a longer list of known levels is sound";
+}
+
+// Values no play can produce are repaired from the stored values that agree with each other, one log
+// line per repaired key, so that a damaged store never faces the board with enemies it cannot beat.
+TEST_F(SaveRangeTest, ValuesNoPlayProducesAreRepairedFromTheValuesThatAgree) {
+  struct Case {
+    const char* what;
+    std::function<void(MemorySaveStore&)> put;
+    std::function<int64_t(MyDataManager&)> read;
+    int64_t expect;
+    const char* repairedKey;  // the one key a line names; null: no line at all
+  };
+  const std::vector<bool> nineUnlocked = [] {
+    std::vector<bool> v(50, false);
+    for (int k = 0; k < 9; ++k) v[static_cast<size_t>(k)] = true;
+    return v;
+  }();
+  const Case cases[] = {
+      {"enemy level above 30 beside a level-5 price",
+       [](MemorySaveStore& s) {
+         s.SaveLong("EnemyLevel", 31);
+         s.SaveLong("LevelUpCoin", 12);
+         s.SaveLong("EnemyHealt", 841);
+       },
+       [](MyDataManager& d) { return d.GetEnemyLevel(); }, 5, "EnemyLevel"},
+      {"its health is kept for that level",
+       [](MemorySaveStore& s) {
+         s.SaveLong("EnemyLevel", 31);
+         s.SaveLong("LevelUpCoin", 12);
+         s.SaveLong("EnemyHealt", 841);
+       },
+       [](MyDataManager& d) { return d.GetEnemyHealt(); }, 841, "EnemyLevel"},
+      {"enemy level below 0 beside a level-3 price",
+       [](MemorySaveStore& s) {
+         s.SaveLong("EnemyLevel", -4);
+         s.SaveLong("LevelUpCoin", 8);
+         s.SaveLong("EnemyHealt", 130);
+       },
+       [](MyDataManager& d) { return d.lEnemyLevel; }, 3, "EnemyLevel"},
+      {"a price no level has leaves the clamp",
+       [](MemorySaveStore& s) {
+         s.SaveLong("EnemyLevel", 31);
+         s.SaveLong("LevelUpCoin", 13);
+         s.SaveLong("EnemyHealt", int64_t{1} << 40);  // within the level-30 range
+       },
+       [](MyDataManager& d) { return d.GetEnemyLevel(); }, 30, "EnemyLevel"},
+      {"a chosen level above the unlocked ones",
+       [&](MemorySaveStore& s) {
+         s.SaveInt("ChooseTowerIndex", 49);
+         s.SaveBoolList("TowerLockState", nineUnlocked);
+       },
+       [](MyDataManager& d) { return d.GetChooseTowerIndex(); }, 8, "ChooseTowerIndex"},
+      {"the highest unlocked level may be chosen",
+       [&](MemorySaveStore& s) {
+         s.SaveInt("ChooseTowerIndex", 8);
+         s.SaveBoolList("TowerLockState", nineUnlocked);
+       },
+       [](MyDataManager& d) { return d.nChooseTowerIndex; }, 8, nullptr},
+      {"a board list of 100000 entries",
+       [](MemorySaveStore& s) { s.SaveIntList("HebingTowerIndex", std::vector<int32_t>(100000, 3)); },
+       [](MyDataManager& d) { return static_cast<int64_t>(d.lstNHebingTowerIndex.size()); }, 10, "HebingTowerIndex"},
+      {"a base list of 7 entries",
+       [](MemorySaveStore& s) {
+         s.SaveIntList("DizuoTowerIndex", {1, 2, 3, 4, 5, 6, 7});
+       },
+       [](MyDataManager& d) { return static_cast<int64_t>(d.lstNDizuoTowerIndex.size()); }, 5, "DizuoTowerIndex"},
+      {"a coin price off the steps of 2 from its first price",
+       [](MemorySaveStore& s) {
+         std::vector<int32_t> v(PlayDatas::nBuyTowerNeedCoin, PlayDatas::nBuyTowerNeedCoin + 50);
+         v[0] = 2139095040;
+         s.SaveIntList("BuyTowerCoin", v);
+       },
+       [](MyDataManager& d) { return d.GetLstBuyTowerCoin(0); }, 5, "BuyTowerCoin"},
+      {"a coin price after two purchases",
+       [](MemorySaveStore& s) {
+         std::vector<int32_t> v(PlayDatas::nBuyTowerNeedCoin, PlayDatas::nBuyTowerNeedCoin + 50);
+         v[0] = 9;
+         s.SaveIntList("BuyTowerCoin", v);
+       },
+       [](MyDataManager& d) { return d.GetLstBuyTowerCoin(0); }, 9, nullptr},
+  };
+  for (const Case& c : cases) {
+    store.Clear();
+    log.clear();
+    store.SaveBool("Guide", true);
+    c.put(store);
+    MyDataManager* dm = Start();
+    EXPECT_EQ(c.read(*dm), c.expect) << c.what;
+    if (c.repairedKey) {
+      EXPECT_EQ(LinesNaming(c.repairedKey), 1) << c.what;
+      EXPECT_EQ(log.size(), 1u) << c.what << ": " << (log.empty() ? "" : log.front());
+    } else {
+      EXPECT_TRUE(log.empty()) << c.what << ": " << log.front();
+    }
+  }
 }
 
 TEST_F(SaveRangeTest, SoundStoreLoadsWithoutALogLine) {

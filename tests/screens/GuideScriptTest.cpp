@@ -25,6 +25,29 @@ class GuideScript : public ::testing::Test {
   testsupport::TempDir dir{"ml-guide"};
 };
 
+// The dialogs that end the program lie over everything: a dump says which is up, and a touch meant
+// for a widget under one names the dialog that covers it.
+TEST_F(GuideScript, DumpsNameTheOpenDialogAndATouchItCoversNamesIt) {
+  const testsupport::GameRun offline =
+      testsupport::RunScript("wait 3\ndump\ntap guide\n", "--headless --network offline" + SaveFlag(), dir.path());
+  EXPECT_EQ(offline.code, 2);
+  const auto d = testsupport::DumpLines(offline.out);
+  ASSERT_EQ(d.size(), 1u) << offline.err;
+  EXPECT_EQ(d[0]["dialog"], "nonet");
+  EXPECT_EQ(d[0]["guide"], 1) << "the tutorial is still at its first step, under the dialog";
+  EXPECT_NE(offline.err.find(":3: cannot reach guide: the tutorial's buy button is covered by NotNetworkInGame"),
+            std::string::npos)
+      << offline.err;
+
+  const testsupport::GameRun online = Script("dump\nback\ndump\ntap ui:dialog/no\ndump\n");
+  ASSERT_EQ(online.code, 0) << online.err;
+  const auto e = testsupport::DumpLines(online.out);
+  ASSERT_EQ(e.size(), 3u);
+  EXPECT_TRUE(e[0]["dialog"].is_null());
+  EXPECT_EQ(e[1]["dialog"], "exit");
+  EXPECT_TRUE(e[2]["dialog"].is_null());
+}
+
 TEST_F(GuideScript, AFreshSaveGoesThroughTheStepsAndTheFlagIsWrittenAtTheEnd) {
   const testsupport::GameRun r = Script(
       "dump\ntap buy\ndump\ntap guide\ndump\ntap guide\ndump\nwait 1.7\ndump\nwait 0.2\ndump\nwait 4.9\ndump\n"

@@ -14,7 +14,10 @@ void MemorySaveStore::CommitBatch() {
     Debug::LogError("Save store: CommitBatch without BeginBatch");
     return;
   }
-  if (--batchDepth_ == 0) ++batches_;
+  if (--batchDepth_ > 0) return;
+  ++batches_;
+  if (writesFail_) ++failures_;
+  failing_ = writesFail_;
 }
 
 std::vector<SaveEntry> MemorySaveStore::Entries() const {
@@ -32,6 +35,10 @@ std::optional<SaveValue> MemorySaveStore::Read(std::string_view key) const {
 
 void MemorySaveStore::Write(std::string_view key, const SaveValue& value) {
   ++writes_;
+  if (writesFail_ && batchDepth_ == 0) {
+    ++failures_;
+    failing_ = true;
+  }
   if (keepWriteLog_) written_.emplace_back(key);
   auto it = values_.find(key);
   if (it == values_.end()) values_.emplace(std::string(key), value);

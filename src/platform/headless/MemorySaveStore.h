@@ -24,6 +24,11 @@ class MemorySaveStore : public SaveStore {
   bool ReadOnly() const override { return readOnly_; }
   /// Marks the store as one that stands in for a save folder that cannot be written.
   void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+  /// Stands in for a device whose writes fail (a full disk): while set, every save outside a batch and
+  /// every batch counts as a failure (the values are still kept, as the file store keeps them in
+  /// memory), and Failing() holds until a batch commits with the writes working again.
+  void SetWritesFail(bool fail) { writesFail_ = fail; }
+  bool Failing() const override { return failing_; }
 
   /// Removes every key (does not count as a write).
   void Clear() { values_.clear(); }
@@ -41,4 +46,6 @@ class MemorySaveStore : public SaveStore {
   size_t batches_ = 0;
   bool readOnly_ = false;
   bool keepWriteLog_ = false;
+  bool writesFail_ = false;
+  bool failing_ = false;
 };

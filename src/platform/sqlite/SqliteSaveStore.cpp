@@ -445,6 +445,9 @@ void SqliteSaveStore::BeginBatch() {
   if (batchDepth_++ > 0 || readOnly_) return;
   // The setting cannot change inside a transaction: it goes up before and back down after.
   batchFailed_ = !Exec("PRAGMA synchronous=FULL") || !Exec("BEGIN IMMEDIATE");
+  // What earlier saves could not write goes first, so that this batch retries it.
+  const auto waiting = unsaved_;
+  for (const auto& [key, value] : waiting) Write(key, value);
 }
 
 int SqliteSaveStore::SynchronousSetting() const {
@@ -461,13 +464,22 @@ void SqliteSaveStore::CommitBatch() {
   const bool committed = !batchFailed_ && Exec("COMMIT");
   if (!committed) {
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    Debug::LogError("Save store: a batch of saves to " + path_ + " failed and none of it was stored");
+    Debug::LogError("Save store: a batch of saves to " + path_ +
+                    " failed and none of it was stored; it is kept for this run and tried again with the next batch");
     batchFailed_ = false;
+    ++failures_;
+    for (auto& [key, value] : batchSaves_) unsaved_.insert_or_assign(key, std::move(value));
+  } else {
+    for (const auto& entry : batchSaves_) unsaved_.erase(entry.first);
   }
+  batchSaves_.clear();
   Exec("PRAGMA synchronous=NORMAL");
 }
 
 std::optional<SaveValue> SqliteSaveStore::Read(std::string_view key) const {
+  // A batch that has failed writes nothing more: its later saves are only in batchSaves_.
+  if (batchFailed_)
+    if (auto it = batchSaves_.find(key); it != batchSaves_.end()) return it->second;
   if (auto it = unsaved_.find(key); it != unsaved_.end()) return it->second;
   if (!readStmt_) return std::nullopt;
   sqlite3_bind_text(readStmt_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -497,7 +509,21 @@ void SqliteSaveStore::Write(std::string_view key, const SaveValue& value) {
                     "\" was not stored");
     return;
   }
-  if (batchDepth_ > 0 && batchFailed_) return;  // the batch is lost as a whole; CommitBatch reports it
+  if (batchDepth_ > 0) {
+    batchSaves_.insert_or_assign(std::string(key), value);
+    if (batchFailed_) return;  // the batch fails as a whole; CommitBatch reports it and keeps its saves
+    if (!Put(key, value)) batchFailed_ = true;
+    return;
+  }
+  if (Put(key, value)) {
+    if (auto it = unsaved_.find(key); it != unsaved_.end()) unsaved_.erase(it);
+    return;
+  }
+  unsaved_.insert_or_assign(std::string(key), value);
+  ++failures_;
+}
+
+bool SqliteSaveStore::Put(std::string_view key, const SaveValue& value) {
   const char* typeName = SaveTypeName(value.type());
   sqlite3_bind_text(writeStmt_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   sqlite3_bind_text(writeStmt_, 2, typeName, -1, SQLITE_STATIC);
@@ -513,13 +539,12 @@ void SqliteSaveStore::Write(std::string_view key, const SaveValue& value) {
       break;
   }
   const int rc = sqlite3_step(writeStmt_);
-  if (rc != SQLITE_DONE) {
+  if (rc != SQLITE_DONE)
     Debug::LogError("Save store: cannot save key \"" + std::string(key) + "\" to " + path_ + ": " +
                     sqlite3_errmsg(db_));
-    if (batchDepth_ > 0) batchFailed_ = true;
-  }
   sqlite3_reset(writeStmt_);
   sqlite3_clear_bindings(writeStmt_);
+  return rc == SQLITE_DONE;
 }
 
 std::vector<SaveEntry> SqliteSaveStore::Entries() const {

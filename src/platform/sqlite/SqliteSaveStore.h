@@ -17,6 +17,10 @@
 // Read-only: a store that can be read but not written (read-only mount, a folder without write
 // permission, a full disk) is opened read-only with its progress. Saves then go to memory only, for the
 // rest of the run, and ReadOnly() is true.
+//
+// Failing: a save that fails on a writable store (the disk filled during play) is kept in memory, where
+// reads find it, and Failing() is true; every batch writes what is kept again first, and the first batch
+// that commits ends the state. A failed batch keeps all of its saves the same way.
 
 #include <map>
 #include <memory>
@@ -54,6 +58,7 @@ class SqliteSaveStore : public SaveStore {
   std::optional<SaveValue> Read(std::string_view key) const override;
   void Write(std::string_view key, const SaveValue& value) override;
   bool ReadOnly() const override { return readOnly_; }
+  bool Failing() const override { return !readOnly_ && !unsaved_.empty(); }
 
   const std::string& path() const { return path_; }
   /// SQLite's synchronous setting of the connection as it stands (1 NORMAL, 2 FULL; -1 unknown).
@@ -64,6 +69,8 @@ class SqliteSaveStore : public SaveStore {
   static std::unique_ptr<SqliteSaveStore> OpenReadOnly(const std::string& path, std::string& why);
   bool Prepare();
   bool Exec(const char* sql);
+  /// One row written through the prepared statement; false (logged) when SQLite refused it.
+  bool Put(std::string_view key, const SaveValue& value);
   void ListFile(std::vector<SaveEntry>& out) const;
 
   sqlite3* db_ = nullptr;
@@ -71,8 +78,10 @@ class SqliteSaveStore : public SaveStore {
   bool hasTable_ = false;
   bool batchFailed_ = false;
   bool readOnly_ = false;
-  /// Saves made to a read-only store, which win over the file's values.
+  /// Saves made to a read-only store, or that failed on a writable one; they win over the file's values.
   std::map<std::string, SaveValue, std::less<>> unsaved_;
+  /// The saves of the open batch, kept until it commits or fails.
+  std::map<std::string, SaveValue, std::less<>> batchSaves_;
   sqlite3_stmt* readStmt_ = nullptr;
   sqlite3_stmt* writeStmt_ = nullptr;
 };
