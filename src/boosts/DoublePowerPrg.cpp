@@ -69,6 +69,7 @@ void DoublePowerPrg::StartDoublePowerPrg() {
 void DoublePowerPrg::DrainOver(float seconds) {
   if (!tranPrg) return;
   Tweens::Kill(tranPrg);
+  drainEndsAt_ = Time::time() + seconds;
   DOScaleZ(tranPrg, 0.0f, seconds).SetEase(Ease::Linear).OnComplete([this] { StartPrg(); });
 }
 
@@ -99,3 +100,9 @@ DoublePowerPrg::State DoublePowerPrg::state() const {
 }
 
 float DoublePowerPrg::fill() const { return tranPrg ? tranPrg->localScale().z : 0.0f; }
+
+float DoublePowerPrg::remaining() const {
+  if (state() != State::Running) return 0.0f;
+  const float left = drainEndsAt_ - Time::time();
+  return left > 0.0f ? left : 0.0f;
+}

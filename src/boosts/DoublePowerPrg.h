@@ -72,10 +72,13 @@ class DoublePowerPrg final : public Component {
   State state() const;
   /// Fill level 0..1.
   float fill() const;
+  /// Seconds of scaled time until the running boost's drain ends; 0 when none runs.
+  float remaining() const;
 
  private:
   void PressButton();
   void DrainOver(float seconds);
+  float drainEndsAt_ = 0.0f;
   /// From the tap to the end of the drain (the hazard clears the flag a second before it ends it).
   bool running_ = false;
 };

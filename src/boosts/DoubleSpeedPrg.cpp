@@ -73,6 +73,7 @@ void DoubleSpeedPrg::CloseDoubleSpeedPrg() {
 void DoubleSpeedPrg::DrainOver(float seconds) {
   if (!tranPrg) return;
   Tweens::Kill(tranPrg);
+  drainEndsAt_ = Time::time() + seconds;
   DOScaleZ(tranPrg, 0.0f, seconds).SetEase(Ease::Linear).OnComplete([this] { StartDoubleSpeedPrg(); });
 }
 
@@ -134,3 +135,9 @@ DoubleSpeedPrg::State DoubleSpeedPrg::state() const {
 }
 
 float DoubleSpeedPrg::fill() const { return tranPrg ? tranPrg->localScale().z : 0.0f; }
+
+float DoubleSpeedPrg::remaining() const {
+  if (state() != State::Running) return 0.0f;
+  const float left = drainEndsAt_ - Time::time();
+  return left > 0.0f ? left : 0.0f;
+}

@@ -87,9 +87,12 @@ class DoubleSpeedPrg final : public Component {
   enum class State { Filling, Ready, Running };
   State state() const;
   float fill() const;
+  /// Seconds of scaled time until the running boost's drain ends; 0 when none runs.
+  float remaining() const;
 
  private:
   void PressButton();
   void DrainOver(float seconds);
+  float drainEndsAt_ = 0.0f;
   void SetFill(float f);
 };

@@ -176,8 +176,12 @@ void RandomDel::DelChooseRandomDel() {
   GameObject* place = delType == DelType::DelDizuoTower    ? tDizuo
                       : delType == DelType::DelHebingTower ? tHebing
                                                            : nullptr;
-  if (HebingRect* r = place ? place->GetComponent<HebingRect>() : nullptr)
+  bool box = false;
+  if (HebingRect* r = place ? place->GetComponent<HebingRect>() : nullptr) {
     if (r->tranInTower && r->nTowerLevel > 0) ++BoostStats::towersLostToHazard;
+    box = r->tranInTower && r->nTowerLevel == 0;
+  }
+  if (onDeleted) onDeleted(delType, box, vecSetHitPos);
   switch (delType) {
     case DelType::DelDizuoTower:
       if (DizuoParent::_instance) DizuoParent::_instance->DelRandomChooseDizuoTower(tDizuo);

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include <functional>
+
 #include "engine/engine.h"
 
 class LineRenderer;
@@ -50,6 +52,9 @@ class RandomDel final : public Component {
   GameObject* tHebing = nullptr;
   GameObject* tDizuo = nullptr;
   DelType delType = DelType::DelMoney;
+  /// Told at the deletion what was lost and where (the target's world position); `box` when the
+  /// board item was a tower box. Set by the scene with the hazard's caption (unset: nothing told).
+  std::function<void(DelType, bool box, const Vector3& where)> onDeleted;
   /// Percent thresholds the roll (0..99) is compared with in turn: both candidates exist ...
   int32_t nChanceDizuo = 25;
   int32_t nChanceHebing = 55;

@@ -54,12 +54,20 @@ void Map::PlayFiveMoneyEFX() {
   playFiveMoneyScreenEFX();
   CancelInvoke("StopFiveMoney");
   Invoke("StopFiveMoney", fFiveMoneyTime);
+  fiveMoneyEndsAt_ = Time::time() + fFiveMoneyTime;
   showFiveMoneyOffer();
 }
 
 void Map::ResetMoneyX5Time() {
   CancelInvoke("StopFiveMoney");
   Invoke("StopFiveMoney", fADSMoneyX5Time);
+  fiveMoneyEndsAt_ = Time::time() + fADSMoneyX5Time;
+}
+
+float Map::fiveMoneyRemaining() const {
+  if (!PlayDatas::bIsFiveMoney) return 0.0f;
+  const float left = fiveMoneyEndsAt_ - Time::time();
+  return left > 0.0f ? left : 0.0f;
 }
 
 void Map::StopFiveMoney() {

@@ -45,7 +45,12 @@ class Map final : public Component {
   void PlayFiveMoneyEFX();
   void ResetMoneyX5Time();
   void StopFiveMoney();
+  /// Seconds of scaled time until five-fold money ends; 0 when it does not run.
+  float fiveMoneyRemaining() const;
   Vector3 GetRandomDelMoneyPos() const;
   void RndChooseDelMoney();
   void DisableRandomDelChoose();
+
+ private:
+  float fiveMoneyEndsAt_ = 0.0f;
 };

@@ -25,9 +25,9 @@ constexpr int kPad = static_cast<int>(FontAtlas::kSpread);  // atlas pixels of f
 constexpr int kGap = 1;                                     // empty texels between cells
 
 // Beyond ASCII: what prices, multipliers and captions use.
-constexpr char32_t kExtras[] = {0x00D7 /* × */, 0x2026 /* … */, 0x00B7 /* · */, 0x2022 /* • */,
-                                0x2713 /* ✓ */, 0x00B0 /* ° */, 0x20AC /* € */, 0x2191 /* ↑ */,
-                                0x2193 /* ↓ */, 0x2190 /* ← */, 0x2192 /* → */, 0x221E /* ∞ */};
+constexpr char32_t kExtras[] = {0x00D7 /* × */, 0x2026 /* … */, 0x00B7 /* · */, 0x2022 /* • */, 0x2713 /* ✓ */,
+                                0x00B0 /* ° */, 0x20AC /* € */, 0x2191 /* ↑ */, 0x2193 /* ↓ */, 0x2190 /* ← */,
+                                0x2192 /* → */, 0x221E /* ∞ */, 0x2212 /* − */};
 
 // Exact squared Euclidean distance transform of one row/column (Felzenszwalb & Huttenlocher).
 void Edt1D(const float* f, float* d, int n, int* v, float* z) {

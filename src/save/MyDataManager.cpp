@@ -35,6 +35,7 @@ constexpr const char* kKeyNames[] = {
     "Away",
     "AwayTime",
     "AwayRate",
+    "HazardSeen",
 };
 static_assert(std::size(kKeyNames) == static_cast<size_t>(MyDataManager::kLastKey) + 1);
 
@@ -323,6 +324,8 @@ constexpr KeyRule kRules[] = {
     {DataKey::AwayRate, Scalar<int64_t, 0>,
      [](SaveValue& v, const RuleContext&) { return Clamp<int64_t>(v, 0, PlayDatas::lMaxLongValue); },
      Repaired::InMemory, Written::WhenUsed},
+    // Absent until the hazard has been explained once: a save from before it explains it on its next strike.
+    {DataKey::HazardSeen, Scalar<bool, false>, NoRange, Repaired::InMemory, Written::WhenUsed},
 };
 
 constexpr size_t kKeyCount = static_cast<size_t>(MyDataManager::kLastKey) + 1;
@@ -459,12 +462,18 @@ void MyDataManager::InitAll() {
   take(DataKey::Away, bAway);
   take(DataKey::AwayTime, lAwayTime);
   take(DataKey::AwayRate, lAwayRate);
+  take(DataKey::HazardSeen, bHazardSeen);
   bLoaded_ = true;
 }
 
 // --- at-once operations -------------------------------------------------------------------------
 
 void MyDataManager::SaveGuide() { Store().SaveBool(K(DataKey::Guide), true); }
+
+void MyDataManager::SaveHazardSeen() {
+  bHazardSeen = true;
+  Store().SaveBool(K(DataKey::HazardSeen), true);
+}
 
 int64_t MyDataManager::GetSaveMoney() const { return LoadSound<int64_t>(DataKey::Money); }
 

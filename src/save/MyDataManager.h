@@ -55,8 +55,10 @@ class MyDataManager final : public Component {
     Away,
     AwayTime,
     AwayRate,
+    /// Whether the player has been told once what sets the hazard off (shown on its first strike).
+    HazardSeen,
   };
-  static constexpr DataKey kLastKey = DataKey::AwayRate;
+  static constexpr DataKey kLastKey = DataKey::HazardSeen;
   static const char* KeyName(DataKey key);
   /// The type a key is stored as.
   static SaveType KeyType(DataKey key);
@@ -93,6 +95,7 @@ class MyDataManager final : public Component {
   int32_t nSpeedUpgradeLevel = 0;
   int32_t nOfferUpgradeLevel = 0;
   bool bIsGuide = false;
+  bool bHazardSeen = false;
   bool bVolume = true;
   bool bShadow = true;
   /// Earnings while away (an option, off by default): the switch, the UTC second of the last
@@ -114,6 +117,8 @@ class MyDataManager final : public Component {
   void InitAll();
 
   void SaveGuide();
+  /// Records at once that the hazard has been explained, so that the explanation never shows again.
+  void SaveHazardSeen();
   void SetDizuoTowerData(int32_t nDizuoIndex, int32_t nTowerIndex);
   void SetHebingTowerData(int32_t nHebingIndex, int32_t nTowerIndex);
   int64_t GetSaveMoney() const;

@@ -6,6 +6,8 @@
 #include "board/HebingRect.h"
 #include "board/MergeBusyCue.h"
 #include "board/BuyButtonView.h"
+#include "boosts/HazardCaption.h"
+#include "boosts/RandomDel.h"
 #include "combat/HealthLabelLayout.h"
 #include "combat/Map.h"
 #include "combat/MoneyPickupCue.h"
@@ -19,6 +21,7 @@
 #include "engine/ui.h"
 #include "scene/ShellScene.h"
 #include "scene/UIBuild.h"
+#include "screens/BoostChips.h"
 #include "screens/TopBar.h"
 
 namespace {
@@ -129,6 +132,83 @@ void BuildBuyButton(World& world, Transform* root, const SceneNode& n, const Sce
   cue->fShakeCycles = rf.Float("shakeCycles", 0.5f, 20.0f);
   cue->fShakeTime = rf.Float("shakeTime", 0.01f, 5.0f);
   holder->SetActive(true);
+}
+
+/// The chips of the running boosts, in a row under the top bar (`top`: canvas units from the screen's
+/// top edge to the bar's lower edge).
+void BuildBoostChips(World& world, Transform* root, const SceneNode& n, float top) {
+  GameObject* row = Make(world, "BoostChips", root);
+  row->SetActive(false);
+  row->AddComponent<UIPanel>()->depth = n.Int("depth", 0, 10000);
+  const Vector2 size = n.Vec2("size");
+  auto* anchor = row->AddComponent<UIAnchor>();
+  anchor->side = UIPivot::Top;
+  anchor->offset = Vector2(0.0f, -(top + n.Float("gap", 0.0f, 200.0f) + size.y * 0.5f));
+  anchor->Apply();
+  auto* chips = row->AddComponent<BoostChips>();
+  chips->fWidth = size.x;
+  chips->fGap = n.Float("spacing", 0.0f, 200.0f);
+  const char* keys[BoostChips::kKinds] = {"power", "speed", "money"};
+  for (int k = 0; k < BoostChips::kKinds; ++k) {
+    const SceneNode c = n[keys[k]];
+    BoostChips::Chip& chip = chips->chips[static_cast<size_t>(k)];
+    chip.obj = Make(world, keys[k], row->transform());
+    AddSprite(chip.obj, "button", size, c.Col("color"), 0);
+    GameObject* text = Make(world, "Label", chip.obj->transform(), {0, 2});
+    chip.label = AddLabel(text, n["text"], "", 1);
+    chip.label->overflow = UILabelOverflow::ShrinkContent;
+    chip.label->width = size.x - 24.0f;
+    chip.label->height = size.y - 8.0f;
+    chip.strName = c.Str("label");
+    chip.obj->SetActive(false);
+  }
+  row->SetActive(true);
+}
+
+/// The caption of what the hazard took, told by the hazard at each deletion (`top`: canvas units kept
+/// free from the screen's top edge).
+void BuildHazardCaption(World& world, Transform* root, const SceneNode& n, float top) {
+  GameObject* host = world.Find("RandomDel");
+  RandomDel* del = host ? host->GetComponent<RandomDel>() : nullptr;
+  if (!del) return;
+  GameObject* g = Make(world, "HazardCaption", root);
+  g->SetActive(false);
+  auto* cap = world.CreateGameObject("HazardCaptionHost")->AddComponent<HazardCaption>();
+  g->AddComponent<UIPanel>()->depth = n.Int("depth", 0, 10000);
+  const Vector2 plate = n.Vec2("plateSize");
+  cap->objRoot = g;
+  cap->sprPlate = AddSprite(g, "button", plate, n.Col("plateColor"), 0);
+  cap->lblCaption = AddLabel(Make(world, "Caption", g->transform(), {0, 2}), n["text"], "", 1);
+  cap->lblCaption->overflow = UILabelOverflow::ShrinkContent;
+  cap->lblCaption->width = plate.x - 30.0f;
+  cap->lblCaption->height = plate.y - 10.0f;
+  const SceneNode ex = n["explain"];
+  const float exW = ex.Float("wrapWidth", 10.0f, 4000.0f);
+  GameObject* exObj = Make(world, "Explain", g->transform(), {0, -(plate.y * 0.5f + ex.Float("gap", 0.0f, 200.0f))});
+  UISprite* exPlate =
+      AddSprite(exObj, "button", {exW + 40.0f, ex.Float("plateHeight", 20.0f, 600.0f)}, n.Col("plateColor"), 0);
+  exPlate->pivot = UIPivot::Top;
+  UILabel* exLabel =
+      AddLabel(Make(world, "Text", exObj->transform(), {0, -exPlate->height * 0.5f}), ex, ex.Str("text"), 1);
+  exLabel->overflow = UILabelOverflow::ShrinkContent;
+  exLabel->width = exW;
+  exLabel->height = exPlate->height - 16.0f;
+  cap->lblExplain = exLabel;
+  // The explanation's own widget is the line; its object (with the plate) is what shows or hides.
+  cap->lblExplain->width = exW;
+  cap->strTowerLost = n["texts"].Str("tower");
+  cap->strBoxLost = n["texts"].Str("box");
+  cap->strMoneyLost = n["texts"].Str("money");
+  cap->strPowerLost = n["texts"].Str("power");
+  cap->strSpeedLost = n["texts"].Str("speed");
+  cap->fShowTime = n.Float("showTime", 0.2f, 20.0f);
+  cap->fExplainTime = n.Float("explainTime", 0.2f, 60.0f);
+  cap->fFade = n.Float("fade", 0.0f, 5.0f);
+  cap->fRise = n.Float("rise", 0.0f, 400.0f);
+  cap->fAbove = n.Float("above", -400.0f, 400.0f);
+  cap->fEdge = n.Float("edge", 0.0f, 200.0f);
+  cap->fTopReserved = top;
+  del->onDeleted = [cap](RandomDel::DelType t, bool box, const Vector3& at) { cap->Show(t, box, at); };
 }
 
 /// The cues that answer touches and events (see the components for what each one shows).
@@ -247,6 +327,10 @@ void BuildHudScene(World& world, const SceneData& data) {
     top->fPulseScale = tb.Float("pulseScale", 1.0f, 2.0f);
     top->fPulseTime = tb.Float("pulseTime", 0.02f, 2.0f);
     bar->SetActive(true);
+    BuildBoostChips(world, root->transform, hud["boostChips"], banner + barHeight);
+    const SceneNode chips = hud["boostChips"];
+    BuildHazardCaption(world, root->transform, hud["hazardCaption"],
+                       banner + barHeight + chips.Float("gap") + chips.Vec2("size").y);
   }
 
   // --- the enemies' health labels ---------------------------------------------------------------------

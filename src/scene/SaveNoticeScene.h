@@ -13,7 +13,9 @@ inline constexpr const char* kSaveNoticeName = "SaveNotice";
 /// The section's values, read and checked whether or not the notice is shown.
 struct SaveNoticeLook {
   int depth = 0;
-  Vector2 pos, size;
+  /// Canvas units from the top edge to the strip's top: the banner strip, the top bar and a gap.
+  float topOffset = 0.0f;
+  Vector2 size;
   Color background;
   std::string text;
   uibuild::LabelLook label;

@@ -29,7 +29,7 @@ namespace fuzz {
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr int kDataKeys = static_cast<int>(MyDataManager::DataKey::Guide) + 1;
+constexpr int kDataKeys = static_cast<int>(MyDataManager::kLastKey) + 1;
 
 /// One folder per process under the temp folder, removed at exit. A function-local static: it is
 /// made on the first input, after every registry the game fills at start-up, so it goes first at

@@ -78,6 +78,39 @@ TEST_P(TopBarScreens, SitsUnderTheBannerInsideTheScreen) {
   EXPECT_GE(widgets, 6) << "two pills with an icon and a figure each";
 }
 
+// The notice of a store that cannot be saved hangs below the bar: the coin and money figures stay in
+// sight on every phone shape.
+TEST_P(TopBarScreens, TheSaveNoticeLeavesTheCountersUncovered) {
+  const PhoneScreen s = GetParam();
+  MemorySaveStore store;
+  store.SetReadOnly(true);
+  testsupport::PlayWorld pw(store);
+  testsupport::UseScreen(pw, s);
+  pw.Frames(1);
+  GameObject* bar = pw.world().Find("UI Root/TopBar");
+  GameObject* strip = pw.world().Find("UI Root/SaveNotice/Strip");
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(strip, nullptr);
+  ASSERT_TRUE(strip->activeInHierarchy());
+  const UIWidget* panel = strip->GetComponent<UIWidget>();
+  ASSERT_NE(panel, nullptr);
+  const UIRect notice = panel->uiRect();
+  std::vector<Transform*> all{bar->transform()};
+  for (size_t i = 0; i < all.size(); ++i)
+    for (int c = 0; c < all[i]->childCount(); ++c) all.push_back(all[i]->GetChild(c));
+  int checked = 0;
+  for (Transform* t : all) {
+    const UIWidget* w = t->gameObject->GetComponent<UIWidget>();
+    if (!w) continue;
+    ++checked;
+    const UIRect r = w->uiRect();
+    const bool overlap = r.xMin < notice.xMax && notice.xMin < r.xMax && r.yMin < notice.yMax && notice.yMin < r.yMax;
+    EXPECT_FALSE(overlap) << testsupport::Name(s) << ": the notice covers " << t->gameObject->name << " (notice y "
+                          << notice.yMin << ".." << notice.yMax << ", widget y " << r.yMin << ".." << r.yMax << ")";
+  }
+  EXPECT_GE(checked, 6);
+}
+
 INSTANTIATE_TEST_SUITE_P(Phones, TopBarScreens, ::testing::ValuesIn(testsupport::kPhoneScreens),
                          [](const ::testing::TestParamInfo<PhoneScreen>& i) { return testsupport::Name(i.param); });
 

@@ -45,6 +45,11 @@ void TowerIcon(UICanvas& c, int level) {
   c.Fill([&](UIVec2 p) { return glm::length((p - UIVec2(W * 0.5f, W * 0.84f)) / UIVec2(1.0f, 0.32f)) - W * 0.34f; },
          Color(0.0f, 0.0f, 0.0f, 0.18f));
   MeshIcon::Paint(c, TowerModels::BuildTower(lv).mesh);
+  // The level in a small tag at the foot, so that two levels of one shape tell apart at a glance
+  // (the offers show two icons side by side, the unlock notice one with no other number).
+  const UIVec2 tag(W * 0.80f, W * 0.86f);
+  c.Fill([&](UIVec2 p) { return uisdf::Box(p, tag, UIVec2(W * 0.17f, W * 0.12f), W * 0.1f); }, kInk);
+  c.Text(std::to_string(lv), W * 0.22f, tag.x, tag.y, Color(1), kInk, 0);
 }
 
 void Emblem(UICanvas& c, int band) {

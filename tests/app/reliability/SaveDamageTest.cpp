@@ -51,6 +51,7 @@ SaveValue Held(const MyDataManager& d, DataKey key) {
     case DataKey::Away: return SaveValue(d.GetAway());
     case DataKey::AwayTime: return SaveValue(d.GetAwayTime());
     case DataKey::AwayRate: return SaveValue(d.GetAwayRate());
+    case DataKey::HazardSeen: return SaveValue(d.bHazardSeen);
   }
   return {};
 }
