@@ -14,6 +14,7 @@
 #include <span>
 
 #include <ifaddrs.h>
+#include <sys/stat.h>
 #include <net/if.h>
 
 namespace {
@@ -823,7 +824,14 @@ void Debug::LogError(std::string_view msg) { Write("error: ", msg); }
 void Debug::SetLogFile(const std::string& path) {
   LogState& s = ::Log();
   if (s.file.is_open()) s.file.close();
-  if (!path.empty()) s.file.open(path, std::ios::app);
+  if (path.empty()) return;
+  // Appended to only as a regular file: opening a FIFO in its place would block the game for good.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    std::cerr << "mergelanes: the log " << path << " is not a regular file; logging to stderr only\n";
+    return;
+  }
+  s.file.open(path, std::ios::app);
 }
 void Debug::SetCapture(std::vector<std::string>* lines) { ::Log().capture = lines; }
 void Debug::SetEchoToStderr(bool echo) { ::Log().echo = echo; }

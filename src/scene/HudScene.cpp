@@ -17,6 +17,7 @@
 #include "engine/particles.h"
 #include "engine/render.h"
 #include "core/CameraFit.h"
+#include "core/OverlayStack.h"
 #include "engine/text3d.h"
 #include "engine/ui.h"
 #include "scene/ShellScene.h"
@@ -353,6 +354,21 @@ void BuildHudScene(World& world, const SceneData& data) {
     const FadeNotice notice =
         AddFadeNotice(world, root->transform, "PlayBoardFull", bf, {0, bf.Float("playY", -2000.0f, 2000.0f)});
     HebingParent::_instance->onBoardFull = [notice] { ShowFadeNotice(notice); };
+  }
+
+  // --- one layout rule for the cards, hints and notices over the play field ----------------------------
+  if (root) {
+    const SceneNode ov = hud["overlays"];
+    auto* stack = Make(world, "OverlayStack", root->transform)->AddComponent<OverlayStack>();
+    const SceneNode chips = hud["boostChips"];
+    stack->fTop =
+        banner + barHeight + chips.Float("gap", 0.0f, 200.0f) + chips.Vec2("size").y + ov.Float("topGap", 0.0f, 400.0f);
+    stack->fGap = ov.Float("gap", 0.0f, 400.0f);
+    stack->vecLaneThird = Vector3(0.0f, 0.0f, ov.Float("laneThirdZ", -100.0f, 200.0f));
+    // Overlays a scene may lack (the save notice shows only on a read-only store) are skipped.
+    const SceneNode order = ov["order"];
+    for (size_t i = 0; i < order.size(); ++i)
+      if (GameObject* g = world.Find("UI Root/" + order[i].Str())) stack->lstOverlays.push_back(g);
   }
 
   // --- the camera fit ------------------------------------------------------------------------------

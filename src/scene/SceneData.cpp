@@ -215,7 +215,7 @@ Color SceneNode::Col() const {
 std::vector<float> SceneNode::Floats(const std::string& key) const {
   SceneNode n = (*this)[key];
   std::vector<float> out;
-  for (size_t i = 0; i < n.size(); ++i) out.push_back(n[i].Float());
+  for (size_t i = 0; i < n.size(); ++i) out.push_back(n[i].Coordinate());
   return out;
 }
 

@@ -59,6 +59,7 @@ class SceneNode {
   /// "#rrggbb", "#rrggbbaa" or [r, g, b(, a)] with channels 0..1.
   Color Col() const;
   Color Col(const std::string& key) const { return (*this)[key].Col(); }
+  /// A list of numbers, each within +-kCanvasExtent like the elements of Vec2 and Vec3.
   std::vector<float> Floats(const std::string& key) const;
 
   const nlohmann::json& json() const { return *value_; }

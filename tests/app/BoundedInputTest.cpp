@@ -85,6 +85,21 @@ TEST_F(BoundedInputTest, ScriptsThatCannotBeRunAreRefusedQuicklyWithTheirLine) {
   }
 }
 
+// The files the game keeps beside its store, each replaced by a FIFO nobody opens: none may block.
+TEST_F(BoundedInputTest, FifosInThePlaceOfTheSaveFoldersFilesNeverBlock) {
+  for (const char* name : {"log.txt", "analytics.jsonl", "rating.json"}) {
+    const fs::path f = dir / "save" / name;
+    std::error_code ec;
+    fs::remove(f, ec);
+    ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0) << name;
+    const auto t0 = std::chrono::steady_clock::now();
+    // Offline: the no-network analytics event is sent within the first minute of play.
+    EXPECT_EQ(Exec("--headless --network offline --seconds 70", "timeout -s KILL 60"), 0) << name << ": " << Err();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30)) << name;
+    fs::remove(f, ec);
+  }
+}
+
 TEST_F(BoundedInputTest, AScriptWithinTheBoundsRuns) {
   std::ofstream(dir / "s.txt") << "wait 1\ntap screen:0,0\ntap screen:1079,1919\n"
                                << std::string(4000, '#') << "\nquit\n";

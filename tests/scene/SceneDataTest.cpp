@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "scene/SceneData.h"
 #include "support/TempDir.h"
@@ -92,6 +93,8 @@ TEST(SceneDataParse, CoordinatesAndSizesHaveSaneRanges) {
   EXPECT_THROW(s.Vec2("size"), SceneDataError);
   EXPECT_THROW(s.UISize("size"), SceneDataError);
   EXPECT_THROW(s.Vec3("v3"), SceneDataError);
+  EXPECT_THROW(s.Floats("pos"), SceneDataError);
+  EXPECT_EQ(s.Floats("ok3"), (std::vector<float>{360.0f, -90.0f, 0.0f}));
   EXPECT_EQ(s.Vec2("ok2"), Vector2(-4096.0f, 4096.0f));
   EXPECT_EQ(s.Vec3("ok3"), Vector3(360.0f, -90.0f, 0.0f));
   try {
