@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libgl-dev libgl1-mesa-dri libglm-dev
   libbullet-dev libsqlite3-dev nlohmann-json3-dev libcli11-dev libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth xdotool
   clang  # the fuzz harnesses (libFuzzer)
 )
 

@@ -13,6 +13,7 @@
 #include "platform/sim/SimAdService.h"
 #include "platform/sim/SimRatingService.h"
 #include "scene/AdsScene.h"
+#include "scene/BalanceData.h"
 #include "engine/random.h"
 #include "engine/render.h"
 #include "engine/savestore.h"
@@ -25,10 +26,21 @@ GameSession::GameSession(Options options) : options_(std::move(options)) {
   data_ = SceneData::Load(options_.assetsDir);
   // Every mode checks the same scene data: also the parts that only a window or a read-only store shows.
   CheckSceneData(data_, options_.screenWidth, options_.screenHeight);
+  // After the scene's own data, so that an error there is the one reported.
+  BalanceTables::SetCurrent(ReadBalanceTables(
+      options_.tablesFile.empty() ? (std::filesystem::path(options_.assetsDir) / "balance.json").string()
+                                  : options_.tablesFile));
   std::error_code ec;
   std::filesystem::create_directories(options_.saveDir, ec);
   Debug::SetLogFile((std::filesystem::path(options_.saveDir) / "log.txt").string());
-  store_ = SqliteSaveStore::Open(options_.saveDir);
+  if (options_.startingSave) {
+    auto memory = std::make_unique<MemorySaveStore>();
+    for (const SaveEntry& e : *options_.startingSave) memory->Write(e.key, e.value);
+    memory->SetReadOnly(options_.startingSaveReadOnly);
+    store_ = std::move(memory);
+  } else {
+    store_ = SqliteSaveStore::Open(options_.saveDir);
+  }
   if (!store_) {
     // The reason is logged; the game still plays, and the player is told that nothing will be kept.
     auto memory = std::make_unique<MemorySaveStore>();
@@ -37,13 +49,16 @@ GameSession::GameSession(Options options) : options_(std::move(options)) {
   }
   SaveStores::SetCurrent(store_.get());
   Random::InitState(options_.seed);
+  // One answer for the whole session: the loading scene and the play scene see the same network.
+  if (options_.network != "online" && options_.network != "offline")
+    options_.network = Application::ProbeMachineNetwork() == NetworkReachability::NotReachable ? "offline" : "online";
   const std::filesystem::path dir(options_.saveDir);
   ads_ = std::make_unique<SimAdService>(SimAdService::FillFromName(options_.ads).value_or(SimAdService::Fill::Sim),
                                         SimAdService::Config{});
   Ads::SetCurrent(ads_.get());
   analytics_ = std::make_unique<JsonlAnalytics>((dir / "analytics.jsonl").string());
   Analytics::SetCurrent(analytics_.get());
-  rating_ = std::make_unique<SimRatingService>((dir / "rating.json").string());
+  rating_ = std::make_unique<SimRatingService>((dir / "rating.json").string(), options_.ratingClock);
   Rating::SetCurrent(rating_.get());
 }
 
@@ -63,10 +78,10 @@ void GameSession::BuildWorld(bool play) {
   world_ = std::make_unique<World>();
   quitSent_ = false;
   world_->SetScreenSize(options_.screenWidth, options_.screenHeight);
-  if (options_.network == "online") world_->SetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
-  else if (options_.network == "offline") world_->SetReachability(NetworkReachability::NotReachable);
-  else world_->SetReachability(Application::ProbeMachineNetwork());
+  world_->SetReachability(options_.network == "offline" ? NetworkReachability::NotReachable
+                                                        : NetworkReachability::ReachableViaLocalAreaNetwork);
   world_->System<InputSystem>().SetBackend(&combined_);
+  world_->System<InputSystem>().SetTap(tap_);
   inPlay_ = play;
   justBuilt_ = true;
   if (play && options_.beforePlayScene) {
@@ -93,9 +108,12 @@ void GameSession::Frame(float dt) {
     return;
   }
   justBuilt_ = false;
+  ++frames_;
+  if (observer_) observer_->BeforeFrame(*this, dt);
   // The services' own clocks run on real time, and their events arrive before the frame's work.
   ads_->Pump(dt);
   world_->Tick(dt);
+  if (observer_) observer_->AfterFrame(*this);
   if (world_->quitRequested()) {
     Quit();
     return;
@@ -112,6 +130,7 @@ void GameSession::RunFor(float seconds) {
 void GameSession::Quit() {
   if (!world_ || quitSent_) return;
   quitSent_ = true;
+  if (observer_) observer_->BeforeQuit(*this);
   world_->RequestQuit();
   world_->SendQuit();
 }
@@ -127,3 +146,9 @@ void GameSession::SetScreenSize(int w, int h) {
 }
 
 void GameSession::SetInputBackend(InputBackend* backend) { combined_.window = backend; }
+
+void GameSession::SetObserver(FrameObserver* observer, InputTap* tap) {
+  observer_ = observer;
+  tap_ = tap;
+  if (world_) world_->System<InputSystem>().SetTap(tap_);
+}

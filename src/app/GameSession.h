@@ -7,9 +7,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/input.h"
+#include "engine/savestore.h"
 #include "scene/SceneData.h"
 
 class SimAdService;
@@ -18,13 +20,27 @@ class Camera;
 class RatingService;
 class SaveStore;
 
+class GameSession;
+
+/// Follows a session frame by frame (a recording of play, or the check of one being replayed).
+class FrameObserver {
+ public:
+  virtual ~FrameObserver() = default;
+  /// Before the frame's work, with the frame's time step in real seconds.
+  virtual void BeforeFrame(GameSession& session, float dt) = 0;
+  /// After the frame's work, before a scene switch or the quit it may have asked for.
+  virtual void AfterFrame(GameSession& session) = 0;
+  /// Just before the quit notification goes out.
+  virtual void BeforeQuit(GameSession& session) = 0;
+};
+
 class GameSession {
  public:
   struct Options {
     std::string assetsDir;
     std::string saveDir;
     uint64_t seed = 1;
-    /// "auto" probes the machine; "online" / "offline" force the answer.
+    /// "auto" probes the machine once, when the session opens; "online" / "offline" force the answer.
     std::string network = "auto";
     /// The simulated ad networks: "sim" (timed fill), "always" (an advert whenever none is shown) or
     /// "never".
@@ -39,6 +55,15 @@ class GameSession {
     /// Runs once, just before the play scene is first built (e.g. to wait for a sound device being
     /// opened meanwhile: clips are made for the backend present when the scene is built).
     std::function<void()> beforePlayScene;
+    /// When set, the game plays on these stored values in memory instead of the save folder's store
+    /// (a replay starts from the save its recording started from, and writes nothing back).
+    std::optional<std::vector<SaveEntry>> startingSave;
+    /// With startingSave: play as on a store that cannot be written.
+    bool startingSaveReadOnly = false;
+    /// The balance tables' file; empty: balance.json of the assets folder.
+    std::string tablesFile;
+    /// Unix seconds for the rating service's limits; empty: the system clock.
+    std::function<int64_t()> ratingClock;
   };
 
   /// Loads the scene data (throws SceneDataError), opens the save store and the services of the save
@@ -73,6 +98,12 @@ class GameSession {
   void OnBeforePlayScene(std::function<void()> fn) { options_.beforePlayScene = std::move(fn); }
   /// Input backend of a window; null returns to scripted input only.
   void SetInputBackend(InputBackend* backend);
+  /// Not owned; null stops the reports. `tap` also sees every input event of every scene.
+  void SetObserver(FrameObserver* observer, InputTap* tap);
+  /// The store the game plays on (the save folder's, or the starting save's in memory).
+  const SaveStore& store() const { return *store_; }
+  /// Frames run up to now, over every scene.
+  uint64_t frames() const { return frames_; }
 
  private:
   void BuildWorld(bool play);
@@ -96,6 +127,9 @@ class GameSession {
     InputBackend* window = nullptr;
   };
   CombinedInput combined_{scripted_};
+  FrameObserver* observer_ = nullptr;
+  InputTap* tap_ = nullptr;
+  uint64_t frames_ = 0;
   bool inPlay_ = false;
   bool justBuilt_ = false;
   bool quitSent_ = false;

@@ -3,12 +3,12 @@
 // the game's random stream), so that two runs can be compared for the same game at a glance. What only
 // shows (camera, sound, effects) is left out: runs that differ in those must give the same hash.
 
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
 
+#include "app/Fnv.h"
 #include "app/GameSession.h"
 #include "app/ScriptRunner.h"
 #include "board/BoardTargets.h"
@@ -20,19 +20,8 @@
 
 namespace {
 
-struct Fnv {
-  uint64_t h = 0xcbf29ce484222325ull;
-  void Add(uint64_t v) {
-    for (int i = 0; i < 8; ++i) {
-      h ^= (v >> (8 * i)) & 0xffu;
-      h *= 0x100000001b3ull;
-    }
-  }
-  void Add(float f) { Add(static_cast<uint64_t>(std::bit_cast<uint32_t>(f))); }
-};
-
 void AddDump(GameSession&, nlohmann::ordered_json& j) {
-  Fnv f;
+  Fnv64 f;
   f.Add(static_cast<uint64_t>(PlayDatas::lAllMoney));
   MyDataManager* data = MyDataManager::_instance;
   f.Add(static_cast<uint64_t>(data ? data->GetCoin() : 0));

@@ -23,6 +23,8 @@
 #include "scene/SceneData.h"
 
 #include "app/Bot.h"
+#include "app/ReplayPlayer.h"
+#include "app/ReplayRecorder.h"
 #include "app/CombatLoad.h"
 #include "app/QuitSignals.h"
 #include "app/ScriptRunner.h"
@@ -55,6 +57,59 @@ struct Flags {
   bool yes = false;
   int frames = 0;
   std::string load;
+  std::string record;
+  std::string tables;
+  std::string replay;
+  bool replayWindow = false;
+  double replaySpeed = 1.0;
+};
+
+/// A recording asked for with --record may run as long as the play does (up to what a replay may hold).
+constexpr uint64_t kRecordLimit = 512ull << 20;
+/// The replay kept of every play in a window: enough for hours of play, small enough to attach.
+constexpr uint64_t kLastPlayLimit = 32ull << 20;
+constexpr const char* kLastPlayName = "last-play.replay";
+constexpr const char* kPreviousPlayName = "previous-play.replay";
+
+/// The recording of a session, when one is asked for (--record) or kept by default (window play).
+class Recording {
+ public:
+  /// Before the session is made. `keepLastPlay`: record into the save folder when --record is absent.
+  Recording(const Flags& f, const std::string& saveDir, bool keepLastPlay, GameSession::Options& o) {
+    std::string path = f.record;
+    uint64_t limit = kRecordLimit;
+    explicit_ = !path.empty();
+    if (!explicit_ && keepLastPlay) {
+      // The play before this one stays beside it, so that a play that ended badly can still be sent
+      // after the game was started again.
+      const std::filesystem::path dir(saveDir);
+      std::error_code ec;
+      std::filesystem::rename(dir / kLastPlayName, dir / kPreviousPlayName, ec);
+      path = (dir / kLastPlayName).string();
+      limit = kLastPlayLimit;
+    }
+    if (path.empty()) return;
+    recorder_ = std::make_unique<ReplayRecorder>(path, limit);
+    recorder_->Prepare(o);
+  }
+  /// After the session is made. False (with a message) when --record cannot write its file.
+  bool Attach(GameSession& session) {
+    if (!recorder_ || recorder_->Attach(session)) return true;
+    if (explicit_) {
+      std::cerr << "mergelanes: cannot write the replay " << recorder_->path() << "\n";
+      return false;
+    }
+    Debug::LogWarning("cannot write the replay of this play to " + recorder_->path() + "; playing without it");
+    recorder_.reset();
+    return true;
+  }
+  void Finish(GameSession& session) {
+    if (recorder_) recorder_->Finish(session);
+  }
+
+ private:
+  std::unique_ptr<ReplayRecorder> recorder_;
+  bool explicit_ = false;
 };
 
 /// A window's process keeps its heap tight: the software rasteriser's threads need no arena each,
@@ -112,6 +167,7 @@ GameSession::Options SessionOptions(const Flags& f, const std::string& assets, i
   if (f.away >= 0) o.awaySeconds = f.away;
   o.screenWidth = w;
   o.screenHeight = h;
+  o.tablesFile = f.tables;
   return o;
 }
 
@@ -183,6 +239,46 @@ int RunLoadInWindow(const Flags& f, const std::string& assets, int w, int h) {
   return shot ? 0 : 1;
 }
 
+/// `replay FILE [--window [--speed N]]`.
+int RunReplayCommand(const Flags& f, const std::string& assets) {
+  ReplayRun run;
+  run.path = f.replay;
+  run.assetsDir = assets;
+  std::unique_ptr<Display> display;
+  auto start = std::chrono::steady_clock::now();
+  double due = 0.0;
+  if (f.replayWindow) {
+    // The window only shows the replay: its own pointer and keys are not fed to the game.
+    run.onSession = [&display, &start](GameSession& session) {
+      PrepareDisplay();
+      display =
+          OpenDisplay(session.options().screenWidth, session.options().screenHeight, "Merge Lanes (replay)", false);
+      start = std::chrono::steady_clock::now();
+    };
+    run.afterFrame = [&display, &start, &due, &f](GameSession& session, float dt) {
+      if (!display || !display->PumpEvents(session.world())) return false;
+      if (!session.sceneJustBuilt()) display->Render(session.world());
+      due += static_cast<double>(dt) / f.replaySpeed;
+      std::this_thread::sleep_until(
+          start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(due)));
+      return true;
+    };
+  } else {
+    ParticleSimulator::SetVisualSimulation(false);
+  }
+  try {
+    const int code = RunReplay(run, std::cout, std::cerr);
+    if (f.replayWindow && !display) {
+      std::cerr << "mergelanes: no display could be opened (run under xvfb-run, or drop --window)\n";
+      return 1;
+    }
+    return code;
+  } catch (const SceneDataError& e) {
+    std::cerr << "mergelanes: bad scene data: " << e.what() << "\n";
+    return 2;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -196,11 +292,13 @@ int main(int argc, char** argv) {
     a->add_option("--network", f.network, "auto | online | offline")
         ->check(CLI::IsMember({"auto", "online", "offline"}));
     a->add_option("--ads", f.ads, "sim | always | never")->check(CLI::IsMember({"sim", "always", "never"}));
+    a->add_option("--tables", f.tables, "Balance tables file (default: balance.json of the assets)");
     a->add_option("--away", f.away,
                   "With earnings while away switched on: start as if SECONDS had passed since the last quit")
         ->check(CLI::Range(0.0, 31.0 * 86400.0));
   };
   common(&app);
+  app.add_option("--record", f.record, "Record this play into a replay file (see `replay`)");
   // Headless runs see a screen of this size too, so the camera fit and touch positions match a window's.
   app.add_option("--size", f.size, "Screen size WxH, of the window or of a headless run (default 540x960)");
   app.add_flag("--headless", f.headless, "Run without a window, as fast as the CPU allows");
@@ -228,6 +326,13 @@ int main(int argc, char** argv) {
   common(sim);
   sim->add_option("--seconds", f.seconds, "Game seconds to play")->required()->check(GameSeconds());
   sim->add_option("--report", f.report, "Write the JSON report here")->required();
+  sim->add_option("--record", f.record, "Record this play into a replay file (see `replay`)");
+
+  CLI::App* replay = app.add_subcommand("replay", "Play a recorded game again and check it matches the recording");
+  replay->add_option("file", f.replay, "The replay file (see --record)")->required();
+  replay->add_flag("--window", f.replayWindow, "Play it visibly, at the recorded pace");
+  replay->add_option("--speed", f.replaySpeed, "With --window: this many times the recorded pace")
+      ->check(CLI::Range(0.05, 1000.0));
 
   CLI::App* save = app.add_subcommand("save", "Inspect or wipe the save store");
   save->require_subcommand(1);
@@ -254,6 +359,7 @@ int main(int argc, char** argv) {
   const std::string saveDir = f.saveDir.empty() ? DefaultSaveDir() : f.saveDir;
   if (*show) return RunSaveShow(saveDir, std::cout, std::cerr);
   if (*reset) return RunSaveReset(saveDir, f.yes, std::cin, std::cout);
+  if (*replay) return RunReplayCommand(f, AssetsOrDie(argv[0]));
 
   int w = 540, h = 960;
   if (!ParseSize(f.size, w, h)) {
@@ -280,21 +386,34 @@ int main(int argc, char** argv) {
   // Without a window nobody sees particles move: keep their births and lifetimes, skip their motion.
   if (f.headless || *sim) ParticleSimulator::SetVisualSimulation(false);
   try {
-    if (*sim) {
-      GameSession session(SessionOptions(f, assets, w, h));
-      session.Start();
-      return RunSim(session, static_cast<float>(f.seconds), f.report);
-    }
-    if (f.headless) {
-      GameSession session(SessionOptions(f, assets, w, h));
-      return RunHeadless(session, f);
+    if (*sim || f.headless) {
+      GameSession::Options o = SessionOptions(f, assets, w, h);
+      Recording recording(f, saveDir, false, o);
+      GameSession session(o);
+      if (!recording.Attach(session)) return 2;
+      int code = 0;
+      if (*sim) {
+        session.Start();
+        code = RunSim(session, static_cast<float>(f.seconds), f.report);
+      } else {
+        code = RunHeadless(session, f);
+      }
+      recording.Finish(session);
+      return code;
     }
     if (!f.load.empty()) return RunLoadInWindow(f, assets, w, h);
     TightenHeapForWindow();
     GameSession::Options o = SessionOptions(f, assets, w, h);
     o.withLoadingScene = true;
+    // Play in a window keeps its replay in the save folder; review sheets and screenshots are no play.
+    const bool play = f.gallery.empty() && f.screenshot.empty() && f.frames <= 0;
+    std::unique_ptr<Recording> recording;
+    if (f.gallery.empty()) recording = std::make_unique<Recording>(f, saveDir, play, o);
     GameSession session(o);
-    return RunWindow(session, f, w, h);
+    if (recording && !recording->Attach(session)) return 2;
+    const int code = RunWindow(session, f, w, h);
+    if (recording) recording->Finish(session);
+    return code;
   } catch (const SceneDataError& e) {
     std::cerr << "mergelanes: bad scene data: " << e.what() << "\n";
     return 2;

@@ -4,6 +4,7 @@
 #include "core/CappedMath.h"
 #include "combat/CombatStats.h"
 #include "combat/Enemy.h"
+#include "core/BalanceTables.h"
 #include "core/PlayDatas.h"
 #include "core/PoolNames.h"
 #include "core/PoolsManager.h"
@@ -31,7 +32,8 @@ void EnemyCreater::InitAll() {
     lEnemyHealt = data->GetEnemyHealt();
   }
   fTowerBoxTime = Time::time();
-  fTowerBoxCreateNeedTime = static_cast<float>(Random::Range(35, 120));
+  const BalanceTables& t = BalanceTables::Current();
+  fTowerBoxCreateNeedTime = static_cast<float>(Random::Range(t.towerBoxSecondsMin, t.towerBoxSecondsMax));
   ResetCreateSPEnemyChance();
 }
 
@@ -43,7 +45,9 @@ void EnemyCreater::ResetCreateSPEnemyChance() {
 void EnemyCreater::GameStartCreateEnemy() { Invoke("CreateEnemy", 0.5f); }
 
 void EnemyCreater::DrawHealth() {
-  lEHTemp = capped::TruncToLong(Random::Range(1.0f, 3.0f) * static_cast<float>(lEnemyHealt));
+  const BalanceTables& t = BalanceTables::Current();
+  lEHTemp =
+      capped::TruncToLong(Random::Range(t.enemyHealthDrawMin, t.enemyHealthDrawMax) * static_cast<float>(lEnemyHealt));
 }
 
 void EnemyCreater::Spawn(int lane, const std::string& poolName, int64_t health, const Vector3& at) {
@@ -59,6 +63,7 @@ void EnemyCreater::Spawn(int lane, const std::string& poolName, int64_t health, 
 
 void EnemyCreater::CreateEnemy() {
   PlayDatas* play = PlayDatas::_instance;
+  const BalanceTables& t = BalanceTables::Current();
   const int lanes = static_cast<int>(tranCreatePos.size());
   for (int i = 0; i < lanes; ++i) {
     if (Random::Range(0, 100) >= kLaneChancePercent) continue;
@@ -68,31 +73,32 @@ void EnemyCreater::CreateEnemy() {
       DrawHealth();
       PlayDatas::lCoinKillEnemyCount = 0;
       if (play) play->ResetCoinNeedKillEnemy();
-      Spawn(i, PoolNames::CoinEnemy, capped::MulCapped(lEHTemp, 6), at);
+      Spawn(i, PoolNames::CoinEnemy, capped::MulCapped(lEHTemp, t.coinEnemyMultiplier), at);
       continue;
     }
     if (PlayDatas::lMoneyX5KillEnemyCount >= PlayDatas::lMoneyX5NeedKillEnemy) {
       DrawHealth();
       PlayDatas::lMoneyX5KillEnemyCount = 0;
       if (play) play->ResetMoneyX5NeedKillEnemy();
-      Spawn(i, PoolNames::FiveMoneyEnemy, capped::MulCapped(lEHTemp, 5), at);
+      Spawn(i, PoolNames::FiveMoneyEnemy, capped::MulCapped(lEHTemp, t.fiveMoneyEnemyMultiplier), at);
       continue;
     }
     const float now = Time::time();
     if (now - fTowerBoxTime > fTowerBoxCreateNeedTime && boardHasFreePlace()) {
-      fTowerBoxCreateNeedTime = static_cast<float>(Random::Range(35, 120));
+      fTowerBoxCreateNeedTime = static_cast<float>(Random::Range(t.towerBoxSecondsMin, t.towerBoxSecondsMax));
       fTowerBoxTime = now;
       DrawHealth();
       if (ADSManager::_instance && ADSManager::_instance->GetVideoReady())
-        Spawn(i, PoolNames::EnemyTowerBox4, capped::MulCapped(lEHTemp, 6), at);
-      else Spawn(i, PoolNames::EnemyTowerBox2, capped::MulCapped(lEHTemp, 3), at);
+        Spawn(i, PoolNames::EnemyTowerBox4, capped::MulCapped(lEHTemp, t.towerBox4Multiplier), at);
+      else Spawn(i, PoolNames::EnemyTowerBox2, capped::MulCapped(lEHTemp, t.towerBox2Multiplier), at);
       continue;
     }
     if (PlayDatas::nUnlockMaxTowerIndex >= nCreateGrowEnemyLevel && Random::Range(0, 100) < nCreateGrowEnemyChance &&
         play && !play->CheckGrowEnemyRoundHaveBigEnemy(at)) {
       const int r3 = Random::Range(0, 100);
       DrawHealth();
-      Spawn(i, r3 >= 50 ? PoolNames::GrowUpEnemy : PoolNames::GrowDownEnemy, capped::MulCapped(lEHTemp, 4), at);
+      Spawn(i, r3 >= 50 ? PoolNames::GrowUpEnemy : PoolNames::GrowDownEnemy,
+            capped::MulCapped(lEHTemp, t.growEnemyMultiplier), at);
       continue;
     }
     DrawHealth();
@@ -111,8 +117,9 @@ void EnemyCreater::CreateEnemy() {
     if (!(play && play->CheckBigEnemyRoundHaveGrowEnemy(at))) {
       bCanCreateBigEnemy = false;
       nBigEnemyCreateCount = 0;
-      lEHTemp = capped::TruncToLong(Random::Range(3.0f, 5.0f) * static_cast<float>(lEnemyHealt));
-      Spawn(nBigTempPosIndex, PoolNames::BigEnemy, capped::MulCapped(lEHTemp, 5), at);
+      lEHTemp = capped::TruncToLong(Random::Range(t.bigEnemyHealthDrawMin, t.bigEnemyHealthDrawMax) *
+                                    static_cast<float>(lEnemyHealt));
+      Spawn(nBigTempPosIndex, PoolNames::BigEnemy, capped::MulCapped(lEHTemp, t.bigEnemyMultiplier), at);
     }
   }
 
@@ -130,10 +137,11 @@ void EnemyCreater::LevelUpEnemy() {
   MyDataManager* data = MyDataManager::_instance;
   if (!data) return;
   lLevelUp = data->GetEnemyLevel();
+  const BalanceTables& t = BalanceTables::Current();
   int64_t health;
-  if (lLevelUp == 0) health = 2;
-  else if (lLevelUp == 1) health = 20;
-  else health = capped::TruncToLong(static_cast<float>(lEnemyHealt) * 2.55f);
+  if (lLevelUp == 0) health = t.enemyHealthLevel0;
+  else if (lLevelUp == 1) health = t.enemyHealthLevel1;
+  else health = capped::TruncToLong(static_cast<float>(lEnemyHealt) * t.enemyHealthGrowth);
   lEnemyHealt = health;
   data->SetEnemyHeatl(lEnemyHealt);
   data->SetEnemyLevel(lLevelUp);
@@ -145,9 +153,10 @@ void EnemyCreater::LevelDownEnemy() {
   if (!data) return;
   const int64_t level = data->GetEnemyLevel();
   lLevelUp = level < 0 ? 0 : level;
-  const int64_t quotient = capped::TruncToLong(static_cast<float>(lEnemyHealt) / 2.55f);
+  const BalanceTables& t = BalanceTables::Current();
+  const int64_t quotient = capped::TruncToLong(static_cast<float>(lEnemyHealt) / t.enemyHealthGrowth);
   lEnemyHealt = quotient;
-  if (lLevelUp == 1) lEnemyHealt = 8;
+  if (lLevelUp == 1) lEnemyHealt = t.enemyHealthDownToLevel1;
   else if (lLevelUp == 0 || quotient <= 0) lEnemyHealt = 1;
   data->SetEnemyHeatl(lEnemyHealt);
   data->SetEnemyLevel(lLevelUp);

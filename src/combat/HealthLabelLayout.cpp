@@ -16,17 +16,7 @@ constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 
 Vector2 HealthLabelLayout::BoxPx(std::string_view text, float emPx) {
   const FontAtlas& font = FontAtlas::Shared();
-  float widest = 0.0f;
-  int lines = 0;
-  size_t start = 0;
-  while (start <= text.size()) {
-    const size_t end = std::min(text.find(' ', start), text.size());
-    widest = std::max(widest, font.LineWidth(text.substr(start, end - start), emPx, FontStyle::Bold));
-    ++lines;
-    start = end + 1;
-  }
-  const float h = font.Ascent(emPx) + font.Descent(emPx) + static_cast<float>(lines - 1) * font.LineHeight(emPx);
-  return {widest, h};
+  return {font.LineWidth(text, emPx, FontStyle::Bold), font.Ascent(emPx) + font.Descent(emPx)};
 }
 
 void HealthLabelLayout::LateUpdate() {
@@ -68,7 +58,8 @@ void HealthLabelLayout::Layout(const Camera* cam) {
       const float worldPerPx = 2.0f * s.z * tanHalf / static_cast<float>(h);
       const float scale = std::max(1e-4f, t->transform->lossyScale().y);
       t->characterSize = emPx * worldPerPx / scale;
-      t->spaceBreaksLine = true;
+      // One line: a figure and its unit ("26.9 K") read as one number only when they stay together.
+      t->spaceBreaksLine = false;
       t->outlineWidth = fOutline;
       t->outlineColor = colOutline;
       t->anchor = TextAnchor::LowerCenter;
@@ -76,7 +67,9 @@ void HealthLabelLayout::Layout(const Camera* cam) {
       const Vector2 box = BoxPx(t->text, emPx);
       for (int row = 0; row < std::max(1, nRows) && !placed; ++row) {
         const float lift = static_cast<float>(row) * (box.y + gapPx);
-        Rect r{s.x - box.x * 0.5f - gapPx * 0.5f, s.y + lift, s.x + box.x * 0.5f + gapPx * 0.5f, s.y + lift + box.y};
+        // Padded by half the gap on every side, so that two placed labels are a gap apart both ways.
+        Rect r{s.x - box.x * 0.5f - gapPx * 0.5f, s.y + lift - gapPx * 0.5f, s.x + box.x * 0.5f + gapPx * 0.5f,
+               s.y + lift + box.y + gapPx * 0.5f};
         bool free = r.y1 <= topPx;
         for (const Rect& o : rects_)
           if (free && o.Overlaps(r)) {

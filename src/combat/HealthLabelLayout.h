@@ -2,9 +2,11 @@
 // Keeps the enemies' health labels legible and apart. Every frame, for each living enemy, front
 // enemies first:
 // - the label is sized to a fixed height on the screen (`fEmSize` canvas units for its em box,
-//   whatever the enemy's distance), stacks a figure over its unit ("61.2" over "B") and has a dark rim;
+//   whatever the enemy's distance), keeps a figure and its unit on one line ("61.2 B") and has a dark rim;
 // - it takes the first free place of `nRows` heights above the enemy (row 0 right above it, each
-//   further row one label higher), so neighbouring lanes alternate instead of running together;
+//   further row one label higher), so neighbouring lanes alternate instead of running together, and
+//   stays at least `fGap` from every other label both across and up and down, so that two figures
+//   never read as one;
 // - a label that finds no free place below the top strip (`fTopReserved`) is hidden for that frame: the enemies nearest the player keep
 //   theirs, and no two labels ever overlap.
 // Nothing is laid out while nobody sees the frame (headless runs).
@@ -41,7 +43,7 @@ class HealthLabelLayout final : public Component {
   /// Lays the labels out now, seen from `cam` (the main camera when null).
   void Layout(const Camera* cam = nullptr);
 
-  /// Size in pixels of a label's block of text at em box `emPx` (every space a line break).
+  /// Size in pixels of a label's one line of text at em box `emPx`.
   static Vector2 BoxPx(std::string_view text, float emPx);
   /// Pixels of the em box on a screen `screenWidth` pixels wide.
   float EmPx(int screenWidth) const { return fEmSize * static_cast<float>(screenWidth) / fCanvasWidth; }

@@ -10,85 +10,6 @@
 #include "engine/physics.h"
 #include "engine/random.h"
 
-const int64_t PlayDatas::lTowerNeedMoney[51] = {100LL,
-                                                2976LL,
-                                                4731LL,
-                                                7192LL,
-                                                10788LL,
-                                                21577LL,
-                                                34091LL,
-                                                64433LL,
-                                                99228LL,
-                                                163726LL,
-                                                253775LL,
-                                                408578LL,
-                                                731356LL,
-                                                1411517LL,
-                                                2413695LL,
-                                                3644680LL,
-                                                7034232LL,
-                                                11817510LL,
-                                                23162321LL,
-                                                38449453LL,
-                                                75360928LL,
-                                                119070267LL,
-                                                189321725LL,
-                                                293448674LL,
-                                                513535181LL,
-                                                837062345LL,
-                                                1489970974LL,
-                                                2652148334LL,
-                                                4535173652LL,
-                                                8979643832LL,
-                                                17510305473LL,
-                                                32394065125LL,
-                                                49562919642LL,
-                                                82274446606LL,
-                                                134107347968LL,
-                                                207866389350LL,
-                                                315956911813LL,
-                                                477094936838LL,
-                                                782435696414LL,
-                                                1377086825690LL,
-                                                2162026316333LL,
-                                                3372761053480LL,
-                                                5868604233055LL,
-                                                10446115534839LL,
-                                                17758396409227LL,
-                                                29301354075225LL,
-                                                47468193601864LL,
-                                                72151654274834LL,
-                                                117607196467980LL,
-                                                214045097571724LL,
-                                                355314861969062LL};
-
-const int64_t PlayDatas::lTowerPower[51] = {
-    8LL,           15LL,           24LL,          33LL,          53LL,          107LL,
-    158LL,         261LL,          386LL,         689LL,         996LL,         1623LL,
-    2636LL,        5823LL,         8624LL,        14391LL,       26791LL,       39288LL,
-    88216LL,       152334LL,       241148LL,      371892LL,      697785LL,      858088LL,
-    1731359LL,     2291742LL,      4311300LL,     6984198LL,     12070754LL,    21285245LL,
-    37899903LL,    75171605LL,     100037869LL,   171028331LL,   360838102LL,   468205434LL,
-    697891503LL,   747112231LL,    1278142127LL,  2072195267LL,  2915723426LL,  6704723520LL,
-    11277996675LL, 12464543245LL,  31788229708LL, 32331069461LL, 61188141836LL, 69952921234LL,
-    78624077581LL, 318075151108LL, 394654004552LL};
-
-const float PlayDatas::fTowerSpeed[50] = {0.50f, 0.48f, 0.43f, 0.50f, 0.50f, 0.48f, 0.45f, 0.47f, 0.46f, 0.45f,
-                                          0.45f, 0.45f, 0.42f, 0.44f, 0.38f, 0.34f, 0.34f, 0.39f, 0.39f, 0.34f,
-                                          0.32f, 0.37f, 0.32f, 0.34f, 0.29f, 0.29f, 0.31f, 0.32f, 0.23f, 0.25f,
-                                          0.26f, 0.29f, 0.21f, 0.22f, 0.23f, 0.26f, 0.19f, 0.20f, 0.15f, 0.18f,
-                                          0.16f, 0.16f, 0.21f, 0.19f, 0.17f, 0.11f, 0.11f, 0.10f, 0.09f, 0.08f};
-
-const int32_t PlayDatas::nBuyTowerNeedCoin[50] = {5,  7,  9,  11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31, 33,  35, 37,
-                                                  39, 41, 43, 45, 47, 49, 51, 53, 55, 57, 59, 61, 63, 65, 67,  69, 71,
-                                                  73, 75, 77, 79, 81, 83, 85, 87, 89, 91, 93, 95, 97, 99, 101, 103};
-
-const float PlayDatas::fTowerPowerUIUse[51] = {
-    1.50f,  1.88f,  3.48f,  4.85f,  6.46f,  8.47f,  9.95f,  11.60f, 13.08f, 14.87f, 16.31f, 17.94f, 19.57f,
-    21.78f, 23.26f, 24.93f, 26.79f, 28.25f, 30.50f, 32.23f, 33.81f, 35.35f, 37.23f, 38.46f, 40.47f, 41.80f,
-    43.68f, 45.30f, 47.03f, 48.79f, 50.57f, 52.56f, 53.89f, 55.60f, 57.71f, 59.00f, 60.49f, 61.56f, 63.27f,
-    64.90f, 66.30f, 68.60f, 70.28f, 71.39f, 73.94f, 74.96f, 76.85f, 77.99f, 79.12f, 83.16f, 84.40f};
-
 void PlayDatas::Awake() {
   _instance = this;
   for (auto& lane : lstTranLine) lane.reserve(64);
@@ -267,6 +188,12 @@ bool PlayDatas::CheckBigEnemyRoundHaveGrowEnemy(const Vector3& vecPos) const {
   return Physics::CheckBox(vecPos, Vector3(3.2f), Quat::Identity(), 1 << layer);
 }
 
-void PlayDatas::ResetCoinNeedKillEnemy() { lCoinNeedKillEnemy = Random::Range(300, 700); }
+void PlayDatas::ResetCoinNeedKillEnemy() {
+  const BalanceTables& t = BalanceTables::Current();
+  lCoinNeedKillEnemy = Random::Range(t.coinEnemyKillsMin, t.coinEnemyKillsMax);
+}
 
-void PlayDatas::ResetMoneyX5NeedKillEnemy() { lMoneyX5NeedKillEnemy = Random::Range(1500, 2300); }
+void PlayDatas::ResetMoneyX5NeedKillEnemy() {
+  const BalanceTables& t = BalanceTables::Current();
+  lMoneyX5NeedKillEnemy = Random::Range(t.fiveMoneyEnemyKillsMin, t.fiveMoneyEnemyKillsMax);
+}

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/BalanceTables.h"
 #include "core/Hook.h"
 #include "engine/engine.h"
 
@@ -49,12 +50,12 @@ class PlayDatas final : public Component {
   static inline float fOffer = 1.0f;
   static inline float fEnemyMoveSpeedTime = 1.0f;
 
-  // Balance tables, by tower level index (level shown = index + 1).
-  static const int64_t lTowerNeedMoney[51];
-  static const int64_t lTowerPower[51];
-  static const float fTowerSpeed[50];
-  static const int32_t nBuyTowerNeedCoin[50];
-  static const float fTowerPowerUIUse[51];
+  // Balance tables, by tower level index (level shown = index + 1): views of BalanceTables::Current().
+  static inline const std::array<int64_t, 51>& lTowerNeedMoney = BalanceTables::Current().towerPrice;
+  static inline const std::array<int64_t, 51>& lTowerPower = BalanceTables::Current().towerPower;
+  static inline const std::array<float, 50>& fTowerSpeed = BalanceTables::Current().towerSpeed;
+  static inline const std::array<int32_t, 50>& nBuyTowerNeedCoin = BalanceTables::Current().towerCoinPrice;
+  static inline const std::array<float, 51>& fTowerPowerUIUse = BalanceTables::Current().towerPowerBar;
 
   /// What a start of play takes from the save store.
   struct Saved {

@@ -29,13 +29,23 @@ bool Input::GetKeyDown(KeyCode key) {
 }
 
 void InputSystem::Press(Vector2 p) {
+  if (tap_) tap_->OnInput(InputKind::Press, p);
   position_ = p;
   if (!held_) pendingDown_ = true;
 }
-void InputSystem::Move(Vector2 p) { position_ = p; }
+void InputSystem::Move(Vector2 p) {
+  if (tap_) tap_->OnInput(InputKind::Move, p);
+  position_ = p;
+}
 void InputSystem::Release(Vector2 p) {
+  if (tap_) tap_->OnInput(InputKind::Release, p);
   position_ = p;
   pendingUp_ = true;
+}
+
+void InputSystem::Back() {
+  if (tap_) tap_->OnInput(InputKind::Back, Vector2(0.0f));
+  backDown_ = true;
 }
 
 void InputSystem::OnPlatformEvents(float) {

@@ -9,6 +9,18 @@
 
 enum class KeyCode { Escape };
 
+/// What a backend reports: a press, a move or a release of the primary pointer, or the back key.
+enum class InputKind { Press, Move, Release, Back };
+
+/// Sees every input event the moment a backend reports it to the input state, whatever the backend
+/// (a window's pointer, scripted touches, the bot): the one place a recording of play listens at.
+class InputTap {
+ public:
+  virtual ~InputTap() = default;
+  /// `screen` is in screen pixels, origin bottom left; (0, 0) for the back key.
+  virtual void OnInput(InputKind kind, Vector2 screen) = 0;
+};
+
 struct Input {
   static bool GetMouseButtonDown(int button);
   static bool GetMouseButton(int button);
@@ -31,11 +43,13 @@ class InputSystem : public WorldSystem {
  public:
   void SetBackend(InputBackend* backend) { backend_ = backend; }
   InputBackend* backend() const { return backend_; }
+  /// Not owned; null stops the reports.
+  void SetTap(InputTap* tap) { tap_ = tap; }
 
   void Press(Vector2 screen);
   void Move(Vector2 screen);
   void Release(Vector2 screen);
-  void Back() { backDown_ = true; }
+  void Back();
 
   bool down() const { return down_; }
   bool held() const { return held_; }
@@ -47,6 +61,7 @@ class InputSystem : public WorldSystem {
 
  private:
   InputBackend* backend_ = nullptr;
+  InputTap* tap_ = nullptr;
   bool down_ = false, held_ = false, up_ = false;
   bool pendingDown_ = false, pendingUp_ = false;
   bool backDown_ = false, backDownFrame_ = false;
@@ -57,7 +72,7 @@ class InputSystem : public WorldSystem {
 /// release are seen on different frames as a finger would make them.
 class ScriptedInput : public InputBackend {
  public:
-  enum class Kind { Press, Move, Release, Back };
+  using Kind = InputKind;
   struct Event {
     Kind kind;
     Vector2 pos;

@@ -127,12 +127,13 @@ std::string Clamp(SaveValue& value, int64_t lo, int64_t hi) {
   return "is " + Num(was) + ", outside " + Num(lo) + ".." + Num(hi) + "; using " + Num(v);
 }
 
-/// Base health of enemy level L on the level-up rule: 1 at level 0, 20 at level 1, then x 2.55 per level
-/// in single precision. `start1` is the health at level 1.
+/// Base health of enemy level L on the level-up rule of the balance tables (by default 1 at level 0, 20
+/// at level 1, then x 2.55 per level in single precision). `start1` is the health at level 1.
 int64_t HealthChain(int64_t level, int64_t start1) {
   if (level <= 0) return kDefaultEnemyHealt;
   int64_t h = start1;
-  for (int64_t l = 2; l <= level; ++l) h = capped::TruncToLong(static_cast<float>(h) * 2.55f);
+  const float growth = BalanceTables::Current().enemyHealthGrowth;
+  for (int64_t l = 2; l <= level; ++l) h = capped::TruncToLong(static_cast<float>(h) * growth);
   return h;
 }
 
@@ -142,11 +143,13 @@ int64_t HealthChain(int64_t level, int64_t start1) {
 /// the health is recomputed from the level.
 std::string RepairHealth(SaveValue& value, const RuleContext& c) {
   int64_t& v = std::get<int64_t>(value.value);
-  const int64_t lo = c.enemyLevel <= 0 ? 1 : std::max<int64_t>(1, HealthChain(c.enemyLevel, 8) / 8);
-  const int64_t hi = capped::MulCapped(HealthChain(std::max<int64_t>(c.enemyLevel, 1), 20), 4);
+  const BalanceTables& t = BalanceTables::Current();
+  const int64_t lo =
+      c.enemyLevel <= 0 ? 1 : std::max<int64_t>(1, HealthChain(c.enemyLevel, t.enemyHealthDownToLevel1) / 8);
+  const int64_t hi = capped::MulCapped(HealthChain(std::max<int64_t>(c.enemyLevel, 1), t.enemyHealthLevel1), 4);
   if (v >= lo && v <= hi) return {};
   const int64_t was = v;
-  v = HealthChain(c.enemyLevel, 20);
+  v = HealthChain(c.enemyLevel, t.enemyHealthLevel1);
   return "is " + Num(was) + ", outside " + Num(lo) + ".." + Num(hi) + " for enemy level " + Num(c.enemyLevel) +
          "; recomputed from the level: " + Num(v);
 }
@@ -226,7 +229,8 @@ SaveValue MoneyPrices() {
 }
 
 SaveValue CoinPrices() {
-  return SaveValue(std::vector<int32_t>(PlayDatas::nBuyTowerNeedCoin, PlayDatas::nBuyTowerNeedCoin + kLevels));
+  return SaveValue(
+      std::vector<int32_t>(PlayDatas::nBuyTowerNeedCoin.begin(), PlayDatas::nBuyTowerNeedCoin.begin() + kLevels));
 }
 
 SaveValue LockStates() {

@@ -45,15 +45,14 @@ struct Drawn {
   float x0, y0, x1, y1;
 };
 
-/// Where a label is drawn, from its characterSize, offset and text (spaces break lines).
+/// Where a label is drawn, from its characterSize, offset and text (one line).
 Drawn DrawnRect(const Camera& cam, const TextMesh& t) {
   const Vector3 s = cam.WorldToScreenPoint(t.transform->position());
   const float tanHalf = std::tan(cam.fieldOfView * 0.5f * 3.14159265f / 180.0f);
   const float pxPerWorld = static_cast<float>(cam.pixelHeight()) / (2.0f * s.z * tanHalf);
   const float em = t.characterSize * t.transform->lossyScale().y * pxPerWorld;
-  std::string lines = t.text;
-  std::replace(lines.begin(), lines.end(), ' ', '\n');
-  const Vector2 box = FontAtlas::Shared().Measure(lines, em, t.fontStyle, t.lineSpacing);
+  EXPECT_FALSE(t.spaceBreaksLine) << "a figure and its unit stay on one line";
+  const Vector2 box = FontAtlas::Shared().Measure(t.text, em, t.fontStyle, t.lineSpacing);
   const float x = s.x + t.offset.x * em, y = s.y + t.offset.y * em;
   return {em, x - box.x * 0.5f, y, x + box.x * 0.5f, y + box.y};
 }
@@ -111,12 +110,14 @@ TEST_P(HealthLabels, FullLanesOfTheLongestFiguresNeverOverlapAndStayReadable) {
       drawn.push_back(d);
     }
   EXPECT_GE(shown, 8) << what;
+  // Apart by a visible gap (at least 6 px on a 540-wide screen) across or up and down, never touching.
+  const float gap = 6.0f * static_cast<float>(c.screen.w) / 540.0f;
   for (size_t i = 0; i < drawn.size(); ++i)
     for (size_t j = i + 1; j < drawn.size(); ++j) {
       const Drawn& a = drawn[i];
       const Drawn& b = drawn[j];
-      const bool overlap = a.x0 < b.x1 - 0.01f && b.x0 < a.x1 - 0.01f && a.y0 < b.y1 - 0.01f && b.y0 < a.y1 - 0.01f;
-      EXPECT_FALSE(overlap) << what << ": labels " << i << " and " << j;
+      const float apartX = std::max(b.x0 - a.x1, a.x0 - b.x1), apartY = std::max(b.y0 - a.y1, a.y0 - b.y1);
+      EXPECT_GE(std::max(apartX, apartY), gap - 0.01f) << what << ": labels " << i << " and " << j;
     }
   EXPECT_EQ(layout->hiddenCount() + shown, 64);
 }

@@ -220,14 +220,14 @@ TEST_F(SaveRangeTest, ValuesNoPlayProducesAreRepairedFromTheValuesThatAgree) {
        [](MyDataManager& d) { return static_cast<int64_t>(d.lstNDizuoTowerIndex.size()); }, 5, "DizuoTowerIndex"},
       {"a coin price off the steps of 2 from its first price",
        [](MemorySaveStore& s) {
-         std::vector<int32_t> v(PlayDatas::nBuyTowerNeedCoin, PlayDatas::nBuyTowerNeedCoin + 50);
+         std::vector<int32_t> v(PlayDatas::nBuyTowerNeedCoin.begin(), PlayDatas::nBuyTowerNeedCoin.end());
          v[0] = 2139095040;
          s.SaveIntList("BuyTowerCoin", v);
        },
        [](MyDataManager& d) { return d.GetLstBuyTowerCoin(0); }, 5, "BuyTowerCoin"},
       {"a coin price after two purchases",
        [](MemorySaveStore& s) {
-         std::vector<int32_t> v(PlayDatas::nBuyTowerNeedCoin, PlayDatas::nBuyTowerNeedCoin + 50);
+         std::vector<int32_t> v(PlayDatas::nBuyTowerNeedCoin.begin(), PlayDatas::nBuyTowerNeedCoin.end());
          v[0] = 9;
          s.SaveIntList("BuyTowerCoin", v);
        },
