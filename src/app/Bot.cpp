@@ -41,7 +41,7 @@ void RegisterReportContributor(const std::string& name, ReportContributor fn) {
   Contributors().push_back({name, std::move(fn)});
 }
 
-Bot::Bot(GameSession& session) : session_(session), ads_(session), menu_(session) {}
+Bot::Bot(GameSession& session, Profile profile) : session_(session), profile_(profile), ads_(session), menu_(session) {}
 
 const HebingRect* Bot::Place(int place) {
   return place < 10 ? BoardTargets::Slot(place) : BoardTargets::Base(place - 10);
@@ -212,7 +212,7 @@ void Bot::Decide() {
     return;
   }
   // A visit to the menu owns the touches while it runs.
-  if (pending_ == Action::None && menu_.Think(ads_.visiting())) return;
+  if (pending_ == Action::None && profile_ != Profile::Idle && menu_.Think(ads_.visiting())) return;
   // Between decisions with nothing to score there is nothing to look at: the board is read only when
   // an action's outcome is due or the next decision is.
   if (pending_ == Action::None && session_.world().time() < nextThink_) return;
@@ -227,6 +227,7 @@ void Bot::Decide() {
     nextThink_ = session_.world().time() + kThinkInterval;
     return;
   }
+  if (profile_ == Profile::Idle) return;
   if (ads_.Think()) {
     settle_ = 1;
     nextThink_ = session_.world().time() + kThinkInterval;

@@ -36,7 +36,11 @@ class Bot {
     int highest_level = 0;
   };
 
-  explicit Bot(GameSession& session);
+  /// How the bot plays: `Steady` as described above; `Idle` taps only what the tutorial asks, then
+  /// leaves the game running untouched.
+  enum class Profile { Steady, Idle };
+
+  explicit Bot(GameSession& session, Profile profile = Profile::Steady);
   /// Call once before every frame: checks the last action's outcome and starts the next one.
   void Think();
   /// The longest stretch of game seconds, up to `now`, in which the bot queued no touch or key.
@@ -71,6 +75,7 @@ class Bot {
   void Decide();
 
   GameSession& session_;
+  Profile profile_;
   BotAds ads_;
   Counts counts_;
   Action pending_ = Action::None;

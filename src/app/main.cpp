@@ -2,6 +2,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -15,6 +18,8 @@
 #include <iostream>
 #include <vector>
 
+#include "app/BalanceCommand.h"
+#include "app/BalanceTrace.h"
 #include "app/GameSession.h"
 #include "app/SaveCommand.h"
 #include "engine/display.h"
@@ -32,6 +37,8 @@
 #include "app/StartupClock.h"
 #include "effects/art/AppIcon.h"
 #include "engine/png.h"
+
+extern char** environ;
 
 namespace {
 
@@ -58,6 +65,8 @@ struct Flags {
   int frames = 0;
   std::string load;
   std::string record;
+  BalanceCommand balance;
+  BalanceTraceRun trace;
   std::string tables;
   std::string replay;
   bool replayWindow = false;
@@ -239,6 +248,34 @@ int RunLoadInWindow(const Flags& f, const std::string& assets, int w, int h) {
   return shot ? 0 : 1;
 }
 
+/// `balance`: the runs, then the pictures from their files (scripts/balance_report.py beside the assets).
+int RunBalance(Flags& f, const std::string& assets) {
+  f.balance.assetsDir = assets;
+  f.balance.executable = std::filesystem::read_symlink("/proc/self/exe").string();
+  const int code = RunBalanceCommand(f.balance, std::cout, std::cerr);
+  if (code != 0) return code;
+  const std::filesystem::path script = std::filesystem::path(assets) / ".." / "scripts" / "balance_report.py";
+  const std::string tables =
+      f.balance.tables.empty() ? (std::filesystem::path(assets) / "balance.json").string() : f.balance.tables;
+  // Debian's own interpreter first: that is where Debian's matplotlib is installed.
+  const std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+  std::vector<std::string> args = {python, script.string(), f.balance.out, tables};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  int status = 0;
+  if (!std::filesystem::exists(script) ||
+      posix_spawnp(&pid, python.c_str(), nullptr, nullptr, argv.data(), environ) != 0 || waitpid(pid, &status, 0) < 0 ||
+      !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::cerr << "mergelanes: the pictures could not be drawn (" << script.string()
+              << " needs python3 with matplotlib: scripts/balance.sh installs it); the CSV files are written\n";
+    return 1;
+  }
+  std::cout << "balance: report in " << (std::filesystem::path(f.balance.out) / "index.html").string() << "\n";
+  return 0;
+}
+
 /// `replay FILE [--window [--speed N]]`.
 int RunReplayCommand(const Flags& f, const std::string& assets) {
   ReplayRun run;
@@ -334,6 +371,24 @@ int main(int argc, char** argv) {
   replay->add_option("--speed", f.replaySpeed, "With --window: this many times the recorded pace")
       ->check(CLI::Range(0.05, 1000.0));
 
+  CLI::App* balance =
+      app.add_subcommand("balance", "The bot on several seeds in parallel: curves, milestones, pictures");
+  balance->add_option("--seeds", f.balance.seeds, "Seeds, e.g. 1-6 or 1,3,5 (default 1-6)");
+  balance->add_option("--hours", f.balance.hours, "Game hours a run (default 10)");
+  balance->add_option("--out", f.balance.out, "Folder of the report")->required();
+  balance->add_option("--players", f.balance.players, "Player profiles, comma-separated: steady, idle");
+  balance->add_option("--tables", f.balance.tables, "Balance tables file (default: balance.json of the assets)");
+  balance->add_option("--jobs", f.balance.jobs, "Parallel runs (default: the cores this process may use)")
+      ->check(CLI::Range(1, 256));
+  // One run of `balance`, in a process of its own.
+  CLI::App* balanceRun = app.add_subcommand("balance-run", "");
+  balanceRun->group("");
+  common(balanceRun);
+  balanceRun->add_option("--hours", f.trace.hours)->required();
+  balanceRun->add_option("--player", f.trace.player)->required();
+  balanceRun->add_option("--curves", f.trace.curvesPath)->required();
+  balanceRun->add_option("--milestones", f.trace.milestonesPath)->required();
+
   CLI::App* save = app.add_subcommand("save", "Inspect or wipe the save store");
   save->require_subcommand(1);
   CLI::App* show = save->add_subcommand("show", "Print every stored key as KEY TYPE VALUE");
@@ -360,6 +415,7 @@ int main(int argc, char** argv) {
   if (*show) return RunSaveShow(saveDir, std::cout, std::cerr);
   if (*reset) return RunSaveReset(saveDir, f.yes, std::cin, std::cout);
   if (*replay) return RunReplayCommand(f, AssetsOrDie(argv[0]));
+  if (*balance) return RunBalance(f, AssetsOrDie(argv[0]));
 
   int w = 540, h = 960;
   if (!ParseSize(f.size, w, h)) {
@@ -384,8 +440,14 @@ int main(int argc, char** argv) {
   // The drawing benchmark has no session to quit: there the window system's own handling stays.
   if (f.load.empty()) InstallQuitSignals();
   // Without a window nobody sees particles move: keep their births and lifetimes, skip their motion.
-  if (f.headless || *sim) ParticleSimulator::SetVisualSimulation(false);
+  if (f.headless || *sim || *balanceRun) ParticleSimulator::SetVisualSimulation(false);
   try {
+    if (*balanceRun) {
+      f.trace.seed = f.seed;
+      GameSession session(SessionOptions(f, assets, w, h));
+      session.Start();
+      return RunBalanceTrace(session, f.trace, std::cerr);
+    }
     if (*sim || f.headless) {
       GameSession::Options o = SessionOptions(f, assets, w, h);
       Recording recording(f, saveDir, false, o);

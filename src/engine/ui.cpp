@@ -438,7 +438,9 @@ void UISystem::BuildDrawList(int screenW, int screenH, UIDrawList& out) {
     for (Transform* ch : r->transform->children())
       Traverse(ch, Matrix4x4(1.0f), 1.0f, 0, 0, UIRect::Everything(), {0, 0}, w);
   }
-  std::stable_sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
+  // Every item has its own traversal order, so the key is total and an unstable sort gives the same
+  // list; unlike a stable sort it needs no buffer, so the frame allocates nothing.
+  std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.panelDepth != b.panelDepth) return a.panelDepth < b.panelDepth;
     if (a.panelOrder != b.panelOrder) return a.panelOrder < b.panelOrder;
     if (a.widgetDepth != b.widgetDepth) return a.widgetDepth < b.widgetDepth;
