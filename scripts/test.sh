@@ -52,3 +52,8 @@ timed run_tests ci-asan
 # leak, timeout or sanitizer report fails the run and prints the input. scripts/fuzz.sh runs one longer.
 stage "fuzz: save_bytes, save_rows, scene, script"
 timed scripts/fuzz.sh all "${ML_FUZZ_SECONDS:-60}"
+
+# --- the browser build: libraries (cached by version), the page, and its suite in headless Chromium.
+# The same-game check compares the page's stateHash with the release build's headless script mode.
+stage "web: libraries, page (preset web) and the browser suite"
+ML_DESKTOP_EXE="$PWD/build/ci/mergelanes" ML_WEB_JOBS="$jobs" timed scripts/web.sh test

@@ -39,9 +39,10 @@ bool TapBoard(GameSession& s, const char* target) {
 }
 
 /// The button to press in the open popup.
-std::string Answer(const PopupKind& popup) {
+std::string Answer(const PopupKind& popup, bool adverts) {
   const std::string advert = PopupRegistry::UIName(popup, popup.advert);
   const std::string other = PopupRegistry::UIName(popup, popup.other);
+  if (!adverts) return other;
   switch (popup.bot) {
     case PopupKind::BotChoice::Advert: return advert;
     case PopupKind::BotChoice::AdvertWhenTouchable: return Touchable(advert) ? advert : other;
@@ -52,9 +53,9 @@ std::string Answer(const PopupKind& popup) {
 
 }  // namespace
 
-bool Act(GameSession& session) {
+bool Act(GameSession& session, bool adverts) {
   if (const PlayUI* ui = PlayUI::_instance)
-    if (const PopupKind* popup = PopupRegistry::OpenOn(*ui)) return TapUI(session, Answer(*popup));
+    if (const PopupKind* popup = PopupRegistry::OpenOn(*ui)) return TapUI(session, Answer(*popup, adverts));
   if (PlayDatas::bIsOpenUI || PlayDatas::bIsOpenCantBuyTowerUI || PlayDatas::bIsShowRandomDel) return false;
   if (DoublePowerPrg::_instance && DoublePowerPrg::_instance->state() == DoublePowerPrg::State::Ready)
     return TapBoard(session, "bar:power");
