@@ -151,7 +151,9 @@ void LoadFrame(void* arg) {
 
 void Frame(void* arg) {
   Page& p = *static_cast<Page*>(arg);
-  if (p.ended) return;
+  // A hidden page is paused, as an app in the background: nothing is played until it is shown again
+  // (a browser may keep calling frames of a hidden page that is still being composited).
+  if (p.ended || p.hidden) return;
   GameSession& s = *p.session;
   if (!p.display->PumpEvents(s.world())) {
     s.Quit();
