@@ -44,8 +44,9 @@ constexpr float kScriptFrame = 1.0f / 60.0f;
 /// Real time a browser frame may spend stepping a script before it draws (ms): a 60 Hz frame's
 /// budget, less room for drawing.
 constexpr double kScriptBudgetMs = 12.0;
-/// Real seconds between two looks for saves made outside a save-all (a coin won in play).
-constexpr double kSaveCheckSeconds = 5.0;
+/// Real seconds between two looks at the save folder: a save-all of focus loss, or a save made on its
+/// own (a coin won in play), reaches the browser's storage within this.
+constexpr double kSaveCheckSeconds = 1.0;
 
 /// Complete lines written to it go to the page (the test driver reads the dumps there) and the console.
 class PageLines : public std::streambuf {
