@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool
   clang  # the fuzz harnesses (libFuzzer)
+  clang-format  # the format check of scripts/test.sh
 )
 
 missing=()

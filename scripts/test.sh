@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds Merge Lanes and runs every test: release, then debug with AddressSanitizer and
-# UndefinedBehaviorSanitizer, both with warnings as errors (the `ci` and `ci-asan` presets), so a
-# warning fails here exactly as it fails in CI. GL and screenshot tests run under Xvfb when it is
-# installed.
+# Checks the format of the C++ sources, builds Merge Lanes and runs every test: release, then debug
+# with AddressSanitizer and UndefinedBehaviorSanitizer, both with warnings as errors (the `ci` and
+# `ci-asan` presets), so a warning fails here exactly as it fails in CI. GL and screenshot tests run
+# under Xvfb when it is installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -18,6 +18,23 @@ run_tests() {  # $1 preset
     ctest --preset "$1" -j "$jobs"
   fi
 }
+
+# Every tracked C++ file must be as clang-format (the root .clang-format) writes it. It takes seconds,
+# so it runs first and fails before the long builds, naming each file and the command that fixes it.
+check_format() {
+  local bad
+  bad=$(git ls-files -z -- '*.cpp' '*.h' '*.hpp' '*.cc' |
+    xargs -0 -n 16 -P "$(nproc)" sh -c 'for f; do clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || echo "$f"; done' _ |
+    sort)
+  [ -z "$bad" ] && return 0
+  echo "out of format:"
+  echo "$bad" | sed 's/^/  /'
+  echo "fix with: clang-format -i $(echo "$bad" | tr '\n' ' ')"
+  return 1
+}
+
+stage "format: clang-format on every tracked C++ file"
+timed check_format
 
 stage "configure + build: release (preset ci)"
 timed cmake --preset ci >/dev/null
@@ -35,3 +52,8 @@ timed run_tests ci-asan
 # leak, timeout or sanitizer report fails the run and prints the input. scripts/fuzz.sh runs one longer.
 stage "fuzz: save_bytes, save_rows, scene, script"
 timed scripts/fuzz.sh all "${ML_FUZZ_SECONDS:-60}"
+
+# --- the browser build: libraries (cached by version), the page, and its suite in headless Chromium.
+# The same-game check compares the page's stateHash with the release build's headless script mode.
+stage "web: libraries, page (preset web) and the browser suite"
+ML_DESKTOP_EXE="$PWD/build/ci/mergelanes" ML_WEB_JOBS="$jobs" timed scripts/web.sh test

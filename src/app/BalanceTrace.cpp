@@ -69,6 +69,7 @@ const char* BalanceCurveColumns() {
 
 bool BotProfileOf(const std::string& player, Bot::Profile& out) {
   if (player == "steady") out = Bot::Profile::Steady;
+  else if (player == "noads") out = Bot::Profile::NoAds;
   else if (player == "idle") out = Bot::Profile::Idle;
   else return false;
   return true;

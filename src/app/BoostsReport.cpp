@@ -13,6 +13,7 @@
 #include "boosts/RandomDel.h"
 #include "core/PlayDatas.h"
 #include "screens/PlayUI.h"
+#include "screens/PopupRegistry.h"
 
 namespace {
 
@@ -55,8 +56,7 @@ void AddReport(GameSession&, nlohmann::ordered_json& j) {
     hazards[RandomDel::DelTypeName(static_cast<RandomDel::DelType>(t))] = BoostStats::hazards[t];
   j["hazards"] = hazards;
   nlohmann::ordered_json popups = nlohmann::ordered_json::object();
-  for (size_t k = 0; k < BoostStats::kPopupNames.size(); ++k)
-    popups[BoostStats::kPopupNames[k]] = BoostStats::popups[k];
+  for (size_t k = 0; k < PopupRegistry::kCount; ++k) popups[PopupRegistry::All()[k].kind] = BoostStats::popups[k];
   j["popups"] = popups;
   j["towers_lost_to_hazard"] = BoostStats::towersLostToHazard;
 }

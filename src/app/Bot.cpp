@@ -41,7 +41,9 @@ void RegisterReportContributor(const std::string& name, ReportContributor fn) {
   Contributors().push_back({name, std::move(fn)});
 }
 
-Bot::Bot(GameSession& session, Profile profile) : session_(session), profile_(profile), ads_(session), menu_(session) {}
+Bot::Bot(GameSession& session, Profile profile) : session_(session), profile_(profile), ads_(session), menu_(session) {
+  ads_.SetWatchesAdverts(profile != Profile::NoAds);
+}
 
 const HebingRect* Bot::Place(int place) {
   return place < 10 ? BoardTargets::Slot(place) : BoardTargets::Base(place - 10);
@@ -233,7 +235,7 @@ void Bot::Decide() {
     nextThink_ = session_.world().time() + kThinkInterval;
     return;
   }
-  if (botboosts::Act(session_)) {
+  if (botboosts::Act(session_, profile_ != Profile::NoAds)) {
     nextThink_ = session_.world().time() + kThinkInterval;
     return;
   }

@@ -36,9 +36,10 @@ class Bot {
     int highest_level = 0;
   };
 
-  /// How the bot plays: `Steady` as described above; `Idle` taps only what the tutorial asks, then
+  /// How the bot plays: `Steady` as described above; `NoAds` the same but never chooses an advert (the
+  /// popups' free choices, no level-down for an advert); `Idle` taps only what the tutorial asks, then
   /// leaves the game running untouched.
-  enum class Profile { Steady, Idle };
+  enum class Profile { Steady, NoAds, Idle };
 
   explicit Bot(GameSession& session, Profile profile = Profile::Steady);
   /// Call once before every frame: checks the last action's outcome and starts the next one.

@@ -29,7 +29,7 @@ void BotAds::NoteBreakthroughs() {
 
 bool BotAds::WantsLevelDown() {
   const double now = session_.world().time();
-  return PlayDatas::lEnemyLevel > 0 && now - lastLevelDown_ > kLevelDownCooldown &&
+  return watches_ && PlayDatas::lEnemyLevel > 0 && now - lastLevelDown_ > kLevelDownCooldown &&
          static_cast<int>(breakthroughs_.size()) >= kBreakthroughs && AdvertReady();
 }
 

@@ -21,6 +21,9 @@ class BotAds {
   bool Think();
   /// A level-down visit to the menu is under way (the menu is this part's until it ends).
   bool visiting() const { return visit_ != 0; }
+  /// False: the enemy level-downs paid with an advert are never asked for (adverts the game shows by
+  /// itself are still sat through and closed).
+  void SetWatchesAdverts(bool watches) { watches_ = watches; }
 
   /// Seconds from one level-down to the next at the least, and the breakthroughs (enemies that
   /// reached the end) within the last kWindow seconds that call for one.
@@ -42,6 +45,7 @@ class BotAds {
   /// The visit of the menu for a level-down: 0 none, 1 menu asked, 2 user tab asked, 3 level-down
   /// asked, 4 closing the menu.
   int visit_ = 0;
+  bool watches_ = true;
   double stepStarted_ = 0.0;
   double lastLevelDown_ = -1e9;
   /// Game times of the recent breakthroughs, oldest first.

@@ -11,6 +11,7 @@
 #include "core/UITarget.h"
 #include "engine/ui.h"
 #include "screens/PlayUI.h"
+#include "screens/PopupRegistry.h"
 
 namespace botboosts {
 namespace {
@@ -38,19 +39,23 @@ bool TapBoard(GameSession& s, const char* target) {
 }
 
 /// The button to press in the open popup.
-std::string Answer(const std::string& kind) {
-  const std::string base = "popup/" + kind + "/";
-  if (kind == "box") return base + (Touchable(base + "ads") ? "ads" : "free");
-  if (kind == "chance") return base + (AdvertReady() ? "ads" : "back");
-  if (kind == "coin") return base + (Touchable(base + "two") ? "two" : "one");
-  return base + "ads";  // the boost offers grant the longer boost at once
+std::string Answer(const PopupKind& popup, bool adverts) {
+  const std::string advert = PopupRegistry::UIName(popup, popup.advert);
+  const std::string other = PopupRegistry::UIName(popup, popup.other);
+  if (!adverts) return other;
+  switch (popup.bot) {
+    case PopupKind::BotChoice::Advert: return advert;
+    case PopupKind::BotChoice::AdvertWhenTouchable: return Touchable(advert) ? advert : other;
+    case PopupKind::BotChoice::AdvertWhenVideoReady: return AdvertReady() ? advert : other;
+  }
+  return advert;
 }
 
 }  // namespace
 
-bool Act(GameSession& session) {
+bool Act(GameSession& session, bool adverts) {
   if (const PlayUI* ui = PlayUI::_instance)
-    if (const char* kind = ui->OpenPopup()) return TapUI(session, Answer(kind));
+    if (const PopupKind* popup = PopupRegistry::OpenOn(*ui)) return TapUI(session, Answer(*popup, adverts));
   if (PlayDatas::bIsOpenUI || PlayDatas::bIsOpenCantBuyTowerUI || PlayDatas::bIsShowRandomDel) return false;
   if (DoublePowerPrg::_instance && DoublePowerPrg::_instance->state() == DoublePowerPrg::State::Ready)
     return TapBoard(session, "bar:power");

@@ -5,6 +5,7 @@
 class GameSession;
 
 namespace botboosts {
-/// One decision; true when it touched something (the bot then waits for the next turn).
-bool Act(GameSession& session);
+/// One decision; true when it touched something (the bot then waits for the next turn). Without
+/// `adverts` every popup gets its choice that shows no advert (the free box, back, one coin, close).
+bool Act(GameSession& session, bool adverts = true);
 }  // namespace botboosts

@@ -14,8 +14,7 @@ struct BoostStats {
   static inline std::array<Tally, 5> hazards{};
   /// Towers (not boxes) the hazard deleted from the board or the bases.
   static inline Tally towersLostToHazard = 0;
-  /// Popups opened, in the order of kPopupNames.
-  static constexpr std::array<const char*, 6> kPopupNames{"box", "chance", "power", "speed", "five", "coin"};
+  /// Popups opened, in the order of the popup table (screens/PopupRegistry).
   static inline std::array<Tally, 6> popups{};
 
   static void Reset() {

@@ -122,9 +122,17 @@ class PhysicsField {
 /// dynamic body keeps its velocity, a kinematic body has none. A body without a collider on its
 /// object takes no part in the simulation. Bodies that should not hit each other (bullets) belong
 /// on a layer that ignores itself (Physics::IgnoreLayerCollision): it is also much cheaper.
-/// Positions are tested once per step, with no sweep between them: a body that moves more than about
-/// half a solid's thickness in one step may pass through it, and a trigger thinner than a step may be
-/// missed. Fast small bodies therefore need thick solids (at 40 m/s a body moves 0.8 m a step).
+/// Motion between steps: a solid sphere that neither turns nor falls nor slows down (rotation frozen,
+/// no gravity, no drag), awake and unconstrained, whose only neighbours are resting or kinematic boxes
+/// without friction (bullets between walls and enemies), is swept along its whole move each step. It
+/// never passes through such a box however fast it goes; at a touch the normal part of its velocity
+/// relative to the box is reflected with the pair's combined bounciness (at 1 the speed is kept
+/// exactly) and the rest of the step goes on from there, for up to four touches a step (the part of a
+/// step past the fourth is not flown); every trigger box its path crosses up to the touch is entered.
+/// Every other body, and such a sphere in a step where anything else is near it (another sphere, a
+/// dynamic body, a pair with friction), is tested at its positions once per step, with no sweep
+/// between them: moving more than about half a solid's thickness in one step it may pass through it,
+/// and a trigger thinner than a step may be missed (at 40 m/s a body moves 0.8 m a step).
 class Rigidbody : public Component {
  public:
   template <class T>

@@ -409,8 +409,7 @@ void MyDataManager::InitAll() {
       stored[static_cast<size_t>(rule.key)] = s.HasKey(K(rule.key), type);
       // A value of another type is replaced by the default (with a log line); a missing one too, unless
       // the key waits for its option to be used.
-      if (!stored[static_cast<size_t>(rule.key)] &&
-          (rule.written == Written::AtFirstStart || s.HasKey(K(rule.key))))
+      if (!stored[static_cast<size_t>(rule.key)] && (rule.written == Written::AtFirstStart || s.HasKey(K(rule.key))))
         s.Write(K(rule.key), rule.fallback());
       bool widened = false;
       std::optional<SaveValue> v = ReadTyped(s, rule, &widened);

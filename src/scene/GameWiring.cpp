@@ -19,6 +19,7 @@
 #include "core/GameRunManager.h"
 #include "screens/GameGuide.h"
 #include "screens/PlayUI.h"
+#include "screens/PopupRegistry.h"
 #include "screens/TopBar.h"
 #include "combat/Map.h"
 #include "combat/MoneyPickupCue.h"
@@ -160,7 +161,9 @@ void WireBoard() {
 void WireRewards() {
   using R = ADSManager::rewardType;
   auto& done = ADSManager::completedGrants;
+  auto& skipped = ADSManager::skippedGrants;
   auto at = [](R r) { return static_cast<size_t>(r); };
+  // The menu's rewards: a tower level bought for an advert, and the enemy level lowered.
   done[at(R::BuyTower)].operation = "CreateHebingTower";
   done[at(R::BuyTower)].grant = [] {
     if (HebingParent::_instance && MenuUI::_instance) {
@@ -168,27 +171,21 @@ void WireRewards() {
       if (MyDataManager* data = MyDataManager::_instance) data->SavePurchase(0);
     }
   };
-  done[at(R::DoubleCoin)].operation = "GetX2Coin";
-  done[at(R::DoubleCoin)].grant = [] {
-    if (PlayUI::_instance) PlayUI::_instance->GetX2Coin();
-  };
-  done[at(R::GetRandomBox)].operation = "GetRandomBox4";
-  done[at(R::GetRandomBox)].grant = [] {
-    if (PlayUI::_instance) PlayUI::_instance->GetRandomBox4();
-  };
   done[at(R::DowngradeEnemy)].operation = "DowngradeLevel";
   done[at(R::DowngradeEnemy)].grant = [] {
     if (MenuUI::_instance) MenuUI::_instance->DowngradeLevel();
   };
-  done[at(R::ChanceLevelUpTower)].operation = "ChanceLevelupTowerADSOK";
-  done[at(R::ChanceLevelUpTower)].grant = [] {
-    if (HebingParent::_instance) HebingParent::_instance->ChanceLevelupTowerADSOK();
-  };
-  auto& skipped = ADSManager::skippedGrants;
-  skipped[at(R::ChanceLevelUpTower)].operation = "ChanceLevelUpTowerADSFailed";
-  skipped[at(R::ChanceLevelUpTower)].grant = [] {
-    if (HebingParent::_instance) HebingParent::_instance->ChanceLevelUpTowerADSFailed();
-  };
+  // The popups' rewards, as their table describes them.
+  for (const PopupKind& popup : PopupRegistry::All()) {
+    if (popup.completed.grant) {
+      done[at(popup.reward)].operation = popup.completed.operation;
+      done[at(popup.reward)].grant = popup.completed.grant;
+    }
+    if (popup.skipped.grant) {
+      skipped[at(popup.reward)].operation = popup.skipped.operation;
+      skipped[at(popup.reward)].grant = popup.skipped.grant;
+    }
+  }
 }
 
 void WireSave() {

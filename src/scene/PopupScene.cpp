@@ -1,6 +1,8 @@
 #include "scene/PopupScene.h"
 
+#include <cctype>
 #include <string>
+#include <string_view>
 
 #include "boosts/DoublePowerPrg.h"
 #include "boosts/DoubleSpeedPrg.h"
@@ -14,6 +16,7 @@
 #include "scene/UIBuild.h"
 #include "screens/CanBuyTowerUI.h"
 #include "screens/PlayUI.h"
+#include "screens/PopupRegistry.h"
 
 namespace {
 
@@ -59,10 +62,10 @@ class Builder {
  public:
   Builder(World& w, const SceneNode& n, Transform* uiRoot) : w_(w), n_(n), root_(uiRoot) {}
 
-  Offer MakeOffer(const std::string& name, const SceneNode& o) {
+  Offer MakeOffer(const std::string& name, const SceneNode& o, bool modal) {
     Offer f;
     f.root = ScreenRoot(w_, root_, name, o.Int("depth", 0, 10000));
-    f.root->AddComponent<ModalScreen>();
+    if (modal) f.root->AddComponent<ModalScreen>();
     AddBlocker(w_, f.root->transform(), n_.Col("dim"));
     GameObject* panel = Make(w_, "Panel", f.root->transform());
     const Vector2 size = n_.UISize("panelSize");
@@ -132,6 +135,170 @@ Transform* InFrontOfCamera(World& w, const char* name, const Vector3& offset) {
   return g->transform();
 }
 
+/// The parts of an offer that are not the same for every offer: all optional, so a popup of an icon,
+/// a message and two buttons needs none.
+struct OfferExtras {
+  const char* kind;
+  /// Seconds that "{s}" in the message stands for.
+  float (*seconds)(const SceneData& data) = nullptr;
+  /// The body between the message and the buttons; the popup's icon when absent.
+  void (*body)(World& w, const SceneNode& n, const SceneNode& o, Transform* panel, PlayUI* ui) = nullptr;
+  /// After the other button, and after the advert button, were made.
+  void (*afterOther)(World& w, const SceneNode& n, GameObject* button, PlayUI* ui) = nullptr;
+  void (*afterAdvert)(World& w, const SceneNode& n, const SceneNode& o, const AdButton& a, PlayUI* ui) = nullptr;
+};
+
+void ChanceBody(World& w, const SceneNode& n, const SceneNode& o, Transform* panel, PlayUI* ui) {
+  const Vector2 iconPos = n.UIPos("iconPos");
+  const float x = o.Float("towerIconX", 0.0f, 1000.0f), size = o.Float("towerIconSize", 10.0f, 1000.0f);
+  const float glow = n.Float("glowSize", 10.0f, 2000.0f) * 0.7f;
+  AddSprite(Make(w, "Glow", panel, {x, iconPos.y}), "glow", {glow, glow}, o.Col("glowColor"), 2, UISpriteType::Simple);
+  ui->sprNowTower =
+      AddSprite(Make(w, "NowTower", panel, {-x, iconPos.y}), "1", {size, size}, Color(1.0f), 3, UISpriteType::Simple);
+  ui->sprUpLevelTower = AddSprite(Make(w, "UpLevelTower", panel, {x, iconPos.y}), "2", {size, size}, Color(1.0f), 3,
+                                  UISpriteType::Simple);
+  const float arrow = o.Float("arrowSize", 10.0f, 1000.0f);
+  AddSprite(Make(w, "Arrow", panel, iconPos), "play", {arrow, arrow}, n.Col("adsReady"), 3, UISpriteType::Simple);
+}
+
+void BoxAdvert(World&, const SceneNode&, const SceneNode&, const AdButton& a, PlayUI* ui) {
+  ui->sprGetBoxADSBtnBG = a.bg;
+  ui->sprGetBoxADSBtnBGWK = a.frame;
+  ui->sprGetBoxADSIcon = a.icon;
+  ui->lblGetBoxFont = a.caption;
+}
+
+void CoinOne(World& w, const SceneNode& n, GameObject* button, PlayUI* ui) {
+  ui->lblCoin1 = button->transform()->Find("Label")->gameObject->GetComponent<UILabel>();
+  const float icon = n.Float("adsIconSize", 8.0f, 400.0f);
+  const float half = n["button"].UISize("size").x * 0.5f;
+  AddSprite(Make(w, "Coin", button->transform(), {-half + icon * 0.5f + 22.0f, 0}), "coin", {icon, icon}, Color(1.0f),
+            7, UISpriteType::Simple);
+}
+
+void CoinAdvert(World& w, const SceneNode& n, const SceneNode& o, const AdButton& a, PlayUI* ui) {
+  ui->sprADSBtnBG = a.bg;
+  ui->sprADSIcon = a.icon;
+  ui->lblCoinx2 = a.caption;
+  // Two lines: what the advert is for ("Watch: x2 coins") over the doubled amount with its coin, the
+  // advert picture beside the amount.
+  const float lineY = n["button"].UISize("size").y * 0.22f;
+  ui->lblFont = AddLabel(Make(w, "Caption", a.button->transform(), {0.0f, lineY}), o["adsCaption"], o.Str("ads"), 8);
+  const float small = n.Float("adsIconSize", 8.0f, 400.0f) * 0.72f;
+  a.icon->transform->SetLocalPosition({-small * 1.1f, -lineY, 0.0f});
+  a.icon->SetDimensions(small, small);
+  a.caption->transform->SetLocalPosition({small * 0.35f, -lineY + 2.0f, 0.0f});
+  AddSprite(Make(w, "Coin", a.button->transform(), {small * 1.45f, -lineY}), "coin", {small, small}, Color(1.0f), 7,
+            UISpriteType::Simple);
+  ui->fCoinPopupEvery = o.Float("every", 0.0f, 100000.0f);
+}
+
+const OfferExtras kExtras[] = {
+    {"chance", nullptr, ChanceBody},
+    {"box", nullptr, nullptr, nullptr, BoxAdvert},
+    {"power", [](const SceneData& d) { return d["boosts"]["power"].Float("fAdsDoublePowerTime", 0.1f, 3600.0f); }},
+    {"speed", [](const SceneData& d) { return d["boosts"]["speed"].Float("fAdsDoubleSpeedTime", 0.1f, 3600.0f); }},
+    {"five", [](const SceneData& d) { return d["combat"]["money"].Float("fADSMoneyX5Time", 0.1f, 3600.0f); }},
+    {"coin", nullptr, nullptr, CoinOne, CoinAdvert},
+};
+
+const OfferExtras& ExtrasOf(const PopupKind& popup) {
+  static const OfferExtras kNone{""};
+  for (const OfferExtras& e : kExtras)
+    if (std::string_view(e.kind) == popup.kind) return e;
+  return kNone;
+}
+
+/// "Btn" and the button's name capitalised: "free" is the object "BtnFree".
+std::string ButtonObjectName(const char* name) {
+  std::string s = std::string("Btn") + name;
+  s[3] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[3])));
+  return s;
+}
+
+/// One offer of the popup table: its block of the scene data gives the texts, the icon and the other
+/// button's colour ("otherColor" names one of the shared colours, "closeColor" when absent); a button's
+/// caption is the value under its name, empty when there is none.
+void BuildOffer(World& world, const SceneData& data, Builder& b, const SceneNode& n, const PopupKind& popup,
+                PlayUI* ui) {
+  const SceneNode o = n[popup.kind];
+  const OfferExtras& extras = ExtrasOf(popup);
+  if (extras.seconds) b.SetMessage(WithSeconds(o.Str("message"), extras.seconds(data)));
+  Offer f = b.MakeOffer(popup.objectName, o, popup.modal);
+  if (extras.body) extras.body(world, n, o, f.panel, ui);
+  else b.Icon(f.panel, o, o.Str("icon"), n.UIPos("iconPos"));
+  ui->*popup.root = f.root;
+  auto caption = [&o](const PopupKind::Button& button) { return o.Has(button.name) ? o.Str(button.name) : ""; };
+  const std::string otherColor = o.Has("otherColor") ? o.Str("otherColor") : "closeColor";
+  GameObject* other =
+      b.Plain(f.panel, ButtonObjectName(popup.other.name), n.Col(otherColor), false, caption(popup.other));
+  ui->*popup.other.field = other;
+  if (extras.afterOther) extras.afterOther(world, n, other, ui);
+  const AdButton a = b.Advert(f.panel, ButtonObjectName(popup.advert.name), caption(popup.advert));
+  ui->*popup.advert.field = a.button;
+  if (extras.afterAdvert) extras.afterAdvert(world, n, o, a, ui);
+  UITarget::Attach(a.button, PopupRegistry::UIName(popup, popup.advert));
+  UITarget::Attach(other, PopupRegistry::UIName(popup, popup.other));
+}
+
+/// The unlock notice: not modal, so no veil and nothing that takes touches.
+void BuildUnlockNotice(World& world, const SceneNode& n, Transform* root, PlayUI* ui) {
+  const SceneNode o = n["unlock"];
+  GameObject* notice = ScreenRoot(world, root, "UnlockNotice", o.Int("depth", 0, 10000));
+  notice->transform()->SetLocalPosition({o.UIPos("position").x, o.UIPos("position").y, 0.0f});
+  GameObject* panel = Make(world, "Panel", notice->transform());
+  AddSprite(panel, "panel", o.UISize("panelSize"), o.Col("panelColor"), 1);
+  const float size = o.Float("iconSize", 10.0f, 1000.0f);
+  ui->sprUnlockTowerShow = AddSprite(Make(world, "Tower", panel->transform(), o.UIPos("iconPos")), "2", {size, size},
+                                     Color(1.0f), 3, UISpriteType::Simple);
+  AddLabel(Make(world, "Title", panel->transform(), o.UIPos("titlePos")), o["title"], o.Str("titleText"), 3);
+  AddLabel(Make(world, "Sub", panel->transform(), o.UIPos("subPos")), o["sub"], o.Str("subText"), 3);
+  auto* tw = notice->AddComponent<TweenScale>();
+  tw->method = EaseNamed(o, "ease");
+  tw->ignoreTimeScale = false;
+  tw->from = Vector3(0.0f);
+  tw->to = Vector3(1.0f);
+  tw->duration = 0.5f;
+  ui->objUnlockTowerParent = notice;
+  ui->twScaleUnlockShow = tw;
+  Transform* fx = InFrontOfCamera(world, "UnlockStars", o.Vec3("effectOffset"));
+  ui->psUnlockShowEFX =
+      MakeEffect(world, fx, "Burst",
+                 {o.Col("effectColor"), ParticleShape::Star, false, 0, 40, 1.1f, 4.0f, 0.45f, 1.2f, 1.2f, 0.3f, true});
+  MakeEffect(world, ui->psUnlockShowEFX->transform, "Ring",
+             {o.Col("effectColor"), ParticleShape::Ring, false, 0, 2, 0.6f, 0.0f, 7.0f, 0.6f, 0.1f, 0.0f, true});
+}
+
+/// The five-fold money's screen effect.
+void BuildMoneyX5Rain(World& world, const SceneNode& n, PlayUI* ui) {
+  const SceneNode o = n["moneyX5"];
+  Transform* fx = InFrontOfCamera(world, "MoneyX5Rain", o.Vec3("effectOffset"));
+  ParticleSystem* ps =
+      MakeEffect(world, fx, "Rain",
+                 {o.Col("color"), ParticleShape::Star, true, 18.0f, 0, 2.0f, 0.0f, 0.4f, 1.0f, 0.5f, 0.25f, true});
+  ps->shape.shapeType = ParticleSystemShapeType::Box;
+  ps->shape.boxSize = Vector3(o.Float("width", 0.1f, 100.0f), 0.2f, 0.2f);
+  ui->psMoneyX5 = ps;
+}
+
+/// The can't-buy popup.
+void BuildCantBuyPopup(World& world, const SceneNode& n, Transform* root) {
+  const SceneNode o = n["cantBuy"];
+  GameObject* g = ScreenRoot(world, root, "CanBuyTowerUI", o.Int("depth", 0, 10000));
+  g->AddComponent<ModalScreen>();
+  AddBlocker(world, g->transform(), n.Col("dim"));
+  GameObject* panel = Make(world, "Panel", g->transform());
+  AddSprite(panel, "panel", n.UISize("panelSize") * Vector2(1.0f, 0.6f), n.Col("panelColor"), 1);
+  AddLabel(Make(world, "Title", panel->transform(), {0, 170}), n["title"], o.Str("title"), 3);
+  UILabel* levels = AddLabel(Make(world, "Levels", panel->transform(), {0, 20}), n["message"], o.Str("message"), 3);
+  GameObject* back =
+      AddButton(world, panel->transform(), "BtnBack", n["button"], n.Col("closeColor"), {0, -150}, o.Str("back"), 4);
+  auto* cb = g->AddComponent<CanBuyTowerUI>();
+  cb->btnBack = back;
+  cb->lblShowTowerLevels = levels;
+  g->SetActive(true);  // its own first step hides it again
+}
+
 }  // namespace
 
 void BuildPopupScene(World& world, const SceneData& data) {
@@ -139,7 +306,6 @@ void BuildPopupScene(World& world, const SceneData& data) {
   UIRoot* uiRoot = FindShellUIRoot(world);
   if (!uiRoot) n.Fail("the popups need the shell's UI root, built before them");
   Transform* root = uiRoot->transform;
-  const SceneNode boosts = data["boosts"];
   Builder b(world, n, root);
 
   GameObject* host = world.CreateGameObject("PlayUI");
@@ -148,165 +314,11 @@ void BuildPopupScene(World& world, const SceneData& data) {
   ui->ADSReady = n.Col("adsReady");
   ui->ADSNotReady = n.Col("adsNotReady");
 
-  // --- box -----------------------------------------------------------------------------------------
-  {
-    const SceneNode o = n["box"];
-    Offer f = b.MakeOffer("BoxPopup", o);
-    b.Icon(f.panel, o, o.Str("icon"), n.UIPos("iconPos"));
-    ui->objGetBoxUIParent = f.root;
-    ui->btnBox1 = b.Plain(f.panel, "BtnFree", n.Col("freeColor"), false, o.Str("free"));
-    AdButton a = b.Advert(f.panel, "BtnAds", o.Str("ads"));
-    ui->btnBoxX4 = a.button;
-    ui->sprGetBoxADSBtnBG = a.bg;
-    ui->sprGetBoxADSBtnBGWK = a.frame;
-    ui->sprGetBoxADSIcon = a.icon;
-    ui->lblGetBoxFont = a.caption;
-    UITarget::Attach(ui->btnBox1, "popup/box/free");
-    UITarget::Attach(ui->btnBoxX4, "popup/box/ads");
-  }
+  for (const PopupKind& popup : PopupRegistry::All()) BuildOffer(world, data, b, n, popup, ui);
 
-  // --- chance level-up -----------------------------------------------------------------------------
-  {
-    const SceneNode o = n["chance"];
-    Offer f = b.MakeOffer("ChanceLevelPopup", o);
-    const Vector2 iconPos = n.UIPos("iconPos");
-    const float x = o.Float("towerIconX", 0.0f, 1000.0f), size = o.Float("towerIconSize", 10.0f, 1000.0f);
-    const float glow = n.Float("glowSize", 10.0f, 2000.0f) * 0.7f;
-    AddSprite(Make(world, "Glow", f.panel, {x, iconPos.y}), "glow", {glow, glow}, o.Col("glowColor"), 2,
-              UISpriteType::Simple);
-    ui->sprNowTower = AddSprite(Make(world, "NowTower", f.panel, {-x, iconPos.y}), "1", {size, size}, Color(1.0f), 3,
-                                UISpriteType::Simple);
-    ui->sprUpLevelTower = AddSprite(Make(world, "UpLevelTower", f.panel, {x, iconPos.y}), "2", {size, size},
-                                    Color(1.0f), 3, UISpriteType::Simple);
-    const float arrow = o.Float("arrowSize", 10.0f, 1000.0f);
-    AddSprite(Make(world, "Arrow", f.panel, iconPos), "play", {arrow, arrow}, n.Col("adsReady"), 3,
-              UISpriteType::Simple);
-    ui->objChanceLevelParent = f.root;
-    ui->btnChanceLevelUpBack = b.Plain(f.panel, "BtnBack", n.Col("closeColor"), false, o.Str("back"));
-    ui->btnAdsTowerLevelup = b.Advert(f.panel, "BtnAds", o.Str("ads")).button;
-    UITarget::Attach(ui->btnAdsTowerLevelup, "popup/chance/ads");
-    UITarget::Attach(ui->btnChanceLevelUpBack, "popup/chance/back");
-  }
-
-  // --- the three boost offers ----------------------------------------------------------------------
-  struct BoostOffer {
-    const char* key;
-    const char* name;
-    float seconds;
-    GameObject** obj;
-    GameObject** ads;
-    GameObject** close;
-  };
-  const BoostOffer offers[] = {
-      {"power", "DoublePowerPopup", boosts["power"].Float("fAdsDoublePowerTime", 0.1f, 3600.0f),
-       &ui->objAdsDoublePowerParent, &ui->btnAdsDoublePowerShowADS, &ui->btnAdsDoublePowerClose},
-      {"speed", "DoubleSpeedPopup", boosts["speed"].Float("fAdsDoubleSpeedTime", 0.1f, 3600.0f),
-       &ui->objAdsDoubleSpeedParent, &ui->btnAdsDoubleSpeedShowADS, &ui->btnAdsDoubleSpeedClose},
-      {"five", "MoneyFivePopup", data["combat"]["money"].Float("fADSMoneyX5Time", 0.1f, 3600.0f),
-       &ui->objMoneyFiveX5Parent, &ui->btnMoneyFiveX5ADS, &ui->btnMoneyFiveX5Close},
-  };
-  for (const BoostOffer& bo : offers) {
-    const SceneNode o = n[bo.key];
-    b.SetMessage(WithSeconds(o.Str("message"), bo.seconds));
-    Offer f = b.MakeOffer(bo.name, o);
-    b.Icon(f.panel, o, o.Str("icon"), n.UIPos("iconPos"));
-    *bo.obj = f.root;
-    *bo.close = b.Plain(f.panel, "BtnClose", n.Col("closeColor"), false, o.Str("close"));
-    *bo.ads = b.Advert(f.panel, "BtnAds", o.Str("ads")).button;
-    UITarget::Attach(*bo.ads, std::string("popup/") + bo.key + "/ads");
-    UITarget::Attach(*bo.close, std::string("popup/") + bo.key + "/close");
-  }
-
-  // --- coins -----------------------------------------------------------------------------------------
-  {
-    const SceneNode o = n["coin"];
-    Offer f = b.MakeOffer("CoinPopup", o);
-    b.Icon(f.panel, o, o.Str("icon"), n.UIPos("iconPos"));
-    ui->objGetCoinUIParent = f.root;
-    ui->btnCoin1 = b.Plain(f.panel, "BtnOne", n.Col("freeColor"), false, "");
-    ui->lblCoin1 = ui->btnCoin1->transform()->Find("Label")->gameObject->GetComponent<UILabel>();
-    const float icon = n.Float("adsIconSize", 8.0f, 400.0f);
-    const float half = n["button"].UISize("size").x * 0.5f;
-    AddSprite(Make(world, "Coin", ui->btnCoin1->transform(), {-half + icon * 0.5f + 22.0f, 0}), "coin", {icon, icon},
-              Color(1.0f), 7, UISpriteType::Simple);
-    AdButton a = b.Advert(f.panel, "BtnTwo", "");
-    ui->btnCoinX2 = a.button;
-    ui->sprADSBtnBG = a.bg;
-    ui->sprADSIcon = a.icon;
-    ui->lblCoinx2 = a.caption;
-    // Two lines: what the advert is for ("Watch: x2 coins") over the doubled amount with its coin, the
-    // advert picture beside the amount.
-    const float lineY = n["button"].UISize("size").y * 0.22f;
-    ui->lblFont =
-        AddLabel(Make(world, "Caption", a.button->transform(), {0.0f, lineY}), o["adsCaption"], o.Str("ads"), 8);
-    const float small = icon * 0.72f;
-    a.icon->transform->SetLocalPosition({-small * 1.1f, -lineY, 0.0f});
-    a.icon->SetDimensions(small, small);
-    a.caption->transform->SetLocalPosition({small * 0.35f, -lineY + 2.0f, 0.0f});
-    AddSprite(Make(world, "Coin", a.button->transform(), {small * 1.45f, -lineY}), "coin", {small, small}, Color(1.0f),
-              7, UISpriteType::Simple);
-    ui->fCoinPopupEvery = o.Float("every", 0.0f, 100000.0f);
-    UITarget::Attach(ui->btnCoin1, "popup/coin/one");
-    UITarget::Attach(ui->btnCoinX2, "popup/coin/two");
-  }
-
-  // --- the unlock notice (not modal: no veil, nothing that takes touches) -----------------------------
-  {
-    const SceneNode o = n["unlock"];
-    GameObject* notice = ScreenRoot(world, root, "UnlockNotice", o.Int("depth", 0, 10000));
-    notice->transform()->SetLocalPosition({o.UIPos("position").x, o.UIPos("position").y, 0.0f});
-    GameObject* panel = Make(world, "Panel", notice->transform());
-    AddSprite(panel, "panel", o.UISize("panelSize"), o.Col("panelColor"), 1);
-    const float size = o.Float("iconSize", 10.0f, 1000.0f);
-    ui->sprUnlockTowerShow = AddSprite(Make(world, "Tower", panel->transform(), o.UIPos("iconPos")), "2", {size, size},
-                                       Color(1.0f), 3, UISpriteType::Simple);
-    AddLabel(Make(world, "Title", panel->transform(), o.UIPos("titlePos")), o["title"], o.Str("titleText"), 3);
-    AddLabel(Make(world, "Sub", panel->transform(), o.UIPos("subPos")), o["sub"], o.Str("subText"), 3);
-    auto* tw = notice->AddComponent<TweenScale>();
-    tw->method = EaseNamed(o, "ease");
-    tw->ignoreTimeScale = false;
-    tw->from = Vector3(0.0f);
-    tw->to = Vector3(1.0f);
-    tw->duration = 0.5f;
-    ui->objUnlockTowerParent = notice;
-    ui->twScaleUnlockShow = tw;
-    Transform* fx = InFrontOfCamera(world, "UnlockStars", o.Vec3("effectOffset"));
-    ui->psUnlockShowEFX = MakeEffect(
-        world, fx, "Burst",
-        {o.Col("effectColor"), ParticleShape::Star, false, 0, 40, 1.1f, 4.0f, 0.45f, 1.2f, 1.2f, 0.3f, true});
-    MakeEffect(world, ui->psUnlockShowEFX->transform, "Ring",
-               {o.Col("effectColor"), ParticleShape::Ring, false, 0, 2, 0.6f, 0.0f, 7.0f, 0.6f, 0.1f, 0.0f, true});
-  }
-
-  // --- five-fold money screen effect -----------------------------------------------------------------
-  {
-    const SceneNode o = n["moneyX5"];
-    Transform* fx = InFrontOfCamera(world, "MoneyX5Rain", o.Vec3("effectOffset"));
-    ParticleSystem* ps =
-        MakeEffect(world, fx, "Rain",
-                   {o.Col("color"), ParticleShape::Star, true, 18.0f, 0, 2.0f, 0.0f, 0.4f, 1.0f, 0.5f, 0.25f, true});
-    ps->shape.shapeType = ParticleSystemShapeType::Box;
-    ps->shape.boxSize = Vector3(o.Float("width", 0.1f, 100.0f), 0.2f, 0.2f);
-    ui->psMoneyX5 = ps;
-  }
-
-  // --- the can't-buy popup -------------------------------------------------------------------------
-  {
-    const SceneNode o = n["cantBuy"];
-    GameObject* g = ScreenRoot(world, root, "CanBuyTowerUI", o.Int("depth", 0, 10000));
-    g->AddComponent<ModalScreen>();
-    AddBlocker(world, g->transform(), n.Col("dim"));
-    GameObject* panel = Make(world, "Panel", g->transform());
-    AddSprite(panel, "panel", n.UISize("panelSize") * Vector2(1.0f, 0.6f), n.Col("panelColor"), 1);
-    AddLabel(Make(world, "Title", panel->transform(), {0, 170}), n["title"], o.Str("title"), 3);
-    UILabel* levels = AddLabel(Make(world, "Levels", panel->transform(), {0, 20}), n["message"], o.Str("message"), 3);
-    GameObject* back =
-        AddButton(world, panel->transform(), "BtnBack", n["button"], n.Col("closeColor"), {0, -150}, o.Str("back"), 4);
-    auto* cb = g->AddComponent<CanBuyTowerUI>();
-    cb->btnBack = back;
-    cb->lblShowTowerLevels = levels;
-    g->SetActive(true);  // its own first step hides it again
-  }
+  BuildUnlockNotice(world, n, root, ui);
+  BuildMoneyX5Rain(world, n, ui);
+  BuildCantBuyPopup(world, n, root);
 
   host->SetActive(true);
   if (DoublePowerPrg* p = DoublePowerPrg::_instance) {

@@ -1,5 +1,7 @@
 #include "screens/PlayUI.h"
 
+#include "screens/PopupRegistry.h"
+
 #include <string>
 
 #include "ads/ADSManager.h"
@@ -17,6 +19,7 @@
 #include "engine/random.h"
 #include "engine/ui.h"
 #include "save/MyDataManager.h"
+#include "screens/PopupRegistry.h"
 
 namespace {
 constexpr float kUnlockGrow = 0.5f;
@@ -85,8 +88,8 @@ void PlayUI::Open(GameObject* popup) {
   // The board takes no release under a popup: a drag in progress ends here.
   if (PickTower::_instance) PickTower::_instance->CancelHold();
   ModalScreen::BlockBoard();
-  for (size_t k = 0; k < BoostStats::kPopupNames.size(); ++k)
-    if (popup == PopupObject(BoostStats::kPopupNames[k])) ++BoostStats::popups[k];
+  for (const PopupKind& kind : PopupRegistry::All())
+    if (popup == this->*kind.root) ++BoostStats::popups[PopupRegistry::IndexOf(kind)];
   popup->SetActive(true);
   // Popups pop in: the panel's scale animation replays on every opening.
   if (TweenScale* tw = popup->GetComponentInChildren<TweenScale>()) {
@@ -343,22 +346,11 @@ void PlayUI::ShowBuyTowerMoney() {
 }
 
 GameObject* PlayUI::PopupObject(std::string_view kind) const {
-  if (kind == "box") return objGetBoxUIParent;
-  if (kind == "chance") return objChanceLevelParent;
-  if (kind == "power") return objAdsDoublePowerParent;
-  if (kind == "speed") return objAdsDoubleSpeedParent;
-  if (kind == "five") return objMoneyFiveX5Parent;
-  if (kind == "coin") return objGetCoinUIParent;
-  return nullptr;
+  const PopupKind* p = PopupRegistry::Find(kind);
+  return p ? this->*p->root : nullptr;
 }
 
 const char* PlayUI::OpenPopup() const {
-  // The five-fold offer can open over another popup: it is the one on top.
-  if (Shown(objMoneyFiveX5Parent)) return "five";
-  if (Shown(objGetBoxUIParent)) return "box";
-  if (Shown(objChanceLevelParent)) return "chance";
-  if (Shown(objAdsDoublePowerParent)) return "power";
-  if (Shown(objAdsDoubleSpeedParent)) return "speed";
-  if (Shown(objGetCoinUIParent)) return "coin";
-  return nullptr;
+  const PopupKind* p = PopupRegistry::OpenOn(*this);
+  return p ? p->kind : nullptr;
 }

@@ -73,7 +73,8 @@ TEST(BalanceCommand, CurvesAndMilestonesAgree) {
   testsupport::TempDir dir{"ml-balance"};
   const fs::path out = dir / "report";
   const testsupport::GameRun r = testsupport::RunGame(
-      "balance --seeds 1-2 --hours 0.25 --players steady,idle --out " + testsupport::Quoted(out), dir / "err.txt");
+      "balance --seeds 1-2 --hours 0.25 --players steady,noads,idle --out " + testsupport::Quoted(out),
+      dir / "err.txt");
   // Without matplotlib the pictures are missing and the exit code says so; the files are written.
   ASSERT_TRUE(r.code == 0 || r.code == 1) << r.err;
   if (r.code == 0) {
@@ -84,22 +85,27 @@ TEST(BalanceCommand, CurvesAndMilestonesAgree) {
     EXPECT_NE(r.err.find("matplotlib"), std::string::npos) << r.err;
   }
   const std::vector<Row> curves = ReadCsv(out / "curves.csv");
-  ASSERT_EQ(curves.size(), 2u * 2u * 15u);
+  ASSERT_EQ(curves.size(), 3u * 2u * 15u);
   // The first minute each tower level shows on the board, per player and seed.
   std::map<std::string, std::map<int, int>> firstMinute;
   std::map<std::string, int> highest;
+  std::map<std::string, int64_t> adverts;
   for (const Row& row : curves) {
     const std::string run = row.at("player") + "/" + row.at("seed");
     const int level = std::stoi(row.at("highest_level"));
     for (int l = 1; l <= level; ++l)
       if (!firstMinute[run].count(l)) firstMinute[run][l] = std::stoi(row.at("minute"));
     highest[run] = std::max(highest[run], level);
+    adverts[row.at("player")] += std::stoll(row.at("adverts"));
     EXPECT_GE(std::stoll(row.at("money")), 0) << run;
     EXPECT_GE(std::stoll(row.at("kills")), 0) << run;
   }
   // The steady player buys and merges; the idle one leaves the board as the tutorial left it.
   EXPECT_GT(highest["steady/1"], highest["idle/1"]);
   EXPECT_GT(highest["steady/2"], highest["idle/2"]);
+  // The steady player watches the adverts it is offered; the one without adverts never does.
+  EXPECT_GT(adverts["steady"], 0);
+  EXPECT_EQ(adverts["noads"], 0);
   const std::vector<Row> milestones = ReadCsv(out / "milestones.csv");
   int towerRows = 0;
   for (const Row& m : milestones) {

@@ -18,12 +18,13 @@
 #include "screens/PlayUI.h"
 #include "scene/SceneData.h"
 #include "support/TempDir.h"
+#include "support/ScopedSwitch.h"
 
 namespace {
 
 TEST(BotTest, ATowerItCouldNotAffordIsBoughtOnTheFrameTheMoneyIsThere) {
   testsupport::TempDir dir("ml-bot");
-  Debug::SetEchoToStderr(false);
+  const testsupport::QuietStderr quiet;
   GameSession::Options o;
   o.assetsDir = FindAssetsDir("/proc/self/exe");
   o.saveDir = dir.path().string();
@@ -59,7 +60,6 @@ TEST(BotTest, ATowerItCouldNotAffordIsBoughtOnTheFrameTheMoneyIsThere) {
     bot.Think();
   }
   EXPECT_EQ(bot.counts().towers_bought, 1) << "the board is full after one";
-  Debug::SetEchoToStderr(true);
 }
 
 // A tap the bot queued can be taken by something that appears before it lands: a popup over the
@@ -67,7 +67,7 @@ TEST(BotTest, ATowerItCouldNotAffordIsBoughtOnTheFrameTheMoneyIsThere) {
 // popup, and closes the menu again instead of waiting on it for good.
 TEST(BotTest, AMenuLeftOpenUnderAPopupIsClosedAgainAndPlayGoesOn) {
   testsupport::TempDir dir("ml-bot");
-  Debug::SetEchoToStderr(false);
+  const testsupport::QuietStderr quiet;
   GameSession::Options o;
   o.assetsDir = FindAssetsDir("/proc/self/exe");
   o.saveDir = dir.path().string();
@@ -104,14 +104,13 @@ TEST(BotTest, AMenuLeftOpenUnderAPopupIsClosedAgainAndPlayGoesOn) {
   run(120.0);
   EXPECT_LT(bot.IdleMax(session.world().time()), 60.0)
       << "the bot keeps playing (longest gap before: " << before << " s)";
-  Debug::SetEchoToStderr(true);
 }
 
 // The bot sets the buy button to the highest level it may choose and saves up for it. When the money
 // cannot reach that price for a long time (an emptied board earns nothing), it buys what it can pay for.
 TEST(BotTest, AfterTenMinutesUnableToPayItChoosesALevelTheMoneyCovers) {
   testsupport::TempDir dir("ml-bot");
-  Debug::SetEchoToStderr(false);
+  const testsupport::QuietStderr quiet;
   GameSession::Options o;
   o.assetsDir = FindAssetsDir("/proc/self/exe");
   o.saveDir = dir.path().string();
@@ -142,7 +141,6 @@ TEST(BotTest, AfterTenMinutesUnableToPayItChoosesALevelTheMoneyCovers) {
   run(600.0);
   EXPECT_EQ(PlayDatas::nChooseTowerIndex, 0) << "the one level the money covers";
   EXPECT_GT(bot.counts().towers_bought, bought);
-  Debug::SetEchoToStderr(true);
 }
 
 }  // namespace

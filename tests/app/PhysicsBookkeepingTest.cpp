@@ -19,6 +19,7 @@
 #include "engine/random.h"
 #include "engine/savestore.h"
 #include "scene/SceneData.h"
+#include "support/ScopedSwitch.h"
 
 namespace {
 
@@ -33,10 +34,10 @@ RunResult BotRun(uint64_t seed, bool thorough, float seconds) {
   const auto dir = std::filesystem::temp_directory_path() /
                    ("ml-bookkeeping-" + std::to_string(seed) + (thorough ? "-thorough" : "-quick"));
   std::filesystem::remove_all(dir);
-  PhysicsSystem::SetThoroughBookkeeping(thorough);
+  const testsupport::ScopedSwitch bookkeeping(&PhysicsSystem::SetThoroughBookkeeping, thorough, false);
   RunResult r;
   {
-    Debug::SetEchoToStderr(false);
+    const testsupport::QuietStderr quiet;
     GameSession::Options o;
     o.assetsDir = FindAssetsDir("/proc/self/exe");
     o.saveDir = dir.string();
@@ -58,9 +59,7 @@ RunResult BotRun(uint64_t seed, bool thorough, float seconds) {
         const Vector3 p = g->transform()->position();
         r.positions += static_cast<double>(p.x) + 3.0 * static_cast<double>(p.y) + 7.0 * static_cast<double>(p.z);
       }
-    Debug::SetEchoToStderr(true);
   }
-  PhysicsSystem::SetThoroughBookkeeping(false);
   std::filesystem::remove_all(dir);
   return r;
 }
@@ -92,8 +91,8 @@ struct LoadResult {
 
 LoadResult LoadRun(const CombatLoad::Shape& shape, bool thorough, int frames) {
   static const SceneData data = SceneData::Load(FindAssetsDir("/proc/self/exe"));
-  PhysicsSystem::SetThoroughBookkeeping(thorough);
-  Debug::SetEchoToStderr(false);
+  const testsupport::ScopedSwitch bookkeeping(&PhysicsSystem::SetThoroughBookkeeping, thorough, false);
+  const testsupport::QuietStderr quiet;
   LoadResult r;
   {
     Random::InitState(11);
@@ -113,8 +112,6 @@ LoadResult LoadRun(const CombatLoad::Shape& shape, bool thorough, int frames) {
         r.enemies.push_back(g->transform()->position().z);
       }
   }
-  Debug::SetEchoToStderr(true);
-  PhysicsSystem::SetThoroughBookkeeping(false);
   return r;
 }
 

@@ -10,13 +10,11 @@
 #include <unistd.h>
 
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "engine/SaveFolderLock.h"
 #include "engine/engine.h"
@@ -24,7 +22,9 @@
 #include "support/RunGame.h"
 #include "support/LogCapture.h"
 #include "support/ReadOnlyFolder.h"
+#include "support/ScopedSwitch.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 namespace fs = std::filesystem;
 
@@ -35,7 +35,6 @@ using testsupport::ReadFile;
 
 class SaveFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override { Debug::SetEchoToStderr(false); }
   void TearDown() override {
     if (background > 0) {
       ::kill(background, SIGKILL);
@@ -43,7 +42,6 @@ class SaveFolderTest : public ::testing::Test {
     }
     if (mounted) ::umount2(save.c_str(), MNT_DETACH);
     ::chmod(save.c_str(), 0755);
-    Debug::SetEchoToStderr(true);
   }
   Outcome Exec(const std::string& args) { return testsupport::RunGame(args, root / "stderr.txt"); }
 
@@ -64,17 +62,21 @@ class SaveFolderTest : public ::testing::Test {
               static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    for (int i = 0; i < 500; ++i) {
+    bool exited = false;
+    const bool holds = testsupport::WaitUntil([&] {
       SaveFolderLock::Outcome o{};
       auto probe = SaveFolderLock::TryAcquire(save.string(), o);
-      if (o == SaveFolderLock::Outcome::Busy) return;
-      probe.reset();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    FAIL() << "the background game never took the folder";
+      if (o == SaveFolderLock::Outcome::Busy) return true;
+      exited = ::waitpid(background, nullptr, WNOHANG) == background;
+      return exited;
+    });
+    if (exited) background = -1;
+    ASSERT_TRUE(holds && !exited) << (exited ? "the background game ended before it took the folder"
+                                             : "the background game never took the folder");
   }
   /// Makes the save folder readable but not writable (see testsupport::ReadOnlyFolder).
   bool MakeReadOnly() { return readOnly.Make(); }
+  const testsupport::QuietStderr quiet;
   testsupport::TempDir tmp{"ml-folder"};
   const fs::path root = tmp.path();
   const fs::path save = root / "save";

@@ -63,7 +63,8 @@ TEST_P(OverlayScreens, ShownTogetherTheyNeverOverlapNorReachTheTopStripOrTheLane
       EXPECT_GE(r.yMin, -canvas.y * 0.5f) << what;
       if (fits) EXPECT_GE(r.yMin, stack->LaneLimit() - 0.5f) << what << " covers the lanes' last third";
       for (size_t j = i + 1; j < rects.size(); ++j)
-        EXPECT_FALSE(r.Overlaps(rects[j])) << what << ": " << i << " " << r.yMin << ".." << r.yMax << ", " << j << " " << rects[j].yMin << ".." << rects[j].yMax;
+        EXPECT_FALSE(r.Overlaps(rects[j])) << what << ": " << i << " " << r.yMin << ".." << r.yMax << ", " << j << " "
+                                           << rects[j].yMin << ".." << rects[j].yMax;
     }
   }
 }

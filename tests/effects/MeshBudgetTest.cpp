@@ -18,6 +18,7 @@
 #include "engine/render.h"
 #include "scene/SceneData.h"
 #include "support/MeshChecks.h"
+#include "support/ScopedSwitch.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ struct FrameCount {
 /// Triangles of the opaque meshes the renderer would draw in one frame of a combat load, after ten
 /// seconds of play have filled the field.
 FrameCount CountFrame(const CombatLoad::Shape& shape) {
-  Debug::SetEchoToStderr(false);
+  const testsupport::QuietStderr quiet;
   static const SceneData data = SceneData::Load(FindAssetsDir("/proc/self/exe"));
   CombatLoad game(data, shape, /*visual=*/true, 540, 960);
   for (int i = 0; i < 600; ++i) game.Frame();
@@ -114,7 +115,6 @@ FrameCount CountFrame(const CombatLoad::Shape& shape) {
       c.casters.insert(r->mesh->name);
     }
   }
-  Debug::SetEchoToStderr(true);
   return c;
 }
 

@@ -20,7 +20,9 @@
 
 #include "engine/engine.h"
 #include "platform/sim/JsonlAnalytics.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 namespace fs = std::filesystem;
 
@@ -65,13 +67,11 @@ TEST_F(JsonlAnalyticsTest, AFailedWriteIsLoggedOnceAndNothingStops) {
   // A folder where the file should be: every open fails.
   const fs::path file = dir / "analytics.jsonl";
   fs::create_directories(file);
-  std::vector<std::string> log;
-  Debug::SetEchoToStderr(false);
-  Debug::SetCapture(&log);
+  testsupport::LogCapture capture;
+  const std::vector<std::string>& log = capture.lines;
   JsonlAnalytics a(file.string());
   for (int i = 0; i < 3; ++i) a.Send("CloseNetwork", {{"time", 1.0 * i}});
-  Debug::SetCapture(nullptr);
-  Debug::SetEchoToStderr(true);
+  capture.Stop();
   int mentions = 0;
   for (const std::string& l : log) mentions += l.find(file.string()) != std::string::npos;
   EXPECT_EQ(mentions, 1);
@@ -91,21 +91,19 @@ TEST_F(JsonlAnalyticsTest, OnlyARegularFileIsWrittenAndNothingBlocks) {
     std::error_code ec;
     fs::remove(file, ec);
     c.make();
-    std::vector<std::string> log;
-    Debug::SetEchoToStderr(false);
-    Debug::SetCapture(&log);
+    testsupport::LogCapture capture;
+    const std::vector<std::string>& log = capture.lines;
     JsonlAnalytics a(file.string());
     auto send = std::async(std::launch::async, [&a] {
       for (int i = 0; i < 3; ++i) a.Send("CloseNetwork", {{"time", 1.0 * i}});
     });
-    if (send.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    if (send.wait_for(testsupport::kGenerousDeadline) != std::future_status::ready) {
       ADD_FAILURE() << c.what << ": sending blocked";
       const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);  // lets a blocked writer's open finish
       send.wait();
       if (fd >= 0) ::close(fd);
     }
-    Debug::SetCapture(nullptr);
-    Debug::SetEchoToStderr(true);
+    capture.Stop();
     ASSERT_EQ(log.size(), 1u) << c.what;
     EXPECT_NE(log[0].find("not a regular file"), std::string::npos) << log[0];
     EXPECT_FALSE(fs::is_regular_file(file)) << c.what << ": left as it was";

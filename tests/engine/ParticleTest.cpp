@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "engine/particles.h"
+#include "support/ScopedSwitch.h"
 
 namespace {
 
@@ -199,7 +200,7 @@ TEST_F(ParticleFixture, EffectsRunOnScaledTime) {
 }
 
 TEST_F(ParticleFixture, TimingIsTheSameWithoutVisualSimulation) {
-  ParticleSimulator::SetVisualSimulation(false);
+  const testsupport::ScopedSwitch headless(&ParticleSimulator::SetVisualSimulation, false, true);
   ParticleSystem* ps = AddBurst(root, 6, 0.75f);
   ps->main.startSpeed = 5.0f;
   ps->Play();
@@ -207,7 +208,6 @@ TEST_F(ParticleFixture, TimingIsTheSameWithoutVisualSimulation) {
   EXPECT_EQ(ps->particleCount(), 6);
   Seconds(w, 0.3125f);
   EXPECT_FALSE(ps->IsAlive());
-  ParticleSimulator::SetVisualSimulation(true);
 }
 
 namespace {
@@ -224,7 +224,7 @@ struct EffectCase {
 /// Per frame: particles out and alive, over a looping effect with random lifetimes, a rate and a
 /// burst that fires by chance, stopped halfway so that the last particles live out.
 std::vector<std::pair<int, bool>> Trace(const EffectCase& c, bool visual) {
-  ParticleSimulator::SetVisualSimulation(visual);
+  const testsupport::ScopedSwitch simulation(&ParticleSimulator::SetVisualSimulation, visual, true);
   World w;
   GameObject* go = w.CreateGameObject("efx");
   auto* ps = go->AddComponent<ParticleSystem>();
@@ -247,7 +247,6 @@ std::vector<std::pair<int, bool>> Trace(const EffectCase& c, bool visual) {
     w.Tick(kDt);
     out.emplace_back(ps->particleCount(), ps->IsAlive());
   }
-  ParticleSimulator::SetVisualSimulation(true);
   return out;
 }
 
@@ -339,7 +338,6 @@ std::vector<std::pair<int, bool>> SteppedTrace(const StepPlan& plan, bool visual
     w.Tick(1.0f / 60.0f);
     out.emplace_back(ps->particleCount(), ps->IsAlive());
   }
-  ParticleSimulator::SetVisualSimulation(true);
   return out;
 }
 

@@ -37,7 +37,7 @@ std::string TopFolder(const std::string& path) {
 bool StartsWith(const std::string& s, std::string_view prefix) { return s.rfind(prefix, 0) == 0; }
 
 bool InRealBackend(const std::string& path) {
-  for (std::string_view b : {"platform/sdl/", "platform/gl/", "platform/bullet/", "platform/sqlite/"})
+  for (std::string_view b : {"platform/sdl/", "platform/gl/", "platform/bullet/", "platform/sqlite/", "platform/web/"})
     if (StartsWith(path, b)) return true;
   return false;
 }
@@ -282,18 +282,18 @@ std::string CodeOnly(std::string_view source) { return Keep(source, false); }
 
 std::vector<Violation> CheckBackendHeaders(const std::string& path, std::string_view source) {
   static const std::regex kBackend(
-      R"(^(SDL[^/]*\.h|SDL2/.*|GL/.*|GLES[0-9]*/.*|EGL/.*|KHR/.*|sqlite3(ext)?\.h|bt[A-Z].*|bullet/.*|LinearMath/.*|Bullet[A-Za-z]*/.*)$)");
+      R"(^(SDL[^/]*\.h|SDL2/.*|GL/.*|GLES[0-9]*/.*|EGL/.*|KHR/.*|sqlite3(ext)?\.h|bt[A-Z].*|bullet/.*|LinearMath/.*|Bullet[A-Za-z]*/.*|emscripten(\.h|/.*))$)");
   std::vector<Violation> out;
   if (InRealBackend(path) || TopFolder(path) == "app") return out;
   for (const Include& inc : Includes(source))
     if (std::regex_match(inc.target, kBackend))
       out.push_back(
-          {path, inc.line, "backend header <" + inc.target + "> outside platform/{sdl,gl,bullet,sqlite} and app/"});
+          {path, inc.line, "backend header <" + inc.target + "> outside platform/{sdl,gl,bullet,sqlite,web} and app/"});
   return out;
 }
 
 std::vector<Violation> CheckBackendFolders(const std::string& path, std::string_view source) {
-  static const std::regex kReal(R"(^platform/(sdl|gl|bullet|sqlite)/)");
+  static const std::regex kReal(R"(^platform/(sdl|gl|bullet|sqlite|web)/)");
   static const std::regex kHeadless(R"(^platform/headless/)");
   std::vector<Violation> out;
   const std::string top = TopFolder(path);

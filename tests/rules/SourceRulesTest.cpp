@@ -197,12 +197,13 @@ TEST(SourceRules, UnnamedParameterisedSuitesAreFound) {
 }
 
 TEST(SourceRules, TestFoldersMirrorTheSourceFolders) {
-  // tests/<folder> holds the tests of src/<folder>; tests/support the fixtures, tests/rules these, and
-  // tests/fuzz the fuzz harnesses with their dictionaries and kept inputs.
+  // tests/<folder> holds the tests of src/<folder>; tests/support the fixtures, tests/rules these,
+  // tests/fuzz the fuzz harnesses with their dictionaries and kept inputs, and tests/web the browser
+  // suite of the page (JavaScript, run by node against build/web).
   for (const auto& e : fs::directory_iterator(kRoot / "tests")) {
     if (!e.is_directory()) continue;
     const std::string name = e.path().filename().string();
-    if (name == "support" || name == "rules" || name == "fuzz") continue;
+    if (name == "support" || name == "rules" || name == "fuzz" || name == "web") continue;
     EXPECT_TRUE(fs::is_directory(kRoot / "src" / name)) << "tests/" << name << " has no src/" << name;
     // Fixtures shared by test files live in tests/support.
     for (const auto& f : fs::recursive_directory_iterator(e.path())) {
@@ -258,6 +259,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "#include <SDL.h>\n#include \"platform/gl/GLRenderer.h\"\n", 0, 0, 0, 0},
         Planted{"BackendsInApp", "app/main.cpp", "#include <SDL.h>\n#include \"platform/sqlite/SqliteSaveStore.h\"\n",
                 0, 0, 0, 0},
+        Planted{"WebInItsBackend", "platform/web/WebPage.cpp", "#include <SDL.h>\n#include <emscripten/html5.h>\n", 0,
+                0, 0, 0},
+        Planted{"WebInGame", "screens/A.cpp", "#include <emscripten.h>\n#include \"platform/web/WebPage.h\"\n", 1, 1, 1,
+                0},
         Planted{"SqliteBackendInGame", "save/A.cpp", "#include \"platform/sqlite/SqliteSaveStore.h\"\n", 0, 1, 1, 0},
         Planted{"HeadlessBackendInGame", "audio/A.cpp", "#include \"platform/headless/HeadlessAudio.h\"\n", 0, 1, 1, 0},
         Planted{"HeadlessBackendInEngine", "engine/audio.cpp", "#include \"platform/headless/HeadlessAudio.h\"\n", 0, 0,

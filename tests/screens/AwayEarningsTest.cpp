@@ -128,14 +128,15 @@ TEST_F(AwayInPlay, AFreshSaveHasTheSwitchOffAndNoneOfItsKeys) {
 }
 
 TEST_F(AwayInPlay, SwitchedOnAStartPaysForTheAbsenceOnceAndSaysSo) {
-  Departed(3600, 1000, true);
+  // Three hours ago: beyond the two counted, so the seconds the test itself takes change nothing.
+  Departed(3 * 3600, 1000, true);
   {
     PlayWorld play(store);
     play.Frames(3);
-    EXPECT_EQ(Money(), 5000 + 12000);
-    EXPECT_EQ(AwayEarnings::_instance->lastReward(), 12000);
+    EXPECT_EQ(Money(), 5000 + 24000);
+    EXPECT_EQ(AwayEarnings::_instance->lastReward(), 24000);
     ASSERT_TRUE(NoticeShown());
-    EXPECT_EQ(AwayEarnings::_instance->lblNotice->text(), "While you were away: +$12.0 K");
+    EXPECT_EQ(AwayEarnings::_instance->lblNotice->text(), "While you were away: +$24.0 K");
     EXPECT_EQ(store.LoadLong("AwayTime"), 0) << "the departure is paid for";
     EXPECT_EQ(store.LoadLong("AwayRate"), 1000) << "the pace stays for the next departure";
     // The notice goes by itself.

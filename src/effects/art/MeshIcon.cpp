@@ -15,40 +15,19 @@ float Edge(const Projected& a, const Projected& b, float px, float py) {
   return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
 }
 
-}  // namespace
+/// The model's vertices seen along the view, fitted into a raster of w x h samples (y down).
+struct Raster {
+  int W = 0, H = 0;
+  Vector3 fwd{0.0f}, light{0.0f};
+  std::vector<Projected> p;
+};
 
-void MeshIcon::Paint(UICanvas& canvas, const Mesh& mesh, const View& view) {
-  if (mesh.indices.size() < 3 || canvas.w <= 0 || canvas.h <= 0) return;
-  const int ss = std::clamp(view.supersample, 1, 8);
-  const int W = canvas.w * ss, H = canvas.h * ss;
-
-  // A left-handed, y-up basis: forward from the eye to the model, right, up.
-  const Vector3 fwd = -glm::normalize(view.toEye);
-  const Vector3 right = glm::normalize(glm::cross(Vector3(0.0f, 1.0f, 0.0f), fwd));
-  const Vector3 up = glm::cross(fwd, right);
-  const Vector3 light = glm::normalize(view.toLight);
-
-  float minX = std::numeric_limits<float>::max(), maxX = -minX, minY = minX, maxY = -minX;
-  for (const MeshVertex& v : mesh.vertices) {
-    const float x = glm::dot(v.position, right), y = glm::dot(v.position, up);
-    minX = std::min(minX, x);
-    maxX = std::max(maxX, x);
-    minY = std::min(minY, y);
-    maxY = std::max(maxY, y);
-  }
-  const float spanX = std::max(maxX - minX, 1e-4f), spanY = std::max(maxY - minY, 1e-4f);
-  const float border = view.margin * static_cast<float>(std::min(W, H)) + view.rimPx * static_cast<float>(ss);
-  const float scale =
-      std::min((static_cast<float>(W) - 2.0f * border) / spanX, (static_cast<float>(H) - 2.0f * border) / spanY);
-  const float offX = (static_cast<float>(W) - spanX * scale) * 0.5f;
-  const float offY = (static_cast<float>(H) - spanY * scale) * 0.5f;
-
-  std::vector<Projected> p(mesh.vertices.size());
-  for (size_t i = 0; i < p.size(); ++i) {
-    const Vector3& v = mesh.vertices[i].position;
-    p[i] = {(glm::dot(v, right) - minX) * scale + offX, (maxY - glm::dot(v, up)) * scale + offY, glm::dot(v, fwd)};
-  }
-
+/// Samples of the raster: each holds the colour of the nearest face over it (alpha 1), or none.
+std::vector<Color> RasteriseFaces(const Mesh& mesh, const MeshIcon::View& view, const Raster& r) {
+  const int W = r.W, H = r.H;
+  const Vector3& fwd = r.fwd;
+  const Vector3& light = r.light;
+  const std::vector<Projected>& p = r.p;
   std::vector<float> depth(static_cast<size_t>(W) * static_cast<size_t>(H), std::numeric_limits<float>::max());
   std::vector<Color> colour(depth.size(), Color(0.0f));
   for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
@@ -93,25 +72,16 @@ void MeshIcon::Paint(UICanvas& canvas, const Mesh& mesh, const View& view) {
     }
   }
 
-  // Down to the picture's pixels: the mean colour of the covered samples and their share as coverage.
-  const size_t n = static_cast<size_t>(canvas.w) * static_cast<size_t>(canvas.h);
-  std::vector<Color> model(n, Color(0.0f));
-  std::vector<float> cover(n, 0.0f);
-  const float perPixel = 1.0f / static_cast<float>(ss * ss);
-  for (int y = 0; y < canvas.h; ++y)
-    for (int x = 0; x < canvas.w; ++x) {
-      Color sum(0.0f);
-      for (int sy = 0; sy < ss; ++sy)
-        for (int sx = 0; sx < ss; ++sx) sum += colour[static_cast<size_t>(y * ss + sy) * W + (x * ss + sx)];
-      const size_t at = static_cast<size_t>(y) * static_cast<size_t>(canvas.w) + static_cast<size_t>(x);
-      cover[at] = sum.a * perPixel;
-      if (sum.a > 0.0f) model[at] = Color(sum.r / sum.a, sum.g / sum.a, sum.b / sum.a, 1.0f);
-    }
+  return colour;
+}
 
+/// The rim of `view` under the model: its silhouette (`cover`, per picture pixel) grown by rimPx.
+void PaintRim(UICanvas& canvas, const MeshIcon::View& view, const std::vector<float>& cover) {
+  const size_t n = cover.size();
   // The rim: the silhouette grown by rimPx, under the model. Only the neighbourhood of the model's
   // pixels is visited, and pixels the model covers whole need no rim.
   const int r = static_cast<int>(std::ceil(view.rimPx));
-  if (view.rimPx > 0.0f) {
+  {
     int bx0 = canvas.w, by0 = canvas.h, bx1 = -1, by1 = -1;
     for (int y = 0; y < canvas.h; ++y)
       for (int x = 0; x < canvas.w; ++x)
@@ -152,6 +122,66 @@ void MeshIcon::Paint(UICanvas& canvas, const Mesh& mesh, const View& view) {
         canvas.Blend(x, y, view.rim, grown);
       }
   }
+}
+
+}  // namespace
+
+void MeshIcon::Paint(UICanvas& canvas, const Mesh& mesh, const View& view) {
+  if (mesh.indices.size() < 3 || canvas.w <= 0 || canvas.h <= 0) return;
+  const int ss = std::clamp(view.supersample, 1, 8);
+  const int W = canvas.w * ss, H = canvas.h * ss;
+
+  // A left-handed, y-up basis: forward from the eye to the model, right, up.
+  const Vector3 fwd = -glm::normalize(view.toEye);
+  const Vector3 right = glm::normalize(glm::cross(Vector3(0.0f, 1.0f, 0.0f), fwd));
+  const Vector3 up = glm::cross(fwd, right);
+  const Vector3 light = glm::normalize(view.toLight);
+
+  float minX = std::numeric_limits<float>::max(), maxX = -minX, minY = minX, maxY = -minX;
+  for (const MeshVertex& v : mesh.vertices) {
+    const float x = glm::dot(v.position, right), y = glm::dot(v.position, up);
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+  }
+  const float spanX = std::max(maxX - minX, 1e-4f), spanY = std::max(maxY - minY, 1e-4f);
+  const float border = view.margin * static_cast<float>(std::min(W, H)) + view.rimPx * static_cast<float>(ss);
+  const float scale =
+      std::min((static_cast<float>(W) - 2.0f * border) / spanX, (static_cast<float>(H) - 2.0f * border) / spanY);
+  const float offX = (static_cast<float>(W) - spanX * scale) * 0.5f;
+  const float offY = (static_cast<float>(H) - spanY * scale) * 0.5f;
+
+  Raster ras;
+  ras.W = W;
+  ras.H = H;
+  ras.fwd = fwd;
+  ras.light = light;
+  std::vector<Projected>& p = ras.p;
+  p.resize(mesh.vertices.size());
+  for (size_t i = 0; i < p.size(); ++i) {
+    const Vector3& v = mesh.vertices[i].position;
+    p[i] = {(glm::dot(v, right) - minX) * scale + offX, (maxY - glm::dot(v, up)) * scale + offY, glm::dot(v, fwd)};
+  }
+
+  const std::vector<Color> colour = RasteriseFaces(mesh, view, ras);
+
+  // Down to the picture's pixels: the mean colour of the covered samples and their share as coverage.
+  const size_t n = static_cast<size_t>(canvas.w) * static_cast<size_t>(canvas.h);
+  std::vector<Color> model(n, Color(0.0f));
+  std::vector<float> cover(n, 0.0f);
+  const float perPixel = 1.0f / static_cast<float>(ss * ss);
+  for (int y = 0; y < canvas.h; ++y)
+    for (int x = 0; x < canvas.w; ++x) {
+      Color sum(0.0f);
+      for (int sy = 0; sy < ss; ++sy)
+        for (int sx = 0; sx < ss; ++sx) sum += colour[static_cast<size_t>(y * ss + sy) * W + (x * ss + sx)];
+      const size_t at = static_cast<size_t>(y) * static_cast<size_t>(canvas.w) + static_cast<size_t>(x);
+      cover[at] = sum.a * perPixel;
+      if (sum.a > 0.0f) model[at] = Color(sum.r / sum.a, sum.g / sum.a, sum.b / sum.a, 1.0f);
+    }
+
+  if (view.rimPx > 0.0f) PaintRim(canvas, view, cover);
   for (size_t at = 0; at < n; ++at)
     if (cover[at] > 0.0f)
       canvas.Blend(static_cast<int>(at % static_cast<size_t>(canvas.w)),

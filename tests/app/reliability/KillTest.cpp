@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "platform/sqlite/SqliteSaveStore.h"
 #include "support/Reliability.h"
 #include "support/SaveFolder.h"
+#include "support/ScopedSwitch.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -115,7 +117,7 @@ TEST(Reliability, KilledGamesLeaveAnIntactStoreAndWholeSaveAlls) {
   const fs::path save = root / "save", ref = root / "ref", fresh = root / "fresh";
   const fs::path script = root / "s.txt";
   std::mt19937_64 rng(plan.seed);
-  Debug::SetEchoToStderr(false);
+  std::optional<testsupport::QuietStderr> quiet(std::in_place);
 
   testsupport::SeedFinishedTutorial(save);
   std::ofstream(script) << "wait 0.2\nquit\n";
@@ -175,7 +177,7 @@ TEST(Reliability, KilledGamesLeaveAnIntactStoreAndWholeSaveAlls) {
       EXPECT_TRUE(first.size() == 1 || first.size() == 18) << plan.Describe(c) << ": " << first.size() << " keys";
     }
   }
-  Debug::SetEchoToStderr(true);
+  quiet.reset();  // the summary below is for the reader
   std::cout << "[ kills    ] " << plan.count << " runs, " << killed << " killed before their end: " << whole
             << " with the save-all whole, " << none << " with none of it, 0 damaged; " << firstStarts
             << " first starts killed" << std::endl;

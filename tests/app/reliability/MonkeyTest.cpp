@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -26,6 +27,7 @@
 #include "support/Reliability.h"
 #include "save/MyDataManager.h"
 #include "support/SaveFolder.h"
+#include "support/ScopedSwitch.h"
 
 namespace fs = std::filesystem;
 
@@ -134,7 +136,7 @@ TEST(Reliability, MonkeyKeepsThePlayStateSound) {
   const reliability::Plan plan = reliability::PlanFor("ML_MONKEY_EVENTS", 1500, 100000);
   const fs::path root = reliability::TempFolder("monkey");
   testsupport::SeedFinishedTutorial(root / "save");
-  Debug::SetEchoToStderr(false);
+  std::optional<testsupport::QuietStderr> quiet(std::in_place);
   {
     Monkey monkey(plan.seed, root / "save");
     int64_t checks = 0;
@@ -152,6 +154,6 @@ TEST(Reliability, MonkeyKeepsThePlayStateSound) {
               << " quits and restarts, " << static_cast<int64_t>(monkey.session().world().time())
               << " s of game time in the last run" << std::endl;
   }
-  Debug::SetEchoToStderr(true);
+  quiet.reset();  // the summary below is for the reader
   fs::remove_all(root);
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "support/Reliability.h"
 #include "save/MyDataManager.h"
 #include "support/PlayWorld.h"
+#include "support/ScopedSwitch.h"
 
 namespace fs = std::filesystem;
 
@@ -154,7 +156,7 @@ TEST(Reliability, DamagedSavesStartCleanlyAndSayWhatTheyRepaired) {
   int64_t setAside = 0, repaired = 0, clean = 0;
   std::vector<std::string> log;
   Debug::SetCapture(&log);
-  Debug::SetEchoToStderr(false);
+  std::optional<testsupport::QuietStderr> quiet(std::in_place);
   for (int64_t c = 0; c < plan.count; ++c) {
     log.clear();
     MemorySaveStore memory;
@@ -213,7 +215,7 @@ TEST(Reliability, DamagedSavesStartCleanlyAndSayWhatTheyRepaired) {
     }
   }
   Debug::SetCapture(nullptr);
-  Debug::SetEchoToStderr(true);
+  quiet.reset();  // the summary below is for the reader
   std::cout << "[ damage   ] " << plan.count << " damaged saves: " << setAside << " files set aside, " << repaired
             << " values repaired or replaced with a log line, " << clean << " damaged values that were sound"
             << std::endl;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <memory>
 #include <random>
 #include <string>
@@ -25,6 +26,7 @@
 #include "support/Reliability.h"
 #include "support/RenderTestDisplay.h"
 #include "support/SaveFolder.h"
+#include "support/ScopedSwitch.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -315,7 +317,7 @@ TEST(Reliability, MutatedSceneDataGivesACleanErrorOrAGameThatStarts) {
   // Every tenth case also as the executable.
   MutationRun run(root, 10);
   std::mt19937_64 rng(plan.seed);
-  Debug::SetEchoToStderr(false);
+  std::optional<testsupport::QuietStderr> quiet(std::in_place);
   for (int64_t c = 0; c < plan.count; ++c) {
     const Leaf& leaf = leaves[rng() % leaves.size()];
     fs::remove_all(assets);
@@ -337,7 +339,7 @@ TEST(Reliability, MutatedSceneDataGivesACleanErrorOrAGameThatStarts) {
     // In process, as every mode builds the game (the loading scene's part is checked there too).
     run.Case(c, assets, plan.Describe(c) + ": " + change);
   }
-  Debug::SetEchoToStderr(true);
+  quiet.reset();  // the summary below is for the reader
   run.Finish("mutation", plan.count, "mutated scene files");
 }
 
@@ -351,7 +353,7 @@ TEST(Reliability, DamagedSceneBytesGiveACleanErrorOrAGameThatStarts) {
   // Every third case also as the executable.
   MutationRun run(root, 3);
   std::mt19937_64 rng(plan.seed);
-  Debug::SetEchoToStderr(false);
+  std::optional<testsupport::QuietStderr> quiet(std::in_place);
   for (int64_t c = 0; c < plan.count; ++c) {
     const size_t victim = rng() % files.size();
     fs::remove_all(assets);
@@ -363,6 +365,6 @@ TEST(Reliability, DamagedSceneBytesGiveACleanErrorOrAGameThatStarts) {
     }
     run.Case(c, assets, plan.Describe(c) + ": " + files[victim].first + " " + change);
   }
-  Debug::SetEchoToStderr(true);
+  quiet.reset();  // the summary below is for the reader
   run.Finish("bytes   ", plan.count, "damaged scene files");
 }
