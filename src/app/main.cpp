@@ -316,13 +316,21 @@ int RunReplayCommand(const Flags& f, const std::string& assets) {
   }
 }
 
-}  // namespace
+/// The subcommands of the command line, set once it is parsed.
+struct Commands {
+  CLI::App* sim = nullptr;
+  CLI::App* replay = nullptr;
+  CLI::App* balance = nullptr;
+  CLI::App* balanceRun = nullptr;
+  CLI::App* save = nullptr;
+  CLI::App* show = nullptr;
+  CLI::App* reset = nullptr;
+};
 
-int main(int argc, char** argv) {
-  StartupClock::Mark("main");
-  CLI::App app{"Merge Lanes: buy, merge and place towers; hold the eight lanes."};
+/// Every flag and subcommand of the command line, written into `f` when parsed.
+Commands DefineCommands(CLI::App& app, Flags& f) {
+  Commands c;
   app.set_help_all_flag("--help-all", "Every subcommand's help");
-  Flags f;
   auto common = [&f](CLI::App* a) {
     a->add_option("--save-dir", f.saveDir, "Folder of the save store and log (default: $XDG_DATA_HOME/mergelanes)");
     a->add_option("--seed", f.seed, "Seed of the game's random numbers");
@@ -359,43 +367,52 @@ int main(int argc, char** argv) {
   app.add_option("--icon", f.icon, "Write the application icon to this PNG and quit (no display needed)");
   app.add_option("--icon-size", f.iconSize, "Side of the icon in pixels (default 256)")->check(CLI::Range(16, 1024));
 
-  CLI::App* sim = app.add_subcommand("sim", "Headless game played by the bot through touches");
-  common(sim);
-  sim->add_option("--seconds", f.seconds, "Game seconds to play")->required()->check(GameSeconds());
-  sim->add_option("--report", f.report, "Write the JSON report here")->required();
-  sim->add_option("--record", f.record, "Record this play into a replay file (see `replay`)");
+  c.sim = app.add_subcommand("sim", "Headless game played by the bot through touches");
+  common(c.sim);
+  c.sim->add_option("--seconds", f.seconds, "Game seconds to play")->required()->check(GameSeconds());
+  c.sim->add_option("--report", f.report, "Write the JSON report here")->required();
+  c.sim->add_option("--record", f.record, "Record this play into a replay file (see `replay`)");
 
-  CLI::App* replay = app.add_subcommand("replay", "Play a recorded game again and check it matches the recording");
-  replay->add_option("file", f.replay, "The replay file (see --record)")->required();
-  replay->add_flag("--window", f.replayWindow, "Play it visibly, at the recorded pace");
-  replay->add_option("--speed", f.replaySpeed, "With --window: this many times the recorded pace")
+  c.replay = app.add_subcommand("replay", "Play a recorded game again and check it matches the recording");
+  c.replay->add_option("file", f.replay, "The replay file (see --record)")->required();
+  c.replay->add_flag("--window", f.replayWindow, "Play it visibly, at the recorded pace");
+  c.replay->add_option("--speed", f.replaySpeed, "With --window: this many times the recorded pace")
       ->check(CLI::Range(0.05, 1000.0));
 
-  CLI::App* balance =
-      app.add_subcommand("balance", "The bot on several seeds in parallel: curves, milestones, pictures");
-  balance->add_option("--seeds", f.balance.seeds, "Seeds, e.g. 1-6 or 1,3,5 (default 1-6)");
-  balance->add_option("--hours", f.balance.hours, "Game hours a run (default 10)");
-  balance->add_option("--out", f.balance.out, "Folder of the report")->required();
-  balance->add_option("--players", f.balance.players, "Player profiles, comma-separated: steady, noads, idle");
-  balance->add_option("--tables", f.balance.tables, "Balance tables file (default: balance.json of the assets)");
-  balance->add_option("--jobs", f.balance.jobs, "Parallel runs (default: the cores this process may use)")
+  c.balance = app.add_subcommand("balance", "The bot on several seeds in parallel: curves, milestones, pictures");
+  c.balance->add_option("--seeds", f.balance.seeds, "Seeds, e.g. 1-6 or 1,3,5 (default 1-6)");
+  c.balance->add_option("--hours", f.balance.hours, "Game hours a run (default 10)");
+  c.balance->add_option("--out", f.balance.out, "Folder of the report")->required();
+  c.balance->add_option("--players", f.balance.players, "Player profiles, comma-separated: steady, noads, idle");
+  c.balance->add_option("--tables", f.balance.tables, "Balance tables file (default: balance.json of the assets)");
+  c.balance->add_option("--jobs", f.balance.jobs, "Parallel runs (default: the cores this process may use)")
       ->check(CLI::Range(1, 256));
   // One run of `balance`, in a process of its own.
-  CLI::App* balanceRun = app.add_subcommand("balance-run", "");
-  balanceRun->group("");
-  common(balanceRun);
-  balanceRun->add_option("--hours", f.trace.hours)->required();
-  balanceRun->add_option("--player", f.trace.player)->required();
-  balanceRun->add_option("--curves", f.trace.curvesPath)->required();
-  balanceRun->add_option("--milestones", f.trace.milestonesPath)->required();
+  c.balanceRun = app.add_subcommand("balance-run", "");
+  c.balanceRun->group("");
+  common(c.balanceRun);
+  c.balanceRun->add_option("--hours", f.trace.hours)->required();
+  c.balanceRun->add_option("--player", f.trace.player)->required();
+  c.balanceRun->add_option("--curves", f.trace.curvesPath)->required();
+  c.balanceRun->add_option("--milestones", f.trace.milestonesPath)->required();
 
-  CLI::App* save = app.add_subcommand("save", "Inspect or wipe the save store");
-  save->require_subcommand(1);
-  CLI::App* show = save->add_subcommand("show", "Print every stored key as KEY TYPE VALUE");
-  show->add_option("--save-dir", f.saveDir, "Folder of the save store");
-  CLI::App* reset = save->add_subcommand("reset", "Delete the save store");
-  reset->add_option("--save-dir", f.saveDir, "Folder of the save store");
-  reset->add_flag("--yes", f.yes, "Do not ask for confirmation");
+  c.save = app.add_subcommand("save", "Inspect or wipe the save store");
+  c.save->require_subcommand(1);
+  c.show = c.save->add_subcommand("show", "Print every stored key as KEY TYPE VALUE");
+  c.show->add_option("--save-dir", f.saveDir, "Folder of the save store");
+  c.reset = c.save->add_subcommand("reset", "Delete the save store");
+  c.reset->add_option("--save-dir", f.saveDir, "Folder of the save store");
+  c.reset->add_flag("--yes", f.yes, "Do not ask for confirmation");
+  return c;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  StartupClock::Mark("main");
+  CLI::App app{"Merge Lanes: buy, merge and place towers; hold the eight lanes."};
+  Flags f;
+  const Commands cmd = DefineCommands(app, f);
 
   try {
     app.parse(argc, argv);
@@ -412,10 +429,10 @@ int main(int argc, char** argv) {
 
   if (!f.icon.empty()) return WritePng(f.icon, f.iconSize, f.iconSize, AppIcon::Render(f.iconSize)) ? 0 : 1;
   const std::string saveDir = f.saveDir.empty() ? DefaultSaveDir() : f.saveDir;
-  if (*show) return RunSaveShow(saveDir, std::cout, std::cerr);
-  if (*reset) return RunSaveReset(saveDir, f.yes, std::cin, std::cout);
-  if (*replay) return RunReplayCommand(f, AssetsOrDie(argv[0]));
-  if (*balance) return RunBalance(f, AssetsOrDie(argv[0]));
+  if (*cmd.show) return RunSaveShow(saveDir, std::cout, std::cerr);
+  if (*cmd.reset) return RunSaveReset(saveDir, f.yes, std::cin, std::cout);
+  if (*cmd.replay) return RunReplayCommand(f, AssetsOrDie(argv[0]));
+  if (*cmd.balance) return RunBalance(f, AssetsOrDie(argv[0]));
 
   int w = 540, h = 960;
   if (!ParseSize(f.size, w, h)) {
@@ -440,21 +457,21 @@ int main(int argc, char** argv) {
   // The drawing benchmark has no session to quit: there the window system's own handling stays.
   if (f.load.empty()) InstallQuitSignals();
   // Without a window nobody sees particles move: keep their births and lifetimes, skip their motion.
-  if (f.headless || *sim || *balanceRun) ParticleSimulator::SetVisualSimulation(false);
+  if (f.headless || *cmd.sim || *cmd.balanceRun) ParticleSimulator::SetVisualSimulation(false);
   try {
-    if (*balanceRun) {
+    if (*cmd.balanceRun) {
       f.trace.seed = f.seed;
       GameSession session(SessionOptions(f, assets, w, h));
       session.Start();
       return RunBalanceTrace(session, f.trace, std::cerr);
     }
-    if (*sim || f.headless) {
+    if (*cmd.sim || f.headless) {
       GameSession::Options o = SessionOptions(f, assets, w, h);
       Recording recording(f, saveDir, false, o);
       GameSession session(o);
       if (!recording.Attach(session)) return 2;
       int code = 0;
-      if (*sim) {
+      if (*cmd.sim) {
         session.Start();
         code = RunSim(session, static_cast<float>(f.seconds), f.report);
       } else {

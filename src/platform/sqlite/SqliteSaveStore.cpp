@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "engine/engine.h"
+#include "platform/sqlite/SqliteHeap.h"
 
 namespace fs = std::filesystem;
 
@@ -306,6 +307,7 @@ bool SqliteSaveStore::Exists(const std::string& saveDir) {
 }
 
 std::unique_ptr<SqliteSaveStore> SqliteSaveStore::Open(const std::string& saveDir) {
+  SqliteHeap::Install();
   std::error_code ec;
   fs::create_directories(saveDir, ec);
   if (ec) {
@@ -376,6 +378,7 @@ std::unique_ptr<SqliteSaveStore> SqliteSaveStore::Open(const std::string& saveDi
 }
 
 std::unique_ptr<SqliteSaveStore> SqliteSaveStore::OpenExisting(const std::string& saveDir, std::string* error) {
+  SqliteHeap::Install();
   const std::string path = FilePath(saveDir);
   std::error_code ec;
   if (!fs::exists(path, ec)) {
