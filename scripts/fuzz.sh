@@ -31,8 +31,13 @@ if ! command -v clang++ >/dev/null; then
 fi
 
 jobs=$(nproc)
+# Only the build's errors reach the terminal: a harness that fails to build fails the run, with its reason.
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs" --target "fuzz_$name" >/dev/null
+if ! cmake --build --preset fuzz -j "$jobs" --target "fuzz_$name" >"build/fuzz-build-$name.log" 2>&1; then
+  grep -E 'error|Error' "build/fuzz-build-$name.log" >&2 || tail -40 "build/fuzz-build-$name.log" >&2
+  echo "fuzz_$name: the harness did not build (log: build/fuzz-build-$name.log)" >&2
+  exit 1
+fi
 
 build=build/fuzz
 work=$build/work/$name

@@ -99,17 +99,19 @@ class ReplayCheck : public FrameObserver, public InputBackend {
     ++compared_;
     if (now.hash == c.hash && now.fields == c.fields) return;
     std::string field;
-    for (const auto& [name, digest] : c.fields) {
-      auto it = std::find_if(now.fields.begin(), now.fields.end(), [&](const auto& f) { return f.first == name; });
-      if (it == now.fields.end() || it->second != digest) {
-        field = name;
+    // Plain pairs, not structured bindings: Clang before 16 cannot capture a binding in a lambda.
+    for (const auto& recorded : c.fields) {
+      auto it =
+          std::find_if(now.fields.begin(), now.fields.end(), [&](const auto& f) { return f.first == recorded.first; });
+      if (it == now.fields.end() || it->second != recorded.second) {
+        field = recorded.first;
         break;
       }
     }
     if (field.empty())
-      for (const auto& [name, digest] : now.fields)
-        if (std::none_of(c.fields.begin(), c.fields.end(), [&](const auto& f) { return f.first == name; })) {
-          field = name;
+      for (const auto& replayed : now.fields)
+        if (std::none_of(c.fields.begin(), c.fields.end(), [&](const auto& f) { return f.first == replayed.first; })) {
+          field = replayed.first;
           break;
         }
     std::string what = "stateHash recorded " + c.hash.value_or("none") + ", replayed " + now.hash.value_or("none");
