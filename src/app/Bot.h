@@ -95,7 +95,7 @@ class Bot {
   bool tried_ = false;
   int settle_ = 0;
   double nextThink_ = 0.0;
-  /// Game time of the last touch or key the bot queued, and the longest gap between two so far.
+  /// Game time of the last touch or key the bot queued, and the longest gap between two queued ones.
   double lastAction_ = 0.0;
   double idleMax_ = 0.0;
   BotMenu menu_;

@@ -28,7 +28,7 @@ void SaveRows(const uint8_t* data, size_t size);
 void Scene(const uint8_t* data, size_t size);
 
 /// The bytes as a script, run by the script runner on a headless session of a save whose tutorial is
-/// done, for at most 240 frames. Returns the runner's exit code so far (2 after a bad line, else 0).
+/// done, for at most 240 frames. Returns the runner's exit code when it stopped (2 after a bad line, else 0).
 int Script(const uint8_t* data, size_t size);
 
 /// A mutation of a Scene input that byte mutations seldom find: the text after the first byte is

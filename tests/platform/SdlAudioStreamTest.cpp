@@ -38,7 +38,7 @@ class LevelSource : public ClipSource {
   int16_t level_;
 };
 
-/// The number of 16-bit samples the file driver has written to `file` so far.
+/// The number of 16-bit samples the file driver has written to `file`.
 int64_t SamplesIn(const std::filesystem::path& file) {
   std::error_code ec;
   const auto bytes = std::filesystem::file_size(file, ec);

@@ -41,7 +41,7 @@ class SqliteHeap {
   /// What Alloc(n) would give: the usable bytes of the block size that serves `n`.
   static size_t Roundup(size_t n);
 
-  /// Arena bytes cut into blocks so far (free or in use), and blocks that went to malloc instead.
+  /// Arena bytes cut into blocks (free or in use), and blocks that went to malloc instead.
   size_t CutBytes() const;
   size_t FallbackCount() const;
 
