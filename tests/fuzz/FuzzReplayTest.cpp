@@ -101,4 +101,26 @@ TEST(FuzzReplay, RowSeedsHoldTheStoresTheyWereTakenFrom) {
   }
 }
 
+TEST(FuzzReplay, SceneMutatorLeavesDeepDocumentsToTheByteMutator) {
+  // An earlier mutation can nest a document far deeper than a recursive walk of it survives; the
+  // mutator must hand such an input back untouched rather than overflow the stack on the next round.
+  const size_t depth = 400000;
+  std::string deep = "\x01{\"a\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
+  const std::string before = deep;
+  for (unsigned seed = 0; seed < 8; ++seed) {
+    EXPECT_EQ(fuzz::MutateSceneJson(reinterpret_cast<uint8_t*>(deep.data()), deep.size(), deep.size(), seed), 0u);
+    EXPECT_EQ(deep, before);
+  }
+  // A shallow document is still mutated in place, within the room it was given.
+  const std::string shallow = "\x01{\"a\":[1,[2,{\"b\":3}]]}";
+  size_t changed = 0;
+  for (unsigned seed = 0; seed < 8; ++seed) {
+    std::string room = shallow + std::string(4096, ' ');
+    const size_t n = fuzz::MutateSceneJson(reinterpret_cast<uint8_t*>(room.data()), shallow.size(), room.size(), seed);
+    EXPECT_LE(n, room.size());
+    if (n > 0 && room.substr(0, n) != shallow) ++changed;
+  }
+  EXPECT_GT(changed, 0u);
+}
+
 }  // namespace

@@ -230,6 +230,29 @@ const char* const kRawNumbers[] = {"1e400",       "-1e400",     "1e-400", "9.3e1
                                    "-2147483649", "4294967296", "-0",     "0",      "-1",      "1e38",
                                    "0.0000001"};
 
+/// The deepest nesting of brackets and braces outside strings, found without recursion. The mutator
+/// walks and dumps the parsed document recursively, so an input that an earlier mutation nested
+/// thousands deep must go to the byte mutator instead of overflowing the stack here.
+size_t NestingDepth(const uint8_t* data, size_t size) {
+  size_t depth = 0, deepest = 0;
+  bool inString = false, escaped = false;
+  for (size_t i = 0; i < size; ++i) {
+    const char c = static_cast<char>(data[i]);
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
 void CollectValues(nlohmann::json& v, std::vector<nlohmann::json*>& out) {
   out.push_back(&v);
   if (v.is_object() || v.is_array())
@@ -239,7 +262,10 @@ void CollectValues(nlohmann::json& v, std::vector<nlohmann::json*>& out) {
 }  // namespace
 
 size_t MutateSceneJson(uint8_t* data, size_t size, size_t maxSize, unsigned seed) {
-  if (size < 2) return 0;
+  // Scene files nest 8 deep at most; well past that the loader's own depth bound is what is tested,
+  // and byte mutations exercise it as well as this mutator would.
+  constexpr size_t kMaxWalkDepth = 64;
+  if (size < 2 || NestingDepth(data + 1, size - 1) > kMaxWalkDepth) return 0;
   nlohmann::json doc = nlohmann::json::parse(data + 1, data + size, nullptr, false);
   if (doc.is_discarded()) return 0;
   std::vector<nlohmann::json*> values;
