@@ -81,6 +81,9 @@ TEST(BalanceCommand, CurvesAndMilestonesAgree) {
     EXPECT_TRUE(fs::exists(out / "index.html"));
     EXPECT_TRUE(fs::exists(out / "money.png"));
     EXPECT_TRUE(fs::exists(out / "enemy_level.png"));
+    EXPECT_TRUE(fs::exists(out / "coins_from_adverts_so_far.png"));
+    EXPECT_TRUE(fs::exists(out / "held_coins.png"));
+    EXPECT_TRUE(fs::exists(out / "milestones_tower.png"));
   } else {
     EXPECT_NE(r.err.find("matplotlib"), std::string::npos) << r.err;
   }
