@@ -350,7 +350,7 @@ Commands DefineCommands(CLI::App& app, Flags& f) {
   app.add_option("--seconds", f.seconds, "Game seconds to run headless, then quit")->check(GameSeconds());
   app.add_option("--script", f.script, "Run a file of timed touches against the game");
   app.add_option("--screenshot", f.screenshot, "Write the frame at --at seconds of game time to this PNG");
-  app.add_option("--at", f.at, "Game time of the screenshot, in seconds");
+  app.add_option("--at", f.at, "Game time of the screenshot, in seconds")->check(GameSeconds());
   app.add_flag("--bot", f.bot, "Let the bot play (screenshot mode)");
   app.add_option("--menu", f.menu, "Open the main menu on this tab once play has started: tower | user | settings")
       ->check(CLI::IsMember({"tower", "user", "settings"}));

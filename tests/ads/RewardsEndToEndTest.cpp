@@ -12,6 +12,7 @@
 
 #include "ads/ADSManager.h"
 #include "board/HebingParent.h"
+#include "boosts/BoostStats.h"
 #include "combat/CombatStats.h"
 #include "combat/EnemyCreater.h"
 #include "combat/Map.h"
@@ -24,6 +25,7 @@
 #include "platform/sim/SimAdService.h"
 #include "save/MyDataManager.h"
 #include "screens/PlayUI.h"
+#include "screens/PopupRegistry.h"
 #include "support/PlayWorld.h"
 
 namespace {
@@ -94,6 +96,33 @@ class RewardsEndToEnd : public ::testing::Test {
   MemorySaveStore store;
   std::unique_ptr<testsupport::PlayWorld> play;
 };
+
+// Every popup of the table, driven by nothing but its entry: opened by its key, it is the open popup
+// (what the dump's "popup" reports) and counted for the report; either button, touched by its `ui:`
+// name, answers it, the advert one once whatever advert it opened has been watched. A popup that the
+// table and the scene data describe needs no other code for any of this.
+TEST_F(RewardsEndToEnd, EveryPopupIsShownCountedAndAnsweredFromItsTableEntryAlone) {
+  Start(nullptr);
+  PlayUI* ui = PlayUI::_instance;
+  ASSERT_NE(ui, nullptr);
+  for (const PopupKind& p : PopupRegistry::All()) {
+    for (const PopupKind::Button* b : {&p.other, &p.advert}) {
+      const std::string name = PopupRegistry::UIName(p, *b);
+      const Tally before = BoostStats::popups[PopupRegistry::IndexOf(p)];
+      ui->Open(p);
+      ASSERT_STREQ(ui->OpenPopup(), p.kind) << name;
+      EXPECT_EQ(BoostStats::popups[PopupRegistry::IndexOf(p)], before + 1) << name;
+      EXPECT_EQ(PlayDatas::bIsOpenUI, p.modal) << name;
+      ASSERT_TRUE(TapUI(name));
+      if (ads->presentation()) {
+        Run(kRewardSeconds + 0.1f);
+        ASSERT_TRUE(TapUI("ad/close")) << name;
+      }
+      EXPECT_EQ(ui->OpenPopup(), nullptr) << name << " answers the popup";
+      EXPECT_FALSE(PlayDatas::bIsOpenUI) << name << " frees the board";
+    }
+  }
+}
 
 TEST_F(RewardsEndToEnd, AdvertBoughtTowerFromTheMenu) {
   for (bool watched : {true, false}) {
