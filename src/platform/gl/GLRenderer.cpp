@@ -883,8 +883,11 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
   width = std::max(1, width);
   height = std::max(1, height);
   EnsureFramebuffer(width, height);
-  lastInWindow_ = intoWindow;
-  const GLuint frameFbo = intoWindow ? 0 : fbo_;
+  // A multisampled scene is resolved into the frame's texture and never straight into the window:
+  // OpenGL ES 3 (and so WebGL 2) refuses a multisampled blit into a framebuffer of another format,
+  // and the window's format is the windowing system's choice. The display then draws the texture in.
+  lastInWindow_ = intoWindow && !msFbo_;
+  const GLuint frameFbo = lastInWindow_ ? 0 : fbo_;
   const Camera* cam = Camera::MainOf(world);
   const GLFrame f = FrameView(world, width, height, cam);
   if (DrawCoveringUI(world, frameFbo, width, height)) return;
@@ -950,7 +953,7 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
 #endif
   Mark(7);
 
-  if (msFbo_) {
+  if (msFbo_) {  // same size and format on both sides: a plain resolve
     glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFbo);
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);

@@ -49,7 +49,8 @@ class GLRenderer {
   std::function<void()> beforeScene;
   /// Draw the next frames straight into the window's back buffer (framebuffer 0, which then has a
   /// depth and stencil buffer and is exactly the frame's size) instead of the offscreen frame: a
-  /// software rasteriser saves copying every pixel into the window.
+  /// software rasteriser saves copying every pixel into the window. A multisampled frame still goes
+  /// offscreen (see lastFrameInWindow).
   bool intoWindow = false;
   /// The offscreen framebuffer (colour attachment 0), holding the last frame unless it went into the
   /// window.
