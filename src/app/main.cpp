@@ -383,7 +383,7 @@ Commands DefineCommands(CLI::App& app, Flags& f) {
   c.balance->add_option("--seeds", f.balance.seeds, "Seeds, e.g. 1-6 or 1,3,5 (default 1-6)");
   c.balance->add_option("--hours", f.balance.hours, "Game hours a run (default 10)");
   c.balance->add_option("--out", f.balance.out, "Folder of the report")->required();
-  c.balance->add_option("--players", f.balance.players, "Player profiles, comma-separated: steady, noads, idle");
+  c.balance->add_option("--players", f.balance.players, "Player profiles, comma-separated: steady, ads, noads, idle");
   c.balance->add_option("--tables", f.balance.tables, "Balance tables file (default: balance.json of the assets)");
   c.balance->add_option("--jobs", f.balance.jobs, "Parallel runs (default: the cores this process may use)")
       ->check(CLI::Range(1, 256));

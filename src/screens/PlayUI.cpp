@@ -231,7 +231,7 @@ void PlayUI::SetGetCoin() {
 
 void PlayUI::OnGet1Coin() {
   if (MyDataManager::_instance) MyDataManager::_instance->AddCoin(lCoin);
-  CombatStats::coinsEarned += lCoin;
+  CombatStats::EarnCoins(CombatStats::CoinSource::Popup, lCoin);
   CloseCoinPopup();
 }
 
@@ -244,7 +244,7 @@ void PlayUI::GetX2Coin() {
   // The reward belongs to the open popup; once it has been taken there is nothing left to double.
   if (GameObject* coin = Root("coin"); coin && !coin->activeSelf()) return;
   if (MyDataManager::_instance) MyDataManager::_instance->AddCoin(2 * lCoin);
-  CombatStats::coinsEarned += 2 * lCoin;
+  CombatStats::EarnCoins(CombatStats::CoinSource::Advert, 2 * lCoin);
   CloseCoinPopup();
 }
 

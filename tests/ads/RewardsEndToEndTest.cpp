@@ -216,11 +216,16 @@ TEST_F(RewardsEndToEnd, DoubleCoinsOnlyForAWatchedAdvert) {
     Run(0.5f);
     const int64_t coins = MyDataManager::_instance->GetCoin();
     const int64_t earned = CombatStats::coinsEarned;
+    const auto bySource = CombatStats::coinsBySource;
     const int64_t offered = PlayUI::_instance->lCoin;
     ASSERT_TRUE(TapUI("popup/coin/two"));
     Watch(watched);
     EXPECT_EQ(MyDataManager::_instance->GetCoin(), coins + (watched ? 2 * offered : 0));
     EXPECT_EQ(CombatStats::coinsEarned, earned + (watched ? 2 * offered : 0)) << "the reports' coin tally";
+    const auto advert = static_cast<size_t>(CombatStats::CoinSource::Advert);
+    for (size_t k = 0; k < bySource.size(); ++k)
+      EXPECT_EQ(CombatStats::coinsBySource[k], bySource[k] + (k == advert && watched ? 2 * offered : 0))
+          << "source " << k;
     // Skipped, the popup is still there, and the board stays blocked under it.
     EXPECT_EQ(UITarget::Locate("popup/coin/one").where == UITarget::Where::Visible, !watched);
     EXPECT_EQ(PlayDatas::bIsOpenUI, !watched);

@@ -268,9 +268,13 @@ TEST(CoinPopup, OffersOneOrTwoCoinsAndEitherChoiceRestartsTheSpeedBar) {
     EXPECT_FALSE(ui->Parts("coin")->advert->GetComponent<UIBoxCollider>()->enabled());
     const int64_t coins = MyDataManager::_instance->GetCoin();
     const int64_t earned = CombatStats::coinsEarned;
+    const auto bySource = CombatStats::coinsBySource;
     w.TapUI("popup/coin/one");
     EXPECT_EQ(MyDataManager::_instance->GetCoin(), coins + ui->lCoin);
     EXPECT_EQ(CombatStats::coinsEarned, earned + ui->lCoin) << "the reports' coin tally";
+    const auto popup = static_cast<size_t>(CombatStats::CoinSource::Popup);
+    for (size_t k = 0; k < bySource.size(); ++k)
+      EXPECT_EQ(CombatStats::coinsBySource[k], bySource[k] + (k == popup ? ui->lCoin : 0)) << "source " << k;
     EXPECT_EQ(ui->OpenPopup(), nullptr);
     EXPECT_FALSE(PlayDatas::bIsOpenUI);
     EXPECT_EQ(PlayDatas::lDestoryEnemyNum, 0);
