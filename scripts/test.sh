@@ -39,12 +39,16 @@ check_format() {
 stage "format: clang-format on every tracked C++ file"
 timed check_format
 
-# The browser build in the background, in a process group of its own that ends with this script.
+# The browser build in the background, in a process group of its own (job control, just for the launch)
+# that ends with this script. It stays in this session: where the kernel schedules each session as one
+# group (autogroup), a session of its own would get an even share of the cores whatever its nice.
 mkdir -p build
 web_log=build/web-build.log
-setsid nice -n 19 bash -c 't0=$SECONDS; ML_WEB_JOBS=$1 scripts/web.sh build && echo "-- took $((SECONDS - t0)) s"' _ \
-  "$jobs" >"$web_log" 2>&1 &
+set -m
+nice -n 19 bash -c 't0=$SECONDS; ML_WEB_JOBS=$1 scripts/web.sh build && echo "-- took $((SECONDS - t0)) s"' _ \
+  "$jobs" </dev/null >"$web_log" 2>&1 &
 web_pid=$!
+set +m
 trap 'kill -- -"$web_pid" 2>/dev/null || true' EXIT
 echo "web: libraries and page building in the background (log: $web_log)"
 
