@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "ads/ADSManager.h"
+#include "ads/AdCard.h"
 #include "combat/CombatStats.h"
 #include "core/PlayDatas.h"
 #include "core/UITarget.h"
@@ -17,6 +19,7 @@
 #include "engine/render.h"
 #include "platform/sim/SimAdService.h"
 #include "engine/ui.h"
+#include "support/HeapCount.h"
 #include "support/PlayWorld.h"
 
 namespace {
@@ -79,6 +82,40 @@ TEST_F(AdScreensTest, RewardedCardClosedEarlyIsSkippedAndClosedLateCompletes) {
     EXPECT_EQ(Close(), UITarget::Where::Hidden);
     EXPECT_EQ(grants, std::vector<std::string>{watchToEnd ? "ChanceLevelupTowerADSOK" : "ChanceLevelUpTowerADSFailed"});
     EXPECT_FALSE(PlayDatas::bIsOpenUI) << "closing frees the board";
+  }
+}
+
+TEST_F(AdScreensTest, TheCardCountsDownWithoutAllocating) {
+  Start(SimAdService::Fill::Always);
+  Run(0.2f);
+  AdCard* card = nullptr;
+  play->world().ForEachObject([&](GameObject* g) {
+    if (AdCard* c = g->GetComponent<AdCard>()) card = c;
+  });
+  ASSERT_NE(card, nullptr);
+  ASSERT_NE(card->lblCountdown, nullptr);
+  // The card's own work each frame, apart from the game's, through each format's countdown; the first
+  // advert of a format lets the labels grow to its texts, the second is counted.
+  for (const bool rewarded : {true, false}) {
+    for (int advert = 0; advert < 2; ++advert) {
+      if (rewarded) ADSManager::_instance->ShowRewardedVideo();
+      else ADSManager::_instance->ShowInterstitial();
+      Run(0.5f);
+      std::set<std::string> shown;
+      uint64_t heap = 0;
+      for (int frame = 0; frame < 60 * 6; ++frame) {
+        ads->Pump(1.0f / 60.0f);
+        const testsupport::HeapCount count;
+        card->Update();
+        heap += count.count();
+        shown.insert(card->lblCountdown->text());
+      }
+      EXPECT_GE(shown.size(), rewarded ? 5u : 3u) << "the countdown changed every second";
+      EXPECT_TRUE(shown.count(rewarded ? card->textRewardEarned : card->textClosable));
+      if (advert == 1) EXPECT_EQ(heap, 0u) << (rewarded ? "rewarded" : "interstitial");
+      TapClose();
+      ASSERT_EQ(ads->presentation(), nullptr);
+    }
   }
 }
 
