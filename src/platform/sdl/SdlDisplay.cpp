@@ -323,7 +323,8 @@ bool SdlDisplay::StartBackgroundWarmUp(const std::vector<World*>& worlds) {
   if (worlds.empty() || ShaderCacheOff()) return false;
   // The compiled variants depend on formats and pipeline state, not on sizes: the hidden frames and
   // shadow maps are kept small, since every context holds its own while the window's does too.
-  const int width = 72, height = 128, samples = renderer_->msaaSamples;
+  constexpr int width = 72, height = 128;
+  const int samples = renderer_->msaaSamples;
   // Play draws into the window itself when its game screen fills it; the threads then draw into
   // windows of the same pixel formats (the GL attributes this window was made with still hold).
   UpdateViewport();
@@ -353,7 +354,7 @@ bool SdlDisplay::StartBackgroundWarmUp(const std::vector<World*>& worlds) {
   }
   for (size_t i = 0; i < worlds.size(); ++i) {
     Warmer* w = warmers_[i].get();
-    w->thread = std::thread([this, w, world = worlds[i], width, height, samples] {
+    w->thread = std::thread([this, w, world = worlds[i], samples] {
       SDL_Window* target = w->window ? w->window : window_;
       SDL_GL_MakeCurrent(target, w->context);
       {
