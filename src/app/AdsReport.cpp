@@ -12,17 +12,17 @@
 
 namespace {
 
-void AddDump(GameSession&, nlohmann::ordered_json& j) {
+void AddDump(GameSession&, DumpJson& j) {
   const AdService& ads = Ads::Current();
   AdFormat format = AdFormat::Rewarded;
   const bool showing = ads.advertShowing(&format);
-  nlohmann::ordered_json a;
+  DumpJson a;
   a["ready"] = ADSManager::_instance ? ADSManager::_instance->GetVideoReady()
                                      : ads.IsRewardedReady(AdNetwork::First, kDefaultAdPlacement) ||
                                            ads.IsRewardedReady(AdNetwork::Second, kDefaultAdPlacement);
-  a["showing"] = showing ? nlohmann::ordered_json(AdFormatName(format)) : nlohmann::ordered_json(nullptr);
+  a["showing"] = showing ? DumpJson(AdFormatName(format)) : DumpJson(nullptr);
   a["banner"] = ads.bannerVisible();
-  j["ads"] = a;
+  j["ads"] = std::move(a);
   j["rating"] = Rating::Current().promptShowing();
 }
 

@@ -9,12 +9,12 @@
 
 namespace {
 
-void AddDump(GameSession&, nlohmann::ordered_json& j) {
+void AddDump(GameSession&, DumpJson& j) {
   const MyDataManager* data = MyDataManager::_instance;
   j["away"] = data && data->GetAway();
   const AwayEarnings* away = AwayEarnings::_instance;
   const std::optional<int64_t> paid = away ? away->lastReward() : std::nullopt;
-  j["awayReward"] = paid ? nlohmann::ordered_json(*paid) : nlohmann::ordered_json();
+  j["awayReward"] = paid ? DumpJson(*paid) : DumpJson();
 }
 
 const bool kRegistered = [] {

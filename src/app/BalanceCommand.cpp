@@ -149,7 +149,7 @@ int RunBalanceCommand(const BalanceCommand& c, std::ostream& out, std::ostream& 
   for (const std::string& p : players) {
     Bot::Profile profile;
     if (!BotProfileOf(p, profile)) {
-      err << "mergelanes: --players: unknown player " << p << " (known: steady, noads, idle)\n";
+      err << "mergelanes: --players: unknown player " << p << " (known: steady, ads, noads, idle)\n";
       return 2;
     }
   }

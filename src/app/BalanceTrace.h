@@ -22,7 +22,7 @@ struct BalanceTraceRun {
 /// The column names of the per-minute rows, comma-separated (the header line of curves.csv).
 const char* BalanceCurveColumns();
 
-/// The bot's profile of a player name: steady, noads or idle; false for another name.
+/// The bot's profile of a player name: steady, ads, noads or idle; false for another name.
 bool BotProfileOf(const std::string& player, Bot::Profile& out);
 
 /// Runs the trace on a started session. Returns the exit code.

@@ -29,24 +29,30 @@ const char* StateName(State s) {
 
 double Round4(float v) { return std::round(static_cast<double>(v) * 10000.0) / 10000.0; }
 
-void AddDump(GameSession&, nlohmann::ordered_json& j) {
-  nlohmann::ordered_json power = nullptr, speed = nullptr;
-  if (const DoublePowerPrg* p = DoublePowerPrg::_instance)
-    power = {{"state", StateName(p->state())}, {"fill", Round4(p->fill())}};
-  if (const DoubleSpeedPrg* s = DoubleSpeedPrg::_instance)
-    speed = {{"state", StateName(s->state())}, {"fill", Round4(s->fill())}, {"kills", PlayDatas::lDestoryEnemyNum}};
-  j["power"] = power;
-  j["speed"] = speed;
+void AddDump(GameSession&, DumpJson& j) {
+  DumpJson power = nullptr, speed = nullptr;
+  // Field by field rather than from nested braces, whose pairs are containers that are built and
+  // thrown away (see DumpArena.h).
+  if (const DoublePowerPrg* p = DoublePowerPrg::_instance) {
+    power["state"] = StateName(p->state());
+    power["fill"] = Round4(p->fill());
+  }
+  if (const DoubleSpeedPrg* s = DoubleSpeedPrg::_instance) {
+    speed["state"] = StateName(s->state());
+    speed["fill"] = Round4(s->fill());
+    speed["kills"] = PlayDatas::lDestoryEnemyNum;
+  }
+  j["power"] = std::move(power);
+  j["speed"] = std::move(speed);
   j["doublePower"] = PlayDatas::bIsDoublePower;
   j["doubleSpeed"] = PlayDatas::bIsDoubleSpeed;
   const PlayUI* ui = PlayUI::_instance;
   const char* popup = ui ? ui->OpenPopup() : nullptr;
-  j["popup"] = popup ? nlohmann::ordered_json(popup) : nlohmann::ordered_json(nullptr);
+  j["popup"] = popup ? DumpJson(popup) : DumpJson(nullptr);
   const int32_t notice = ui ? ui->noticeLevel() : 0;
-  j["notice"] = notice > 0 ? nlohmann::ordered_json(notice) : nlohmann::ordered_json(nullptr);
+  j["notice"] = notice > 0 ? DumpJson(notice) : DumpJson(nullptr);
   const RandomDel* h = RandomDel::_instance;
-  j["hazard"] =
-      h && h->showing() ? nlohmann::ordered_json(RandomDel::DelTypeName(h->delType)) : nlohmann::ordered_json(nullptr);
+  j["hazard"] = h && h->showing() ? DumpJson(RandomDel::DelTypeName(h->delType)) : DumpJson(nullptr);
 }
 
 void AddReport(GameSession&, nlohmann::ordered_json& j) {

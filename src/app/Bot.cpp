@@ -43,6 +43,7 @@ void RegisterReportContributor(const std::string& name, ReportContributor fn) {
 
 Bot::Bot(GameSession& session, Profile profile) : session_(session), profile_(profile), ads_(session), menu_(session) {
   ads_.SetWatchesAdverts(profile != Profile::NoAds);
+  menu_.SetBuysWithAdverts(profile == Profile::Ads);
 }
 
 const HebingRect* Bot::Place(int place) {

@@ -36,10 +36,11 @@ class Bot {
     int highest_level = 0;
   };
 
-  /// How the bot plays: `Steady` as described above; `NoAds` the same but never chooses an advert (the
+  /// How the bot plays: `Steady` as described above; `Ads` the same and also buys the menu's advert
+  /// tower whenever the list offers it; `NoAds` the same as `Steady` but never chooses an advert (the
   /// popups' free choices, no level-down for an advert); `Idle` taps only what the tutorial asks, then
   /// leaves the game running untouched.
-  enum class Profile { Steady, NoAds, Idle };
+  enum class Profile { Steady, Ads, NoAds, Idle };
 
   explicit Bot(GameSession& session, Profile profile = Profile::Steady);
   /// Call once before every frame: checks the last action's outcome and starts the next one.
@@ -47,6 +48,7 @@ class Bot {
   /// The longest stretch of game seconds, up to `now`, in which the bot queued no touch or key.
   double IdleMax(double now) const;
   const Counts& counts() const { return counts_; }
+  const BotMenu& menu() const { return menu_; }
   /// seconds, frames, money, the counts, slots, bases, then every registered contributor's fields.
   nlohmann::ordered_json Report(float seconds);
 

@@ -18,12 +18,6 @@ namespace {
 
 bool AdvertReady() { return ADSManager::_instance && ADSManager::_instance->GetVideoReady(); }
 
-bool Touchable(const std::string& name) {
-  UITarget* t = UITarget::Find(name);
-  const UIBoxCollider* c = t ? t->gameObject->GetComponent<UIBoxCollider>() : nullptr;
-  return c && c->enabled();
-}
-
 bool TapUI(GameSession& s, const std::string& name) {
   const UITarget::Place p = UITarget::Locate(name);
   if (p.where != UITarget::Where::Visible) return false;
@@ -52,6 +46,12 @@ std::string Answer(const PopupKind& popup, bool adverts) {
 }
 
 }  // namespace
+
+bool Touchable(const std::string& name) {
+  UITarget* t = UITarget::Find(name);
+  const UIBoxCollider* c = t ? t->gameObject->GetComponent<UIBoxCollider>() : nullptr;
+  return c && c->enabled();
+}
 
 bool Act(GameSession& session, bool adverts) {
   if (const PlayUI* ui = PlayUI::_instance)

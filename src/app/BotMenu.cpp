@@ -2,12 +2,16 @@
 
 #include <algorithm>
 
+#include "ads/ADSManager.h"
+#include "app/BotBoosts.h"
 #include "app/GameSession.h"
 #include "app/UIScrollTo.h"
 #include "board/BoardTargets.h"
+#include "board/HebingParent.h"
 #include "combat/CombatStats.h"
 #include "core/PlayDatas.h"
 #include "core/UITarget.h"
+#include "engine/ads.h"
 #include "engine/ui.h"
 #include "save/MyDataManager.h"
 #include "screens/MenuUI.h"
@@ -30,6 +34,17 @@ constexpr float kEasyFront = 0.6f;
 constexpr double kStallSeconds = 600.0;
 
 int32_t TrackPrice(int32_t n) { return 5 * n + 5; }
+
+/// The sink a tap on that widget pays into, or Count for one that costs no coins.
+BotMenu::Sink SinkOf(const std::string& name) {
+  using Sink = BotMenu::Sink;
+  if (name == "menu/levelup") return Sink::EnemyLevel;
+  if (name == "menu/power") return Sink::Power;
+  if (name == "menu/speed") return Sink::Speed;
+  if (name == "menu/offer") return Sink::Offer;
+  if (name.rfind("menu/coinbuy/", 0) == 0) return Sink::Towers;
+  return Sink::Count;
+}
 }  // namespace
 
 void BotMenu::Sample() {
@@ -44,13 +59,46 @@ void BotMenu::Sample() {
 void BotMenu::Account() {
   const MyDataManager* data = MyDataManager::_instance;
   if (!data || coinsBefore_ < 0) return;
-  const int64_t now = data->GetCoin();
-  if (now < coinsBefore_) {
-    coinsSpent_ += coinsBefore_ - now;
+  // Coins that play brought in since the tap (a coin enemy dying behind the menu) would hide part of
+  // the price in the difference alone.
+  const int64_t spent = coinsBefore_ + (CombatStats::coinsEarned - earnedBefore_) - data->GetCoin();
+  if (spent > 0) {
+    coinsSpent_ += spent;
     if (upgradeTap_) ++upgrades_;
+    if (sink_ != Sink::Count) spentBySink_[static_cast<size_t>(sink_)] += spent;
   }
   coinsBefore_ = -1;
   upgradeTap_ = false;
+  sink_ = Sink::Count;
+}
+
+bool BotMenu::WavesEasy() const {
+  return CombatStats::enemiesReachedEnd == reachedEndSeen_ && PlayDatas::fEnemyMoveSpeedTime > kEasyFront;
+}
+
+bool BotMenu::TryAdvertTower() {
+  if (!buysWithAdverts_ || advertTowerTried_) return false;
+  const MenuUI* menu = MenuUI::_instance;
+  const ADSManager* ads = ADSManager::_instance;
+  int k = 0;
+  while (menu && k < MenuUI::kLevels && menu->rowsShown()[static_cast<size_t>(k)] != MenuUI::Row::Ads) ++k;
+  const std::string name = "menu/adsbuy/" + std::to_string(k + 1);
+  // The button is greyed when no advert was ready as the menu opened (the list is not recoloured while
+  // it stays open), and the reward is lost on a full board.
+  if (k == MenuUI::kLevels || !ads || !ads->GetVideoReady() || !botboosts::Touchable(name) ||
+      !HebingParent::_instance || !HebingParent::_instance->HaveHebingPlace()) {
+    advertTowerTried_ = true;
+    return false;
+  }
+  if (!towerTab_ && UITarget::Locate(name).where == UITarget::Where::Hidden) {
+    towerTab_ = true;
+    return TapUI("menu/tab/tower");
+  }
+  // A clipped row is scrolled to first, and the tap comes on a later touch.
+  advertTowerTried_ = UITarget::Locate(name).where == UITarget::Where::Visible;
+  if (TapUI(name)) return true;
+  advertTowerTried_ = true;
+  return false;
 }
 
 bool BotMenu::TapUI(const std::string& name) {
@@ -58,6 +106,8 @@ bool BotMenu::TapUI(const std::string& name) {
   if (p.where == UITarget::Where::Visible) {
     const MyDataManager* data = MyDataManager::_instance;
     coinsBefore_ = data ? data->GetCoin() : -1;
+    earnedBefore_ = CombatStats::coinsEarned;
+    sink_ = SinkOf(name);
     session_.scripted().Tap(p.screen);
     ++touches_;
     return true;
@@ -99,6 +149,7 @@ bool BotMenu::NextTouch() {
     }
     return TapUI(choose);
   }
+  if (TryAdvertTower()) return true;
   scrolls_ = 0;
 
   if (!userTab_) {
@@ -107,8 +158,8 @@ bool BotMenu::NextTouch() {
   }
   const int64_t coins = data->GetCoin();
   // Harder enemies pay more: worth it while none gets through and the front stays far away.
-  const bool easy = CombatStats::enemiesReachedEnd == reachedEndSeen_ && PlayDatas::fEnemyMoveSpeedTime > kEasyFront;
-  if (!levelUpTried_ && easy && data->GetEnemyLevel() < MenuUI::kMaxEnemyLevel && coins >= data->GetLevelUpNeedCoin()) {
+  if (!levelUpTried_ && WavesEasy() && data->GetEnemyLevel() < MenuUI::kMaxEnemyLevel &&
+      coins >= data->GetLevelUpNeedCoin()) {
     levelUpTried_ = true;
     return TapUI("menu/levelup");
   }
@@ -156,9 +207,11 @@ bool BotMenu::Think(bool menuInUse) {
       }
       step_ = Step::InMenu;
       touches_ = scrolls_ = 0;
-      levelUpTried_ = userTab_ = towerTab_ = false;
+      levelUpTried_ = userTab_ = towerTab_ = advertTowerTried_ = false;
       return true;
     case Step::InMenu:
+      // The advert of a purchase plays over the menu: the advert part of the bot watches it.
+      if (buysWithAdverts_ && Ads::Current().presentation()) return false;
       Account();
       if (!menu->gameObject->activeSelf()) {
         step_ = Step::Idle;

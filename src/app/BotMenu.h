@@ -3,8 +3,10 @@
 // the highest level the buy button can be set to (the highest the money covers when it has covered
 // none for a long time), raises the enemy level when its towers clear the
 // waves without letting enemies through, spends the remaining coins on the power, speed and offer
-// upgrades (the cheapest first), and closes the menu again.
+// upgrades (the cheapest first), and closes the menu again. A player who buys with adverts also takes
+// the tower the list offers for an advert, once a visit, when the board has room for it.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,18 +19,30 @@ class GameSession;
 
 class BotMenu {
  public:
+  /// Where the visits' coins went.
+  enum class Sink : uint8_t { EnemyLevel, Power, Speed, Offer, Towers, Count };
+  using SinkTallies = std::array<Tally, static_cast<size_t>(Sink::Count)>;
+
   explicit BotMenu(GameSession& session) : session_(session) {}
+  void SetBuysWithAdverts(bool buys) { buysWithAdverts_ = buys; }
   /// Call when the input is idle and no board action waits for its outcome; `menuInUse` when another
   /// part of the bot has the menu open for its own errand. True while a visit is under way: the caller
   /// then makes no move of its own.
   bool Think(bool menuInUse);
   /// coins_spent, upgrades, enemy_level_max and the enemy_level curve.
   void Report(nlohmann::ordered_json& j) const;
+  /// Coins spent so far by sink, each purchase counted in full even when coins arrived meanwhile.
+  const SinkTallies& spentBySink() const { return spentBySink_; }
+  /// Whether the waves count as easy, so that a visit would raise the enemy level: no enemy through
+  /// since the last visit ended and the front enemy far from the end.
+  bool WavesEasy() const;
 
  private:
   enum class Step { Idle, Opening, InMenu, Closing };
   /// Taps a ui: widget (scrolling its panel first when clipped); false when it cannot be reached.
   bool TapUI(const std::string& name);
+  /// The list's advert tower, when a player who buys with adverts can have it now.
+  bool TryAdvertTower();
   /// The next touch of the visit, or false when it is over.
   bool NextTouch();
   /// Ends a visit, or retries until the menu is closed: its back button, then the back key. A popup
@@ -50,9 +64,16 @@ class BotMenu {
   int64_t reachedEndSeen_ = 0;
   int64_t coinsBefore_ = -1;
   bool upgradeTap_ = false;
+  /// The sink of the last tap that may spend coins (Count: none), and the coins earned in play when it
+  /// was queued.
+  Sink sink_ = Sink::Count;
+  int64_t earnedBefore_ = 0;
+  bool buysWithAdverts_ = false;
+  bool advertTowerTried_ = false;
   // Report.
   Tally coinsSpent_ = 0;
   Tally upgrades_ = 0;
+  SinkTallies spentBySink_{};
   int64_t enemyLevelMax_ = 0;
   std::vector<int64_t> enemyLevelCurve_;
   double nextSample_ = 0.0;

@@ -13,12 +13,12 @@
 
 namespace {
 
-void AddDump(GameSession&, nlohmann::ordered_json& j) {
+void AddDump(GameSession&, DumpJson& j) {
   j["enemyLevel"] = PlayDatas::lEnemyLevel;
-  nlohmann::ordered_json lanes = nlohmann::ordered_json::array();
+  DumpJson lanes = DumpJson::array();
   for (int i = 0; i < PlayDatas::kLaneCount; ++i)
     lanes.push_back(PlayDatas::_instance ? PlayDatas::_instance->lstTranLine[static_cast<size_t>(i)].size() : 0);
-  j["lanes"] = lanes;
+  j["lanes"] = std::move(lanes);
   j["fiveMoney"] = PlayDatas::bIsFiveMoney;
   j["kills"] = CombatStats::kills;
   j["waves"] = CombatStats::waves;

@@ -11,7 +11,7 @@ namespace {
 
 bool Showing(const GameObject* dialog) { return dialog && dialog->activeInHierarchy(); }
 
-void AddDump(GameSession&, nlohmann::ordered_json& j) {
+void AddDump(GameSession&, DumpJson& j) {
   const UIManager* ui = UIManager::_instance;
   if (ui && Showing(ui->uiExitGameUI)) j["dialog"] = "exit";
   else if (ui && Showing(ui->uiNoNetworkInGame)) j["dialog"] = "nonet";

@@ -8,7 +8,7 @@
 
 namespace {
 
-void AddDump(GameSession&, nlohmann::ordered_json& j) {
+void AddDump(GameSession&, DumpJson& j) {
   const GameGuide* g = GameGuide::_instance;
   if (g && g->step() > 0) j["guide"] = g->step();
   else j["guide"] = nullptr;

@@ -12,7 +12,7 @@
 
 namespace {
 
-void AddDump(GameSession&, nlohmann::ordered_json& j) {
+void AddDump(GameSession&, DumpJson& j) {
   const MenuUI* menu = MenuUI::_instance;
   MyDataManager* data = MyDataManager::_instance;
   j["menuOpen"] = menu && menu->gameObject->activeSelf();
@@ -23,7 +23,7 @@ void AddDump(GameSession&, nlohmann::ordered_json& j) {
   j["offer"] = std::round(static_cast<double>(PlayDatas::fOffer) * 10000.0) / 10000.0;
   j["volume"] = PlayDatas::bIsVolume;
   j["shadow"] = PlayDatas::bIsShadow;
-  nlohmann::ordered_json prices = nlohmann::ordered_json::array();
+  DumpJson prices = DumpJson::array();
   int unlockMax = 0;
   for (int k = 0; k < MenuUI::kLevels; ++k) {
     prices.push_back(data ? data->GetLstBuyTowerCoin(k) : 0);
@@ -31,14 +31,14 @@ void AddDump(GameSession&, nlohmann::ordered_json& j) {
         data->lstBTowerLockState[static_cast<size_t>(k)])
       unlockMax = k;
   }
-  j["coinPrices"] = prices;
+  j["coinPrices"] = std::move(prices);
   j["unlockMax"] = unlockMax;
-  nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+  DumpJson rows = DumpJson::array();
   if (menu)
     for (MenuUI::Row r : menu->rowsShown()) rows.push_back(MenuUI::RowName(r));
-  j["menuRows"] = rows;
+  j["menuRows"] = std::move(rows);
   const std::string notice = menu ? menu->noticeShown() : std::string();
-  j["menuNotice"] = notice.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(notice);
+  j["menuNotice"] = notice.empty() ? DumpJson() : DumpJson(notice);
 }
 
 const bool kRegistered = [] {

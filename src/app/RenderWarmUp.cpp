@@ -85,14 +85,14 @@ enum Part : unsigned {
 
 constexpr unsigned kStepParts[RenderWarmUp::kSteps] = {kOpaqueMesh | kAdditiveParticles | kText | kInterface, kLine,
                                                        kBlendedMesh, kAlphaParticles | kTextOnTop};
-// The background groups: what the first play frame draws in 3D, one group a thread, the lit meshes
-// with their shadow pass (the longest to compile) apart from the rest. Each thread holds a GL context
-// and a compiler's working memory beside the window's, so two are the balance between the start's
-// length and its peak memory. The UI is left to the loading screen, which draws nothing else and so
-// compiles it on its own first frame. What play draws only later (steps 1 to 3) is left to the
-// display's own steps: the play scene waits for the threads, and they should be done by the end of
-// the loading delay.
-constexpr unsigned kBackgroundGroups[] = {kOpaqueMesh, kAdditiveParticles | kText};
+// The background groups: what the first play frame draws in 3D, one group a thread. Each thread
+// holds a GL context and a compiler's working memory beside the window's, and their compiles add up to
+// most of the start's peak memory: one thread keeps that some 7 MB lower than two did, for a start
+// that is as long on three cores and shorter on two. The UI is left to the loading screen, which
+// draws nothing else and so compiles it on its own first frame. What play draws only later (steps 1
+// to 3) is left to the display's own steps: the play scene waits for the thread, and it should be
+// done by the end of the loading delay.
+constexpr unsigned kBackgroundGroups[] = {kOpaqueMesh | kAdditiveParticles | kText};
 
 /// A camera, the sun with hard shadows and the given parts, ticked once so that everything is placed.
 std::unique_ptr<World> BuildScene(int width, int height, unsigned parts) {

@@ -245,16 +245,25 @@ ReplayChunk ParseChunk(const json& j) {
 
 std::string ReplayBuild() { return std::string(ML_VERSION) + "+" + ML_BUILD_COMMIT; }
 
-ReplayState ReplayStateOf(const nlohmann::ordered_json& dump) {
-  ReplayState s;
-  for (const auto& [name, value] : dump.items()) {
-    if (name == "stateHash") {
-      if (value.is_string()) s.hash = value.get<std::string>();
+void ReplayStateOf(const DumpJson& dump, JsonText& text, ReplayState& out) {
+  size_t n = 0;
+  bool hashed = false;
+  for (auto it = dump.begin(); it != dump.end(); ++it) {
+    if (it.key() == "stateHash") {
+      if (it->is_string()) {
+        if (!out.hash) out.hash.emplace();
+        out.hash->assign(it->get_ref<const DumpString&>());
+        hashed = true;
+      }
       continue;
     }
-    s.fields.emplace_back(name, Hex(Fnv32(value.dump()), 8));
+    if (n == out.fields.size()) out.fields.emplace_back();
+    out.fields[n].first.assign(it.key());
+    out.fields[n].second = Hex(Fnv32(text.Of(*it)), 8);
+    ++n;
   }
-  return s;
+  if (!hashed) out.hash.reset();
+  out.fields.resize(n);
 }
 
 bool ReplayWriter::Open(const std::string& path) {
@@ -263,20 +272,22 @@ bool ReplayWriter::Open(const std::string& path) {
   return open_;
 }
 
-void ReplayWriter::WriteLine(const nlohmann::ordered_json& j) {
+void ReplayWriter::WriteLine(const DumpJson& j) {
   if (!open_) return;
-  const std::string line = j.dump() + "\n";
+  const std::string_view line = text_.Of(j);
   digest_.Add(line);
-  bytes_ += line.size();
+  digest_.AddByte('\n');
+  bytes_ += line.size() + 1;
   std::fwrite(line.data(), 1, line.size(), file_);
+  std::fputc('\n', file_);
   // Whole lines reach the file as they are made: a play that is killed leaves a replay up to there.
   std::fflush(file_);
 }
 
 void ReplayWriter::WriteHeader(const ReplayHeader& h) {
-  json entries = json::array();
+  DumpJson entries = DumpJson::array();
   for (const SaveEntry& e : h.save) entries.push_back({e.key, SaveTypeName(e.value.type()), SaveValueJson(e.value)});
-  json j;
+  DumpJson j;
   j["replay"] = "mergelanes";
   j["format"] = kReplayFormat;
   j["build"] = h.build;
@@ -287,36 +298,39 @@ void ReplayWriter::WriteHeader(const ReplayHeader& h) {
   j["loadingScene"] = h.loadingScene;
   j["clock"] = h.clock;
   j["tables"] = h.tables;
-  j["rating"] = h.rating ? json(*h.rating) : json(nullptr);
+  j["rating"] = h.rating ? DumpJson(*h.rating) : DumpJson(nullptr);
   j["save"] = {{"readOnly", h.readOnly}, {"entries", std::move(entries)}};
   WriteLine(j);
 }
 
 void ReplayWriter::WriteChunk(const ReplayChunk& c) {
-  json dt = json::array();
+  DumpJson dt = DumpJson::array();
   for (size_t i = 0; i < c.dt.size();) {
     size_t n = 1;
     while (i + n < c.dt.size() && std::bit_cast<uint32_t>(c.dt[i + n]) == std::bit_cast<uint32_t>(c.dt[i])) ++n;
     dt.push_back({Hex(std::bit_cast<uint32_t>(c.dt[i]), 8), n});
     i += n;
   }
-  json events = json::array();
+  DumpJson events = DumpJson::array();
   for (const ReplayEvent& e : c.events)
     events.push_back({e.frame, std::string(1, kKindLetters[static_cast<size_t>(e.kind)]), e.pos.x, e.pos.y});
-  json sizes = json::array();
+  DumpJson sizes = DumpJson::array();
   for (const ReplaySize& s : c.sizes) sizes.push_back({s.frame, s.width, s.height});
   static const char* const kClose[] = {"second", "quit", "stop"};
-  json j;
+  DumpJson j = DumpJson::object();
+  j.get_ref<DumpJson::object_t&>().reserve(8);
   j["dt"] = std::move(dt);
   j["events"] = std::move(events);
   j["sizes"] = std::move(sizes);
   j["close"] = kClose[static_cast<size_t>(c.close)];
   j["time"] = c.time;
-  j["hash"] = c.hash ? json(*c.hash) : json(nullptr);
-  nlohmann::ordered_json fields = nlohmann::ordered_json::object();
-  for (const auto& [name, digest] : c.fields) fields[name] = digest;
+  j["hash"] = c.hash ? DumpJson(*c.hash) : DumpJson(nullptr);
+  DumpJson fields = DumpJson::object();
+  fields.get_ref<DumpJson::object_t&>().reserve(c.fields.size());
+  for (const auto& [name, digest] : c.fields) fields[DumpString(name.data(), name.size())] = digest;
   j["fields"] = std::move(fields);
   WriteLine(j);
+  DumpArena::Forget(std::move(j));
 }
 
 void ReplayWriter::Close(uint64_t frames, bool quit, bool cut) {

@@ -24,7 +24,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/DumpArena.h"
 #include "app/Fnv.h"
+#include "app/JsonText.h"
 #include "engine/input.h"
 #include "engine/savestore.h"
 
@@ -87,8 +89,9 @@ struct ReplayState {
   std::optional<std::string> hash;
   std::vector<std::pair<std::string, std::string>> fields;
 };
-/// The stateHash of a dump and a digest of each of its other fields.
-ReplayState ReplayStateOf(const nlohmann::ordered_json& dump);
+/// The stateHash of a dump and a digest of each of its other fields, into `out` (whose strings are
+/// reused), with `text` to write each field.
+void ReplayStateOf(const DumpJson& dump, JsonText& text, ReplayState& out);
 
 /// Writes a replay line by line, keeping the digest of what it wrote.
 class ReplayWriter {
@@ -103,7 +106,9 @@ class ReplayWriter {
   uint64_t bytes() const { return bytes_; }
 
  private:
-  void WriteLine(const nlohmann::ordered_json& j);
+  void WriteLine(const DumpJson& j);
+  /// Each line's text; a chunk's line is a few kilobytes.
+  JsonText text_{16 * 1024};
   std::FILE* file_ = nullptr;
   bool open_ = false;
   Fnv64 digest_;

@@ -95,7 +95,7 @@ class ReplayCheck : public FrameObserver, public InputBackend {
     if (failed_) return;
     const ReplayChunk& c = replay_.chunks[index];
     ReplayState now;
-    if (session.inPlayScene()) now = ReplayStateOf(DumpState(session));
+    if (session.inPlayScene()) ReplayStateOf(DumpState(session), text_, now);
     ++compared_;
     if (now.hash == c.hash && now.fields == c.fields) return;
     std::string field;
@@ -136,6 +136,7 @@ class ReplayCheck : public FrameObserver, public InputBackend {
   }
 
   const Replay& replay_;
+  JsonText text_{4 * 1024};
   size_t chunk_ = 0, frame_ = 0, next_ = 0, compared_ = 0;
   bool failed_ = false, quit_ = false;
   std::string message_;

@@ -17,7 +17,11 @@ constexpr uintmax_t kMaxRatingBytes = 64 * 1024;
 
 }  // namespace
 
-ReplayRecorder::ReplayRecorder(std::string path, uint64_t limitBytes) : path_(std::move(path)), limit_(limitBytes) {}
+ReplayRecorder::ReplayRecorder(std::string path, uint64_t limitBytes) : path_(std::move(path)), limit_(limitBytes) {
+  // A second of play at a high frame rate, and the touches of a busy second, fit from the start.
+  chunk_.dt.reserve(kFramesReserved);
+  chunk_.events.reserve(kEventsReserved);
+}
 
 void ReplayRecorder::Prepare(GameSession::Options& options) {
   const std::filesystem::path file = std::filesystem::path(options.saveDir) / "rating.json";
@@ -97,13 +101,25 @@ void ReplayRecorder::BeforeQuit(GameSession& session) {
 void ReplayRecorder::CloseChunk(GameSession& session, ReplayChunk::Close close) {
   chunk_.close = close;
   chunk_.time = session.world().time();
-  ReplayState state;
-  if (session.inPlayScene()) state = ReplayStateOf(DumpState(session));
-  chunk_.hash = std::move(state.hash);
-  chunk_.fields = std::move(state.fields);
-  writer_.WriteChunk(chunk_);
+  {
+    DumpArena::Use use(arena_);
+    if (session.inPlayScene()) {
+      DumpJson dump = DumpState(session);
+      ReplayStateOf(dump, text_, state_);
+      DumpArena::Forget(std::move(dump));
+    } else {
+      state_.hash.reset();
+      state_.fields.clear();
+    }
+    // Swapped rather than moved, so that both keep their strings' room for the next second.
+    std::swap(chunk_.hash, state_.hash);
+    std::swap(chunk_.fields, state_.fields);
+    writer_.WriteChunk(chunk_);
+  }
   frames_ += chunk_.dt.size();
-  chunk_ = ReplayChunk{};
+  chunk_.dt.clear();
+  chunk_.events.clear();
+  chunk_.sizes.clear();
   if (close == ReplayChunk::Close::Second && writer_.bytes() > limit_) {
     writer_.Close(frames_, false, true);
     recording_ = false;

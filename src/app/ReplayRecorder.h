@@ -31,6 +31,10 @@ class ReplayRecorder : public FrameObserver, public InputTap {
   void OnInput(InputKind kind, Vector2 screen) override;
 
  private:
+  /// Room for a dump and a chunk's line at once: both together take about 40 KB.
+  static constexpr size_t kArenaBytes = 256 * 1024;
+  static constexpr size_t kFramesReserved = 512;
+  static constexpr size_t kEventsReserved = 256;
   void CloseChunk(GameSession& session, ReplayChunk::Close close);
 
   std::string path_;
@@ -38,6 +42,11 @@ class ReplayRecorder : public FrameObserver, public InputTap {
   ReplayWriter writer_;
   ReplayHeader header_;
   ReplayChunk chunk_;
+  /// A second's dump, its field digests and the chunk's line are made here and in these buffers,
+  /// kept from second to second, so that recording allocates nothing once they have grown.
+  DumpArena arena_{kArenaBytes};
+  JsonText text_{4 * 1024};
+  ReplayState state_;
   uint64_t frames_ = 0;
   int64_t second_ = 0;
   int width_ = 0, height_ = 0;

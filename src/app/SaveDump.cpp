@@ -12,9 +12,9 @@
 
 namespace {
 
-void AddDump(GameSession&, nlohmann::ordered_json& j) {
+void AddDump(GameSession&, DumpJson& j) {
   const char* problem = SaveNotice::Problem();
-  j["saveProblem"] = problem ? nlohmann::ordered_json(problem) : nlohmann::ordered_json(nullptr);
+  j["saveProblem"] = problem ? DumpJson(problem) : DumpJson(nullptr);
 }
 
 void AddReport(GameSession&, nlohmann::ordered_json& j) { j["save_failures"] = SaveStores::Current().failures(); }

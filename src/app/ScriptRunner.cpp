@@ -32,6 +32,8 @@ constexpr int kDragSteps = 8;
 constexpr int kSettleFrames = 1;
 /// Drags a scroll-to may take before the target counts as unreachable (50 rows need about 20).
 constexpr int kMaxScrollDrags = 40;
+/// More than the fields a dump has (about 50).
+constexpr size_t kDumpFieldsReserved = 64;
 
 struct Contributor {
   std::string name;
@@ -69,20 +71,22 @@ void RegisterDumpContributor(const std::string& name, DumpContributor fn) {
   Contributors().push_back({name, std::move(fn)});
 }
 
-nlohmann::ordered_json DumpState(GameSession& session) {
+DumpJson DumpState(GameSession& session) {
   World& world = session.world();
-  nlohmann::ordered_json j;
+  DumpJson j = DumpJson::object();
+  // Room for every field at once: growing would copy the fields made so far (see DumpArena.h).
+  j.get_ref<DumpJson::object_t&>().reserve(kDumpFieldsReserved);
   j["time"] = world.time();
   j["money"] = PlayDatas::lAllMoney;
   MyDataManager* data = MyDataManager::_instance;
   j["coins"] = data ? data->GetCoin() : 0;
   j["chosen"] = PlayDatas::nChooseTowerIndex;
   j["price"] = data ? data->GetLstBuyTowerMoney(PlayDatas::nChooseTowerIndex) : 0;
-  nlohmann::ordered_json slots = nlohmann::ordered_json::array(), bases = nlohmann::ordered_json::array();
+  DumpJson slots = DumpJson::array(), bases = DumpJson::array();
   for (int i = 0; i < 10; ++i) slots.push_back(BoardTargets::Content(BoardTargets::Slot(i)));
   for (int i = 0; i < 5; ++i) bases.push_back(BoardTargets::Content(BoardTargets::Base(i)));
-  j["slots"] = slots;
-  j["bases"] = bases;
+  j["slots"] = std::move(slots);
+  j["bases"] = std::move(bases);
   j["unlockedMax"] = PlayDatas::nUnlockMaxTowerIndex;
   j["openUI"] = PlayDatas::bIsOpenUI;
   const Camera* cam = session.camera();

@@ -23,20 +23,19 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "app/DumpArena.h"
 #include "engine/engine.h"
 
 class GameSession;
 
 /// Adds fields to every dump line (registered once, e.g. from a static registrar in an src/app file;
 /// contributors run in registration order after the board's fields and may overwrite nothing of it).
-using DumpContributor = std::function<void(GameSession&, nlohmann::ordered_json&)>;
+using DumpContributor = std::function<void(GameSession&, DumpJson&)>;
 void RegisterDumpContributor(const std::string& name, DumpContributor fn);
 
 /// The board's dump fields: time, money, coins, chosen, price, slots, bases, unlockedMax, openUI,
 /// camera; then every registered contributor's.
-nlohmann::ordered_json DumpState(GameSession& session);
+DumpJson DumpState(GameSession& session);
 
 class ScriptRunner {
  public:

@@ -20,7 +20,7 @@
 
 namespace {
 
-void AddDump(GameSession&, nlohmann::ordered_json& j) {
+void AddDump(GameSession&, DumpJson& j) {
   Fnv64 f;
   f.Add(static_cast<uint64_t>(PlayDatas::lAllMoney));
   MyDataManager* data = MyDataManager::_instance;

@@ -30,15 +30,9 @@
 
 namespace {
 
-/// A window's process, once the renderer has compiled what play draws: the shader compiler's and the
-/// atlases' start-up allocations, freed by now, go back to the system instead of staying in the heap
-/// for the rest of play, and so do the resident pages of the compiler's own code (the software
-/// rasteriser's LLVM, some 50 MB, read again only when a new shader variant compiles: its code pages
-/// are never written, so dropping them only means reading them from the page cache then).
-void ReturnFreedMemory() {
-#ifdef __GLIBC__
-  malloc_trim(0);
-#endif
+/// madvise `advice` over the code of the software rasteriser's compiler (LLVM, some 100 MB mapped),
+/// which is run only while shader variants compile.
+void AdviseCompilerCode(int advice) {
   std::ifstream maps("/proc/self/maps");
   std::string line;
   while (std::getline(maps, line)) {
@@ -46,8 +40,29 @@ void ReturnFreedMemory() {
     char perms[8] = {};
     if (std::sscanf(line.c_str(), "%lx-%lx %7s", &start, &end, perms) != 3) continue;
     if (std::strcmp(perms, "r-xp") != 0 || line.find("/libLLVM") == std::string::npos) continue;
-    madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+    madvise(reinterpret_cast<void*>(start), end - start, advice);
   }
+}
+
+/// Once the GL context is open, before the start's compiles: the compiler's code pages that opening
+/// it touched are dropped, and from here a page fault in that code brings in the page it needs
+/// rather than its neighbours too. The compiles of the start then keep some 30 MB of it resident
+/// instead of 55, which is most of the start's peak memory. Its code pages are never written, so
+/// dropping them only means reading them from the page cache again.
+void KeepCompilerCodeSparse() {
+  AdviseCompilerCode(MADV_DONTNEED);
+  AdviseCompilerCode(MADV_RANDOM);
+}
+
+/// A window's process, after each step of the renderer's warm-up: the shader compiler's and the
+/// atlases' start-up allocations, freed by now, go back to the system instead of staying in the heap
+/// (and adding up over the steps), and so do the resident pages of the compiler's own code, read again
+/// only when a new shader variant compiles.
+void ReturnFreedMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+  AdviseCompilerCode(MADV_DONTNEED);
 }
 
 }  // namespace
@@ -121,6 +136,7 @@ bool WindowRun::OpenWindow(int w, int h) {
     return false;
   }
   StartupClock::Mark("window and GL context open");
+  KeepCompilerCodeSparse();
   atlases.wait();
   display_->SetIcon(64, 64, AppIcon::Render(64));
   // The window feeds the session's input; the link is cut before the window goes.
@@ -274,6 +290,7 @@ void WindowRun::AdvanceStartup() {
       if (warmingInBackground_) StartupClock::Mark("background warm-up done");
       warmUp_.FinishBackground(*display_);
       RenderWarmUp::Draw(*display_, warmUpStep_++);
+      ReturnFreedMemory();
       StartupClock::Mark("renderer warmed up for the first play frame");
       startup_ = Startup::FirstFrameWarm;
     }
@@ -281,9 +298,9 @@ void WindowRun::AdvanceStartup() {
   }
   if (startup_ == Startup::Playing) {
     RenderWarmUp::Draw(*display_, warmUpStep_++);
+    ReturnFreedMemory();
     if (warmUpStep_ == RenderWarmUp::kSteps) {
       StartupClock::Mark("renderer warmed up");
-      ReturnFreedMemory();
       startup_ = Startup::Done;
     }
   } else if (startup_ != Startup::Done) {

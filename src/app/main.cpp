@@ -350,7 +350,7 @@ Commands DefineCommands(CLI::App& app, Flags& f) {
   app.add_option("--seconds", f.seconds, "Game seconds to run headless, then quit")->check(GameSeconds());
   app.add_option("--script", f.script, "Run a file of timed touches against the game");
   app.add_option("--screenshot", f.screenshot, "Write the frame at --at seconds of game time to this PNG");
-  app.add_option("--at", f.at, "Game time of the screenshot, in seconds");
+  app.add_option("--at", f.at, "Game time of the screenshot, in seconds")->check(GameSeconds());
   app.add_flag("--bot", f.bot, "Let the bot play (screenshot mode)");
   app.add_option("--menu", f.menu, "Open the main menu on this tab once play has started: tower | user | settings")
       ->check(CLI::IsMember({"tower", "user", "settings"}));
@@ -383,7 +383,7 @@ Commands DefineCommands(CLI::App& app, Flags& f) {
   c.balance->add_option("--seeds", f.balance.seeds, "Seeds, e.g. 1-6 or 1,3,5 (default 1-6)");
   c.balance->add_option("--hours", f.balance.hours, "Game hours a run (default 10)");
   c.balance->add_option("--out", f.balance.out, "Folder of the report")->required();
-  c.balance->add_option("--players", f.balance.players, "Player profiles, comma-separated: steady, noads, idle");
+  c.balance->add_option("--players", f.balance.players, "Player profiles, comma-separated: steady, ads, noads, idle");
   c.balance->add_option("--tables", f.balance.tables, "Balance tables file (default: balance.json of the assets)");
   c.balance->add_option("--jobs", f.balance.jobs, "Parallel runs (default: the cores this process may use)")
       ->check(CLI::Range(1, 256));

@@ -14,8 +14,9 @@ struct BoostStats {
   static inline std::array<Tally, 5> hazards{};
   /// Towers (not boxes) the hazard deleted from the board or the bases.
   static inline Tally towersLostToHazard = 0;
-  /// Popups opened, in the order of the popup table (screens/PopupRegistry).
-  static inline std::array<Tally, 6> popups{};
+  /// Popups opened, in the order of the popup table (screens/PopupRegistry); room for more popups
+  /// than the table lists, so that a new one needs no change here.
+  static inline std::array<Tally, 16> popups{};
 
   static void Reset() {
     powerStarts = speedStarts = towersLostToHazard = 0;

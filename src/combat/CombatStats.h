@@ -18,8 +18,15 @@ struct CombatStats {
   static inline Tally enemiesSpawned = 0;
   /// Money that enemy drops delivered to the collector.
   static inline Tally moneyEarned = 0;
-  /// Coins the player was given in play: by coin enemies and by the coin popup.
+  /// Coins the player was given in play, in all and by where they came from.
   static inline Tally coinsEarned = 0;
+  enum class CoinSource : uint8_t { Enemy, Popup, Advert, Count };
+  /// Indexed by CoinSource: a coin enemy's drop, the coin popup's free choice, its doubling advert.
+  static inline std::array<Tally, static_cast<size_t>(CoinSource::Count)> coinsBySource{};
+  static void EarnCoins(CoinSource source, int64_t n) {
+    coinsEarned += n;
+    coinsBySource[static_cast<size_t>(source)] += n;
+  }
   /// Times an enemy reached the end of the lane (each clears every lane).
   static inline Tally enemiesReachedEnd = 0;
   /// Enemies removed unpaid by those clears.
@@ -37,6 +44,7 @@ struct CombatStats {
     enemiesSpawned = 0;
     moneyEarned = 0;
     coinsEarned = 0;
+    coinsBySource.fill(Tally{});
     enemiesReachedEnd = 0;
     enemiesCleared = 0;
     bulletsFired = 0;

@@ -160,7 +160,7 @@ void Enemy::DelThisEnemy() {
         Stop();
         const int coins = Random::Range(1, 4);
         if (MyDataManager::_instance) MyDataManager::_instance->AddCoin(coins);
-        CombatStats::coinsEarned += coins;
+        CombatStats::EarnCoins(CombatStats::CoinSource::Enemy, coins);
         KillBookkeeping();
         if (audio) audio->Spawn2DAudioNoloop(PoolNames::AudioNoLoop, audio->audioCoinDrop);
       }

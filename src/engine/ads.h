@@ -12,6 +12,7 @@
 // advert on screen, presentsBanner() tells whether the banner strip is up, and ClosePresentation() is
 // the player's close. Backends that draw their own adverts keep the defaults (nothing to present).
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,6 +24,17 @@ inline constexpr int kAdNetworkCount = 2;
 inline constexpr int AdNetworkIndex(AdNetwork n) { return static_cast<int>(n); }
 
 enum class AdFormat : uint8_t { Rewarded, Interstitial };
+
+/// The timings a simulated network plays its adverts with (seconds of real time), read from the scene
+/// data so that the game tunes them without knowing which backend runs.
+struct SimAdTimings {
+  /// Upper bound of rewardedSeconds: a longer advert is not one a player sits through.
+  static constexpr float kMaxRewardedSeconds = 15.0f;
+  /// Seconds of loading per network, first then second.
+  std::array<float, kAdNetworkCount> readyDelay{30.0f, 12.0f};
+  float rewardedSeconds = 15.0f;
+  float interstitialSeconds = 5.0f;
+};
 /// "rewarded" / "interstitial".
 const char* AdFormatName(AdFormat f);
 

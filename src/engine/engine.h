@@ -222,13 +222,16 @@ class Component {
 };
 
 /// The bits of the component families that GetComponent finds without a run-time type check: those
-/// asked of every node on every walk of the UI tree. Each bit belongs to one class and is set by its
+/// asked of every node on every walk of the UI tree, and the physics components, which the physics
+/// system picks out of every destroyed component. Each bit belongs to one class and is set by its
 /// constructor, so that its subclasses carry it too.
 namespace ComponentKind {
 inline constexpr uint32_t kUIWidget = 1u << 0;
 inline constexpr uint32_t kUIPanel = 1u << 1;
 inline constexpr uint32_t kUIBoxCollider = 1u << 2;
 inline constexpr uint32_t kUIEventReceiver = 1u << 3;
+inline constexpr uint32_t kRigidbody = 1u << 4;
+inline constexpr uint32_t kCollider = 1u << 5;
 }  // namespace ComponentKind
 
 /// T declares a ComponentKind bit of its own (not one inherited from a base).

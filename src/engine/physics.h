@@ -135,6 +135,9 @@ class PhysicsField {
 /// and a trigger thinner than a step may be missed (at 40 m/s a body moves 0.8 m a step).
 class Rigidbody : public Component {
  public:
+  static constexpr uint32_t kKind = ComponentKind::kRigidbody;
+  using KindOwner = Rigidbody;
+  Rigidbody() { AddKind(kKind); }
   template <class T>
   using Field = PhysicsField<T, Rigidbody>;
   Field<float> mass{this, 1.0f};          // kg, > 0
@@ -180,6 +183,9 @@ class Rigidbody : public Component {
 /// Base of the collider shapes. `enabled` is the component's enabled flag (SetEnabled).
 class Collider : public Component {
  public:
+  static constexpr uint32_t kKind = ComponentKind::kCollider;
+  using KindOwner = Collider;
+  Collider() { AddKind(kKind); }
   template <class T>
   using Field = PhysicsField<T, Collider>;
   /// Offset of the shape from the object's origin, in local units.

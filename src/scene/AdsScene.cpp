@@ -158,14 +158,14 @@ void BuildRatingPrompt(World& w, Transform* root, Transform* holder, const Scene
 
 }  // namespace
 
-SimAdService::Config ReadSimAdConfig(const SceneData& data) {
+SimAdTimings ReadSimAdConfig(const SceneData& data) {
   const SceneNode sim = data["ads"]["sim"];
-  SimAdService::Config c;
+  SimAdTimings c;
   const SceneNode nets = sim["networks"];
   if (nets.size() != static_cast<size_t>(kAdNetworkCount)) nets.Fail("needs exactly two networks");
   for (int i = 0; i < kAdNetworkCount; ++i)
     c.readyDelay[static_cast<size_t>(i)] = nets[static_cast<size_t>(i)].Float("readyDelay", 0.0f, 3600.0f);
-  c.rewardedSeconds = sim.Float("rewardedSeconds", 1.0f, SimAdService::kMaxRewardedSeconds);
+  c.rewardedSeconds = sim.Float("rewardedSeconds", 1.0f, SimAdTimings::kMaxRewardedSeconds);
   c.interstitialSeconds = sim.Float("interstitialSeconds", 0.0f, c.rewardedSeconds);
   return c;
 }

@@ -3,11 +3,11 @@
 // drawing of the simulated networks' adverts (card, banner) and of the rating prompt. Values and texts
 // come from the "ads" section (assets/ads.json); the banner's height is shell.bannerHeight.
 
+#include "engine/ads.h"
 #include "engine/engine.h"
-#include "platform/sim/SimAdService.h"
 #include "scene/SceneData.h"
 
 /// Builds the objects (after BuildShellScene: the screens go under its UI root). Throws SceneDataError.
 void BuildAdsScene(World& world, const SceneData& data);
 /// The simulated networks' timings (ads.sim). Throws SceneDataError.
-SimAdService::Config ReadSimAdConfig(const SceneData& data);
+SimAdTimings ReadSimAdConfig(const SceneData& data);

@@ -161,13 +161,6 @@ void ChanceBody(World& w, const SceneNode& n, const SceneNode& o, Transform* pan
   AddSprite(Make(w, "Arrow", panel, iconPos), "play", {arrow, arrow}, n.Col("adsReady"), 3, UISpriteType::Simple);
 }
 
-void BoxAdvert(World&, const SceneNode&, const SceneNode&, const AdButton& a, PlayUI* ui) {
-  ui->sprGetBoxADSBtnBG = a.bg;
-  ui->sprGetBoxADSBtnBGWK = a.frame;
-  ui->sprGetBoxADSIcon = a.icon;
-  ui->lblGetBoxFont = a.caption;
-}
-
 void CoinOne(World& w, const SceneNode& n, GameObject* button, PlayUI* ui) {
   ui->lblCoin1 = button->transform()->Find("Label")->gameObject->GetComponent<UILabel>();
   const float icon = n.Float("adsIconSize", 8.0f, 400.0f);
@@ -177,13 +170,15 @@ void CoinOne(World& w, const SceneNode& n, GameObject* button, PlayUI* ui) {
 }
 
 void CoinAdvert(World& w, const SceneNode& n, const SceneNode& o, const AdButton& a, PlayUI* ui) {
-  ui->sprADSBtnBG = a.bg;
-  ui->sprADSIcon = a.icon;
   ui->lblCoinx2 = a.caption;
   // Two lines: what the advert is for ("Watch: x2 coins") over the doubled amount with its coin, the
-  // advert picture beside the amount.
+  // advert picture beside the amount. The readiness colours go to the line of what it is for, and the
+  // frame keeps its colour.
   const float lineY = n["button"].UISize("size").y * 0.22f;
-  ui->lblFont = AddLabel(Make(w, "Caption", a.button->transform(), {0.0f, lineY}), o["adsCaption"], o.Str("ads"), 8);
+  PlayUI::PopupParts& parts = ui->Parts(*PopupRegistry::Find("coin"));
+  parts.advertCaption =
+      AddLabel(Make(w, "Caption", a.button->transform(), {0.0f, lineY}), o["adsCaption"], o.Str("ads"), 8);
+  parts.advertFrame = nullptr;
   const float small = n.Float("adsIconSize", 8.0f, 400.0f) * 0.72f;
   a.icon->transform->SetLocalPosition({-small * 1.1f, -lineY, 0.0f});
   a.icon->SetDimensions(small, small);
@@ -195,7 +190,6 @@ void CoinAdvert(World& w, const SceneNode& n, const SceneNode& o, const AdButton
 
 const OfferExtras kExtras[] = {
     {"chance", nullptr, ChanceBody},
-    {"box", nullptr, nullptr, nullptr, BoxAdvert},
     {"power", [](const SceneData& d) { return d["boosts"]["power"].Float("fAdsDoublePowerTime", 0.1f, 3600.0f); }},
     {"speed", [](const SceneData& d) { return d["boosts"]["speed"].Float("fAdsDoubleSpeedTime", 0.1f, 3600.0f); }},
     {"five", [](const SceneData& d) { return d["combat"]["money"].Float("fADSMoneyX5Time", 0.1f, 3600.0f); }},
@@ -227,15 +221,20 @@ void BuildOffer(World& world, const SceneData& data, Builder& b, const SceneNode
   Offer f = b.MakeOffer(popup.objectName, o, popup.modal);
   if (extras.body) extras.body(world, n, o, f.panel, ui);
   else b.Icon(f.panel, o, o.Str("icon"), n.UIPos("iconPos"));
-  ui->*popup.root = f.root;
+  PlayUI::PopupParts& parts = ui->Parts(popup);
+  parts.root = f.root;
   auto caption = [&o](const PopupKind::Button& button) { return o.Has(button.name) ? o.Str(button.name) : ""; };
   const std::string otherColor = o.Has("otherColor") ? o.Str("otherColor") : "closeColor";
   GameObject* other =
       b.Plain(f.panel, ButtonObjectName(popup.other.name), n.Col(otherColor), false, caption(popup.other));
-  ui->*popup.other.field = other;
+  parts.other = other;
   if (extras.afterOther) extras.afterOther(world, n, other, ui);
   const AdButton a = b.Advert(f.panel, ButtonObjectName(popup.advert.name), caption(popup.advert));
-  ui->*popup.advert.field = a.button;
+  parts.advert = a.button;
+  parts.advertBack = a.bg;
+  parts.advertFrame = a.frame;
+  parts.advertIcon = a.icon;
+  parts.advertCaption = a.caption;
   if (extras.afterAdvert) extras.afterAdvert(world, n, o, a, ui);
   UITarget::Attach(a.button, PopupRegistry::UIName(popup, popup.advert));
   UITarget::Attach(other, PopupRegistry::UIName(popup, popup.other));
@@ -323,10 +322,10 @@ void BuildPopupScene(World& world, const SceneData& data) {
   host->SetActive(true);
   if (DoublePowerPrg* p = DoublePowerPrg::_instance) {
     p->showOffer = [ui] { ui->ShowDoublePowerParentADSUI(); };
-    p->endOffer = [ui] { ui->CloseOfferIfOpen(ui->objAdsDoublePowerParent); };
+    p->endOffer = [ui] { ui->CloseOfferIfOpen("power"); };
   }
   if (DoubleSpeedPrg* s = DoubleSpeedPrg::_instance) {
     s->showOffer = [ui] { ui->ShowDoubleSpeedParentADSUI(); };
-    s->endOffer = [ui] { ui->CloseOfferIfOpen(ui->objAdsDoubleSpeedParent); };
+    s->endOffer = [ui] { ui->CloseOfferIfOpen("speed"); };
   }
 }

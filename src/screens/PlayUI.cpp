@@ -1,7 +1,5 @@
 #include "screens/PlayUI.h"
 
-#include "screens/PopupRegistry.h"
-
 #include <string>
 
 #include "ads/ADSManager.h"
@@ -30,11 +28,12 @@ int32_t ClampIndex(int32_t v) { return v < 0 ? 0 : (v > 49 ? 49 : v); }
 
 bool AdvertReady() { return ADSManager::_instance && ADSManager::_instance->GetVideoReady(); }
 
-void AskRewarded(ADSManager::rewardType reward) {
-  if (ADSManager* ads = ADSManager::_instance) {
-    ads->rewardtype = reward;
-    ads->ShowRewardedVideo();
-  }
+void AskRewarded(const char* kind) {
+  ADSManager* ads = ADSManager::_instance;
+  const PopupKind* popup = PopupRegistry::Find(kind);
+  if (!ads || !popup) return;
+  ads->rewardtype = popup->reward;
+  ads->ShowRewardedVideo();
 }
 
 void AskInterstitial() {
@@ -46,18 +45,11 @@ bool Shown(const GameObject* g) { return g && g->activeInHierarchy(); }
 
 void PlayUI::Awake() {
   _instance = this;
-  Bind(btnCoin1, &PlayUI::OnGet1Coin);
-  Bind(btnCoinX2, &PlayUI::OnGetX2Coin);
-  Bind(btnBox1, &PlayUI::OnGetBox1);
-  Bind(btnBoxX4, &PlayUI::OnGetBox4);
-  Bind(btnAdsTowerLevelup, &PlayUI::OnChanceLevelUpTower);
-  Bind(btnChanceLevelUpBack, &PlayUI::OnChanceLevelUpBack);
-  Bind(btnAdsDoublePowerShowADS, &PlayUI::OnAdsDoublePowerShowADS);
-  Bind(btnAdsDoublePowerClose, &PlayUI::OnAdsDoublePowerClose);
-  Bind(btnAdsDoubleSpeedShowADS, &PlayUI::OnAdsDoubleSpeedShowADS);
-  Bind(btnAdsDoubleSpeedClose, &PlayUI::OnAdsDoubleSpeedClose);
-  Bind(btnMoneyFiveX5ADS, &PlayUI::OnMoneyFiveX5ADS);
-  Bind(btnMoneyFiveX5Close, &PlayUI::OnMoneyFiveX5Close);
+  for (const PopupKind& popup : PopupRegistry::All()) {
+    const PopupParts& parts = Parts(popup);
+    Bind(parts.advert, popup, popup.advert);
+    Bind(parts.other, popup, popup.other);
+  }
   RegisterCall("OfferCoinPopup", [this] { OfferCoinPopup(); });
 }
 
@@ -66,7 +58,8 @@ void PlayUI::Start() {
 }
 
 void PlayUI::OfferCoinPopup() {
-  if (!objGetCoinUIParent || objGetCoinUIParent->activeSelf()) return;
+  GameObject* coin = Root("coin");
+  if (!coin || coin->activeSelf()) return;
   if (ModalScreen::AnyShown() || PlayDatas::bIsOpenUI || PlayDatas::bIsOpenCantBuyTowerUI ||
       PlayDatas::bIsShowRandomDel)
     return;
@@ -79,17 +72,30 @@ void PlayUI::OnDestroy() {
   if (_instance == this) _instance = nullptr;
 }
 
-void PlayUI::Bind(GameObject* button, void (PlayUI::*handler)()) {
-  if (!button) return;
-  UIButton::Get(button)->AddOnClick([this, handler](GameObject*) { (this->*handler)(); });
+void PlayUI::Bind(GameObject* button, const PopupKind& popup, const PopupKind::Button& press) {
+  if (!button || !press.press) return;
+  UIButton::Get(button)->AddOnClick([this, &popup, &press](GameObject*) { press.press(*this, popup); });
 }
 
-void PlayUI::Open(GameObject* popup) {
+PlayUI::PopupParts& PlayUI::Parts(const PopupKind& popup) { return popups_[PopupRegistry::IndexOf(popup)]; }
+
+const PlayUI::PopupParts* PlayUI::Parts(std::string_view kind) const {
+  const PopupKind* p = PopupRegistry::Find(kind);
+  return p ? &popups_[PopupRegistry::IndexOf(*p)] : nullptr;
+}
+
+GameObject* PlayUI::Root(std::string_view kind) const {
+  const PopupParts* parts = Parts(kind);
+  return parts ? parts->root : nullptr;
+}
+
+void PlayUI::Open(const PopupKind& kind) {
+  GameObject* popup = Parts(kind).root;
+  if (!popup) return;
   // The board takes no release under a popup: a drag in progress ends here.
   if (PickTower::_instance) PickTower::_instance->CancelHold();
   ModalScreen::BlockBoard();
-  for (const PopupKind& kind : PopupRegistry::All())
-    if (popup == this->*kind.root) ++BoostStats::popups[PopupRegistry::IndexOf(kind)];
+  ++BoostStats::popups[PopupRegistry::IndexOf(kind)];
   popup->SetActive(true);
   // Popups pop in: the panel's scale animation replays on every opening.
   if (TweenScale* tw = popup->GetComponentInChildren<TweenScale>()) {
@@ -98,21 +104,22 @@ void PlayUI::Open(GameObject* popup) {
   }
 }
 
-void PlayUI::Close(GameObject* popup) {
+void PlayUI::Close(const PopupKind& kind) {
+  GameObject* popup = Parts(kind).root;
   if (popup) popup->SetActive(false);
   ModalScreen::ReleaseBoard(popup);
 }
 
-void PlayUI::ShowAdvertLook(bool ready, UISprite* bg, UISprite* frame, UISprite* icon, UILabel* caption,
-                            GameObject* button) {
+void PlayUI::ShowAdvertLook(const PopupKind& popup, bool ready) {
+  const PopupParts& p = Parts(popup);
   const Color back = ready ? ADSReady : ADSNotReady;
   const Color front = ready ? Color(1.0f) : ADSNotReady;
-  if (bg) bg->color = back;
-  if (frame) frame->color = back;
-  if (icon) icon->color = front;
-  if (caption) caption->color = front;
-  if (button)
-    if (UIBoxCollider* c = button->GetComponent<UIBoxCollider>()) c->SetEnabled(ready);
+  if (p.advertBack) p.advertBack->color = back;
+  if (p.advertFrame) p.advertFrame->color = back;
+  if (p.advertIcon) p.advertIcon->color = front;
+  if (p.advertCaption) p.advertCaption->color = front;
+  if (p.advert)
+    if (UIBoxCollider* c = p.advert->GetComponent<UIBoxCollider>()) c->SetEnabled(ready);
 }
 
 // --- the unlock notice ---------------------------------------------------------------------------
@@ -194,28 +201,18 @@ void PlayUI::Create1RndTower() { PlaceRandomTowers(SmallBoxRange(PlayDatas::nUnl
 // --- the box popup -------------------------------------------------------------------------------
 
 void PlayUI::SetRandomBox() {
-  if (!objGetBoxUIParent) {
+  const PopupKind& box = *PopupRegistry::Find("box");
+  if (!Parts(box).root) {
     OnGetBox1();
     return;
   }
-  ShowAdvertLook(AdvertReady(), sprGetBoxADSBtnBG, sprGetBoxADSBtnBGWK, sprGetBoxADSIcon, lblGetBoxFont, btnBoxX4);
-  Open(objGetBoxUIParent);
+  ShowAdvertLook(box, AdvertReady());
+  Open(box);
 }
 
 void PlayUI::OnGetBox1() {
-  if (objGetBoxUIParent) Close(objGetBoxUIParent);
+  if (Root("box")) Close(*PopupRegistry::Find("box"));
   PlaceRandomTowers(SmallBoxRange(PlayDatas::nUnlockMaxTowerIndex), 2);
-}
-
-void PlayUI::OnGetBox4() {
-  // Without an advert to show at this moment the popup stays open (its advert button greyed), so the
-  // box is not lost: the free button still gives its two towers.
-  if (!AdvertReady()) {
-    ShowAdvertLook(false, sprGetBoxADSBtnBG, sprGetBoxADSBtnBGWK, sprGetBoxADSIcon, lblGetBoxFont, btnBoxX4);
-    return;
-  }
-  Close(objGetBoxUIParent);
-  AskRewarded(ADSManager::rewardType::GetRandomBox);
 }
 
 void PlayUI::GetRandomBox4() { PlaceRandomTowers(AdvertBoxRange(PlayDatas::nUnlockMaxTowerIndex), 4); }
@@ -223,35 +220,36 @@ void PlayUI::GetRandomBox4() { PlaceRandomTowers(AdvertBoxRange(PlayDatas::nUnlo
 // --- the coin popup ------------------------------------------------------------------------------
 
 void PlayUI::SetGetCoin() {
-  if (!objGetCoinUIParent) return;
+  const PopupKind& coin = *PopupRegistry::Find("coin");
+  if (!Parts(coin).root) return;
   lCoin = Random::Range(1, 3);
   if (lblCoin1) lblCoin1->SetText(std::to_string(lCoin));
   if (lblCoinx2) lblCoinx2->SetText(std::to_string(2 * lCoin));
-  ShowAdvertLook(AdvertReady(), sprADSBtnBG, nullptr, sprADSIcon, lblFont, btnCoinX2);
-  Open(objGetCoinUIParent);
+  ShowAdvertLook(coin, AdvertReady());
+  Open(coin);
 }
 
 void PlayUI::OnGet1Coin() {
   if (MyDataManager::_instance) MyDataManager::_instance->AddCoin(lCoin);
-  CombatStats::coinsEarned += lCoin;
+  CombatStats::EarnCoins(CombatStats::CoinSource::Popup, lCoin);
   CloseCoinPopup();
 }
 
 void PlayUI::OnGetX2Coin() {
   if (!AdvertReady()) return;  // the popup stays open
-  AskRewarded(ADSManager::rewardType::DoubleCoin);
+  AskRewarded("coin");
 }
 
 void PlayUI::GetX2Coin() {
   // The reward belongs to the open popup; once it has been taken there is nothing left to double.
-  if (objGetCoinUIParent && !objGetCoinUIParent->activeSelf()) return;
+  if (GameObject* coin = Root("coin"); coin && !coin->activeSelf()) return;
   if (MyDataManager::_instance) MyDataManager::_instance->AddCoin(2 * lCoin);
-  CombatStats::coinsEarned += 2 * lCoin;
+  CombatStats::EarnCoins(CombatStats::CoinSource::Advert, 2 * lCoin);
   CloseCoinPopup();
 }
 
 void PlayUI::CloseCoinPopup() {
-  Close(objGetCoinUIParent);
+  Close(*PopupRegistry::Find("coin"));
   if (PlayDatas::_instance) PlayDatas::_instance->StartAddDestoryEnemyNum();
   // The bar may have filled behind the popup: its button closes before the bar starts again, or the
   // bar would be left ready at an empty fill. The bar shows the restart at once, not at the next kill.
@@ -261,73 +259,64 @@ void PlayUI::CloseCoinPopup() {
 // --- the chance level-up popup ---------------------------------------------------------------------
 
 void PlayUI::SetChanceLevelUI(int32_t nNowIndex) {
-  if (!objChanceLevelParent) {
+  const PopupKind& chance = *PopupRegistry::Find("chance");
+  if (!Parts(chance).root) {
     if (HebingParent::_instance) HebingParent::_instance->ChanceLevelUpTowerADSFailed();
     return;
   }
   if (sprNowTower) sprNowTower->SetSpriteName(std::to_string(nNowIndex + 1));
   if (sprUpLevelTower) sprUpLevelTower->SetSpriteName(std::to_string(nNowIndex + 2));
-  Open(objChanceLevelParent);
+  Open(chance);
 }
 
 void PlayUI::OnChanceLevelUpTower() {
-  Close(objChanceLevelParent);
+  Close(*PopupRegistry::Find("chance"));
   // The tower is paid for: when no advert can be shown at this moment it is placed at once, as a
   // skipped advert would place it.
   if (!AdvertReady()) {
     if (HebingParent::_instance) HebingParent::_instance->ChanceLevelUpTowerADSFailed();
     return;
   }
-  AskRewarded(ADSManager::rewardType::ChanceLevelUpTower);
+  AskRewarded("chance");
 }
 
 void PlayUI::OnChanceLevelUpBack() {
   if (HebingParent::_instance) HebingParent::_instance->ChanceLevelUpTowerADSFailed();
-  Close(objChanceLevelParent);
+  Close(*PopupRegistry::Find("chance"));
 }
 
 // --- the boost offers ----------------------------------------------------------------------------
 
-void PlayUI::ShowDoublePowerParentADSUI() {
-  if (objAdsDoublePowerParent) Open(objAdsDoublePowerParent);
-}
+void PlayUI::ShowDoublePowerParentADSUI() { Open(*PopupRegistry::Find("power")); }
 
-void PlayUI::ShowDoubleSpeedParentADSUI() {
-  if (objAdsDoubleSpeedParent) Open(objAdsDoubleSpeedParent);
-}
+void PlayUI::ShowDoubleSpeedParentADSUI() { Open(*PopupRegistry::Find("speed")); }
 
 void PlayUI::ShowMoneyFiveX5UI() {
-  if (!objMoneyFiveX5Parent || !AdvertReady()) return;
-  Open(objMoneyFiveX5Parent);
+  if (Root("five") && AdvertReady()) Open(*PopupRegistry::Find("five"));
 }
 
 void PlayUI::OnAdsDoublePowerShowADS() {
-  Close(objAdsDoublePowerParent);
+  Close(*PopupRegistry::Find("power"));
   if (DoublePowerPrg::_instance) DoublePowerPrg::_instance->ResetDoublePowerPrg();
   AskInterstitial();
 }
 
-void PlayUI::OnAdsDoublePowerClose() { Close(objAdsDoublePowerParent); }
-
-void PlayUI::CloseOfferIfOpen(GameObject* offer) {
-  if (offer && offer->activeSelf()) Close(offer);
+void PlayUI::CloseOfferIfOpen(std::string_view kind) {
+  GameObject* offer = Root(kind);
+  if (offer && offer->activeSelf()) Close(*PopupRegistry::Find(kind));
 }
 
 void PlayUI::OnAdsDoubleSpeedShowADS() {
-  Close(objAdsDoubleSpeedParent);
+  Close(*PopupRegistry::Find("speed"));
   if (DoubleSpeedPrg::_instance) DoubleSpeedPrg::_instance->ResetDoubleSpeedPrg();
   AskInterstitial();
 }
 
-void PlayUI::OnAdsDoubleSpeedClose() { Close(objAdsDoubleSpeedParent); }
-
 void PlayUI::OnMoneyFiveX5ADS() {
-  Close(objMoneyFiveX5Parent);
+  Close(*PopupRegistry::Find("five"));
   if (Map::_instance) Map::_instance->ResetMoneyX5Time();
   AskInterstitial();
 }
-
-void PlayUI::OnMoneyFiveX5Close() { Close(objMoneyFiveX5Parent); }
 
 void PlayUI::PlayMoneyX5EFX() {
   if (psMoneyX5) psMoneyX5->Play(true);
@@ -336,7 +325,7 @@ void PlayUI::PlayMoneyX5EFX() {
 void PlayUI::StopMoneyX5EFX() {
   if (psMoneyX5) psMoneyX5->Stop(true);
   // Five-fold money has ended: its offer has nothing left to lengthen.
-  CloseOfferIfOpen(objMoneyFiveX5Parent);
+  CloseOfferIfOpen("five");
 }
 
 void PlayUI::ShowBuyTowerMoney() {
@@ -345,10 +334,7 @@ void PlayUI::ShowBuyTowerMoney() {
       PlayDatas::MoneyText(MyDataManager::_instance->GetLstBuyTowerMoney(PlayDatas::nChooseTowerIndex)));
 }
 
-GameObject* PlayUI::PopupObject(std::string_view kind) const {
-  const PopupKind* p = PopupRegistry::Find(kind);
-  return p ? this->*p->root : nullptr;
-}
+GameObject* PlayUI::PopupObject(std::string_view kind) const { return Root(kind); }
 
 const char* PlayUI::OpenPopup() const {
   const PopupKind* p = PopupRegistry::OpenOn(*this);

@@ -14,10 +14,12 @@
 // without showing anything: the unlock bookkeeping runs, a box gives its free towers at once and the
 // chance level-up places the tower paid for.
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
 #include "engine/engine.h"
+#include "screens/PopupRegistry.h"
 
 class ParticleSystem;
 class TweenScale;
@@ -36,56 +38,43 @@ class PlayUI final : public Component {
   ParticleSystem* psUnlockShowEFX = nullptr;
   TweenScale* twScaleUnlockShow = nullptr;
 
-  // --- the boost offers ----------------------------------------------------------------------
-  GameObject* objAdsDoublePowerParent = nullptr;
-  GameObject* btnAdsDoublePowerShowADS = nullptr;
-  GameObject* btnAdsDoublePowerClose = nullptr;
-  GameObject* objAdsDoubleSpeedParent = nullptr;
-  GameObject* btnAdsDoubleSpeedShowADS = nullptr;
-  GameObject* btnAdsDoubleSpeedClose = nullptr;
-
-  // --- the coin popup ------------------------------------------------------------------------
-  GameObject* objGetCoinUIParent = nullptr;
-  GameObject* btnCoin1 = nullptr;
-  GameObject* btnCoinX2 = nullptr;
-  UILabel* lblCoin1 = nullptr;
-  UILabel* lblCoinx2 = nullptr;
-  /// Caption, background and advert icon of btnCoinX2.
-  UILabel* lblFont = nullptr;
-  UISprite* sprADSBtnBG = nullptr;
-  UISprite* sprADSIcon = nullptr;
+  // --- the offer popups (screens/PopupRegistry) ----------------------------------------------
+  /// A popup's objects: its root, its two buttons, and the parts of its advert button that show
+  /// whether a rewarded video is ready (any may be null). The scene builder fills them; PlayUI finds
+  /// them by the popup's key and routes the buttons to the presses of its table entry.
+  struct PopupParts {
+    GameObject* root = nullptr;
+    GameObject* advert = nullptr;
+    GameObject* other = nullptr;
+    UISprite* advertBack = nullptr;
+    UISprite* advertFrame = nullptr;
+    UISprite* advertIcon = nullptr;
+    UILabel* advertCaption = nullptr;
+  };
+  PopupParts& Parts(const PopupKind& popup);
+  /// The parts of a popup kind, or null for a key the table does not list.
+  const PopupParts* Parts(std::string_view kind) const;
   /// Advert buttons' colour with and without a rewarded advert ready (coin and box popups).
   Color ADSReady{0.36f, 0.79f, 0.42f, 1.0f};
   Color ADSNotReady{0.6f, 0.6f, 0.6f, 1.0f};
+
+  // --- the coin popup ------------------------------------------------------------------------
+  UILabel* lblCoin1 = nullptr;
+  UILabel* lblCoinx2 = nullptr;
   /// Coins offered by the open coin popup.
   int64_t lCoin = 0;
   /// Seconds between two offers of the coin popup (0: never offered). It is offered only while the
   /// speed bar is filling, no modal screen is shown and no hazard runs; otherwise that turn is skipped.
   float fCoinPopupEvery = 0.0f;
 
-  // --- the box popup -------------------------------------------------------------------------
-  GameObject* objGetBoxUIParent = nullptr;
-  GameObject* btnBox1 = nullptr;
-  GameObject* btnBoxX4 = nullptr;
-  UILabel* lblGetBoxFont = nullptr;
-  UISprite* sprGetBoxADSBtnBG = nullptr;
-  UISprite* sprGetBoxADSBtnBGWK = nullptr;
-  UISprite* sprGetBoxADSIcon = nullptr;
-
   // --- the chance level-up popup -------------------------------------------------------------
   /// Icons of the level paid for and of the level one higher.
   UISprite* sprNowTower = nullptr;
   UISprite* sprUpLevelTower = nullptr;
-  GameObject* objChanceLevelParent = nullptr;
-  GameObject* btnAdsTowerLevelup = nullptr;
-  GameObject* btnChanceLevelUpBack = nullptr;
 
   // --- five-fold money -----------------------------------------------------------------------
   /// The screen effect while five-fold money runs.
   ParticleSystem* psMoneyX5 = nullptr;
-  GameObject* objMoneyFiveX5Parent = nullptr;
-  GameObject* btnMoneyFiveX5ADS = nullptr;
-  GameObject* btnMoneyFiveX5Close = nullptr;
 
   void Awake() override;
   void Start() override;
@@ -106,8 +95,8 @@ class PlayUI final : public Component {
   void PlayMoneyX5EFX();
   /// Five-fold money ended: its effect stops and its offer, if still open, closes.
   void StopMoneyX5EFX();
-  /// Closes a boost offer whose boost has ended (nothing when it is not open).
-  void CloseOfferIfOpen(GameObject* offer);
+  /// Closes an offer whose boost has ended (nothing when it is not open).
+  void CloseOfferIfOpen(std::string_view kind);
 
   /// A money purchase of level index nNowIndex became the chance level-up offer.
   void SetChanceLevelUI(int32_t nNowIndex);
@@ -123,7 +112,7 @@ class PlayUI final : public Component {
   /// The chosen level's money price into lblBuyTowerMoney.
   void ShowBuyTowerMoney();
 
-  // Button handlers.
+  // The presses of the popups' buttons that do more than close the popup (see PopupRegistry).
   void OnGet1Coin();
   void OnGetX2Coin();
   void OnGetBox1();
@@ -131,13 +120,16 @@ class PlayUI final : public Component {
   void OnChanceLevelUpTower();
   void OnChanceLevelUpBack();
   void OnAdsDoublePowerShowADS();
-  void OnAdsDoublePowerClose();
   void OnAdsDoubleSpeedShowADS();
-  void OnAdsDoubleSpeedClose();
   void OnMoneyFiveX5ADS();
-  void OnMoneyFiveX5Close();
 
-  /// The open popup ("five", "box", "chance", "power", "speed", "coin"), or null.
+  /// Shows a popup (the board takes no touch meanwhile when it is modal) / hides it again.
+  void Open(const PopupKind& popup);
+  void Close(const PopupKind& popup);
+  /// Colours and collider of a popup's advert button as the advert's readiness says.
+  void ShowAdvertLook(const PopupKind& popup, bool ready);
+
+  /// The key of the open popup (see PopupRegistry::OpenOn), or null.
   const char* OpenPopup() const;
   /// The root object of a popup kind (the names of OpenPopup), or null.
   GameObject* PopupObject(std::string_view kind) const;
@@ -153,11 +145,10 @@ class PlayUI final : public Component {
 
  private:
   static void PlaceRandomTowers(Range r, int count);
-  void Open(GameObject* popup);
-  void Close(GameObject* popup);
   void CloseCoinPopup();
-  /// Colours and collider of an advert button as the advert's readiness says.
-  void ShowAdvertLook(bool ready, UISprite* bg, UISprite* frame, UISprite* icon, UILabel* caption, GameObject* button);
-  void Bind(GameObject* button, void (PlayUI::*handler)());
+  /// The root of the popup of that key, or null when it is not built.
+  GameObject* Root(std::string_view kind) const;
+  void Bind(GameObject* button, const PopupKind& popup, const PopupKind::Button& press);
+  std::array<PopupParts, PopupRegistry::kCount> popups_{};
   int32_t noticeLevel_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "screens/PopupRegistry.h"
 
 #include "board/HebingParent.h"
+#include "screens/PlayUI.h"
 
 namespace {
 
@@ -20,14 +21,23 @@ void FailChanceLevelUp() {
   if (HebingParent::_instance) HebingParent::_instance->ChanceLevelUpTowerADSFailed();
 }
 
+// The presses that do more than close or ask for a video are PlayUI's own operations.
+void BoxFree(PlayUI& ui, const PopupKind&) { ui.OnGetBox1(); }
+void ChanceAdvert(PlayUI& ui, const PopupKind&) { ui.OnChanceLevelUpTower(); }
+void ChanceBack(PlayUI& ui, const PopupKind&) { ui.OnChanceLevelUpBack(); }
+void PowerAdvert(PlayUI& ui, const PopupKind&) { ui.OnAdsDoublePowerShowADS(); }
+void SpeedAdvert(PlayUI& ui, const PopupKind&) { ui.OnAdsDoubleSpeedShowADS(); }
+void FiveAdvert(PlayUI& ui, const PopupKind&) { ui.OnMoneyFiveX5ADS(); }
+void CoinTwo(PlayUI& ui, const PopupKind&) { ui.OnGetX2Coin(); }
+void CoinOne(PlayUI& ui, const PopupKind&) { ui.OnGet1Coin(); }
+
 const std::array<PopupKind, PopupRegistry::kCount> kPopups = {{
     {"box",
      "BoxPopup",
      true,
      false,
-     &PlayUI::objGetBoxUIParent,
-     {"ads", &PlayUI::btnBoxX4},
-     {"free", &PlayUI::btnBox1},
+     {"ads", PopupRegistry::CloseAndAskRewarded},
+     {"free", BoxFree},
      Bot::AdvertWhenTouchable,
      Reward::GetRandomBox,
      {"GetRandomBox4", GrantRandomBox4},
@@ -36,9 +46,8 @@ const std::array<PopupKind, PopupRegistry::kCount> kPopups = {{
      "ChanceLevelPopup",
      true,
      false,
-     &PlayUI::objChanceLevelParent,
-     {"ads", &PlayUI::btnAdsTowerLevelup},
-     {"back", &PlayUI::btnChanceLevelUpBack},
+     {"ads", ChanceAdvert},
+     {"back", ChanceBack},
      Bot::AdvertWhenVideoReady,
      Reward::ChanceLevelUpTower,
      {"ChanceLevelupTowerADSOK", GrantChanceLevelUp},
@@ -47,9 +56,8 @@ const std::array<PopupKind, PopupRegistry::kCount> kPopups = {{
      "DoublePowerPopup",
      true,
      false,
-     &PlayUI::objAdsDoublePowerParent,
-     {"ads", &PlayUI::btnAdsDoublePowerShowADS},
-     {"close", &PlayUI::btnAdsDoublePowerClose},
+     {"ads", PowerAdvert},
+     {"close", PopupRegistry::Close},
      Bot::Advert,
      Reward::DoublePower,
      {},
@@ -58,9 +66,8 @@ const std::array<PopupKind, PopupRegistry::kCount> kPopups = {{
      "DoubleSpeedPopup",
      true,
      false,
-     &PlayUI::objAdsDoubleSpeedParent,
-     {"ads", &PlayUI::btnAdsDoubleSpeedShowADS},
-     {"close", &PlayUI::btnAdsDoubleSpeedClose},
+     {"ads", SpeedAdvert},
+     {"close", PopupRegistry::Close},
      Bot::Advert,
      Reward::DoubleSpeed,
      {},
@@ -69,9 +76,8 @@ const std::array<PopupKind, PopupRegistry::kCount> kPopups = {{
      "MoneyFivePopup",
      true,
      true,
-     &PlayUI::objMoneyFiveX5Parent,
-     {"ads", &PlayUI::btnMoneyFiveX5ADS},
-     {"close", &PlayUI::btnMoneyFiveX5Close},
+     {"ads", FiveAdvert},
+     {"close", PopupRegistry::Close},
      Bot::Advert,
      Reward::MoneyFiveX5Time,
      {},
@@ -80,9 +86,8 @@ const std::array<PopupKind, PopupRegistry::kCount> kPopups = {{
      "CoinPopup",
      true,
      false,
-     &PlayUI::objGetCoinUIParent,
-     {"two", &PlayUI::btnCoinX2},
-     {"one", &PlayUI::btnCoin1},
+     {"two", CoinTwo},
+     {"one", CoinOne},
      Bot::AdvertWhenTouchable,
      Reward::DoubleCoin,
      {"GetX2Coin", GrantX2Coin},
@@ -112,9 +117,28 @@ std::string PopupRegistry::UIName(const PopupKind& popup, const PopupKind::Butto
 }
 
 const PopupKind* PopupRegistry::OpenOn(const PlayUI& ui) {
+  auto shown = [&ui](const PopupKind& p) {
+    const PlayUI::PopupParts* parts = ui.Parts(p.kind);
+    return parts && Shown(parts->root);
+  };
   for (const PopupKind& p : kPopups)
-    if (p.overOthers && Shown(ui.*p.root)) return &p;
+    if (p.overOthers && shown(p)) return &p;
   for (const PopupKind& p : kPopups)
-    if (!p.overOthers && Shown(ui.*p.root)) return &p;
+    if (!p.overOthers && shown(p)) return &p;
   return nullptr;
+}
+
+void PopupRegistry::Close(PlayUI& ui, const PopupKind& popup) { ui.Close(popup); }
+
+void PopupRegistry::CloseAndAskRewarded(PlayUI& ui, const PopupKind& popup) {
+  ADSManager* ads = ADSManager::_instance;
+  // Without an advert to show at this moment the popup stays open, its advert button greyed, so
+  // what it offers is not lost: the other button still gives it.
+  if (!ads || !ads->GetVideoReady()) {
+    ui.ShowAdvertLook(popup, false);
+    return;
+  }
+  ui.Close(popup);
+  ads->rewardtype = popup.reward;
+  ads->ShowRewardedVideo();
 }

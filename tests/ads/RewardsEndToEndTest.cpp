@@ -12,6 +12,7 @@
 
 #include "ads/ADSManager.h"
 #include "board/HebingParent.h"
+#include "boosts/BoostStats.h"
 #include "combat/CombatStats.h"
 #include "combat/EnemyCreater.h"
 #include "combat/Map.h"
@@ -24,6 +25,7 @@
 #include "platform/sim/SimAdService.h"
 #include "save/MyDataManager.h"
 #include "screens/PlayUI.h"
+#include "screens/PopupRegistry.h"
 #include "support/PlayWorld.h"
 
 namespace {
@@ -94,6 +96,33 @@ class RewardsEndToEnd : public ::testing::Test {
   MemorySaveStore store;
   std::unique_ptr<testsupport::PlayWorld> play;
 };
+
+// Every popup of the table, driven by nothing but its entry: opened by its key, it is the open popup
+// (what the dump's "popup" reports) and counted for the report; either button, touched by its `ui:`
+// name, answers it, the advert one once whatever advert it opened has been watched. A popup that the
+// table and the scene data describe needs no other code for any of this.
+TEST_F(RewardsEndToEnd, EveryPopupIsShownCountedAndAnsweredFromItsTableEntryAlone) {
+  Start(nullptr);
+  PlayUI* ui = PlayUI::_instance;
+  ASSERT_NE(ui, nullptr);
+  for (const PopupKind& p : PopupRegistry::All()) {
+    for (const PopupKind::Button* b : {&p.other, &p.advert}) {
+      const std::string name = PopupRegistry::UIName(p, *b);
+      const Tally before = BoostStats::popups[PopupRegistry::IndexOf(p)];
+      ui->Open(p);
+      ASSERT_STREQ(ui->OpenPopup(), p.kind) << name;
+      EXPECT_EQ(BoostStats::popups[PopupRegistry::IndexOf(p)], before + 1) << name;
+      EXPECT_EQ(PlayDatas::bIsOpenUI, p.modal) << name;
+      ASSERT_TRUE(TapUI(name));
+      if (ads->presentation()) {
+        Run(kRewardSeconds + 0.1f);
+        ASSERT_TRUE(TapUI("ad/close")) << name;
+      }
+      EXPECT_EQ(ui->OpenPopup(), nullptr) << name << " answers the popup";
+      EXPECT_FALSE(PlayDatas::bIsOpenUI) << name << " frees the board";
+    }
+  }
+}
 
 TEST_F(RewardsEndToEnd, AdvertBoughtTowerFromTheMenu) {
   for (bool watched : {true, false}) {
@@ -187,11 +216,16 @@ TEST_F(RewardsEndToEnd, DoubleCoinsOnlyForAWatchedAdvert) {
     Run(0.5f);
     const int64_t coins = MyDataManager::_instance->GetCoin();
     const int64_t earned = CombatStats::coinsEarned;
+    const auto bySource = CombatStats::coinsBySource;
     const int64_t offered = PlayUI::_instance->lCoin;
     ASSERT_TRUE(TapUI("popup/coin/two"));
     Watch(watched);
     EXPECT_EQ(MyDataManager::_instance->GetCoin(), coins + (watched ? 2 * offered : 0));
     EXPECT_EQ(CombatStats::coinsEarned, earned + (watched ? 2 * offered : 0)) << "the reports' coin tally";
+    const auto advert = static_cast<size_t>(CombatStats::CoinSource::Advert);
+    for (size_t k = 0; k < bySource.size(); ++k)
+      EXPECT_EQ(CombatStats::coinsBySource[k], bySource[k] + (k == advert && watched ? 2 * offered : 0))
+          << "source " << k;
     // Skipped, the popup is still there, and the board stays blocked under it.
     EXPECT_EQ(UITarget::Locate("popup/coin/one").where == UITarget::Where::Visible, !watched);
     EXPECT_EQ(PlayDatas::bIsOpenUI, !watched);

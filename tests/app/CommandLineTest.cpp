@@ -95,13 +95,15 @@ TEST_F(CommandLine, BadFlagsGiveUsageAndExitTwo) {
   }
 }
 
-TEST_F(CommandLine, ARunLengthThatIsNoNumberOfSecondsGivesUsageAndExitTwo) {
+TEST_F(CommandLine, AGameTimeThatIsNoNumberOfSecondsGivesUsageAndExitTwo) {
   const std::string report = " --report " + testsupport::Quoted(dir / "r.json");
+  const std::string png = testsupport::Quoted(dir / "shot.png");
   for (const std::string& args :
        std::vector<std::string>{"--headless --seconds nan", "--headless --seconds -1", "--headless --seconds inf",
                                 "--headless --seconds -inf", "--headless --seconds 1e400", "--headless --seconds 1e9",
                                 "--headless --seconds 5x", "sim --seconds nan" + report, "sim --seconds inf" + report,
-                                "sim --seconds -1" + report}) {
+                                "sim --seconds -1" + report, "--screenshot " + png + " --at nan",
+                                "--screenshot " + png + " --at inf", "--screenshot " + png + " --at -1"}) {
     // Killed after a while, should one run on: an endless run fails here instead of hanging.
     const GameRun r = Exec(args + " " + SaveDir(), "timeout -s KILL 60");
     EXPECT_EQ(r.code, 2) << args;

@@ -184,6 +184,7 @@ TEST_P(EnemyPayoutTest, EachKindPaysItsOwnWayAndEveryKillIsCounted) {
   Enemy* e = w.SpawnEnemy(*p.name, 4, 1000, 30.0f);
   ASSERT_EQ(e->enemyType, p.kind);
   const int64_t coins = MyDataManager::_instance->GetCoin();
+  const auto bySource = CombatStats::coinsBySource;
   const int64_t bar = PlayDatas::lDestoryEnemyNum;
   const int64_t coinCount = PlayDatas::lCoinKillEnemyCount;
   const int64_t fiveCount = PlayDatas::lMoneyX5KillEnemyCount;
@@ -212,6 +213,10 @@ TEST_P(EnemyPayoutTest, EachKindPaysItsOwnWayAndEveryKillIsCounted) {
   } else {
     EXPECT_EQ(gained, 0);
   }
+  // The reports credit every coin to the coin enemy.
+  const auto enemy = static_cast<size_t>(CombatStats::CoinSource::Enemy);
+  for (size_t k = 0; k < bySource.size(); ++k)
+    EXPECT_EQ(CombatStats::coinsBySource[k], bySource[k] + (k == enemy ? gained : 0)) << "source " << k;
   EXPECT_EQ(PlayDatas::bIsFiveMoney, p.fiveMoney);
   HebingRect* first = HebingParent::_instance->Slot(0);
   if (p.box) {

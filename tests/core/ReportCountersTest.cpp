@@ -37,6 +37,7 @@ TEST(ReportCounters, EveryFightBoostAndAdvertCounterSaturates) {
   ExpectSaturates(CombatStats::enemiesSpawned, "enemiesSpawned");
   ExpectSaturates(CombatStats::moneyEarned, "moneyEarned");
   ExpectSaturates(CombatStats::coinsEarned, "coinsEarned");
+  for (auto& c : CombatStats::coinsBySource) ExpectSaturates(c, "coinsBySource");
   ExpectSaturates(CombatStats::enemiesReachedEnd, "enemiesReachedEnd");
   ExpectSaturates(CombatStats::enemiesCleared, "enemiesCleared");
   ExpectSaturates(CombatStats::bulletsFired, "bulletsFired");

@@ -1,6 +1,8 @@
 // Multisampling on request: a dark bar turned across a light ground gets blended edge pixels with
 // ML_MSAA=4 and hard stairs with ML_MSAA=0; asking for more samples than the driver has still draws.
+// On OpenGL ES 3 (as WebGL 2) a shown window gets the multisampled frame without a GL error.
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
@@ -19,12 +21,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-/// Pixels that are neither the ground's grey nor the bar's black: the blend of an edge.
-int EdgeBlends(const char* samples, bool& drew) {
+struct Where {
+  bool gles = false;   // an OpenGL ES 3 context
+  bool shown = false;  // a shown window that the game screen fills (drawn in place when it can be)
+};
+
+/// Pixels that are neither the ground's grey nor the bar's black: the blend of an edge. `glError` is
+/// the first GL error left after the frames.
+int EdgeBlends(const char* samples, bool& drew, Where where = {}, GLenum* glError = nullptr) {
   setenv("ML_MSAA", samples, 1);
+  if (where.gles) setenv("ML_GL_ES", "1", 1);
   std::string why;
-  auto display = render_test::OpenTestDisplay(320, 568, why);
+  auto display = where.shown ? (render_test::EnsureXDisplay(why) ? OpenDisplay(320, 568, "msaa", false) : nullptr)
+                             : render_test::OpenTestDisplay(320, 568, why);
   unsetenv("ML_MSAA");
+  unsetenv("ML_GL_ES");
   if (!display) {
     drew = false;
     return 0;
@@ -42,6 +53,7 @@ int EdgeBlends(const char* samples, bool& drew) {
     w.Tick(1.0f / 60.0f);
     display->Render(w);
   }
+  if (glError) *glError = glGetError();
   const fs::path png = fs::temp_directory_path() / ("ml-msaa-" + std::to_string(::getpid()) + samples + ".png");
   drew = display->SaveScreenshot(png.string());
   int iw = 0, ih = 0, n = 0;
@@ -70,6 +82,21 @@ TEST(Multisample, AskedForSamplesSmoothTheEdgesAndTooManyStillDraw) {
   ASSERT_TRUE(drew0);
   ASSERT_TRUE(drew4);
   EXPECT_TRUE(drewMany) << "more samples than the driver offers fall back to what it has";
+  EXPECT_GT(smooth, hard * 3 + 40) << "hard " << hard << ", smooth " << smooth;
+}
+
+TEST(Multisample, AShownWindowOnOpenGLES3GetsTheResolvedFrameWithoutAGLError) {
+  std::string why;
+  if (!render_test::EnsureXDisplay(why)) GTEST_SKIP() << why;
+  const Where es{/*gles=*/true, /*shown=*/true};
+  bool drew0 = false, drew4 = false;
+  GLenum error0 = GL_NO_ERROR, error4 = GL_NO_ERROR;
+  const int hard = EdgeBlends("0", drew0, es, &error0);
+  const int smooth = EdgeBlends("4", drew4, es, &error4);
+  if (!drew0) GTEST_SKIP() << "no OpenGL ES 3 window here";
+  EXPECT_EQ(error0, static_cast<GLenum>(GL_NO_ERROR));
+  EXPECT_EQ(error4, static_cast<GLenum>(GL_NO_ERROR)) << "the multisampled frame was copied where ES forbids it";
+  ASSERT_TRUE(drew4);
   EXPECT_GT(smooth, hard * 3 + 40) << "hard " << hard << ", smooth " << smooth;
 }
 

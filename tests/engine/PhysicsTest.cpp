@@ -402,6 +402,31 @@ TEST_F(PhysicsWorld, DestroyedObjectsAndWorldTeardownAreSafe) {
   (void)b;
 }
 
+TEST_F(PhysicsWorld, PhysicsComponentsAreToldApartFromEveryOtherComponent) {
+  GameObject* g = world.CreateGameObject("parts");
+  struct Case {
+    const char* name;
+    Component* component;
+    bool collider, body;
+  };
+  const Case cases[] = {
+      {"box", g->AddComponent<BoxCollider>(), true, false},
+      {"sphere", g->AddComponent<SphereCollider>(), true, false},
+      {"body", g->AddComponent<Rigidbody>(), false, true},
+      {"log", g->AddComponent<ContactLog>(), false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GameObject::As<Collider>(c.component) != nullptr, c.collider) << c.name;
+    EXPECT_EQ(GameObject::As<Rigidbody>(c.component) != nullptr, c.body) << c.name;
+  }
+  // Destroying them one by one leaves the system without a record of any.
+  Steps(1);
+  EXPECT_EQ(world.System<PhysicsSystem>().colliderCount(), 2);
+  world.DestroyImmediate(g);
+  Steps(1);
+  EXPECT_EQ(world.System<PhysicsSystem>().colliderCount(), 0);
+}
+
 // --- layers and queries -----------------------------------------------------------------------
 
 TEST(PhysicsLayers, NamesMasksAndRegistration) {

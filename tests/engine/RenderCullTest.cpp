@@ -35,22 +35,12 @@ class RenderCull : public ::testing::Test {
   }
 
   std::vector<uint8_t> Shoot(const std::string& name) {
-    EXPECT_TRUE(display_->PumpEvents(w_));
-    w_.Tick(1.0f / 60.0f);
-    display_->Render(w_);
-    int iw = 0, ih = 0;
-    std::vector<uint8_t> rgb;
-    EXPECT_TRUE(render_test::SaveAndRead(*display_, (dir_ / (name + ".png")).string(), iw, ih, rgb));
-    return rgb;
+    return render_test::Shoot(*display_, w_, (dir_ / (name + ".png")).string());
   }
 
   /// Pixel at game-screen coordinates (origin bottom left), as r + g + b.
   int Brightness(const std::vector<uint8_t>& rgb, const Vector3& screen) const {
-    const int iw = display_->screenWidth(), ih = display_->screenHeight();
-    const int x = std::clamp(static_cast<int>(screen.x), 0, iw - 1);
-    const int y = std::clamp(ih - 1 - static_cast<int>(screen.y), 0, ih - 1);
-    const size_t i = (static_cast<size_t>(y) * iw + x) * 3;
-    return rgb[i] + rgb[i + 1] + rgb[i + 2];
+    return render_test::Brightness(*display_, rgb, screen);
   }
 
   static int Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {

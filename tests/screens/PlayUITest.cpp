@@ -136,11 +136,13 @@ TEST(BoxPopup, WithoutAnAdvertTheFourTowerButtonIsGreyAndTheFreeButtonGivesTwo) 
   w.play().Tap("slot:0");
   ASSERT_STREQ(ui->OpenPopup(), "box");
   EXPECT_TRUE(PlayDatas::bIsOpenUI);
-  EXPECT_EQ(ui->sprGetBoxADSBtnBG->color, ui->ADSNotReady);
-  EXPECT_EQ(ui->sprGetBoxADSIcon->color, ui->ADSNotReady);
-  EXPECT_FALSE(ui->btnBoxX4->GetComponent<UIBoxCollider>()->enabled());
+  const PopupKind& box = *PopupRegistry::Find("box");
+  const PlayUI::PopupParts& parts = ui->Parts(box);
+  EXPECT_EQ(parts.advertBack->color, ui->ADSNotReady);
+  EXPECT_EQ(parts.advertIcon->color, ui->ADSNotReady);
+  EXPECT_FALSE(parts.advert->GetComponent<UIBoxCollider>()->enabled());
   // The advert choice, pressed anyway (or with an advert that vanished), keeps the box.
-  ui->OnGetBox4();
+  box.advert.press(*ui, box);
   EXPECT_STREQ(ui->OpenPopup(), "box");
   w.TapUI("popup/box/free");
   EXPECT_EQ(ui->OpenPopup(), nullptr);
@@ -263,12 +265,16 @@ TEST(CoinPopup, OffersOneOrTwoCoinsAndEitherChoiceRestartsTheSpeedBar) {
     offered.insert(ui->lCoin);
     EXPECT_EQ(ui->lblCoin1->text(), std::to_string(ui->lCoin));
     EXPECT_EQ(ui->lblCoinx2->text(), std::to_string(2 * ui->lCoin));
-    EXPECT_FALSE(ui->btnCoinX2->GetComponent<UIBoxCollider>()->enabled());
+    EXPECT_FALSE(ui->Parts("coin")->advert->GetComponent<UIBoxCollider>()->enabled());
     const int64_t coins = MyDataManager::_instance->GetCoin();
     const int64_t earned = CombatStats::coinsEarned;
+    const auto bySource = CombatStats::coinsBySource;
     w.TapUI("popup/coin/one");
     EXPECT_EQ(MyDataManager::_instance->GetCoin(), coins + ui->lCoin);
     EXPECT_EQ(CombatStats::coinsEarned, earned + ui->lCoin) << "the reports' coin tally";
+    const auto popup = static_cast<size_t>(CombatStats::CoinSource::Popup);
+    for (size_t k = 0; k < bySource.size(); ++k)
+      EXPECT_EQ(CombatStats::coinsBySource[k], bySource[k] + (k == popup ? ui->lCoin : 0)) << "source " << k;
     EXPECT_EQ(ui->OpenPopup(), nullptr);
     EXPECT_FALSE(PlayDatas::bIsOpenUI);
     EXPECT_EQ(PlayDatas::lDestoryEnemyNum, 0);

@@ -47,13 +47,14 @@ TEST(PopupRegistry, TheSceneBuildsEveryListedPopupWithItsNamedButtons) {
   const PlayUI* ui = PlayUI::_instance;
   ASSERT_NE(ui, nullptr);
   for (const PopupKind& p : PopupRegistry::All()) {
-    GameObject* root = ui->*p.root;
+    const PlayUI::PopupParts* parts = ui->Parts(p.kind);
+    ASSERT_NE(parts, nullptr) << p.kind;
+    GameObject* root = parts->root;
     ASSERT_NE(root, nullptr) << p.kind;
     EXPECT_EQ(root->name, p.objectName);
     EXPECT_EQ(ui->PopupObject(p.kind), root);
     EXPECT_EQ(root->GetComponent<ModalScreen>() != nullptr, p.modal) << p.kind;
-    for (const PopupKind::Button* b : {&p.advert, &p.other}) {
-      GameObject* button = ui->*b->field;
+    for (const auto& [b, button] : {std::pair{&p.advert, parts->advert}, std::pair{&p.other, parts->other}}) {
       ASSERT_NE(button, nullptr) << p.kind << "/" << b->name;
       // A shown popup's targets are live; a hidden one's are found on the button itself.
       const UITarget* t = button->GetComponent<UITarget>();
@@ -73,12 +74,12 @@ TEST(PopupRegistry, OpenPopupIsTheOneOnTop) {
   const PopupKind* box = PopupRegistry::Find("box");
   const PopupKind* five = PopupRegistry::Find("five");
   ASSERT_TRUE(box && five);
-  (ui->*box->root)->SetActive(true);
+  ui->PopupObject("box")->SetActive(true);
   EXPECT_STREQ(ui->OpenPopup(), "box");
-  (ui->*five->root)->SetActive(true);
+  ui->PopupObject("five")->SetActive(true);
   EXPECT_STREQ(ui->OpenPopup(), "five") << "the five-fold offer opens over another popup";
-  (ui->*five->root)->SetActive(false);
-  (ui->*box->root)->SetActive(false);
+  ui->PopupObject("five")->SetActive(false);
+  ui->PopupObject("box")->SetActive(false);
   EXPECT_EQ(ui->OpenPopup(), nullptr);
 }
 

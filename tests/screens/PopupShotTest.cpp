@@ -90,7 +90,7 @@ TEST_F(PopupShot, EveryPopupPaintsItsPanelOverThePlayField) {
       {"popup-five",
        [](PlayUI* ui) {
          ui->ShowMoneyFiveX5UI();
-         ui->objMoneyFiveX5Parent->SetActive(true);
+         ui->PopupObject("five")->SetActive(true);
        }},
       {"popup-coin", [](PlayUI* ui) { ui->SetGetCoin(); }},
       {"notice-unlock", [](PlayUI* ui) { ui->CheckAndShowUnlockTower(7); }},

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -109,6 +110,29 @@ inline bool SaveAndRead(Display& display, const std::string& path, int& w, int& 
   rgb.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
   stbi_image_free(data);
   return true;
+}
+
+/// Steps `world` one 60 Hz frame, renders it and returns the frame as RGB rows from the top (saved as
+/// the PNG `path` on the way); empty, with a test failure, when that fails.
+inline std::vector<uint8_t> Shoot(Display& display, World& world, const std::string& path) {
+  EXPECT_TRUE(display.PumpEvents(world));
+  world.Tick(1.0f / 60.0f);
+  display.Render(world);
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgb;
+  if (!SaveAndRead(display, path, w, h, rgb)) rgb.clear();
+  return rgb;
+}
+
+/// r + g + b of the pixel of a frame from Shoot at game-screen coordinates (origin bottom left,
+/// clamped to the screen).
+inline int Brightness(const Display& display, const std::vector<uint8_t>& rgb, const Vector3& screen) {
+  const int iw = display.screenWidth(), ih = display.screenHeight();
+  const int x = std::clamp(static_cast<int>(screen.x), 0, iw - 1);
+  const int y = std::clamp(ih - 1 - static_cast<int>(screen.y), 0, ih - 1);
+  const size_t i = (static_cast<size_t>(y) * iw + x) * 3;
+  if (i + 2 >= rgb.size()) return -1;
+  return rgb[i] + rgb[i + 1] + rgb[i + 2];
 }
 
 }  // namespace render_test

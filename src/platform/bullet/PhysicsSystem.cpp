@@ -23,9 +23,9 @@ void PhysicsSystem::OnFixedStep(float fixedDt) {
 
 void PhysicsSystem::OnComponentDestroyed(Component* c) {
   // The components forget themselves in OnDestroy; this catches one that never woke.
-  if (auto* col = dynamic_cast<Collider*>(c)) {
+  if (auto* col = GameObject::As<Collider>(c)) {
     if (col->system_ == this) Forget(col);
-  } else if (auto* rb = dynamic_cast<Rigidbody*>(c)) {
+  } else if (auto* rb = GameObject::As<Rigidbody>(c)) {
     if (rb->system_ == this) Forget(rb);
   }
 }
@@ -245,7 +245,7 @@ void PhysicsSystem::Register(Rigidbody* rb) {
   // A collider of the object that is in the world without a body now gets this one.
   const auto& comps = rb->gameObject->components();
   for (size_t i = 0; i < comps.size(); ++i) {
-    auto* c = dynamic_cast<Collider*>(comps[i].get());
+    auto* c = GameObject::As<Collider>(comps[i].get());
     if (!c || c->system_ != this || c->slot_ < 0) continue;
     Impl::Entry& e = impl_->entries[static_cast<size_t>(c->slot_)];
     if (e.body && e.body != rb) continue;

@@ -25,7 +25,9 @@ namespace {
 
 // Both mesh shaders come in three variants: "#define CLIPPED 1" (blended pass) cuts models to a
 // screen rectangle; "#define STRIPED 1" paints a ground's markings per pixel (see Material); the plain
-// opaque pass needs neither and skips the work.
+// opaque pass needs neither and skips the work. Each looks the shadow map up once a pixel, or with
+// "#define SOFT 1" four times for soft shadows: chosen when the program is built rather than by a
+// uniform, since a software rasteriser may run both sides of a branch for every pixel.
 //
 // Every face of a model is flat (one normal and one colour for all its corners), so the lighting of a
 // face is worked out per vertex and held flat over the triangle: a software rasteriser then sets up
@@ -106,6 +108,7 @@ precision highp float;
 precision highp sampler2DShadow;
 #define CLIPPED 0
 #define STRIPED 0
+#define SOFT 0
 flat in vec4 vBase;
 flat in vec4 vDirect;
 in vec3 vShadow;
@@ -134,19 +137,19 @@ float DashRun(float t, float len, float period) {
 #endif
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowStrength;
-uniform float uShadowSoft;
 uniform vec2 uShadowTexel;
 uniform vec2 uScreen;
 layout(location = 0) out vec4 fragColor;
 float ShadowAt(vec3 p) {
-  if (uShadowSoft > 0.5) {
-    vec2 o = uShadowTexel * 0.75;
-    return 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z)) +
-                   texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z)) +
-                   texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z)) +
-                   texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z)));
-  }
+#if SOFT
+  vec2 o = uShadowTexel * 0.75;
+  return 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z)) +
+                 texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z)) +
+                 texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z)) +
+                 texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z)));
+#else
   return texture(uShadowMap, p);
+#endif
 }
 void main() {
 #if CLIPPED
@@ -232,8 +235,7 @@ void main() {
 )";
 
 /// `source` with its "#define NAME 0" line turned into "#define NAME 1".
-std::string WithDefine(const char* source, const std::string& name) {
-  std::string s = source;
+std::string WithDefine(std::string s, const std::string& name) {
   const std::string from = "#define " + name + " 0";
   const size_t at = s.find(from);
   if (at != std::string::npos) s.replace(at, from.size(), "#define " + name + " 1");
@@ -309,24 +311,12 @@ bool GLRenderer::Init(std::string& error) {
   const char* profile = std::getenv("ML_RENDER_PROFILE");
   profile_ = profile && (std::string_view(profile) == "1" || std::string_view(profile) == "2");
   profileFinish_ = profile_ && std::string_view(profile) == "1";
-  if (!meshProgram_.Build("mesh", kMeshVS, kMeshFS, error)) return false;
-  const std::string clipVS = WithDefine(kMeshVS, "CLIPPED");
-  const std::string clipFS = WithDefine(kMeshFS, "CLIPPED");
-  if (!meshClipProgram_.Build("clipped mesh", clipVS.c_str(), clipFS.c_str(), error)) return false;
-  const std::string stripeVS = WithDefine(kMeshVS, "STRIPED");
-  const std::string stripeFS = WithDefine(kMeshFS, "STRIPED");
-  if (!meshStripedProgram_.Build("striped mesh", stripeVS.c_str(), stripeFS.c_str(), error)) return false;
+  // The soft variants are built when a soft shadow is first drawn: play casts hard ones only, and
+  // every program built here lengthens the start.
+  for (int variant = 0; variant < 3; ++variant)
+    if (!BuildMeshProgram(variant, false, error)) return false;
   if (!depthProgram_.Build("shadow depth", kDepthVS, kDepthFS, error)) return false;
   if (!skyProgram_.Build("sky", kSkyVS, kSkyFS, error)) return false;
-  for (int i = 0; i < 3; ++i) {
-    const GLProgram& p = i == 0 ? meshProgram_ : i == 1 ? meshClipProgram_ : meshStripedProgram_;
-    mu_[i] = {p.Uniform("uViewProj"),    p.Uniform("uShadowMatrix"), p.Uniform("uLightDir"),
-              p.Uniform("uLightColor"),  p.Uniform("uSkyAmbient"),   p.Uniform("uGroundAmbient"),
-              p.Uniform("uShadowMap"),   p.Uniform("uShadowOn"),     p.Uniform("uShadowStrength"),
-              p.Uniform("uShadowSoft"),  p.Uniform("uShadowTexel"),  p.Uniform("uScreen"),
-              p.Uniform("uNormalOffset")};
-  }
-  stripeFrame_ = meshStripedProgram_.Uniform("uStripeFrame");
   depthViewProj_ = depthProgram_.Uniform("uViewProj");
   su_ = {skyProgram_.Uniform("uInvViewProj"), skyProgram_.Uniform("uTop"), skyProgram_.Uniform("uHorizon"),
          skyProgram_.Uniform("uGround")};
@@ -366,6 +356,36 @@ bool GLRenderer::Init(std::string& error) {
   text_ = std::make_unique<GLTextPass>();
   if (!lines_->Init(error) || !particles_->Init(error) || !text_->Init(error)) return false;
   return true;
+}
+
+bool GLRenderer::BuildMeshProgram(int variant, bool soft, std::string& error) {
+  static const char* const kDefines[3] = {nullptr, "CLIPPED", "STRIPED"};
+  static const char* const kLabels[2][3] = {
+      {"mesh", "clipped mesh", "striped mesh"},
+      {"soft-shadowed mesh", "soft-shadowed clipped mesh", "soft-shadowed striped mesh"}};
+  std::string vs = kMeshVS, fs = kMeshFS;
+  if (kDefines[variant]) vs = WithDefine(vs, kDefines[variant]), fs = WithDefine(fs, kDefines[variant]);
+  if (soft) fs = WithDefine(fs, "SOFT");
+  const int filter = soft ? 1 : 0;
+  GLProgram& p = meshPrograms_[filter][variant];
+  if (!p.Build(kLabels[filter][variant], vs.c_str(), fs.c_str(), error)) return false;
+  mu_[filter][variant] = {p.Uniform("uViewProj"),    p.Uniform("uShadowMatrix"), p.Uniform("uLightDir"),
+                          p.Uniform("uLightColor"),  p.Uniform("uSkyAmbient"),   p.Uniform("uGroundAmbient"),
+                          p.Uniform("uShadowMap"),   p.Uniform("uShadowOn"),     p.Uniform("uShadowStrength"),
+                          p.Uniform("uShadowTexel"), p.Uniform("uScreen"),       p.Uniform("uNormalOffset"),
+                          p.Uniform("uStripeFrame")};
+  return true;
+}
+
+bool GLRenderer::SoftProgramsReady() {
+  if (softState_ == 0) {
+    std::string error;
+    softState_ = 1;
+    for (int variant = 0; variant < 3 && softState_ == 1; ++variant)
+      if (!BuildMeshProgram(variant, true, error)) softState_ = -1;
+    if (softState_ < 0) Debug::LogWarning("renderer: soft shadows are drawn hard (" + error + ")");
+  }
+  return softState_ > 0;
 }
 
 void GLRenderer::EnsureFramebuffer(int w, int h) {
@@ -713,8 +733,10 @@ float GLRenderer::FitShadow(const Light& sun, const GLFrame& f, Matrix4x4& light
 }
 
 void GLRenderer::UseMeshProgram(int variant, const MeshFrame& m) {
-  const auto& u = mu_[variant];
-  (variant == 0 ? meshProgram_ : variant == 1 ? meshClipProgram_ : meshStripedProgram_).Use();
+  const int filter = m.soft && m.shadows && SoftProgramsReady() ? 1 : 0;
+  const auto& u = mu_[filter][variant];
+  meshPrograms_[filter][variant].Use();
+  stripeFrame_ = u.stripeFrame;
   glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(m.viewProj));
   // Light clip space to shadow-map texture coordinates and depth, all in 0..1.
   const Matrix4x4 bias = glm::scale(glm::translate(Matrix4x4(1.0f), Vector3(0.5f)), Vector3(0.5f));
@@ -727,7 +749,6 @@ void GLRenderer::UseMeshProgram(int variant, const MeshFrame& m) {
   glUniform1i(u.shadowMap, 0);
   glUniform1f(u.shadowOn, m.shadows ? 1.0f : 0.0f);
   glUniform1f(u.shadowStrength, m.shadowStrength);
-  glUniform1f(u.shadowSoft, m.soft ? 1.0f : 0.0f);
   glUniform2f(u.shadowTexel, 1.0f / static_cast<float>(shadowTexSize_), 1.0f / static_cast<float>(shadowTexSize_));
   glUniform2f(u.screen, static_cast<float>(m.width), static_cast<float>(m.height));
   glUniform1f(u.normalOffset, m.normalOffset);
@@ -883,8 +904,11 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
   width = std::max(1, width);
   height = std::max(1, height);
   EnsureFramebuffer(width, height);
-  lastInWindow_ = intoWindow;
-  const GLuint frameFbo = intoWindow ? 0 : fbo_;
+  // A multisampled scene is resolved into the frame's texture and never straight into the window:
+  // OpenGL ES 3 (and so WebGL 2) refuses a multisampled blit into a framebuffer of another format,
+  // and the window's format is the windowing system's choice. The display then draws the texture in.
+  lastInWindow_ = intoWindow && !msFbo_;
+  const GLuint frameFbo = lastInWindow_ ? 0 : fbo_;
   const Camera* cam = Camera::MainOf(world);
   const GLFrame f = FrameView(world, width, height, cam);
   if (DrawCoveringUI(world, frameFbo, width, height)) return;
@@ -950,7 +974,7 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
 #endif
   Mark(7);
 
-  if (msFbo_) {
+  if (msFbo_) {  // same size and format on both sides: a plain resolve
     glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFbo);
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);

@@ -49,7 +49,8 @@ class GLRenderer {
   std::function<void()> beforeScene;
   /// Draw the next frames straight into the window's back buffer (framebuffer 0, which then has a
   /// depth and stencil buffer and is exactly the frame's size) instead of the offscreen frame: a
-  /// software rasteriser saves copying every pixel into the window.
+  /// software rasteriser saves copying every pixel into the window. A multisampled frame still goes
+  /// offscreen (see lastFrameInWindow).
   bool intoWindow = false;
   /// The offscreen framebuffer (colour attachment 0), holding the last frame unless it went into the
   /// window.
@@ -140,6 +141,12 @@ class GLRenderer {
   /// Binds mesh program 0 (opaque), 1 (clipped, for the blended pass) or 2 (striped) and sets its
   /// uniforms.
   void UseMeshProgram(int variant, const MeshFrame& m);
+  /// Builds mesh program `variant` (numbered as for UseMeshProgram) with the soft shadow filter or the
+  /// single look-up, and looks up its uniforms.
+  bool BuildMeshProgram(int variant, bool soft, std::string& error);
+  /// Whether the soft variants exist, building them on the first call; when that fails, it is logged
+  /// once and soft shadows are drawn with the single look-up.
+  bool SoftProgramsReady();
   /// The sun's light and shadow settings for the mesh programs (a default light without a sun).
   MeshFrame SunFrame(const GLFrame& f, const Light* sun, const Matrix4x4& lightViewProj, bool shadows,
                      float normalOffset) const;
@@ -148,13 +155,16 @@ class GLRenderer {
   /// Blended meshes, in the clipped program.
   void DrawBlendedMeshes(const MeshFrame& mf);
 
-  GLProgram meshProgram_, meshClipProgram_, meshStripedProgram_, depthProgram_, skyProgram_;
+  // Mesh programs by shadow filter (0: one look-up, 1: soft) and variant.
+  GLProgram meshPrograms_[2][3];
+  GLProgram depthProgram_, skyProgram_;
   struct MeshUniforms {
     GLint viewProj, shadowMatrix, lightDir, lightColor, skyAmbient, groundAmbient, shadowMap, shadowOn, shadowStrength,
-        shadowSoft, shadowTexel, screen, normalOffset;
+        shadowTexel, screen, normalOffset, stripeFrame;
   };
-  MeshUniforms mu_[3]{};
-  GLint stripeFrame_ = -1;
+  MeshUniforms mu_[2][3]{};
+  int softState_ = 0;       // soft variants: 0 not built yet, 1 built, -1 failed to build
+  GLint stripeFrame_ = -1;  // of the mesh program in use
   GLint depthViewProj_ = -1;
   struct {
     GLint invViewProj, top, horizon, ground;

@@ -20,14 +20,8 @@
 class SimAdService : public AdService {
  public:
   enum class Fill { Sim, Always, Never };
-  struct Config {
-    /// Seconds of loading per network, first then second.
-    std::array<float, kAdNetworkCount> readyDelay{30.0f, 12.0f};
-    float rewardedSeconds = 15.0f;
-    float interstitialSeconds = 5.0f;
-  };
-  /// Upper bound of rewardedSeconds: a longer advert is not one a player sits through.
-  static constexpr float kMaxRewardedSeconds = 15.0f;
+  using Config = SimAdTimings;
+  static constexpr float kMaxRewardedSeconds = SimAdTimings::kMaxRewardedSeconds;
 
   SimAdService(Fill fill, Config config);
   /// New timings (the adverts already loading keep what they have loaded).
