@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Checks the format of the C++ sources, builds Merge Lanes and runs every test: release, then debug
-# with AddressSanitizer and UndefinedBehaviorSanitizer, both with warnings as errors (the `ci` and
-# `ci-asan` presets), so a warning fails here exactly as it fails in CI. GL and screenshot tests run
-# under Xvfb when it is installed.
+# Checks the format of the C++ sources, builds Merge Lanes and runs every test: release (gcc), then
+# AddressSanitizer and UndefinedBehaviorSanitizer (clang), both with warnings as errors (the `ci` and
+# `ci-asan` presets), so a warning fails here exactly as it fails in CI; then the fuzz harnesses, which
+# the sanitizer build holds too, and the browser suite. GL and screenshot tests run under Xvfb when it is
+# installed. The browser build (its libraries and the page) needs nothing from the desktop builds, so it
+# runs from the start at the lowest priority, on whatever the desktop stages leave idle (downloads,
+# configuring, linking, the last long tests); its suite runs at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -36,24 +39,45 @@ check_format() {
 stage "format: clang-format on every tracked C++ file"
 timed check_format
 
+# The browser build in the background, in a process group of its own (job control, just for the launch)
+# that ends with this script. It stays in this session: where the kernel schedules each session as one
+# group (autogroup), a session of its own would get an even share of the cores whatever its nice.
+mkdir -p build
+web_log=build/web-build.log
+set -m
+nice -n 19 bash -c 't0=$SECONDS; ML_WEB_JOBS=$1 scripts/web.sh build && echo "-- took $((SECONDS - t0)) s"' _ \
+  "$jobs" </dev/null >"$web_log" 2>&1 &
+web_pid=$!
+set +m
+trap 'kill -- -"$web_pid" 2>/dev/null || true' EXIT
+echo "web: libraries and page building in the background (log: $web_log)"
+
 stage "configure + build: release (preset ci)"
 timed cmake --preset ci >/dev/null
 timed cmake --build --preset ci -j "$jobs"
 stage "tests: release"
 timed run_tests ci
 
-stage "configure + build: debug with AddressSanitizer and UndefinedBehaviorSanitizer (preset ci-asan)"
+stage "configure + build: AddressSanitizer, UndefinedBehaviorSanitizer and the fuzz harnesses (preset ci-asan)"
 timed cmake --preset ci-asan >/dev/null
 timed cmake --build --preset ci-asan -j "$jobs"
 stage "tests: asan + ubsan"
 timed run_tests ci-asan
 
-# The libFuzzer harnesses of tests/fuzz, a bounded time each (ML_FUZZ_SECONDS, default 60): any crash,
-# leak, timeout or sanitizer report fails the run and prints the input. scripts/fuzz.sh runs one longer.
+# The libFuzzer harnesses of tests/fuzz, a bounded time each (ML_FUZZ_SECONDS, default 60), from the
+# sanitizer build: any crash, leak, timeout or sanitizer report fails the run and prints the input.
+# scripts/fuzz.sh runs one longer.
 stage "fuzz: save_bytes, save_rows, scene, script"
-timed scripts/fuzz.sh all "${ML_FUZZ_SECONDS:-60}"
+ML_FUZZ_PRESET=ci-asan timed scripts/fuzz.sh all "${ML_FUZZ_SECONDS:-60}"
 
 # --- the browser build: libraries (cached by version), the page, and its suite in headless Chromium.
 # The same-game check compares the page's stateHash with the release build's headless script mode.
-stage "web: libraries, page (preset web) and the browser suite"
+stage "web: libraries and page (background), then the browser suite"
+t0=$SECONDS
+web_rc=0
+wait "$web_pid" || web_rc=$?
+trap - EXIT
+echo "-- waited $((SECONDS - t0)) s for the background build"
+cat "$web_log"
+[ "$web_rc" = 0 ] || { echo "web: the browser build failed (exit $web_rc; log above)"; exit 1; }
 ML_DESKTOP_EXE="$PWD/build/ci/mergelanes" ML_WEB_JOBS="$jobs" timed scripts/web.sh test

@@ -100,6 +100,28 @@ UIRect BuyButtonView::StandScreenRect() const { return ToScreen(UIRoot::Find(gam
 void BuyButtonView::Fit(const Camera* cam) {
   if (!cam) cam = Camera::main();
   if (!cam || !objHit || !sprFace) return;
+  const World* world = gameObject->world();
+  FitInputs in;
+  in.cam = cam;
+  in.faceVersion = sprFace->transform->version();
+  in.camVersion = cam->transform->version();
+  in.width = sprFace->width;
+  in.height = sprFace->height;
+  in.pivot = sprFace->pivot;
+  in.standSize = fStandSize;
+  in.standGap = fStandGap;
+  in.hitHeight = fHitHeight;
+  in.screenW = world ? world->screenWidth() : 0;
+  in.screenH = world ? world->screenHeight() : 0;
+  in.camW = cam->pixelWidth();
+  in.camH = cam->pixelHeight();
+  in.fov = cam->fieldOfView;
+  in.nearClip = cam->nearClipPlane;
+  in.aspect = cam->aspect();
+  in.shift = cam->lensShift;
+  if (fitInputsKnown_ && in == fitInputs_) return;
+  fitInputs_ = in;
+  fitInputsKnown_ = true;
   const UIRect all = ScreenRect();
   const Vector3 camPos = cam->transform->position();
   if (SameRect(all, fittedFor_) && camPos == fittedCam_ && cam->fieldOfView == fittedFov_ &&

@@ -69,4 +69,19 @@ class BuyButtonView final : public Component {
   Vector3 fittedCam_{0.0f};
   float fittedFov_ = -1.0f;
   Vector2 fittedShift_{0.0f};
+  /// Everything the fit is worked out from, as of the last time it was: the button's place, size and
+  /// pivot (its Transform's version covers every parent), the plinth's size, the screen and the
+  /// camera. While none of it changes, neither does the fit, and it is not worked out again.
+  struct FitInputs {
+    const Camera* cam = nullptr;
+    uint64_t faceVersion = 0, camVersion = 0;
+    float width = 0.0f, height = 0.0f, standSize = 0.0f, standGap = 0.0f, hitHeight = 0.0f;
+    UIPivot pivot = UIPivot::Center;
+    int screenW = 0, screenH = 0, camW = 0, camH = 0;
+    float fov = 0.0f, nearClip = 0.0f, aspect = 0.0f;
+    Vector2 shift{0.0f};
+    bool operator==(const FitInputs&) const = default;
+  };
+  FitInputs fitInputs_{};
+  bool fitInputsKnown_ = false;
 };

@@ -302,6 +302,24 @@ void ParticleSystem::EmitOne() {
   if (sizeOverLifetime.enabled) p.size = p.startSize * sizeOverLifetime.size.Evaluate(0.0f);
 }
 
+void ParticleSystem::AgeLifetimes(float dt) {
+  // Every age first, then the retirements: a particle's age gets the same single addition either
+  // way, and a retired slot is refilled from the end as the drawn path does, so the particles left
+  // and their order are the same. Adding (dt, 0) to the whole pair leaves the lifetime exact, and
+  // keeps the first pass a plain run over contiguous floats.
+  const Vector2 step(dt, 0.0f);
+  Vector2* life = life_.data();
+  const int n = count_;
+  for (int i = 0; i < n; ++i) life[i] += step;
+  for (int i = 0; i < count_;) {
+    if (life[i].x >= life[i].y) {
+      life[i] = life[--count_];
+      continue;
+    }
+    ++i;
+  }
+}
+
 void ParticleSystem::Simulate(float dt) {
   TakeAwakePlay();
   if (paused_ || dt < 0.0f) return;  // a zero step still fires the bursts due at a cycle's start
@@ -318,15 +336,17 @@ void ParticleSystem::Simulate(float dt) {
   const float dragFactor = main.drag > 0.0f ? std::max(0.0f, 1.0f - main.drag * dt) : 1.0f;
   // Drawn again after a stretch headless: the particles out then take up their look from scratch.
   if (visual && particles_.size() < life_.size()) particles_.resize(life_.size());
-  for (int i = 0; i < count_;) {
-    Vector2& life = life_[static_cast<size_t>(i)];
-    life.x += dt;
-    if (life.x >= life.y) {
-      life = life_[static_cast<size_t>(--count_)];
-      if (visual) particles_[static_cast<size_t>(i)] = particles_[static_cast<size_t>(count_)];
-      continue;
-    }
-    if (visual) {
+  if (!visual) {
+    AgeLifetimes(dt);
+  } else {
+    for (int i = 0; i < count_;) {
+      Vector2& life = life_[static_cast<size_t>(i)];
+      life.x += dt;
+      if (life.x >= life.y) {
+        life = life_[static_cast<size_t>(--count_)];
+        particles_[static_cast<size_t>(i)] = particles_[static_cast<size_t>(count_)];
+        continue;
+      }
       Particle& p = particles_[static_cast<size_t>(i)];
       p.age = life.x;
       p.lifetime = life.y;
@@ -336,8 +356,8 @@ void ParticleSystem::Simulate(float dt) {
       float t = p.life01();
       p.size = sizeOverLifetime.enabled ? p.startSize * sizeOverLifetime.size.Evaluate(t) : p.startSize;
       p.color = colorOverLifetime.enabled ? p.startColor * colorOverLifetime.color.Evaluate(t) : p.startColor;
+      ++i;
     }
-    ++i;
   }
 
   // Emission.

@@ -228,6 +228,8 @@ class ParticleSystem final : public Component {
   /// EmitOne where nothing is drawn: the same draws from the system's generator and the same
   /// lifetime, without the particle's shape, motion and colour.
   void EmitLifetimeOnly();
+  /// The ageing and retiring of a step where nothing is drawn: only the lifetimes are kept.
+  void AgeLifetimes(float dt);
   float Rand01();
   void SkipDraws(int n);
   bool TakeAwakePlay();

@@ -121,7 +121,7 @@ struct TweenSystem::Record {
   float delayLeft = 0.0f;
   float timeScale = 1.0f;
 
-  Transform* transform = nullptr;  // what a transform tween moves; what a record answers to is in keys_
+  Transform* transform = nullptr;  // what a transform tween moves; what a record answers to is in activeKeys_
 
   Vector3 from{0.0f}, to{0.0f};
   float ffrom = 0.0f, fto = 0.0f;
@@ -323,8 +323,8 @@ void ApplyCycle(Record* r, float tau, int cycle) {
 
 TweenSystem::TweenSystem() {
   records_.reserve(256);
-  keys_.reserve(256);
   active_.reserve(256);
+  activeKeys_.reserve(256);
   free_.reserve(256);
 }
 
@@ -337,8 +337,8 @@ TweenSystem* TweenSystem::Current() {
 
 void TweenSystem::Reserve(size_t count) {
   active_.reserve(count);
+  activeKeys_.reserve(count);
   free_.reserve(count);
-  if (keys_.size() < count) keys_.resize(count);
   if (records_.size() >= count) return;
   records_.reserve(count);
   // Handed out in index order, as records made on demand would be.
@@ -352,6 +352,10 @@ void TweenSystem::Reserve(size_t count) {
 }
 
 Tween TweenSystem::Create(Record*& out, const void* target, Transform* transform, GameObject* owner) {
+  // Records that died since the last compaction go back to the free list first, as they would have
+  // right after the kill that ended them.
+  // Not while a pass walks active_ by index (the frame's, or a kill's completion callbacks).
+  if (free_.empty() && !ticking_ && walking_ == 0) Compact();
   uint32_t index;
   if (!free_.empty()) {
     index = free_.back();
@@ -367,11 +371,10 @@ Tween TweenSystem::Create(Record*& out, const void* target, Transform* transform
   Record* r = records_[index].get();
   r->Reset();
   r->transform = transform;
-  if (keys_.size() <= index) keys_.resize(records_.size());
-  keys_[index] = Keys{target, transform, owner};
   r->state = Record::State::Alive;
   r->serial = NextSerial();
   active_.push_back(index);
+  activeKeys_.push_back(Keys{target, transform, owner, transform ? transform->gameObject : nullptr});
   out = r;
   return Tween(index, r->serial);
 }
@@ -403,37 +406,42 @@ void TweenSystem::KillRecord(Record* r, bool complete) {
 int TweenSystem::KillTarget(const void* target, bool complete) {
   if (!target) return 0;
   int n = 0;
-  // Indices only: a completion callback may start tweens and grow active_ and keys_.
+  // Indices only: a completion callback may start tweens and grow active_ and activeKeys_.
   size_t count = active_.size();
+  ++walking_;
   for (size_t i = 0; i < count; ++i) {
-    const uint32_t idx = active_[i];
-    if (!keys_[idx].Match(target)) continue;
-    Record* r = records_[idx].get();
+    if (!activeKeys_[i].Match(target)) continue;
+    Record* r = records_[active_[i]].get();
     if (r->state != Record::State::Alive) continue;
     KillRecord(r, complete);
     ++n;
   }
-  if (n > 0 && !ticking_) Compact();
+  --walking_;
+  // The dead records are returned to the free list by the next compaction (the frame's, or a
+  // creation that finds the list empty): compacting after every kill walked every live record each
+  // time, thousands of them in a shower of money.
   return n;
 }
 
 int TweenSystem::KillAll(bool complete) {
   int n = 0;
   size_t count = active_.size();
+  ++walking_;
   for (size_t i = 0; i < count; ++i) {
     Record* r = records_[active_[i]].get();
     if (r->state != Record::State::Alive) continue;
     KillRecord(r, complete);
     ++n;
   }
-  if (!ticking_) Compact();
+  --walking_;
+  if (!ticking_ && walking_ == 0) Compact();
   return n;
 }
 
 bool TweenSystem::HasTarget(const void* target) const {
   if (!target) return false;
-  for (uint32_t i : active_)
-    if (keys_[i].Match(target) && records_[i]->state == Record::State::Alive) return true;
+  for (size_t i = 0; i < active_.size(); ++i)
+    if (activeKeys_[i].Match(target) && records_[active_[i]]->state == Record::State::Alive) return true;
   return false;
 }
 
@@ -491,6 +499,8 @@ void TweenSystem::Step(Record* r, float dt) {
 }
 
 void TweenSystem::OnTweens(float dt, float unscaledDt) {
+  // What died since the last frame is free for the tweens this pass's callbacks start.
+  Compact();
   ticking_ = true;
   // Tweens started during this pass (by callbacks) are past `count` and first run next frame.
   const size_t count = active_.size();
@@ -512,6 +522,7 @@ void TweenSystem::Compact() {
     uint32_t idx = active_[i];
     Record* r = records_[idx].get();
     if (r->state == Record::State::Alive) {
+      activeKeys_[w] = activeKeys_[i];
       active_[w++] = idx;
     } else {
       r->Reset();
@@ -519,21 +530,23 @@ void TweenSystem::Compact() {
     }
   }
   active_.resize(w);
+  activeKeys_.resize(w);
 }
 
 void TweenSystem::OnObjectDestroyed(GameObject* obj) {
-  for (uint32_t i : active_) {
-    Record* r = records_[i].get();
-    if (r->state == Record::State::Alive &&
-        (keys_[i].owner == obj || (r->transform && r->transform->gameObject == obj)))
-      MarkDead(r);
+  for (size_t i = 0; i < active_.size(); ++i) {
+    const Keys& k = activeKeys_[i];
+    if (k.owner != obj && k.transformObject != obj) continue;
+    Record* r = records_[active_[i]].get();
+    if (r->state == Record::State::Alive) MarkDead(r);
   }
 }
 
 void TweenSystem::OnComponentDestroyed(::Component* c) {
-  for (uint32_t i : active_) {
-    Record* r = records_[i].get();
-    if (r->state == Record::State::Alive && keys_[i].target == c) MarkDead(r);
+  for (size_t i = 0; i < active_.size(); ++i) {
+    if (activeKeys_[i].target != c) continue;
+    Record* r = records_[active_[i]].get();
+    if (r->state == Record::State::Alive) MarkDead(r);
   }
 }
 

@@ -209,20 +209,24 @@ class TweenSystem : public WorldSystem {
   void MarkDead(Record* r);
   void Compact();
 
-  /// What a record answers to (kills, IsTweening and the destroy hooks match these), by record
-  /// index: a kill scans these few contiguous words instead of every record it could match
-  /// (thousands of money flights at once).
+  /// What a record answers to (kills, IsTweening and the destroy hooks match these), kept beside
+  /// its entry of active_: a kill scans these few contiguous words in order instead of every record
+  /// it could match (thousands of money flights at once).
   struct Keys {
     const void* target = nullptr;
     const void* transform = nullptr;
     const void* owner = nullptr;
+    const GameObject* transformObject = nullptr;  // the object of `transform`, for its destruction
     bool Match(const void* p) const { return target == p || transform == p || owner == p; }
   };
 
   std::vector<std::unique_ptr<Record>> records_;
-  std::vector<Keys> keys_;
-  std::vector<uint32_t> active_;  // indices of records that are alive (or died during this pass)
+  /// Indices of records that are alive or died since the last compaction, in the order they were
+  /// started; activeKeys_[i] is what active_[i] answers to.
+  std::vector<uint32_t> active_;
+  std::vector<Keys> activeKeys_;
   std::vector<uint32_t> free_;
   bool ticking_ = false;
+  int walking_ = 0;       // kills walking active_ by index, which a compaction would shift
   bool anyDead_ = false;  // some record in active_ died since the last Compact
 };

@@ -176,6 +176,56 @@ TEST(PhysicsShortcuts, QueriesFindDirectlyTestedTriggers) {
   }
 }
 
+TEST(PhysicsShortcuts, QueriesFollowADirectlyTestedTriggerAcrossLayersAndBackIntoTheWorld) {
+  for (const bool thorough : {false, true}) {
+    SCOPED_TRACE(thorough ? "thorough" : "quick");
+    Scene s(thorough);
+    // A second layer that also meets only the collector, so that a drop moved onto it stays tested
+    // on the side.
+    const int spare = LayerMask::Register("SpareMoney");
+    for (int other = 0; other < LayerMask::kLayerCount; ++other) Physics::IgnoreLayerCollision(spare, other, true);
+    Physics::IgnoreLayerCollision(spare, s.collector, false);
+    s.Add("volume", Vector3(0, 0, 4), Vector3(3, 1, 0.6f), true, s.collector);
+    GameObject* drop = s.Add("drop", Vector3(0, 0, 10), Vector3(1, 1, 1), true, s.money);
+    drop->AddComponent<Rigidbody>()->isKinematic = true;
+    PhysicsSystem& physics = s.world.System<PhysicsSystem>();
+    physics.OnFixedStep(0.02f);
+    const int moneyMask = 1 << s.money, spareMask = 1 << spare;
+    auto found = [](int mask) {
+      RaycastHit hit;
+      const bool ray =
+          Physics::Raycast(Vector3(0, 0, 20), Vector3(0, 0, -1), hit, 100.0f, mask, QueryTriggerInteraction::Collide) &&
+          hit.collider->gameObject->name == "drop";
+      const bool box = Physics::CheckBox(Vector3(0, 0, 10), Vector3(0.5f), Quat::Identity(), mask);
+      EXPECT_EQ(ray, box);
+      return ray && box;
+    };
+    struct Stage {
+      const char* what;
+      int layer;     // the drop's layer from this stage on
+      bool enabled;  // whether its collider is on
+      bool byMoney;  // found by a query on the money layer
+      bool bySpare;  // found by a query on the spare layer
+    };
+    const Stage stages[] = {
+        {"on the money layer", s.money, true, true, false},
+        {"moved to the spare layer", spare, true, false, true},
+        {"switched off", spare, false, false, false},
+        {"back on", spare, true, false, true},
+        {"back on the money layer", s.money, true, true, false},
+    };
+    for (const Stage& st : stages) {
+      SCOPED_TRACE(st.what);
+      drop->layer = st.layer;
+      drop->GetComponent<BoxCollider>()->SetEnabled(st.enabled);
+      physics.OnFixedStep(0.02f);
+      EXPECT_EQ(physics.directColliderCount(), thorough || !st.enabled ? 0 : 1);
+      EXPECT_EQ(found(moneyMask), st.byMoney);
+      EXPECT_EQ(found(spareMask), st.bySpare);
+    }
+  }
+}
+
 /// Balls bouncing between two walls and off boxes walking across their way, as bullets do: some
 /// launched by a force, one woken from sleep, one let through by a box that turned trigger, one
 /// taken by a trigger volume, one teleported next to a wall. Logs every contact and every ball's

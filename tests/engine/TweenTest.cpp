@@ -419,6 +419,28 @@ TEST(TweenRecords, EveryWayATweenEndsGivesItsRecordBack) {
   }
 }
 
+TEST_F(TweenFixture, TweensKilledBetweenFramesFreeTheirRecordsForTheNextStarted) {
+  // Money flights: many ended one by one outside the frame, as many started again at once.
+  std::vector<GameObject*> objs;
+  for (int i = 0; i < 50; ++i) objs.push_back(w.CreateGameObject("m" + std::to_string(i)));
+  auto round = [&] {
+    for (GameObject* g : objs) DOMoveX(g->transform(), 5.0f, 10.0f);
+    Frames(w, 1);
+    for (GameObject* g : objs) EXPECT_EQ(Tweens::Kill(g->transform()), 1);
+    EXPECT_EQ(Tweens::ActiveCount(), 0);
+  };
+  round();
+  auto* sys = w.GetSystem<TweenSystem>();
+  ASSERT_NE(sys, nullptr);
+  const size_t warm = sys->capacity();
+  for (int i = 0; i < 5; ++i) round();
+  EXPECT_EQ(sys->capacity(), warm);
+  // A killed tween stays killed: a second kill finds nothing, a new start runs.
+  EXPECT_EQ(Tweens::Kill(objs[0]->transform()), 0);
+  DOMoveX(objs[0]->transform(), 5.0f, 1.0f);
+  EXPECT_TRUE(Tweens::IsTweening(objs[0]->transform()));
+}
+
 TEST_F(TweenFixture, RecordsAreReusedInSteadyState) {
   for (int round = 0; round < 3; ++round) {
     for (int i = 0; i < 50; ++i) DOMoveX(t, static_cast<float>(i), 0.05f);

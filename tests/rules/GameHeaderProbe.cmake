@@ -69,7 +69,7 @@ foreach(header IN LISTS FORBIDDEN)
     WORKING_DIRECTORY "${directory}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(rc EQUAL 0)
     string(APPEND failures "<${header}> compiles with the game's flags\n")
-  elseif(NOT err MATCHES "No such file or directory")
+  elseif(NOT err MATCHES "No such file or directory|file not found")  # GCC's words, then Clang's
     string(APPEND failures "<${header}> fails for another reason than being hidden:\n${err}\n")
   else()
     message(STATUS "hidden from game code: <${header}>")

@@ -215,12 +215,17 @@ void PhysicsSystem::Impl::SetTrigger(Entry& e, bool trigger) {
 
 void PhysicsSystem::Impl::ApplyLayer(Entry& e) {
   const int slot = e.rigid->getUserIndex();
+  const int layer = e.collider->gameObject->layer;
+  if (e.direct && layer != e.layer) {
+    CountDirect(e.layer, -1);
+    CountDirect(layer, +1);
+  }
   if (e.activeIndex < 0) {
-    e.layer = e.collider->gameObject->layer;
+    e.layer = layer;
     return;
   }
   Unlist(e, slot);
-  e.layer = e.collider->gameObject->layer;
+  e.layer = layer;
   watch[static_cast<size_t>(e.activeIndex)].layer = e.layer;
   List(e, slot);
   direct.DropPairsOf(slot);
@@ -270,6 +275,7 @@ void PhysicsSystem::Impl::Enter(Entry& e, int slot) {
   if (e.direct) {
     e.directIndex = static_cast<int>(directSlots.size());
     directSlots.push_back(slot);
+    CountDirect(e.layer, +1);
     return;
   }
   world.addRigidBody(e.rigid, static_cast<int>(LayerBit(e.layer)), static_cast<int>(owner->collisionMask(e.layer)));
@@ -292,6 +298,7 @@ void PhysicsSystem::Impl::UnlistDirect(Entry& e) {
   directSlots[i] = directSlots.back();
   entries[static_cast<size_t>(directSlots[i])].directIndex = e.directIndex;
   directSlots.pop_back();
+  CountDirect(e.layer, -1);
   e.directIndex = -1;
   e.direct = false;
   if (e.activeIndex >= 0) watch[static_cast<size_t>(e.activeIndex)].direct = false;

@@ -99,7 +99,17 @@ struct PhysicsSystem::Impl {
   std::vector<int> freeMemos;
   ContactReport report;
   DirectTriggers direct;
-  std::vector<int> directSlots;                             // entries on the direct path
+  std::vector<int> directSlots;  // entries on the direct path
+  /// Entries on the direct path by layer, and the layers (bits) that have any: a query whose mask
+  /// meets none of them skips the walk over the direct path (thousands of money drops).
+  int directByLayer[LayerMask::kLayerCount] = {};
+  uint32_t directLayers = 0;
+  void CountDirect(int layer, int delta) {
+    if (LayerBit(layer) == 0) return;  // no layer: no query's mask meets it
+    const int n = directByLayer[layer] += delta;
+    if (n > 0) directLayers |= LayerBit(layer);
+    else directLayers &= ~LayerBit(layer);
+  }
   std::vector<int> staticsByLayer[LayerMask::kLayerCount];  // static entries in the world
   // Per layer: entries in the world that a kinematic trigger meeting the layer must meet inside
   // Bullet's world (bodies that are not static, shapes that are not boxes).

@@ -40,7 +40,7 @@ int PhysicsSystem::Impl::Overlap(btConvexShape* shape, const btTransform& tr, ui
   w.contactTest(&probe, cb);
   const_cast<LayeredBroadphase&>(layered).queryLayers = ~0u;
   // Entries on the direct path are triggers outside Bullet's world: asked one by one.
-  if (triggers) {
+  if (triggers && (directLayers & mask) != 0) {
     for (const int slot : directSlots) {
       if (out == nullptr && cb.count > 0) break;
       const Entry& e = entries[static_cast<size_t>(slot)];

@@ -152,7 +152,7 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, Ray
   impl_->layered.queryLayers = static_cast<uint32_t>(layerMask);
   impl_->world.getBroadphase()->rayTest(from, to, candidates);
   impl_->layered.queryLayers = ~0u;
-  if (cb.triggers) {
+  if (cb.triggers && (impl_->directLayers & static_cast<uint32_t>(layerMask)) != 0) {
     // Entries on the direct path are triggers outside Bullet's world: cast one by one.
     for (const int slot : impl_->directSlots) {
       const Impl::Entry& e = impl_->entries[static_cast<size_t>(slot)];

@@ -904,9 +904,8 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
   width = std::max(1, width);
   height = std::max(1, height);
   EnsureFramebuffer(width, height);
-  // A multisampled scene is resolved into the frame's texture and never straight into the window:
-  // OpenGL ES 3 (and so WebGL 2) refuses a multisampled blit into a framebuffer of another format,
-  // and the window's format is the windowing system's choice. The display then draws the texture in.
+  // A multisampled scene is resolved into the frame's texture, which the display draws in: OpenGL ES 3
+  // (and WebGL 2) refuses a multisampled blit into another format, and the window's is not ours.
   lastInWindow_ = intoWindow && !msFbo_;
   const GLuint frameFbo = lastInWindow_ ? 0 : fbo_;
   const Camera* cam = Camera::MainOf(world);

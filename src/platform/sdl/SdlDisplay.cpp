@@ -113,6 +113,12 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(int w, int h, const std::string& ti
       rendererName.find("swrast") != std::string::npos || rendererName.find("SwiftShader") != std::string::npos;
   d->renderer_->msaaSamples = software ? 0 : 4;
   if (const char* ms = std::getenv("ML_MSAA")) d->renderer_->msaaSamples = std::max(0, std::atoi(ms));
+  // ML_SHADOW_MAP=N: the sun's map is N texels square (64 to 4096; the renderer's default otherwise).
+  if (const char* sm = std::getenv("ML_SHADOW_MAP")) {
+    const int n = std::atoi(sm);
+    if (n >= 64 && n <= 4096) d->renderer_->shadowMapSize = n;
+    else Debug::LogWarning(std::string("display: ML_SHADOW_MAP=") + sm + " is not 64 to 4096 texels; ignored");
+  }
   if (!d->renderer_->Init(error)) {
     error = "renderer: " + error;
     return nullptr;
@@ -323,7 +329,8 @@ bool SdlDisplay::StartBackgroundWarmUp(const std::vector<World*>& worlds) {
   if (worlds.empty() || ShaderCacheOff()) return false;
   // The compiled variants depend on formats and pipeline state, not on sizes: the hidden frames and
   // shadow maps are kept small, since every context holds its own while the window's does too.
-  const int width = 72, height = 128, samples = renderer_->msaaSamples;
+  constexpr int width = 72, height = 128;
+  const int samples = renderer_->msaaSamples;
   // Play draws into the window itself when its game screen fills it; the threads then draw into
   // windows of the same pixel formats (the GL attributes this window was made with still hold).
   UpdateViewport();
@@ -353,7 +360,7 @@ bool SdlDisplay::StartBackgroundWarmUp(const std::vector<World*>& worlds) {
   }
   for (size_t i = 0; i < worlds.size(); ++i) {
     Warmer* w = warmers_[i].get();
-    w->thread = std::thread([this, w, world = worlds[i], width, height, samples] {
+    w->thread = std::thread([this, w, world = worlds[i], samples] {
       SDL_Window* target = w->window ? w->window : window_;
       SDL_GL_MakeCurrent(target, w->context);
       {
