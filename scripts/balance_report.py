@@ -25,7 +25,7 @@ import matplotlib.pyplot as plt  # noqa: E402
 import numpy as np  # noqa: E402
 
 # How a quantity is drawn: "level" as it stands at the end of each minute, "rate" (a count or share of
-# each minute) averaged over the window, "total" a count summed from the start (for counts that come in
+# each minute, or a level that swings from minute to minute) averaged over the window, "total" a count summed from the start (for counts that come in
 # lumps too rare for a rate to read).
 LEVEL, RATE, TOTAL = "level", "rate", "total"
 
@@ -35,11 +35,11 @@ SECTIONS = [
         ("money", "Money held", "money", LEVEL),
         ("money_earned", "Money earned per minute", "money / min", RATE),
         ("money_per_kill", "Money per kill", "money", RATE),
-        ("price", "Price of the chosen tower", "money", LEVEL),
+        ("price", "Price of the chosen tower", "money", RATE),
         ("price_minutes", "Price of the chosen tower in minutes of income", "minutes", RATE),
     ]),
     ("Coins", [
-        ("coins", "Coins held", "coins", LEVEL),
+        ("coins", "Coins held", "coins", RATE),
         ("coins_earned", "Coins earned so far", "coins", TOTAL),
         ("coins_from_enemies", "Coins from coin enemies so far", "coins", TOTAL),
         ("coins_from_popups", "Coins from the coin popup's free choice so far", "coins", TOTAL),
@@ -54,7 +54,7 @@ SECTIONS = [
     ("Towers and enemies", [
         ("highest_level", "Highest tower level on the board", "level", LEVEL),
         ("unlocked_level", "Highest unlocked tower level", "level", LEVEL),
-        ("chosen_level", "Tower level the buy button buys", "level", LEVEL),
+        ("chosen_level", "Tower level the buy button buys", "level", RATE),
         ("enemy_level", "Enemy level", "level", LEVEL),
         ("enemy_health", "Base health of the enemy level", "health", LEVEL),
     ]),

@@ -40,8 +40,8 @@ stage "format: clang-format on every tracked C++ file"
 timed check_format
 
 # The browser build in the background, in a process group of its own (job control, just for the launch)
-# that ends with this script. It keeps the script's own login session: where the kernel schedules each
-# session as one group (autogroup), a new one would get an even share of the cores whatever its nice.
+# that ends with this script. It stays in the script's session: where the kernel schedules each session as one
+# group (autogroup), a session of its own would get an even share of the cores whatever its nice.
 mkdir -p build
 web_log=build/web-build.log
 set -m

@@ -1,7 +1,8 @@
 // The page around the game's module: checks that the browser can run it, holds the one-tab lock,
 // mounts the save folder from the browser's storage, shows the download's progress, passes the
-// page's address (?seed=S&script=URL, and ?bot=1 or ?load=mid|peak for measurements) to the game, and turns the page's events (hidden, back button,
-// online/offline) into the game's. window.mergelanes is what the module and a test driver see.
+// page's address (?seed=S&script=URL, and ?bot=1, ?load=mid|peak, ?msaa=N or ?ratio=R for
+// measurements) to the game, and turns the page's events (hidden, back button, online/offline) into
+// the game's. window.mergelanes is what the module and a test driver see.
 "use strict";
 
 (function () {
@@ -13,7 +14,10 @@
     lines: [],          // a script's output lines (its dumps)
     errors: [],         // what the module printed as errors
     firstPlayFrameMs: undefined,
+    // Canvas pixels per CSS pixel at most (see library.js); set from the browser's rasteriser below.
     pixelRatioCap: 2,
+    rasteriser: "",            // the WebGL 2 driver's own name, where the browser tells it
+    softwareRasteriser: false,  // the browser draws on the CPU (no graphics chip, or one it refuses)
     storage: "pending",  // kept, refused
     syncs: 0,            // completed writes of the save folder to the browser's storage
     syncing: false,
@@ -59,6 +63,9 @@
     }
     if (!gl)
       return "This browser gives no WebGL 2, which the game draws with. Switch on hardware acceleration or open it in a current browser.";
+    const info = gl.getExtension("WEBGL_debug_renderer_info");
+    page.rasteriser = String((info && gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) || gl.getParameter(gl.RENDERER) || "");
+    page.softwareRasteriser = /swiftshader|llvmpipe|softpipe|software|basic render/i.test(page.rasteriser);
     const lose = gl.getExtension("WEBGL_lose_context");
     if (lose) lose.loseContext();
     return null;
@@ -230,8 +237,18 @@
       showMessage(String(e.message || e));
       return;
     }
+    // A rasteriser on the CPU pays for every pixel it fills: the canvas then has one pixel per CSS
+    // pixel (the browser scales it to the screen), about a quarter of the work at a phone's ratio of 2.
+    page.pixelRatioCap = page.softwareRasteriser ? 1 : 2;
+    if (params.has("ratio")) {
+      const r = Number(params.get("ratio"));
+      if (r >= 0.5 && r <= 4) page.pixelRatioCap = r;
+      else console.warn("ignored ratio=" + params.get("ratio") + ": the pixel ratio cap lies between 0.5 and 4");
+    }
     const args = [];
     if (params.has("seed")) args.push("--seed", params.get("seed"));
+    if (params.has("msaa")) args.push("--msaa", params.get("msaa"));
+    if (page.softwareRasteriser) args.push("--software-rasteriser");
     if (params.has("load")) args.push("--load", params.get("load"));
     if (params.get("bot") === "1") args.push("--bot");
     if (script !== null) args.push("--script", "/run/script.txt");

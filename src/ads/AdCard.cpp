@@ -2,16 +2,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string_view>
 
 #include "core/ModalScreen.h"
 #include "engine/ui.h"
 
 namespace {
 
-std::string Fill(std::string text, const std::string& key, const std::string& value) {
-  for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
-    text.replace(at, key.size(), value);
-  return text;
+/// `text` with every `key` replaced by `value`, written into `out`, whose room is kept from call to
+/// call: the countdown is rewritten every second while an advert shows.
+const std::string& Fill(std::string& out, const std::string& text, std::string_view key, std::string_view value) {
+  out.assign(text);
+  for (size_t at = out.find(key); at != std::string::npos; at = out.find(key, at + value.size()))
+    out.replace(at, key.size(), value);
+  return out;
+}
+
+/// The decimal digits of `n`, in `buf`.
+std::string_view Digits(char (&buf)[16], int n) {
+  const int len = std::snprintf(buf, sizeof buf, "%d", n);
+  return std::string_view(buf, len > 0 ? static_cast<size_t>(len) : 0);
 }
 
 }  // namespace
@@ -42,7 +53,8 @@ void AdCard::Open(const AdPresentation& p) {
     if (lblAction) lblAction->SetText(c.action);
   }
   if (lblSponsor)
-    lblSponsor->SetText(Fill(textSponsor, "{network}", networkNames[static_cast<size_t>(AdNetworkIndex(p.network))]));
+    lblSponsor->SetText(
+        Fill(filled_, textSponsor, "{network}", networkNames[static_cast<size_t>(AdNetworkIndex(p.network))]));
   if (objCard) objCard->SetActive(true);
   ModalScreen::BlockBoard();
 }
@@ -70,10 +82,11 @@ void AdCard::Refresh(const AdPresentation& p) {
   shownState_ = state;
   shownSeconds_ = seconds;
   if (!lblCountdown) return;
+  char digits[16];
   switch (state) {
-    case 0: lblCountdown->SetText(Fill(textRewardIn, "{s}", std::to_string(seconds))); break;
+    case 0: lblCountdown->SetText(Fill(filled_, textRewardIn, "{s}", Digits(digits, seconds))); break;
     case 1: lblCountdown->SetText(textRewardEarned); break;
-    case 2: lblCountdown->SetText(Fill(textCloseIn, "{s}", std::to_string(seconds))); break;
+    case 2: lblCountdown->SetText(Fill(filled_, textCloseIn, "{s}", Digits(digits, seconds))); break;
     default: lblCountdown->SetText(textClosable); break;
   }
 }

@@ -71,4 +71,6 @@ class AdCard final : public Component {
   /// What the countdown text shows, so it is set only when it changes.
   int shownSeconds_ = -1;
   int shownState_ = -1;
+  /// The last text made from a template with a value filled in.
+  std::string filled_;
 };

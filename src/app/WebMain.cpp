@@ -10,6 +10,10 @@
 //                   as fast as the page can step it, for measurements over long play
 //   --load NAME     draws the play scene under a fixed combat load (mid, peak or oneshot) instead of
 //                   the game, for frame-rate measurements
+//   --msaa N        samples per pixel of the scene (0 or 1: none), instead of the display's choice
+//   --software-rasteriser
+//                   the browser draws on the CPU: no multisampling (unless --msaa asks) and a
+//                   smaller shadow map, since such a rasteriser pays for every sample and texel
 //
 // A script plays as headless script mode does (no loading scene, game time stepped 1/60 s a frame,
 // many steps per browser frame), so the same seed and script give the same stateHash as
@@ -198,6 +202,8 @@ struct Args {
   uint64_t seed = 1;
   std::string script;
   std::string load;
+  int msaa = -1;  // -1: the display's choice
+  bool software = false;
   bool bot = false;
   bool ok = true;
 };
@@ -210,6 +216,10 @@ Args ParseArgs(int argc, char** argv) {
       a.bot = true;
       continue;
     }
+    if (flag == "--software-rasteriser") {
+      a.software = true;
+      continue;
+    }
     if (i + 1 >= argc) {
       a.ok = false;
       break;
@@ -219,6 +229,11 @@ Args ParseArgs(int argc, char** argv) {
       char* end = nullptr;
       a.seed = std::strtoull(value.c_str(), &end, 10);
       if (value.empty() || *end != '\0') a.ok = false;
+    } else if (flag == "--msaa") {
+      char* end = nullptr;
+      const long n = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || n < 0 || n > 16) a.ok = false;
+      else a.msaa = static_cast<int>(n);
     } else if (flag == "--script") {
       a.script = value;
     } else if (flag == "--load") {
@@ -310,7 +325,8 @@ double ml_web_fps() { return g_page && g_page->display ? g_page->display->fps() 
 int main(int argc, char** argv) {
   const Args args = ParseArgs(argc, argv);
   if (!args.ok) {
-    std::cerr << "mergelanes: the page's arguments are --seed S, --script FILE, --bot and --load mid|peak|oneshot\n";
+    std::cerr << "mergelanes: the page's arguments are --seed S, --script FILE, --bot, --load mid|peak|oneshot, "
+                 "--msaa 0-16 and --software-rasteriser\n";
     WebPage::ReportState("failed", 2);
     return 2;
   }
@@ -335,9 +351,11 @@ int main(int argc, char** argv) {
   // WebGL 2 is OpenGL ES 3.0: the display asks for that context, and the renderer compiles its
   // shaders as GLSL ES 3.00.
   setenv("ML_GL_ES", "1", 1);
-  // The page's canvas is resolved by the browser itself; the renderer's own multisampled frame cannot
-  // be copied onto it in WebGL 2 (a multisampled blit needs the same format and bounds on both sides).
-  setenv("ML_MSAA", "0", 0);
+  // The browser does not name its rasteriser to WebGL (its renderer is "WebKit WebGL" or the like),
+  // so the page tells: on the CPU, every sample and every texel of the sun's map costs frame time.
+  if (args.msaa >= 0) setenv("ML_MSAA", std::to_string(args.msaa).c_str(), 1);
+  else if (args.software) setenv("ML_MSAA", "0", 1);
+  if (args.software) setenv("ML_SHADOW_MAP", "512", 0);
   // Sound goes through the browser's audio context.
   setenv("SDL_AUDIODRIVER", "emscripten", 0);
   page->display = OpenDisplay(540, 960, "Merge Lanes", false);

@@ -375,6 +375,7 @@ Tween TweenSystem::Create(Record*& out, const void* target, Transform* transform
   r->serial = NextSerial();
   active_.push_back(index);
   activeKeys_.push_back(Keys{target, transform, owner, transform ? transform->gameObject : nullptr});
+  CountKeys(activeKeys_.back(), +1);
   out = r;
   return Tween(index, r->serial);
 }
@@ -404,7 +405,7 @@ void TweenSystem::KillRecord(Record* r, bool complete) {
 }
 
 int TweenSystem::KillTarget(const void* target, bool complete) {
-  if (!target) return 0;
+  if (!target || !MayHaveKey(target)) return 0;
   int n = 0;
   // Indices only: a completion callback may start tweens and grow active_ and activeKeys_.
   size_t count = active_.size();
@@ -439,7 +440,7 @@ int TweenSystem::KillAll(bool complete) {
 }
 
 bool TweenSystem::HasTarget(const void* target) const {
-  if (!target) return false;
+  if (!target || !MayHaveKey(target)) return false;
   for (size_t i = 0; i < active_.size(); ++i)
     if (activeKeys_[i].Match(target) && records_[active_[i]]->state == Record::State::Alive) return true;
   return false;
@@ -525,6 +526,7 @@ void TweenSystem::Compact() {
       activeKeys_[w] = activeKeys_[i];
       active_[w++] = idx;
     } else {
+      CountKeys(activeKeys_[i], -1);
       r->Reset();
       free_.push_back(idx);
     }

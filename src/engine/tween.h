@@ -23,6 +23,7 @@
 // - Records are pooled: starting and finishing tweens allocates nothing once the pool has grown
 //   (callbacks that capture no more than two pointers fit std::function's inline buffer).
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -225,6 +226,19 @@ class TweenSystem : public WorldSystem {
   /// started; activeKeys_[i] is what active_[i] answers to.
   std::vector<uint32_t> active_;
   std::vector<Keys> activeKeys_;
+  /// How many keys of the records in active_ fall in each of a few thousand buckets by address: a
+  /// kill of a target in an empty bucket answers at once (half the kills of a busy frame ask for a
+  /// target that has no tween).
+  static constexpr int kKeyBucketBits = 12;
+  std::array<uint32_t, size_t{1} << kKeyBucketBits> keyCounts_{};
+  static size_t KeyBucket(const void* p) {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(p) * 0x9E3779B97F4A7C15ull) >> (64 - kKeyBucketBits));
+  }
+  void CountKeys(const Keys& k, int delta) {
+    for (const void* p : {k.target, k.transform, k.owner})
+      if (p) keyCounts_[KeyBucket(p)] += static_cast<uint32_t>(delta);
+  }
+  bool MayHaveKey(const void* p) const { return keyCounts_[KeyBucket(p)] != 0; }
   std::vector<uint32_t> free_;
   bool ticking_ = false;
   int walking_ = 0;       // kills walking active_ by index, which a compaction would shift

@@ -221,6 +221,9 @@ class UILabel final : public UIWidget {
   void Refresh();
   std::string text_;
   std::string processed_;
+  // The line being wrapped and the line with the next word tried on: kept, so that laying out a
+  // text no longer than before allocates nothing.
+  std::string wrapLine_, wrapTrial_;
   std::vector<GlyphQuad> quads_;
   float scale_ = 1.0f;
   Vector2 printed_{0.0f};

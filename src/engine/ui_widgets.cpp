@@ -49,19 +49,23 @@ void UILabel::Refresh() {
       size_t nl = text_.find('\n', i);
       if (nl == std::string::npos) nl = text_.size();
       const std::string_view para(text_.data() + i, nl - i);
-      std::string line;
+      std::string& line = wrapLine_;
+      std::string& trial = wrapTrial_;
+      line.clear();
       size_t w = 0;
       while (w < para.size()) {
         size_t sp = para.find(' ', w);
         if (sp == std::string_view::npos) sp = para.size();
         const std::string_view word = para.substr(w, sp - w);
-        std::string trial = line.empty() ? std::string(word) : line + " " + std::string(word);
+        trial.assign(line);
+        if (!line.empty()) trial += ' ';
+        trial.append(word);
         if (!line.empty() && font.LineWidth(trial, size, fontStyle) > width) {
           processed_ += line;
           processed_ += '\n';
           line.assign(word.data(), word.size());
         } else {
-          line = std::move(trial);
+          line.swap(trial);
         }
         w = sp + 1;
       }

@@ -4,12 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
+#include <cstddef>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "ads/ADSManager.h"
+#include "ads/AdCard.h"
 #include "combat/CombatStats.h"
 #include "core/PlayDatas.h"
 #include "core/UITarget.h"
@@ -17,16 +24,17 @@
 #include "engine/render.h"
 #include "platform/sim/SimAdService.h"
 #include "engine/ui.h"
+#include "support/HeapCount.h"
 #include "support/PlayWorld.h"
 
 namespace {
 
 class AdScreensTest : public ::testing::Test {
  protected:
-  void Start(SimAdService::Fill fill, bool online = true) {
+  void Start(SimAdService::Fill fill, bool online = true, float rewardedSeconds = 6.0f) {
     SimAdService::Config c;
     c.readyDelay = {30.0f, 12.0f};
-    c.rewardedSeconds = 6.0f;
+    c.rewardedSeconds = rewardedSeconds;
     c.interstitialSeconds = 3.0f;
     ads = std::make_unique<SimAdService>(fill, c);
     Ads::SetCurrent(ads.get());
@@ -81,6 +89,75 @@ TEST_F(AdScreensTest, RewardedCardClosedEarlyIsSkippedAndClosedLateCompletes) {
     EXPECT_FALSE(PlayDatas::bIsOpenUI) << "closing frees the board";
   }
 }
+
+TEST_F(AdScreensTest, TheCardCountsDownWithoutAllocating) {
+  Start(SimAdService::Fill::Always);
+  Run(0.2f);
+  AdCard* card = nullptr;
+  play->world().ForEachObject([&](GameObject* g) {
+    if (AdCard* c = g->GetComponent<AdCard>()) card = c;
+  });
+  ASSERT_NE(card, nullptr);
+  ASSERT_NE(card->lblCountdown, nullptr);
+  // The card's own work each frame, apart from the game's, through each format's countdown; the first
+  // advert of a format lets the labels grow to its texts, the second is counted.
+  for (const bool rewarded : {true, false}) {
+    for (int advert = 0; advert < 2; ++advert) {
+      if (rewarded) ADSManager::_instance->ShowRewardedVideo();
+      else ADSManager::_instance->ShowInterstitial();
+      Run(0.5f);
+      std::set<std::string> shown;
+      uint64_t heap = 0;
+      for (int frame = 0; frame < 60 * 6; ++frame) {
+        ads->Pump(1.0f / 60.0f);
+        const testsupport::HeapCount count;
+        card->Update();
+        heap += count.count();
+        shown.insert(card->lblCountdown->text());
+      }
+      EXPECT_GE(shown.size(), rewarded ? 5u : 3u) << "the countdown changed every second";
+      EXPECT_TRUE(shown.count(rewarded ? card->textRewardEarned : card->textClosable));
+      if (advert == 1) EXPECT_EQ(heap, 0u) << (rewarded ? "rewarded" : "interstitial");
+      TapClose();
+      ASSERT_EQ(ads->presentation(), nullptr);
+    }
+  }
+}
+
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+TEST_F(AdScreensTest, AThousandAdvertsHoldNoMemory) {
+  // Each advert watched to its reward and closed, as the bot does; what stays in use of the heap
+  // after the first hundred (the card's labels and the services' buffers grown by then) is what
+  // every further advert holds. The game first runs on its own until its lanes are full and its
+  // pools have grown to them, so that the adverts' own memory is all that changes.
+  Start(SimAdService::Fill::Always, true, 1.0f);
+  const auto inUse = [] { return mallinfo2().uordblks; };
+  Run(1200.0f);
+  const size_t settled = inUse();
+  Run(120.0f);
+  ASSERT_EQ(inUse(), settled) << "the game on its own holds no more";
+  size_t rewards = 0;
+  const auto watch = [&](int adverts) {
+    for (int i = 0; i < adverts; ++i) {
+      ADSManager::_instance->rewardtype = ADSManager::rewardType::DoubleCoin;
+      ADSManager::_instance->ShowRewardedVideo();
+      Run(1.1f);
+      ASSERT_NE(ads->presentation(), nullptr);
+      ads->ClosePresentation();
+      Run(0.1f);
+      rewards += grants.size();
+      grants.clear();  // the test's own record of them holds nothing
+    }
+  };
+  watch(100);
+  const size_t before = inUse();
+  const size_t rewardsBefore = rewards;
+  watch(900);
+  const double perAdvert = (static_cast<double>(inUse()) - static_cast<double>(before)) / 900.0;
+  EXPECT_EQ(rewards, rewardsBefore + 900) << "every advert was watched to its reward";
+  EXPECT_LE(perAdvert, 50.0) << "bytes held per advert";
+}
+#endif
 
 TEST_F(AdScreensTest, TheGameKeepsRunningBehindTheCard) {
   Start(SimAdService::Fill::Always);

@@ -8,6 +8,7 @@
 #include "engine/FontAtlas.h"
 #include "engine/UIAtlas.h"
 #include "engine/ui.h"
+#include "support/HeapCount.h"
 #include "support/LogCapture.h"
 
 using uitest::UIWorld;
@@ -497,6 +498,29 @@ TEST(UILabel, SizesFollowTheTextAndWrapAtTheWidth) {
   l->height = 200;
   l->SetText("1.5K 1.5K");
   EXPECT_LE(l->printedSize().x, w1 + 1e-3f);
+}
+
+TEST(UILabel, ARelayoutOfAWrappedTextNoLongerThanBeforeAllocatesNothing) {
+  UIWorld u;
+  GameObject* g = u.world->CreateGameObject("Label", u.rootT());
+  auto* l = g->AddComponent<UILabel>();
+  l->fontSize = 40;
+  l->overflow = UILabelOverflow::ResizeHeight;
+  l->width = 300;
+  // Words longer than a short string's room, wrapped over several lines.
+  const std::string texts[] = {"Collect twelve thousand coins before the bonus round ends",
+                               "Reward in 27 s because somebody watched carefully", "Thanks for watching everything"};
+  l->SetText(texts[0]);
+  const std::string first = l->processedText();
+  EXPECT_NE(first.find('\n'), std::string::npos) << "the text wraps";
+  for (int round = 0; round < 3; ++round)
+    for (const std::string& t : texts) {
+      const testsupport::HeapCount count;
+      l->SetText(t);
+      EXPECT_EQ(count.count(), 0u) << t;
+    }
+  l->SetText(texts[0]);
+  EXPECT_EQ(l->processedText(), first);
 }
 
 TEST(FontAtlas, LaysOutGlyphsInsideTheAtlasWithAdvancingPens) {

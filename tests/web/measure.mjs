@@ -7,6 +7,7 @@
 //   node measure.mjs memory [SECONDS]    the module's memory after SECONDS of bot play (game time)
 //
 // The phone is the suite's: 540x960 CSS pixels at a pixel ratio of 2 (ML_WEB_DPR changes it).
+// ML_WEB_QUERY adds address parameters to the measured page (for example "&msaa=4&ratio=2").
 import * as h from "./harness.mjs";
 
 const viewport = { ...h.phone, deviceScaleFactor: Number(process.env.ML_WEB_DPR || h.phone.deviceScaleFactor) };
@@ -48,7 +49,7 @@ try {
     const seconds = Number(process.argv[4] || 10);
     const context = await browser.createBrowserContext();
     const page = await h.phonePage(context, viewport);
-    await page.goto(server.url + "?load=" + (arg || "mid"));
+    await page.goto(server.url + "?load=" + (arg || "mid") + (process.env.ML_WEB_QUERY || ""));
     await h.waitForState(page, ["play"]);
     await new Promise((r) => setTimeout(r, 3000));
     const samples = [];
@@ -56,7 +57,8 @@ try {
       await new Promise((r) => setTimeout(r, 1000));
       samples.push(await page.evaluate(() => window.mergelanes.fps()));
     }
-    console.log(JSON.stringify({ fps: { load: arg || "mid", dpr: viewport.deviceScaleFactor, median: median(samples), samples } }));
+    const canvas = await page.evaluate(() => document.getElementById("canvas").width + "x" + document.getElementById("canvas").height);
+    console.log(JSON.stringify({ fps: { load: arg || "mid", dpr: viewport.deviceScaleFactor, canvas, median: median(samples), samples } }));
   } else if (what === "memory") {
     const seconds = Number(arg || 600);
     const context = await browser.createBrowserContext();

@@ -67,7 +67,7 @@ test("the tutorial is played by touch: two free towers, the merge, the drop on a
 test("a script gives the same stateHash as the desktop build's headless script mode", { skip: !h.desktopExe() && "the desktop build is missing (build/ci/mergelanes)" }, async () => {
   const context = await freshContext();
   const page = await h.phonePage(context);
-  await page.goto(server.url + "?seed=7&script=test/tutorial.txt");
+  await page.goto(server.url + "?seed=7&script=test/tutorial.txt&ratio=2");
   assert.equal(await h.waitForState(page, ["ended", "failed"], 300000), "ended");
   const lines = (await page.evaluate(() => window.mergelanes.lines)).filter((l) => l.startsWith("{")).map((l) => JSON.parse(l));
   const size = await page.evaluate(() => document.getElementById("canvas").width + "x" + document.getElementById("canvas").height);
@@ -151,12 +151,8 @@ test("a second tab shows that the game is already open, and does not play", asyn
   await context.close();
 });
 
-test("a screenshot shows the board drawn: sky above, the lanes' light road in the middle", async () => {
-  const context = await freshContext();
-  const page = await h.phonePage(context);
-  await page.goto(server.url);
-  await h.waitForState(page, ["play"]);
-  await new Promise((r) => setTimeout(r, 2000));
+/// Fails unless a screenshot of `page` shows the board: sky beside it, the lanes' light road between.
+async function assertBoardDrawn(page) {
   const img = decodePng(Buffer.from(await page.screenshot({ type: "png" })));
   assert.deepEqual([img.width, img.height], [1080, 1920]);
   const at = (fx, fy) => {
@@ -182,7 +178,57 @@ test("a screenshot shows the board drawn: sky above, the lanes' light road in th
     }
     assert.ok(road >= 6, "the road at " + fy + " of the height: " + road + " of 11 samples");
   }
+}
+
+test("a screenshot shows the board drawn: sky above, the lanes' light road in the middle", async () => {
+  const context = await freshContext();
+  const page = await h.phonePage(context);
+  await page.goto(server.url);
+  await h.waitForState(page, ["play"]);
+  await new Promise((r) => setTimeout(r, 2000));
+  await assertBoardDrawn(page);
   await context.close();
+});
+
+test("a multisampled scene is resolved onto the canvas: the board is drawn and WebGL reports no error", async () => {
+  const context = await freshContext();
+  const page = await h.phonePage(context);
+  await page.goto(server.url + "?msaa=4&ratio=2");
+  await h.waitForState(page, ["play"]);
+  await new Promise((r) => setTimeout(r, 2000));
+  await assertBoardDrawn(page);
+  const glComplaints = page.consoleLines.filter((l) => /WebGL|GL_INVALID|INVALID_OPERATION|multisampled/i.test(l) && !/^display: /.test(l));
+  assert.deepEqual(glComplaints, []);
+  assert.deepEqual(page.consoleErrors, []);
+  await context.close();
+});
+
+test("the canvas has the device's pixels up to the cap: one per CSS pixel on a software rasteriser", async () => {
+  // The suite's Chromium draws WebGL with SwiftShader, which the page must recognise.
+  const cases = [
+    { ratio: 2, query: "", canvas: "540x960" },
+    { ratio: 3, query: "", canvas: "540x960" },
+    { ratio: 3, query: "&ratio=2", canvas: "1080x1920" },
+    { ratio: 1, query: "&ratio=2", canvas: "540x960" },
+    { ratio: 2, query: "&ratio=9", canvas: "540x960" },  // out of range: the page's own cap
+  ];
+  for (const c of cases) {
+    const context = await freshContext();
+    const page = await h.phonePage(context, { ...h.phone, deviceScaleFactor: c.ratio });
+    await page.goto(server.url + "?load=mid" + c.query);
+    await h.waitForState(page, ["play"]);
+    const seen = await page.evaluate(() => ({
+      canvas: document.getElementById("canvas").width + "x" + document.getElementById("canvas").height,
+      css: Math.round(document.getElementById("canvas").getBoundingClientRect().width) + "x" +
+        Math.round(document.getElementById("canvas").getBoundingClientRect().height),
+      software: window.mergelanes.softwareRasteriser,
+      rasteriser: window.mergelanes.rasteriser,
+    }));
+    assert.match(seen.rasteriser, /SwiftShader/, "the driver's name");
+    assert.equal(seen.software, true);
+    assert.deepEqual([seen.canvas, seen.css], [c.canvas, "540x960"], "pixel ratio " + c.ratio + c.query);
+    await context.close();
+  }
 });
 
 test("a browser without WebGL 2 gets a readable message, not a blank canvas", async () => {

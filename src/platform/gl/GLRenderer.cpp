@@ -202,36 +202,42 @@ layout(location = 0) out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
 
-// The view direction through a point of the far plane is linear in screen position, so it is
-// worked out per vertex; each pixel only normalises it and picks its colour.
+// The sky's colour follows the view direction, which changes slowly over the screen: it is worked out
+// at the corners of a grid of cells and interpolated in between, so that each pixel only takes the
+// colour handed to it (a software rasteriser shades most of the screen with this program). The grid
+// is fine enough that the interpolated colour stays within a step of 8-bit colour of the exact one
+// below the horizon, where a camera looking down at the field sees it.
+constexpr int kSkyColumns = 8, kSkyRows = 32;
 const char* kSkyVS = R"(#version 330 core
 precision highp float;
 uniform mat4 uInvViewProj;
-out vec3 vDir;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform ivec2 uCells;  // columns and rows of the grid over the screen
+out vec3 vColor;
 void main() {
-  vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+  // Two triangles a cell, cells row by row from the bottom left.
+  int cell = gl_VertexID / 6, corner = gl_VertexID - cell * 6;
+  ivec2 at = ivec2(cell % uCells.x, cell / uCells.x);
+  at += ivec2(corner == 1 || corner == 2 || corner == 4 ? 1 : 0, corner == 2 || corner >= 4 ? 1 : 0);
+  vec2 p = vec2(at) / vec2(uCells) * 2.0 - 1.0;
   vec4 w = uInvViewProj * vec4(p, 1.0, 1.0);
-  vDir = w.xyz / w.w;
+  vec3 dir = w.xyz / w.w;
+  float y = dir.y * inversesqrt(dot(dir, dir));
+  // Above the horizon the sky deepens towards the top; below it (all a camera looking down at the
+  // field sees around it) a soft haze deepens towards the viewer's feet.
+  float t = clamp(y * 1.6, 0.0, 1.0);
+  vColor = y >= 0.0 ? mix(uHorizon, uTop, t * (2.0 - t)) : mix(uHorizon, uGround, smoothstep(0.0, 1.0, -y));
   gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: only where nothing else was drawn
 }
 )";
 
 const char* kSkyFS = R"(#version 330 core
-precision highp float;
-in vec3 vDir;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform vec3 uGround;
+precision mediump float;
+in vec3 vColor;
 layout(location = 0) out vec4 fragColor;
-void main() {
-  float y = vDir.y * inversesqrt(dot(vDir, vDir));
-  // Above the horizon the sky deepens towards the top; below it (all a camera looking down at the
-  // field sees around it) a soft haze deepens towards the viewer's feet.
-  float t = clamp(y * 1.6, 0.0, 1.0);
-  vec3 c = y >= 0.0 ? mix(uHorizon, uTop, t * (2.0 - t))
-                    : mix(uHorizon, uGround, smoothstep(0.0, 1.0, -y));
-  fragColor = vec4(c, 1.0);
-}
+void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
 /// `source` with its "#define NAME 0" line turned into "#define NAME 1".
@@ -319,7 +325,7 @@ bool GLRenderer::Init(std::string& error) {
   if (!skyProgram_.Build("sky", kSkyVS, kSkyFS, error)) return false;
   depthViewProj_ = depthProgram_.Uniform("uViewProj");
   su_ = {skyProgram_.Uniform("uInvViewProj"), skyProgram_.Uniform("uTop"), skyProgram_.Uniform("uHorizon"),
-         skyProgram_.Uniform("uGround")};
+         skyProgram_.Uniform("uGround"), skyProgram_.Uniform("uCells")};
 
   glGenVertexArrays(1, &emptyVao_);
   glGenBuffers(1, &instanceVbo_);
@@ -765,13 +771,14 @@ void GLRenderer::DrawSky(const GLFrame& f, const Camera* cam) {
   glUniform3fv(su_.horizon, 1, glm::value_ptr(Rgb(horizon)));
   const Vector3 ground = glm::mix(Rgb(top), Rgb(horizon), 0.45f) * 0.92f;
   glUniform3fv(su_.ground, 1, glm::value_ptr(ground));
+  glUniform2i(su_.cells, kSkyColumns, kSkyRows);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(emptyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDrawArrays(GL_TRIANGLES, 0, 6 * kSkyColumns * kSkyRows);
   ++stats_.drawCalls;
 }
 
@@ -904,9 +911,8 @@ void GLRenderer::RenderFrame(World& world, int width, int height) {
   width = std::max(1, width);
   height = std::max(1, height);
   EnsureFramebuffer(width, height);
-  // A multisampled scene is resolved into the frame's texture and never straight into the window:
-  // OpenGL ES 3 (and so WebGL 2) refuses a multisampled blit into a framebuffer of another format,
-  // and the window's format is the windowing system's choice. The display then draws the texture in.
+  // A multisampled scene is resolved into the frame's texture, which the display draws in: OpenGL ES 3
+  // (and WebGL 2) refuses a multisampled blit into another format, and the window's is not ours.
   lastInWindow_ = intoWindow && !msFbo_;
   const GLuint frameFbo = lastInWindow_ ? 0 : fbo_;
   const Camera* cam = Camera::MainOf(world);

@@ -167,7 +167,7 @@ class GLRenderer {
   GLint stripeFrame_ = -1;  // of the mesh program in use
   GLint depthViewProj_ = -1;
   struct {
-    GLint invViewProj, top, horizon, ground;
+    GLint invViewProj, top, horizon, ground, cells;
   } su_{};
 
   GLuint fbo_ = 0, colorTex_ = 0, depthRb_ = 0;

@@ -44,8 +44,12 @@ void main() {
 }
 )";
 
+// The fragment shader comes in two variants, for the atlas's images and, with "#define TEXT 1", for
+// text from the font's distance field: a software rasteriser runs both sides of a branch for every
+// pixel, so the list is drawn in runs of one kind, each with its own program.
 const char* kFS = R"(#version 330 core
 precision highp float;
+#define TEXT 0
 in vec2 vPos;
 in vec2 vUv;
 in vec4 vColor;
@@ -61,14 +65,13 @@ void main() {
   if (inside.x < 0.0 || inside.y < 0.0) discard;
   vec2 fade = clamp(inside / max(vSoft, vec2(1e-3)), 0.0, 1.0);
   float clipA = fade.x * fade.y;
-  vec4 c;
-  if (vKindEdge.x < 0.5) {
-    c = texture(uAtlas, vUv) * vColor;
-  } else {
-    float d = texture(uFont, vUv).r;
-    float w = max(fwidth(d) * 0.75, 1e-4);
-    c = vec4(vColor.rgb, vColor.a * smoothstep(vKindEdge.y - w, vKindEdge.y + w, d));
-  }
+#if TEXT
+  float d = texture(uFont, vUv).r;
+  float w = max(fwidth(d) * 0.75, 1e-4);
+  vec4 c = vec4(vColor.rgb, vColor.a * smoothstep(vKindEdge.y - w, vKindEdge.y + w, d));
+#else
+  vec4 c = texture(uAtlas, vUv) * vColor;
+#endif
   c.a *= clipA;
   if (c.a <= 0.002) discard;
   fragColor = c;
@@ -78,8 +81,9 @@ void main() {
 struct PassState {
   bool tried = false;
   bool ok = false;
-  std::unique_ptr<GLProgram> program;
-  GLint halfCanvas = -1, atlas = -1, font = -1;
+  // By quad kind (UIQuadKind): images, text.
+  std::unique_ptr<GLProgram> programs[2];
+  GLint halfCanvas[2] = {-1, -1}, sampler[2] = {-1, -1};
   GLuint vao = 0, vbo = 0, ibo = 0, atlasTex = 0, fontTex = 0;
   int atlasSkip = 0;  // finest levels of the atlas left out of its texture (UnreadAtlasLevels)
   size_t vboBytes = 0;
@@ -185,14 +189,18 @@ void MakeAtlasTexture(PassState& s, int skip) {
 bool Init(PassState& s, int atlasSkip) {
   s.tried = true;
   std::string error;
-  s.program = std::make_unique<GLProgram>();
-  if (!s.program->Build("ui", kVS, kFS, error)) {
-    Debug::LogError("ui pass: " + error);
-    return false;
+  for (int kind = 0; kind < 2; ++kind) {
+    std::string fs = kFS;
+    if (kind == 1) fs.replace(fs.find("#define TEXT 0"), 14, "#define TEXT 1");
+    auto& p = s.programs[kind];
+    p = std::make_unique<GLProgram>();
+    if (!p->Build(kind == 0 ? "ui images" : "ui text", kVS, fs.c_str(), error)) {
+      Debug::LogError("ui pass: " + error);
+      return false;
+    }
+    s.halfCanvas[kind] = p->Uniform("uHalfCanvas");
+    s.sampler[kind] = p->Uniform(kind == 0 ? "uAtlas" : "uFont");
   }
-  s.halfCanvas = s.program->Uniform("uHalfCanvas");
-  s.atlas = s.program->Uniform("uAtlas");
-  s.font = s.program->Uniform("uFont");
 
   MakeAtlasTexture(s, atlasSkip);
   FontAtlas& font = FontAtlas::Shared();
@@ -275,21 +283,33 @@ void DrawUIPass(World& world, int viewportW, int viewportH) {
                  s.indices.data(), GL_STATIC_DRAW);
   }
 
-  s.program->Use();
-  glUniform2f(s.halfCanvas, s.list.canvasSize.x * 0.5f, s.list.canvasSize.y * 0.5f);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, s.atlasTex);
-  glUniform1i(s.atlas, 0);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, s.fontTex);
-  glUniform1i(s.font, 1);
   glActiveTexture(GL_TEXTURE0);
+  for (int kind = 0; kind < 2; ++kind) {
+    s.programs[kind]->Use();
+    glUniform2f(s.halfCanvas[kind], s.list.canvasSize.x * 0.5f, s.list.canvasSize.y * 0.5f);
+    glUniform1i(s.sampler[kind], kind);  // the texture unit bound above
+  }
 
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_INT, nullptr);
+  // Runs of quads of one kind, in the list's order: what is drawn later covers what came before.
+  const auto kindOf = [&s](int quad) { return s.list.vertices[static_cast<size_t>(quad) * 4].kind < 0.5f ? 0 : 1; };
+  int current = -1;
+  for (int first = 0; first < quads;) {
+    const int kind = kindOf(first);
+    int end = first + 1;
+    while (end < quads && kindOf(end) == kind) ++end;
+    if (kind != current) s.programs[kind]->Use(), current = kind;
+    glDrawElements(GL_TRIANGLES, (end - first) * 6, GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<size_t>(first) * 6 * sizeof(uint32_t)));
+    first = end;
+  }
   glBindVertexArray(0);
 }
 
@@ -303,6 +323,6 @@ void ReleaseUIPass() {
   s.vbo = s.ibo = s.vao = s.atlasTex = s.fontTex = 0;
   s.vboBytes = s.indexQuads = 0;
   s.atlasSkip = 0;
-  s.program.reset();
+  for (auto& p : s.programs) p.reset();
   s.tried = s.ok = false;
 }

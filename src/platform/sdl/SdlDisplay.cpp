@@ -113,6 +113,12 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(int w, int h, const std::string& ti
       rendererName.find("swrast") != std::string::npos || rendererName.find("SwiftShader") != std::string::npos;
   d->renderer_->msaaSamples = software ? 0 : 4;
   if (const char* ms = std::getenv("ML_MSAA")) d->renderer_->msaaSamples = std::max(0, std::atoi(ms));
+  // ML_SHADOW_MAP=N: the sun's map is N texels square (64 to 4096; the renderer's default otherwise).
+  if (const char* sm = std::getenv("ML_SHADOW_MAP")) {
+    const int n = std::atoi(sm);
+    if (n >= 64 && n <= 4096) d->renderer_->shadowMapSize = n;
+    else Debug::LogWarning(std::string("display: ML_SHADOW_MAP=") + sm + " is not 64 to 4096 texels; ignored");
+  }
   if (!d->renderer_->Init(error)) {
     error = "renderer: " + error;
     return nullptr;
