@@ -161,36 +161,28 @@ struct TweenSystem::Record {
 namespace {
 using Record = TweenSystem::Record;
 
-float AxisOf(const Vector3& v, int axis) { return v[axis]; }
+/// A vector tween starts from `from`; the distance to its end is returned.
+float StartFrom(Record* r, const Vector3& from) {
+  r->from = from;
+  return glm::length(r->to - r->from);
+}
+
+/// A one-axis tween starts from that axis of `from`; the distance to its end is returned.
+float StartFromAxis(Record* r, const Vector3& from) {
+  r->ffrom = from[r->axis];
+  return std::fabs(r->fto - r->ffrom);
+}
 
 void StartUp(Record* r) {
   float distance = 0.0f;
   Transform* t = r->transform;
   switch (r->kind) {
-    case Record::Kind::Move:
-      r->from = t->position();
-      distance = glm::length(r->to - r->from);
-      break;
-    case Record::Kind::LocalMove:
-      r->from = t->localPosition();
-      distance = glm::length(r->to - r->from);
-      break;
-    case Record::Kind::MoveAxis:
-      r->ffrom = AxisOf(t->position(), r->axis);
-      distance = std::fabs(r->fto - r->ffrom);
-      break;
-    case Record::Kind::LocalMoveAxis:
-      r->ffrom = AxisOf(t->localPosition(), r->axis);
-      distance = std::fabs(r->fto - r->ffrom);
-      break;
-    case Record::Kind::Scale:
-      r->from = t->localScale();
-      distance = glm::length(r->to - r->from);
-      break;
-    case Record::Kind::ScaleAxis:
-      r->ffrom = AxisOf(t->localScale(), r->axis);
-      distance = std::fabs(r->fto - r->ffrom);
-      break;
+    case Record::Kind::Move: distance = StartFrom(r, t->position()); break;
+    case Record::Kind::LocalMove: distance = StartFrom(r, t->localPosition()); break;
+    case Record::Kind::MoveAxis: distance = StartFromAxis(r, t->position()); break;
+    case Record::Kind::LocalMoveAxis: distance = StartFromAxis(r, t->localPosition()); break;
+    case Record::Kind::Scale: distance = StartFrom(r, t->localScale()); break;
+    case Record::Kind::ScaleAxis: distance = StartFromAxis(r, t->localScale()); break;
     case Record::Kind::Rotate:
     case Record::Kind::LocalRotate: {
       bool local = r->kind == Record::Kind::LocalRotate;

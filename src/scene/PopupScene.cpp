@@ -44,14 +44,6 @@ std::string WithSeconds(std::string text, float seconds) {
   return text;
 }
 
-struct AdButton {
-  GameObject* button = nullptr;
-  UISprite* bg = nullptr;
-  UISprite* frame = nullptr;
-  UISprite* icon = nullptr;
-  UILabel* caption = nullptr;
-};
-
 /// One offer: a veil, a panel that pops in, its title and message; the body is filled by the caller.
 struct Offer {
   GameObject* root = nullptr;
@@ -96,20 +88,20 @@ class Builder {
     return AddButton(w_, panel, name, n_["button"], c, ButtonPos(right), text, 4);
   }
 
-  /// The advert button: background, frame, advert icon and caption.
-  AdButton Advert(Transform* panel, const std::string& name, const std::string& text) {
-    AdButton a;
-    a.button = AddButton(w_, panel, name, n_["button"], n_.Col("adsReady"), ButtonPos(true), "", 5);
-    a.bg = a.button->GetComponent<UISprite>();
-    a.frame = AddSprite(Make(w_, "Frame", a.button->transform()), "frame", n_.Vec2("adsFrame"), n_.Col("adsReady"), 4);
+  /// The advert button: background, frame, advert icon and caption, into the popup's parts.
+  void Advert(Transform* panel, const std::string& name, const std::string& text, PlayUI::PopupParts& a) {
+    GameObject* button = AddButton(w_, panel, name, n_["button"], n_.Col("adsReady"), ButtonPos(true), "", 5);
+    a.advert = button;
+    a.advertBack = button->GetComponent<UISprite>();
+    a.advertFrame =
+        AddSprite(Make(w_, "Frame", button->transform()), "frame", n_.Vec2("adsFrame"), n_.Col("adsReady"), 4);
     const float icon = n_.Float("adsIconSize", 8.0f, 400.0f);
     const float half = n_["button"].UISize("size").x * 0.5f;
-    a.icon = AddSprite(Make(w_, "AdsIcon", a.button->transform(), {-half + icon * 0.5f + 22.0f, 0}), "ads",
-                       {icon, icon}, Color(1.0f), 7, UISpriteType::Simple);
-    a.caption = a.button->transform()->Find("Label")->gameObject->GetComponent<UILabel>();
-    a.caption->SetText(text);
-    a.caption->transform->SetLocalPosition({icon * 0.5f, 4, 0});
-    return a;
+    a.advertIcon = AddSprite(Make(w_, "AdsIcon", button->transform(), {-half + icon * 0.5f + 22.0f, 0}), "ads",
+                             {icon, icon}, Color(1.0f), 7, UISpriteType::Simple);
+    a.advertCaption = button->transform()->Find("Label")->gameObject->GetComponent<UILabel>();
+    a.advertCaption->SetText(text);
+    a.advertCaption->transform->SetLocalPosition({icon * 0.5f, 4, 0});
   }
 
   Vector2 ButtonPos(bool right) const {
@@ -145,7 +137,7 @@ struct OfferExtras {
   void (*body)(World& w, const SceneNode& n, const SceneNode& o, Transform* panel, PlayUI* ui) = nullptr;
   /// After the other button, and after the advert button, were made.
   void (*afterOther)(World& w, const SceneNode& n, GameObject* button, PlayUI* ui) = nullptr;
-  void (*afterAdvert)(World& w, const SceneNode& n, const SceneNode& o, const AdButton& a, PlayUI* ui) = nullptr;
+  void (*afterAdvert)(World& w, const SceneNode& n, const SceneNode& o, PlayUI::PopupParts& a, PlayUI* ui) = nullptr;
 };
 
 void ChanceBody(World& w, const SceneNode& n, const SceneNode& o, Transform* panel, PlayUI* ui) {
@@ -169,21 +161,21 @@ void CoinOne(World& w, const SceneNode& n, GameObject* button, PlayUI* ui) {
             7, UISpriteType::Simple);
 }
 
-void CoinAdvert(World& w, const SceneNode& n, const SceneNode& o, const AdButton& a, PlayUI* ui) {
-  ui->lblCoinx2 = a.caption;
+void CoinAdvert(World& w, const SceneNode& n, const SceneNode& o, PlayUI::PopupParts& a, PlayUI* ui) {
+  UILabel* amount = a.advertCaption;
+  ui->lblCoinx2 = amount;
   // Two lines: what the advert is for ("Watch: x2 coins") over the doubled amount with its coin, the
   // advert picture beside the amount. The readiness colours go to the line of what it is for, and the
   // frame keeps its colour.
   const float lineY = n["button"].UISize("size").y * 0.22f;
-  PlayUI::PopupParts& parts = ui->Parts(*PopupRegistry::Find("coin"));
-  parts.advertCaption =
-      AddLabel(Make(w, "Caption", a.button->transform(), {0.0f, lineY}), o["adsCaption"], o.Str("ads"), 8);
-  parts.advertFrame = nullptr;
+  a.advertCaption =
+      AddLabel(Make(w, "Caption", a.advert->transform(), {0.0f, lineY}), o["adsCaption"], o.Str("ads"), 8);
+  a.advertFrame = nullptr;
   const float small = n.Float("adsIconSize", 8.0f, 400.0f) * 0.72f;
-  a.icon->transform->SetLocalPosition({-small * 1.1f, -lineY, 0.0f});
-  a.icon->SetDimensions(small, small);
-  a.caption->transform->SetLocalPosition({small * 0.35f, -lineY + 2.0f, 0.0f});
-  AddSprite(Make(w, "Coin", a.button->transform(), {small * 1.45f, -lineY}), "coin", {small, small}, Color(1.0f), 7,
+  a.advertIcon->transform->SetLocalPosition({-small * 1.1f, -lineY, 0.0f});
+  a.advertIcon->SetDimensions(small, small);
+  amount->transform->SetLocalPosition({small * 0.35f, -lineY + 2.0f, 0.0f});
+  AddSprite(Make(w, "Coin", a.advert->transform(), {small * 1.45f, -lineY}), "coin", {small, small}, Color(1.0f), 7,
             UISpriteType::Simple);
   ui->fCoinPopupEvery = o.Float("every", 0.0f, 100000.0f);
 }
@@ -229,14 +221,9 @@ void BuildOffer(World& world, const SceneData& data, Builder& b, const SceneNode
       b.Plain(f.panel, ButtonObjectName(popup.other.name), n.Col(otherColor), false, caption(popup.other));
   parts.other = other;
   if (extras.afterOther) extras.afterOther(world, n, other, ui);
-  const AdButton a = b.Advert(f.panel, ButtonObjectName(popup.advert.name), caption(popup.advert));
-  parts.advert = a.button;
-  parts.advertBack = a.bg;
-  parts.advertFrame = a.frame;
-  parts.advertIcon = a.icon;
-  parts.advertCaption = a.caption;
-  if (extras.afterAdvert) extras.afterAdvert(world, n, o, a, ui);
-  UITarget::Attach(a.button, PopupRegistry::UIName(popup, popup.advert));
+  b.Advert(f.panel, ButtonObjectName(popup.advert.name), caption(popup.advert), parts);
+  if (extras.afterAdvert) extras.afterAdvert(world, n, o, parts, ui);
+  UITarget::Attach(parts.advert, PopupRegistry::UIName(popup, popup.advert));
   UITarget::Attach(other, PopupRegistry::UIName(popup, popup.other));
 }
 

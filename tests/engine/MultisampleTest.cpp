@@ -32,8 +32,7 @@ int EdgeBlends(const char* samples, bool& drew, Where where = {}, GLenum* glErro
   setenv("ML_MSAA", samples, 1);
   if (where.gles) setenv("ML_GL_ES", "1", 1);
   std::string why;
-  auto display = where.shown ? (render_test::EnsureXDisplay(why) ? OpenDisplay(320, 568, "msaa", false) : nullptr)
-                             : render_test::OpenTestDisplay(320, 568, why);
+  auto display = render_test::OpenTestDisplay(320, 568, why, /*hidden=*/!where.shown);
   unsetenv("ML_MSAA");
   unsetenv("ML_GL_ES");
   if (!display) {

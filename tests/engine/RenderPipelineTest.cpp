@@ -115,10 +115,9 @@ TEST_F(RenderPipeline, AScreenshotAfterRenderHoldsThatFrameWhateverWaits) {
 
 TEST(RenderPipelineWindow, AShownWindowIsDrawnInPlaceAndLetterboxedOffscreen) {
   std::string why;
-  if (!render_test::EnsureXDisplay(why)) GTEST_SKIP() << why;
   // Shown, not hidden: a game screen that fills it is drawn straight into its back buffer.
-  std::unique_ptr<Display> display = OpenDisplay(270, 480, "render pipeline", /*hidden=*/false);
-  if (!display) GTEST_SKIP() << "no OpenGL window could be opened";
+  std::unique_ptr<Display> display = render_test::OpenTestDisplay(270, 480, why, /*hidden=*/false);
+  if (!display) GTEST_SKIP() << why;
   World w;
   MeshPtr cube = render_test::UnitCube();
   render_test::BasicScene(w, cube, Vector3(50, 30, 0));

@@ -87,9 +87,14 @@ inline bool EnsureXDisplay(std::string& whyNot) {
   return true;
 }
 
-inline std::unique_ptr<Display> OpenTestDisplay(int w, int h, std::string& whyNot) {
+/// A window for the test, hidden unless asked otherwise; null with the reason when none can be had.
+inline std::unique_ptr<Display> OpenTestDisplay(int w, int h, std::string& whyNot, bool hidden = true) {
   if (!EnsureXDisplay(whyNot)) return nullptr;
-  auto d = OpenDisplay(w, h, "render test", /*hidden=*/true);
+  // Connected once and kept until the process ends, as the game keeps it: the GL driver then stays
+  // loaded to the end and what it holds is still reachable there (a driver unloaded with the last
+  // window leaves its allocations unreachable and unnamed in the leak check).
+  PrepareDisplay();
+  auto d = OpenDisplay(w, h, "render test", hidden);
   if (!d) whyNot = "no OpenGL 3.3 window could be opened on DISPLAY=" + std::string(std::getenv("DISPLAY"));
   return d;
 }

@@ -375,6 +375,9 @@ bool SdlDisplay::StartBackgroundWarmUp(const std::vector<World*>& worlds) {
         }
       }
       SDL_GL_MakeCurrent(target, nullptr);
+      // SDL keeps the current context of every thread in storage of its own, which it frees by
+      // itself only for threads it started: this one frees it before it ends.
+      SDL_TLSCleanup();
       w->done = true;
     });
   }
