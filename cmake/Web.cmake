@@ -50,9 +50,6 @@ target_link_libraries(game PUBLIC engine)
 
 file(GLOB_RECURSE APP_SOURCES CONFIGURE_DEPENDS src/app/*.cpp)
 list(FILTER APP_SOURCES EXCLUDE REGEX "/src/app/(main|WindowLoader|WindowRun|WebMain|WebIconMain)\\.cpp$")
-# The desktop's replay checker is not part of the page (and captures structured bindings in lambdas,
-# which this compiler's C++20 does not take yet).
-list(FILTER APP_SOURCES EXCLUDE REGEX "/src/app/ReplayPlayer\\.cpp$")
 add_library(app OBJECT ${APP_SOURCES})
 target_link_libraries(app PUBLIC game engine)
 

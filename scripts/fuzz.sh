@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the libFuzzer harnesses of tests/fuzz for a bounded time:
 #   scripts/fuzz.sh NAME SECONDS      NAME: save_bytes, save_rows, scene or script
-#   scripts/fuzz.sh all SECONDS       every harness, SECONDS each, as many side by side as there are cores
+#   scripts/fuzz.sh all SECONDS       every harness in turn, SECONDS each (one build for all of them)
 # Builds the harnesses first (Clang, ASan + UBSan + libFuzzer), installing Clang when it is missing: the
 # `fuzz` preset, or the one ML_FUZZ_PRESET names (scripts/test.sh names `ci-asan`, whose one build serves
 # the sanitizer suite too). The kept seeds (tests/fuzz/corpus/NAME, the regression inputs, and for `scene`
@@ -87,24 +87,8 @@ fuzz_one() {
   echo "fuzz_$name: no crash, leak or timeout in $seconds s"
 }
 
-if [ ${#run[@]} -eq 1 ]; then
-  fuzz_one "${run[0]}"
-  exit
-fi
-# Side by side, at most one harness per core, so that each still has a core for its whole time. Each one's
-# report is printed whole when it ends, in the order of the names.
+# In turn, not side by side: on one machine the harnesses slow each other (memory, caches) by about a
+# quarter, and the inputs per second are what each one's time buys. Every harness runs; any finding fails.
 status=0
-for n in "${run[@]}"; do
-  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 1; done
-  {
-    rc=0
-    (fuzz_one "$n") || rc=1
-    echo "$rc" >"build/fuzz/$n.rc"
-  } >"build/fuzz/$n.out" 2>&1 &
-done
-wait
-for n in "${run[@]}"; do
-  cat "build/fuzz/$n.out"
-  [ "$(cat "build/fuzz/$n.rc" 2>/dev/null)" = 0 ] || status=1
-done
+for n in "${run[@]}"; do fuzz_one "$n" || status=1; done
 exit $status

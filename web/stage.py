@@ -3,7 +3,7 @@
 
 Copies the page's files, paints the icons with the game's own painter (icon_painter.js on node),
 writes the service worker with the list of files to cache and a version that is the hash of them
-all, and writes a gzip copy of each large file for servers that send precompressed files."""
+all (the page's script gets the same version), and writes a gzip copy of each large file for servers that send precompressed files."""
 
 import argparse
 import gzip
@@ -47,6 +47,12 @@ def main():
     worker = worker.replace("@FILES@", json.dumps(["./"] + files))
     with open(os.path.join(args.out, "sw.js"), "w", encoding="utf-8") as f:
         f.write(worker)
+    # The page keeps what it paints under the same version.
+    page = os.path.join(args.out, "page.js")
+    with open(page, encoding="utf-8") as f:
+        text = f.read()
+    with open(page, "w", encoding="utf-8") as f:
+        f.write(text.replace("@VERSION@", digest.hexdigest()[:16]))
 
     for name in files + ["sw.js"]:
         if not name.endswith(COMPRESSED):

@@ -14,7 +14,8 @@ self.addEventListener("install", (event) => {
 self.addEventListener("activate", (event) => {
   event.waitUntil(
     caches.keys()
-      .then((names) => Promise.all(names.filter((n) => n.startsWith("mergelanes-") && n !== CACHE).map((n) => caches.delete(n))))
+      // The page's own caches of this version (its painted atlases) are named after it too.
+      .then((names) => Promise.all(names.filter((n) => n.startsWith("mergelanes-") && !n.startsWith(CACHE)).map((n) => caches.delete(n))))
       .then(() => self.clients.claim()));
 });
 

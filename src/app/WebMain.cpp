@@ -40,7 +40,9 @@
 #include "engine/display.h"
 #include "engine/savestore.h"
 #include "platform/sdl/SdlAudio.h"
+#include "platform/web/PaintedAtlases.h"
 #include "platform/web/WebPage.h"
+#include "platform/web/WebSaveStore.h"
 
 namespace {
 
@@ -72,6 +74,8 @@ class PageLines : public std::streambuf {
 
 struct Page {
   std::unique_ptr<GameSession> session;
+  /// The session's store, failing while the browser refuses the save folder's writes.
+  std::unique_ptr<WebSaveStore> store;
   std::unique_ptr<Display> display;
   std::unique_ptr<ScriptRunner> script;
   bool botWanted = false;
@@ -184,7 +188,9 @@ void Frame(void* arg) {
   }
   p.last = now;
   if (!s.sceneJustBuilt()) {
+    if (!p.firstPlayFrame) WebPage::Mark("first frame stepped");
     p.display->Render(s.world());
+    if (!p.firstPlayFrame) WebPage::Mark("first frame drawn");
     p.display->Present();
     if (s.inPlayScene() && !p.firstPlayFrame) {
       p.firstPlayFrame = true;
@@ -330,6 +336,7 @@ int main(int argc, char** argv) {
     WebPage::ReportState("failed", 2);
     return 2;
   }
+  WebPage::Mark("main");
   auto* page = new Page();  // lives as long as the page
   try {
     GameSession::Options o;
@@ -337,17 +344,30 @@ int main(int argc, char** argv) {
     o.saveDir = WebPage::kSaveDir;
     o.seed = args.seed;
     o.network = WebPage::Online() ? "online" : "offline";
-    o.withLoadingScene = args.script.empty() && !args.bot;
+    // The page's own loading card covers the download and the start, and fades out over the first
+    // play frame: the game's loading scene would only be drawn under it.
+    o.withLoadingScene = false;
     page->session = std::make_unique<GameSession>(o);
   } catch (const SceneDataError& e) {
     std::cerr << "mergelanes: bad scene data: " << e.what() << "\n";
     WebPage::ReportState("failed", 2);
     return 2;
   }
+  page->store = std::make_unique<WebSaveStore>(SaveStores::Current());
+  SaveStores::SetCurrent(page->store.get());
+  WebPage::Mark("session open");
   if (!WebPage::StorageKept())
     Debug::LogWarning("the browser keeps no storage for this page: progress lasts only while it is open");
   FontAtlas::Shared();
   UIPictures::Install();
+  // The atlases come from the page's cache when this build painted them on an earlier visit; else
+  // they are painted now (the first frame would) and handed to the page for the next one.
+  if (PaintedAtlases::Load(WebPage::kPaintedAtlasesFile)) {
+    WebPage::Mark("atlases from the cache");
+  } else {
+    if (PaintedAtlases::Save(WebPage::kPaintedAtlasesFile)) WebPage::KeepPaintedAtlases();
+    WebPage::Mark("atlases painted");
+  }
   // WebGL 2 is OpenGL ES 3.0: the display asks for that context, and the renderer compiles its
   // shaders as GLSL ES 3.00.
   setenv("ML_GL_ES", "1", 1);
@@ -363,6 +383,7 @@ int main(int argc, char** argv) {
     WebPage::ReportState("failed", 1);
     return 1;
   }
+  WebPage::Mark("display open");
   if (!args.load.empty()) return StartLoad(*page, args.load);
   GameSession& s = *page->session;
   s.SetInputBackend(page->display->input());
@@ -380,6 +401,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  WebPage::Mark("game started");
   page->botWanted = args.bot;
   page->savedFingerprint = WebPage::SaveFolderFingerprint();
   g_page = page;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <utility>
 #include <thread>
 #include <cmath>
 #include <cstdio>
@@ -222,6 +223,12 @@ void FontAtlas::PlaceGlyphs() {
   while (h < used) h *= 2;
   width_ = kAtlasWidth;
   height_ = h;
+}
+
+bool FontAtlas::AdoptPixels(std::vector<uint8_t> pixels) {
+  if (pixels.size() != static_cast<size_t>(width_) * static_cast<size_t>(height_)) return false;
+  pixels_ = std::move(pixels);
+  return true;
 }
 
 const std::vector<uint8_t>& FontAtlas::Pixels() {

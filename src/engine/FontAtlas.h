@@ -71,6 +71,9 @@ class FontAtlas {
   /// The distance field, width x height bytes, rendered on the first call.
   const std::vector<uint8_t>& Pixels();
   bool pixelsReady() const { return !pixels_.empty(); }
+  /// Takes a distance field that this same build rendered before (a cache kept between runs) in
+  /// place of rendering it. False, and nothing taken, when it is not width x height bytes.
+  bool AdoptPixels(std::vector<uint8_t> pixels);
 
   /// Plain 8-bit coverage of one line of text whose em box is `pxHeight` pixels tall, for pictures
   /// drawn in code. `baseline` is the row of the baseline, counted from the top.

@@ -1,6 +1,7 @@
 #include "engine/UIAtlas.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/FontAtlas.h"
 #include "engine/ParallelFor.h"
@@ -82,6 +83,12 @@ int UIAtlas::IndexOf(std::string_view name) const {
   for (size_t i = 0; i < sprites_.size(); ++i)
     if (sprites_[i].name == name) return static_cast<int>(i);
   return -1;
+}
+
+bool UIAtlas::AdoptPixels(std::vector<uint8_t> pixels) {
+  if (pixels.size() != static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4) return false;
+  pixels_ = std::move(pixels);
+  return true;
 }
 
 const std::vector<uint8_t>& UIAtlas::Pixels() {

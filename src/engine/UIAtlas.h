@@ -59,6 +59,9 @@ class UIAtlas {
   bool pixelsReady() const { return !pixels_.empty(); }
   /// Frees the painted pixels (8 MB) once they live in a texture; the next Pixels() paints them anew.
   void ReleasePixels() { std::vector<uint8_t>().swap(pixels_); }
+  /// Takes pixels that this same build painted for this layout before (a cache kept between runs)
+  /// in place of painting them. False, and nothing taken, when they are not width x height RGBA8.
+  bool AdoptPixels(std::vector<uint8_t> pixels);
 
   UIAtlas(const UIAtlas&) = delete;
   UIAtlas& operator=(const UIAtlas&) = delete;

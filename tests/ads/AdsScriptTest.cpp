@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ads/ADSManager.h"
 #include "platform/sqlite/SqliteSaveStore.h"
 #include "support/RunGame.h"
 #include "support/TempDir.h"
@@ -149,7 +150,12 @@ TEST_F(AdsScriptTest, TheSimReportCountsAdverts) {
   const nlohmann::json r = nlohmann::json::parse(Read(dir / "r.json"));
   for (const char* k : {"ads_shown", "ads_completed", "ads_skipped"}) EXPECT_TRUE(r[k].is_number_integer()) << k;
   ASSERT_TRUE(r["rewards"].is_object());
-  EXPECT_EQ(r["rewards"].size(), 8u);
+  // One count for every reward type, by its name.
+  EXPECT_EQ(r["rewards"].size(), static_cast<size_t>(ADSManager::kRewardTypeCount));
+  for (int t = 0; t < ADSManager::kRewardTypeCount; ++t) {
+    const char* name = ADSManager::RewardTypeName(static_cast<ADSManager::rewardType>(t));
+    EXPECT_TRUE(r["rewards"].contains(name)) << name;
+  }
   EXPECT_TRUE(r["rewards"].contains("DowngradeEnemy"));
 }
 

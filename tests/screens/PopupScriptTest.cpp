@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/savestore.h"
+#include "screens/PopupRegistry.h"
 #include "support/RunGame.h"
 #include "support/TempDir.h"
 #include "support/SaveFolder.h"
@@ -88,7 +89,9 @@ TEST_F(PopupScript, TheBotStartsBoostsAndAnswersPopupsInTheSimReport) {
   EXPECT_GT(j["boosts_started"]["speed"].get<int>(), 2);
   ASSERT_EQ(j["hazards"].size(), 5u);
   EXPECT_TRUE(j["hazards"].contains("DelDizuoTower"));
-  ASSERT_EQ(j["popups"].size(), 6u);
+  // One count for every popup of the table, by its key.
+  ASSERT_EQ(j["popups"].size(), PopupRegistry::kCount);
+  for (const PopupKind& p : PopupRegistry::All()) EXPECT_TRUE(j["popups"].contains(p.kind)) << p.kind;
   // Which popups come up depends on the course of the game (the coin offer's schedule is the play
   // tests'); ten minutes of play bring some for the bot to answer.
   int answered = 0;

@@ -2,7 +2,8 @@
 // `scripts/web.sh test`, or from tests/web with its packages installed):
 //
 //   node measure.mjs download            compressed bytes of the module and the data, as served
-//   node measure.mjs start [N]           navigation to the first play frame, cold and warm, N times each
+//   node measure.mjs start [N]           navigation to the first play frame, cold and warm, N times each,
+//                                        with the median time of each step of the start (ms)
 //   node measure.mjs fps mid|peak [S]    frames per second over S seconds of a fixed combat load
 //   node measure.mjs memory [SECONDS]    the module's memory after SECONDS of bot play (game time)
 //
@@ -29,22 +30,30 @@ try {
   } else if (what === "start") {
     const runs = Number(arg || 5);
     const cold = [], warm = [];
+    const steps = { cold: {}, warm: {} };
+    const visit = async (page, into, kind) => {
+      await page.goto(server.url);
+      const state = await h.waitForState(page, ["play", "failed", "refused"]);
+      if (state !== "play") throw new Error("the page did not start: " + state);
+      const t = await page.evaluate(() => ({ first: window.mergelanes.firstPlayFrameMs, times: window.mergelanes.times }));
+      into.push(t.first);
+      for (const [step, ms] of Object.entries(t.times || {})) (steps[kind][step] ||= []).push(ms);
+    };
     for (let i = 0; i < runs; i++) {
       const context = await browser.createBrowserContext();
       const page = await h.phonePage(context, viewport);
-      await page.goto(server.url);
-      await h.waitForState(page, ["play"]);
-      cold.push(await page.evaluate(() => window.mergelanes.firstPlayFrameMs));
+      await visit(page, cold, "cold");
+      // Warm: the offline copy and the painted atlases are stored.
       await page.evaluate(() => navigator.serviceWorker.ready);
+      await page.waitForFunction(() => window.mergelanes.paintedKept, { timeout: 20000 });
       await new Promise((r) => setTimeout(r, 500));
       await page.close();
-      const again = await h.phonePage(context, viewport);
-      await again.goto(server.url);
-      await h.waitForState(again, ["play"]);
-      warm.push(await again.evaluate(() => window.mergelanes.firstPlayFrameMs));
+      await visit(await h.phonePage(context, viewport), warm, "warm");
       await context.close();
     }
-    console.log(JSON.stringify({ startMs: { cold: median(cold), warm: median(warm), coldAll: cold, warmAll: warm } }));
+    const medians = (byStep) => Object.fromEntries(Object.entries(byStep).map(([k, v]) => [k, Math.round(median(v))]).sort((a, b) => a[1] - b[1]));
+    console.log(JSON.stringify({ startMs: { cold: median(cold), warm: median(warm), coldAll: cold, warmAll: warm,
+      coldSteps: medians(steps.cold), warmSteps: medians(steps.warm) } }));
   } else if (what === "fps") {
     const seconds = Number(process.argv[4] || 10);
     const context = await browser.createBrowserContext();

@@ -138,19 +138,6 @@ test("the back button opens the exit dialog, and Yes ends on the end card", asyn
   await context.close();
 });
 
-test("a second tab shows that the game is already open, and does not play", async () => {
-  const context = await freshContext();
-  const first = await h.phonePage(context);
-  await first.goto(server.url);
-  await h.waitForState(first, ["play"]);
-  const second = await h.phonePage(context);
-  await second.goto(server.url);
-  assert.equal(await h.waitForState(second, ["refused", "play"]), "refused");
-  const text = await second.evaluate(() => document.getElementById("message-text").textContent);
-  assert.match(text, /already open/);
-  await context.close();
-});
-
 /// Fails unless a screenshot of `page` shows the board: sky beside it, the lanes' light road between.
 async function assertBoardDrawn(page) {
   const img = decodePng(Buffer.from(await page.screenshot({ type: "png" })));
@@ -264,5 +251,164 @@ test("storage refused: the game plays and says that progress cannot be saved", a
   assert.ok(page.consoleLines.some((l) => l.includes("progress will not be saved")), page.consoleLines.join("\n"));
   await h.tap(page, "guide");
   await h.waitForDump(page, (d) => d.slots.filter((s) => s === 1).length === 1);
+  await context.close();
+});
+
+/// Hides the page as a phone does when the player leaves it: the game pauses and saves.
+async function hide(page, hidden = true) {
+  await page.evaluate((h) => {
+    Object.defineProperty(document, "visibilityState", { value: h ? "hidden" : "visible", configurable: true });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
+}
+
+for (const [name, withoutLocks] of [["Web Locks", false], ["a BroadcastChannel, without Web Locks", true]]) {
+  test("one tab per browser through " + name + ": a second is refused, and plays once the first is gone", async () => {
+    const context = await freshContext();
+    const open = async () => {
+      const p = await h.phonePage(context);
+      if (withoutLocks) await p.evaluateOnNewDocument(() => { delete Navigator.prototype.locks; });
+      await p.goto(server.url);
+      return p;
+    };
+    const first = await open();
+    assert.equal(await h.waitForState(first, ["play", "refused", "failed"]), "play");
+    assert.equal(await first.evaluate(() => navigator.locks === undefined), withoutLocks);
+    const second = await open();
+    assert.equal(await h.waitForState(second, ["refused", "play"]), "refused");
+    assert.match(await second.evaluate(() => document.getElementById("message-text").textContent), /already open/);
+    await second.close();
+    await first.close();
+    // Opened at once after the first one went (as a reload is): it waits for the folder rather than refusing.
+    const third = await open();
+    assert.equal(await h.waitForState(third, ["play", "refused", "failed"]), "play");
+    await context.close();
+  });
+}
+
+for (const [name, breakWrites] of [
+  ["a write refused at once", () => {
+    IDBObjectStore.prototype.put = function () { throw new DOMException("the quota is used up", "QuotaExceededError"); };
+  }],
+  ["a write aborted on its way", () => {
+    const put = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function (...a) {
+      const r = put.apply(this, a);
+      this.transaction.abort();
+      return r;
+    };
+  }],
+]) {
+  test("storage failing in mid-game (" + name + "): the game's notice says so, and a later write keeps it all", async () => {
+    const context = await freshContext();
+    const page = await h.phonePage(context);
+    await page.goto(server.url);
+    await h.waitForState(page, ["play"]);
+    await h.tap(page, "guide");
+    const bought = await h.waitForDump(page, (d) => d.slots.filter((s) => s === 1).length === 1);
+    assert.equal(bought.saveProblem, null);
+    await page.evaluate(() => { window.workingPut = IDBObjectStore.prototype.put; });
+    await page.evaluate(`(${breakWrites.toString()})()`);
+    await hide(page);
+    await h.waitForDump(page, (d) => d.saveProblem === "failing");
+    await hide(page, false);
+    await page.waitForFunction(() => window.mergelanes.writesFailing);
+    const end = Date.now() + 10000;
+    while (!page.consoleLines.some((l) => l.includes("saves are failing")) && Date.now() < end)
+      await new Promise((r) => setTimeout(r, 100));
+    assert.ok(page.consoleLines.some((l) => l.includes("saves are failing")), "the game's own notice is up");
+    // The storage works again: the next save-all writes everything, and the notice goes.
+    await page.evaluate(() => { IDBObjectStore.prototype.put = window.workingPut; });
+    const before = await page.evaluate(() => window.mergelanes.syncs);
+    await h.tap(page, "guide");
+    await h.waitForDump(page, (d) => d.slots.filter((s) => s === 1).length === 2);
+    await hide(page);
+    await page.waitForFunction((n) => window.mergelanes.syncs > n, {}, before);
+    const saved = await h.dump(page);
+    assert.equal(saved.saveProblem, null);
+    await page.reload();
+    await h.waitForState(page, ["play"]);
+    const back = await h.dump(page);
+    assert.deepEqual([back.slots, back.money], [saved.slots, saved.money]);
+    await context.close();
+  });
+}
+
+test("a reload right after the page is hidden keeps what the hiding saved", async () => {
+  const context = await freshContext();
+  const page = await h.phonePage(context);
+  await page.goto(server.url);
+  await h.waitForState(page, ["play"]);
+  await h.tap(page, "guide");
+  await h.tap(page, "guide");
+  const played = await h.waitForDump(page, (d) => d.slots.filter((s) => s === 1).length === 2);
+  // Hidden and reloaded in one go: nothing waits for the write to finish.
+  await Promise.all([
+    page.waitForNavigation(),
+    page.evaluate(() => {
+      Object.defineProperty(document, "visibilityState", { value: "hidden", configurable: true });
+      document.dispatchEvent(new Event("visibilitychange"));
+      location.reload();
+    }).catch(() => {}),  // the page goes while this runs
+  ]);
+  await h.waitForState(page, ["play"]);
+  const back = await h.dump(page);
+  assert.deepEqual([back.slots, back.money], [played.slots, played.money]);
+  await context.close();
+});
+
+test("the loading bar moves with the download and reaches the end", async () => {
+  const context = await freshContext();
+  const page = await h.phonePage(context);
+  await page.evaluateOnNewDocument(() => {
+    window.barWidths = [];
+    const look = () => {
+      const bar = document.getElementById("progress");
+      const w = bar ? bar.style.width : "";
+      if (w && w !== window.barWidths[window.barWidths.length - 1]) window.barWidths.push(w);
+    };
+    setInterval(look, 10);
+  });
+  // About a megabyte a second: the module and the data take seconds to come.
+  await page.emulateNetworkConditions({ download: 1 << 20, upload: 1 << 20, latency: 20 });
+  await page.goto(server.url);
+  assert.equal(await h.waitForState(page, ["play", "failed"]), "play");
+  await new Promise((r) => setTimeout(r, 100));
+  const widths = (await page.evaluate(() => window.barWidths)).map((w) => Number(w.replace("%", "")));
+  const between = widths.filter((w) => w > 0 && w < 100);
+  assert.ok(between.length >= 5, "the bar moved through " + widths.join(", "));
+  for (let i = 1; i < widths.length; i++) assert.ok(widths[i] >= widths[i - 1], "the bar never goes back: " + widths.join(", "));
+  assert.equal(widths[widths.length - 1], 100);
+  await context.close();
+});
+
+test("the atlases painted on a first visit are taken from the cache on the next, and a spoilt copy is painted anew", async () => {
+  const context = await freshContext();
+  const visit = async () => {
+    const page = await h.phonePage(context);
+    await page.goto(server.url);
+    assert.equal(await h.waitForState(page, ["play", "failed"]), "play");
+    return { page, times: await page.evaluate(() => window.mergelanes.times) };
+  };
+  let last = await visit();
+  assert.ok("atlases painted" in last.times, JSON.stringify(last.times));
+  await last.page.waitForFunction(() => window.mergelanes.paintedKept, { timeout: 20000 });
+  await last.page.close();
+  last = await visit();
+  assert.ok("atlases from the cache" in last.times, JSON.stringify(last.times));
+  // A copy cut short, then one of the right length under a foreign header: both are painted over.
+  for (const spoil of ["short", "foreign"]) {
+    await last.page.evaluate(async (how) => {
+      const name = (await caches.keys()).find((n) => n.endsWith("-painted"));
+      const cache = await caches.open(name);
+      const bytes = new Uint8Array(await (await cache.match("atlases")).arrayBuffer());
+      const spoilt = how === "short" ? bytes.slice(0, bytes.length - 1) : bytes.map((b, i) => (i < 8 ? 0 : b));
+      await cache.put("atlases", new Response(spoilt));
+    }, spoil);
+    await last.page.close();
+    last = await visit();
+    assert.ok("atlases painted" in last.times, spoil + ": " + JSON.stringify(last.times));
+    await last.page.waitForFunction(() => window.mergelanes.paintedKept, { timeout: 20000 });
+  }
   await context.close();
 });

@@ -21,6 +21,26 @@ EM_JS(void, ml_page_sync_saves, (), {
   if (page && page["syncSaves"]) page["syncSaves"]();
 });
 
+EM_JS(int, ml_page_writes_failing, (), {
+  var page = window["mergelanes"];
+  return page && page["writesFailing"] ? 1 : 0;
+});
+
+EM_JS(double, ml_page_write_failures, (), {
+  var page = window["mergelanes"];
+  return page && page["writeFailures"] ? page["writeFailures"] : 0;
+});
+
+EM_JS(void, ml_page_mark, (const char* step), {
+  var page = window["mergelanes"];
+  if (page && page["mark"]) page["mark"](UTF8ToString(step));
+});
+
+EM_JS(void, ml_page_keep_painted, (), {
+  var page = window["mergelanes"];
+  if (page && page["keepPaintedAtlases"]) page["keepPaintedAtlases"]();
+});
+
 EM_JS(void, ml_page_report_state, (const char* state, int code), {
   var page = window["mergelanes"];
   if (page && page["setState"]) page["setState"](UTF8ToString(state), code);
@@ -65,6 +85,10 @@ void SyncSaves() {
   if (StorageKept()) ml_page_sync_saves();
 }
 
+bool SaveWritesFailing() { return ml_page_writes_failing() != 0; }
+
+int64_t SaveWriteFailures() { return static_cast<int64_t>(ml_page_write_failures()); }
+
 uint64_t SaveFolderFingerprint() {
   uint64_t h = 0xcbf29ce484222325ull;
   auto add = [&h](uint64_t v) {
@@ -100,6 +124,10 @@ void ReportState(const char* state, int exitCode) { ml_page_report_state(state, 
 double MsSinceNavigation() { return ml_page_now(); }
 
 void MarkFirstPlayFrame() { ml_page_first_play_frame(); }
+
+void KeepPaintedAtlases() { ml_page_keep_painted(); }
+
+void Mark(const char* step) { ml_page_mark(step); }
 
 void PublishLine(const std::string& line) { ml_page_line(line.c_str()); }
 

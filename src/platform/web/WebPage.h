@@ -26,15 +26,27 @@ void StopLoop();
 bool Online();
 /// False when the browser refused its storage: the save folder then lives only as long as the page.
 bool StorageKept();
-/// Writes the save folder to the browser's storage (asynchronously; a request made while one runs is
-/// done right after it). Nothing when the storage was refused. A failed write is shown on the page.
+/// Writes what changed in the save folder to the browser's storage: the write is handed to the
+/// browser before this returns and commits a moment later. Nothing when the storage was refused.
 void SyncSaves();
+/// True while the browser refuses the save folder's writes (quota, a storage error) that it took at
+/// the start: what the game saved is kept in the module's memory until a later write goes through.
+bool SaveWritesFailing();
+/// Writes of the save folder that the browser refused so far.
+int64_t SaveWriteFailures();
 /// A fingerprint of the save folder's files (names, sizes, modification times): a change means that
 /// something was saved since the last fingerprint.
 uint64_t SaveFolderFingerprint();
 
 /// The module's memory in bytes. It grows as the heap needs and never shrinks: this is its peak.
 size_t MemoryBytes();
+
+/// Where the page puts the atlases it kept from an earlier visit of this build (see PaintedAtlases),
+/// and where the game leaves them after painting them.
+inline constexpr const char* kPaintedAtlasesFile = "/painted/atlases.bin";
+/// Hands the atlases just written to kPaintedAtlasesFile to the page, which keeps them for the next
+/// visit of this build.
+void KeepPaintedAtlases();
 
 /// Sends the back key into the game's event queue, as the phone's back button does.
 void PushBackKey();
@@ -46,6 +58,8 @@ void ReportState(const char* state, int exitCode = 0);
 double MsSinceNavigation();
 /// Notes the first play frame on the page (window.mergelanes.firstPlayFrameMs).
 void MarkFirstPlayFrame();
+/// Notes when a step of the start was done (window.mergelanes.times[step], ms since navigation).
+void Mark(const char* step);
 /// One line of a script's output (its dumps) for the page's test hooks, and the console.
 void PublishLine(const std::string& line);
 /// Shows the end card: the game has saved and ended; a button on it starts a new game in the page.
