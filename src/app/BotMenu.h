@@ -31,7 +31,8 @@ class BotMenu {
   bool Think(bool menuInUse);
   /// coins_spent, upgrades, enemy_level_max and the enemy_level curve.
   void Report(nlohmann::ordered_json& j) const;
-  /// Coins spent so far by sink, each purchase counted in full even when coins arrived meanwhile.
+  /// Coins spent by sink since the bot started; a purchase counts at its whole price, also when coins
+  /// were earned between its tap and the check that it went through.
   const SinkTallies& spentBySink() const { return spentBySink_; }
   /// Whether the waves count as easy, so that a visit would raise the enemy level: no enemy through
   /// since the last visit ended and the front enemy far from the end.

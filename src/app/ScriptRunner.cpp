@@ -74,7 +74,8 @@ void RegisterDumpContributor(const std::string& name, DumpContributor fn) {
 DumpJson DumpState(GameSession& session) {
   World& world = session.world();
   DumpJson j = DumpJson::object();
-  // Room for every field at once: growing would copy the fields made so far (see DumpArena.h).
+  // Room for every field at once, so that the object never grows: growing copies its fields, and a
+  // copy reaches the heap even inside an arena (see DumpArena.h).
   j.get_ref<DumpJson::object_t&>().reserve(kDumpFieldsReserved);
   j["time"] = world.time();
   j["money"] = PlayDatas::lAllMoney;

@@ -32,7 +32,7 @@ void SyncSaves();
 /// True while the browser refuses the save folder's writes (quota, a storage error) that it took at
 /// the start: what the game saved is kept in the module's memory until a later write goes through.
 bool SaveWritesFailing();
-/// Writes of the save folder that the browser refused so far.
+/// How many writes of the save folder the browser has refused since the page started.
 int64_t SaveWriteFailures();
 /// A fingerprint of the save folder's files (names, sizes, modification times): a change means that
 /// something was saved since the last fingerprint.
